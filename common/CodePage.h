@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace zk {
+
+// Windows-1251, the 8-bit code page of every text in page files, chip files and
+// message tables. Windows convert at their edge; the core keeps the 8-bit bytes.
+namespace CodePage {
+
+// 8-bit text to UTF-8.
+std::string ToUtf8(const std::string& cp1251);
+
+// UTF-8 to 8-bit text; a character the code page lacks becomes '?'.
+std::string FromUtf8(const std::string& utf8);
+
+// The Unicode code point of one 8-bit character.
+char32_t ToUnicode(unsigned char c);
+
+} // namespace CodePage
+} // namespace zk

@@ -1,0 +1,33 @@
+#pragma once
+#include "MessageTexts.h"
+
+#include <string>
+
+namespace zk {
+
+// The workspace's message table: files, expressions, scanner, data table, prompts.
+// Switching the language only swaps which constant arrays are read.
+class TAlgorithmMessages {
+public:
+    static constexpr int kCount = 61;
+
+    TAlgorithmMessages();  // selects English
+    // 'E' or 'R'; any other letter leaves the language in force.
+    void SetLanguage(char letter);
+    char Language() const { return language_; }
+
+    const std::string& Messages(int index) const;
+    const std::string& EnableDisable(int index) const;
+    const std::string& OperationWords(int index) const;
+
+private:
+    struct Set {
+        const TMessageTexts<kCount>* messages;
+        const TMessageTexts<2>* enableDisable;
+        const TMessageTexts<2>* operationWords;
+    };
+    Set english_{}, russian_{}, current_{};
+    char language_ = 'E';
+};
+
+} // namespace zk

@@ -1,0 +1,36 @@
+#include "MessageExceptions.h"
+
+#include "MessageContext.h"
+
+namespace zk {
+
+namespace {
+
+void Report(const std::string& text) {
+    if (IStatusSink* sink = CurrentMessages().Sink) {
+        sink->Beep();
+        sink->ShowStatusMessage(text);
+    }
+}
+
+} // namespace
+
+EMessage::EMessage(Table table, int index, const std::string& text)
+    : std::runtime_error(text), table_(table), index_(index) {
+    Report(text);
+}
+
+const std::string& AlgorithmText(int index) { return CurrentMessages().AlgorithmMessages.Messages(index); }
+const std::string& AVRText(int index) { return CurrentMessages().AVRMessages.Messages(index); }
+
+ELineMessage::ELineMessage(int index, const std::string& appended)
+    : EMessage(Table::Algorithm, index, AlgorithmText(index) + appended) {}
+ELineMessage::ELineMessage(const std::string& text) : EMessage(Table::None, -1, text) {}
+ELineMessage ELineMessage::WithText(const std::string& text) { return ELineMessage(text); }
+
+EAVRMessage::EAVRMessage(int index, const std::string& appended)
+    : EMessage(Table::AVR, index, AVRText(index) + appended) {}
+EAVRMessage::EAVRMessage(const std::string& text) : EMessage(Table::None, -1, text) {}
+EAVRMessage EAVRMessage::WithText(const std::string& text) { return EAVRMessage(text); }
+
+} // namespace zk

@@ -1,0 +1,53 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace zk {
+
+// An error of the user's program, data table, expression or chip file. Building one
+// beeps and shows its text through the current sink at once, so the text stays
+// visible even where the exception is later swallowed.
+class EMessage : public std::runtime_error {
+public:
+    enum class Table { None, Algorithm, AVR };
+
+    Table Source() const { return table_; }
+    int Index() const { return index_; }        // -1 for a composed text
+    int Column() const { return column_; }      // scanner position, -1 when unknown
+    void SetColumn(int column) { column_ = column; }
+
+protected:
+    EMessage(Table table, int index, const std::string& text);
+
+private:
+    Table table_;
+    int index_;
+    int column_ = -1;
+};
+
+// Raised with an AlgorithmMessages text (in the current language) and an optional
+// name or number appended to it, or with a text composed by the caller.
+class ELineMessage : public EMessage {
+public:
+    explicit ELineMessage(int index, const std::string& appended = {});
+    static ELineMessage WithText(const std::string& text);
+
+private:
+    explicit ELineMessage(const std::string& text);
+};
+
+// The same for AVRMessages texts.
+class EAVRMessage : public EMessage {
+public:
+    explicit EAVRMessage(int index, const std::string& appended = {});
+    static EAVRMessage WithText(const std::string& text);
+
+private:
+    explicit EAVRMessage(const std::string& text);
+};
+
+// Shorthands for building composed texts: the current language's table texts.
+const std::string& AlgorithmText(int index);
+const std::string& AVRText(int index);
+
+} // namespace zk
