@@ -1,0 +1,119 @@
+#pragma once
+#include "StringDecoder.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zk {
+
+// Character classes of every name the workspace parses: plain ASCII, no locale.
+constexpr char UpCaseChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool IsNameStartChar(char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsNameChar(char c) { return IsNameStartChar(c) || (c >= '0' && c <= '9'); }
+// Blanks between items: the space and the tab.
+constexpr bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+// The line scanner shared by everything that parses a line: statements, conditions,
+// text blocks, data-table cells, chip descriptions and values typed into dialogs.
+// It walks one line (texts are 8-bit Windows-1251) and keeps its Position at an error,
+// so the editor can put the caret there; the errors it raises carry that column too.
+class TXStr {
+public:
+    // Character tables are read from the data directory.
+    TXStr();
+    // Character tables are read from Folder (tests, drivers).
+    explicit TXStr(std::filesystem::path tableFolder);
+
+    // --- the line and the position -------------------------------------------------
+    // Takes a copy of Line, Position := 0, then SkipBlanks; true when something other
+    // than the end or a comment follows.
+    bool SetLine(std::string_view line);
+    const std::string& Line() const { return line_; }
+    int Length() const { return static_cast<int>(line_.size()); }
+    int Position() const { return position_; }
+    // Moves to Position (kept inside 0..Length); callers put the scanner back with it.
+    void SetPosition(int position);
+    // The character Ahead places after Position; 0 past the end of the line.
+    char Peek(int ahead = 0) const;
+    // Moves Count characters on (not past the end).
+    void Advance(int count = 1);
+
+    // --- classification (none of these raises) ----------------------------------------
+    // At the end of the line or at "//" (the rest of the line is a comment).
+    bool AtEnd() const;
+    // Skips blanks; true when neither the end nor "//" follows.
+    bool SkipBlanks();
+    // Skips blanks and commas; true when something follows.
+    bool SkipBlanksAndCommas();
+    // Advances to the next blank, the end or "//"; true when it stopped at a blank.
+    bool SkipToBlank();
+    // When a name-start character is at Position, moves past the whole name; true then.
+    bool SkipName();
+    // The name characters from Position (possibly none); Position moves past them.
+    std::string GetName();
+    // The leading name characters of Text; the scanner is not used.
+    static std::string NameOf(std::string_view text);
+    // The characters up to the next blank or the end of the line; Position moves past them.
+    std::string GetWord();
+    // Case-sensitive: true, and Position moves past T, when the line continues with T;
+    // false for an empty T.
+    bool MatchText(std::string_view t);
+    // The same without regard to case.
+    bool MatchTextCI(std::string_view t);
+    // Whole-name match without regard to case: "Int8" matches "int8 x" but not "Int80".
+    bool MatchKeyword(std::string_view t);
+
+    // --- formats, numbers, literals ---------------------------------------------------
+    // One of "Int8", "Int16", "Int24", "Int32", "Byte", "Word", "DWord"; FormatSize gets
+    // its byte count.
+    bool MatchFormat();
+    // 1 at the end of the line; otherwise a format keyword must stand here (text 24).
+    int GetFormatSize();
+    int FormatSize() const { return formatSize_; }
+
+    // A number: decimal, "#b" binary, "#o" octal, "#h" or "$" hexadecimal. False with
+    // nothing consumed when no number starts here; raises text 42 for a bad "#" prefix
+    // and 43 for too many digits. The value goes to Number.
+    bool GetNumber();
+    std::int64_t Number() const { return number_; }
+
+    // A double-quoted literal, optionally followed by "(table)" that translates it
+    // through a character table. False when no double quote is here. The text goes to
+    // Literal.
+    bool GetString();
+    const std::string& Literal() const { return literal_; }
+
+    // Reads a value typed as text: an optional sign and a number, or a quoted literal
+    // (its bytes, the first one lowest). Empty text and text that is neither give 0;
+    // anything after the value raises an error. The scanner's line is replaced.
+    std::int64_t TextToValue(std::string_view text);
+
+    // Value as text in radix code Radix (0 binary, 1 octal, 2 decimal, 3 hexadecimal,
+    // 4 characters; above 4 counts as 3) for a quantity whose largest value is Max.
+    // Leading zero digits are dropped when Pad is set; otherwise hexadecimal, octal and
+    // binary show them, and decimal replaces each by a trailing blank (left-aligned, of
+    // constant width).
+    static std::string ValueToText(int radix, bool isSigned, bool pad, std::int64_t max, std::int64_t value);
+
+    // Breaks Text into lines of about Width characters: once a line holds Width
+    // characters, the next blank becomes CR LF. Text is returned unchanged when it fits
+    // or Width is negative.
+    static std::string WrapText(std::string_view text, int width);
+
+    // Raises AlgorithmMessages text Index (plus Appended) with the column at Position.
+    [[noreturn]] void RaiseLineMessage(int index, const std::string& appended = {}) const;
+
+    TStringDecoder& Decoder() { return decoder_; }
+
+private:
+    int formatSize_ = 0;
+    TStringDecoder decoder_;
+    std::string line_;
+    int position_ = 0;
+    std::int64_t number_ = 0;
+    std::string literal_;
+};
+
+} // namespace zk
