@@ -1,0 +1,135 @@
+#include "FormatFiles.h"
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zk::FormatFiles {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr std::size_t kRecordBytes = 16;
+
+void AppendHex(std::string& out, uint32_t value, int digits) {
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 15];
+}
+
+// Writes the whole content to a temporary file next to the target and renames it, so
+// a failed write never leaves a half-written image in place of a good one.
+void WriteFile(const fs::path& name, const char* extension, const void* data, std::size_t size) {
+    fs::path target = name;
+    target += extension;
+    fs::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (file)
+            file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (file)
+            file.close();
+        if (!file) {
+            const int error = errno ? errno : EIO;
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            throw fs::filesystem_error("cannot write the image", target,
+                                       std::error_code(error, std::generic_category()));
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw fs::filesystem_error("cannot write the image", target, error);
+    }
+}
+
+void AppendRecord(std::string& out, uint32_t address, uint8_t type, const uint8_t* data, std::size_t count) {
+    unsigned sum = static_cast<unsigned>(count) + (address & 255) + ((address >> 8) & 255) + type;
+    out += ':';
+    AppendHex(out, static_cast<uint32_t>(count), 2);
+    AppendHex(out, address & 0xFFFF, 4);
+    AppendHex(out, type, 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendHex(out, data[i], 2);
+        sum += data[i];
+    }
+    AppendHex(out, (256 - (sum & 255)) & 255, 2);
+    out += "\r\n";
+}
+
+std::string HexText(const uint8_t* data, std::size_t count) {
+    std::string out;
+    uint32_t segment = 0;
+    for (std::size_t start = 0; start < count; start += kRecordBytes) {
+        // Records of 16 bytes never straddle a 64 KiB boundary.
+        const uint32_t upper = static_cast<uint32_t>(start >> 16);
+        if (upper != segment) {
+            const uint8_t high[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
+            AppendRecord(out, 0, 4, high, 2);
+            segment = upper;
+        }
+        const std::size_t n = count - start < kRecordBytes ? count - start : kRecordBytes;
+        AppendRecord(out, static_cast<uint32_t>(start), 0, data + start, n);
+    }
+    out += ":00000001FF\r\n";
+    return out;
+}
+
+std::vector<uint8_t> WordBytes(const uint16_t* data, std::size_t count) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<uint8_t>(data[i]));
+        bytes.push_back(static_cast<uint8_t>(data[i] >> 8));
+    }
+    return bytes;
+}
+
+template <class Cell>
+std::string RomText(const Cell* data, std::size_t count) {
+    std::string out;
+    out.reserve(count * (sizeof(Cell) == 1 ? 11 : 13));
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendHex(out, static_cast<uint32_t>(i), 6);
+        out += ':';
+        AppendHex(out, data[i], sizeof(Cell) * 2);
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+void WriteRomBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name) {
+    const std::string text = RomText(data, count);
+    WriteFile(name, ".rom", text.data(), text.size());
+}
+
+void WriteRomWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name) {
+    const std::string text = RomText(data, count);
+    WriteFile(name, ".rom", text.data(), text.size());
+}
+
+void WriteHexBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name) {
+    const std::string text = HexText(data, count);
+    WriteFile(name, ".hex", text.data(), text.size());
+}
+
+void WriteHexWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name) {
+    const std::vector<uint8_t> bytes = WordBytes(data, count);
+    const std::string text = HexText(bytes.data(), bytes.size());
+    WriteFile(name, ".hex", text.data(), text.size());
+}
+
+void WriteBin(const void* data, std::size_t count, const std::filesystem::path& name) {
+    WriteFile(name, ".bin", data, count);
+}
+
+} // namespace zk::FormatFiles

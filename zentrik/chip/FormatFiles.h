@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace zk {
+
+// Writers of the program and EEPROM images. Name is the base name (a path without
+// extension); each writer appends its extension, writes the whole file and replaces
+// any earlier one. A file error throws std::filesystem::filesystem_error and leaves
+// an earlier file of that name as it was.
+namespace FormatFiles {
+
+// One CRLF line per cell: the index as 6 hex digits, ":", the cell.
+void WriteRomBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name);
+void WriteRomWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name);
+
+// Intel HEX: data records of up to 16 bytes (8 words, low byte first), then the end
+// record. Images reaching past 64 KiB get extended linear address records.
+void WriteHexBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name);
+void WriteHexWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name);
+
+// The Count bytes as they lie in memory.
+void WriteBin(const void* data, std::size_t count, const std::filesystem::path& name);
+
+} // namespace FormatFiles
+} // namespace zk

@@ -1,0 +1,578 @@
+#include "WComponents.h"
+
+#include "FormatFiles.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <random>
+#include <stdexcept>
+
+namespace zk {
+
+namespace {
+
+constexpr std::array<std::string_view, 31> kReservedWords = {
+    "C", "Z", "N", "V", "S", "H", "T", "I", "W", "X", "Y", "JMP", "RJMP", "CALL", "LPM", "WDR",
+    "SLEEP", "RET", "RETI", "SKIP", "EE", "VAR", "EEVAR", "Int8", "Int16", "Int24", "Int32",
+    "Byte", "Word", "DWord", "SPM"};
+
+// The largest memories an AVR can address: 22-bit program word addresses, 16-bit data
+// and EEPROM addresses.
+constexpr int32_t kMaxProgramSize = 0x400000;
+constexpr int32_t kMaxDataSize = 0x10000;
+
+// Raises an AVRMessages text at the scanner's position, so the editor can point there.
+[[noreturn]] void RaiseAt(const TXStr& scanner, int index, const std::string& appended = {}) {
+    EAVRMessage error(index, appended);
+    error.SetColumn(scanner.Position());
+    throw error;
+}
+
+std::string OutOfLimit(int64_t value, int64_t limit) {
+    return std::to_string(value) + AVRText(21) + std::to_string(limit);
+}
+
+// Index of the first record whose Name matches the name at the scanner; the scanner
+// stands after it then.
+template <class Record>
+int32_t MatchName(TXStr& scanner, const std::vector<Record>& records) {
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (scanner.MatchKeyword(records[i].Name))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+// "R16" or "p5": the letter, at once a number, and the number below Limit.
+bool MatchNumbered(TXStr& scanner, char letter, int32_t limit, int32_t& number) {
+    if (UpCaseChar(scanner.Peek()) != letter)
+        return false;
+    const int start = scanner.Position();
+    scanner.Advance();
+    if (!scanner.GetNumber() || scanner.Number() >= limit) {
+        scanner.SetPosition(start);
+        return false;
+    }
+    number = static_cast<int32_t>(scanner.Number());
+    return true;
+}
+
+std::string TextFrom(const TXStr& scanner, int start) {
+    return scanner.Line().substr(static_cast<std::size_t>(start),
+                                 static_cast<std::size_t>(scanner.Position() - start));
+}
+
+// The base name of an image: the first page's name without extension, in its folder.
+std::filesystem::path ImageBase(const std::filesystem::path& firstPageFile, const std::string& prefix) {
+    std::filesystem::path name = prefix;
+    name += firstPageFile.stem();
+    return firstPageFile.parent_path() / name;
+}
+
+[[noreturn]] void RaiseCannotSave(const std::filesystem::path& base) {
+    throw EAVRMessage(62, base.string() + " \"");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- registers and ports
+
+void TWorkingRegisters::Clear() { Aliases.clear(); }
+
+void TWorkingRegisters::Reset() {
+    static const TRegisterAliasRecord kStandard[] = {
+        {"W", 24, 2, 0}, {"WL", 24, 1, 0}, {"WH", 25, 1, 0}, {"X", 26, 2, 0},
+        {"XL", 26, 1, 0}, {"XH", 27, 1, 0}, {"Y", 28, 2, 0}, {"YL", 28, 1, 0},
+        {"YH", 29, 1, 0}, {"Z", 30, 2, 0}, {"ZL", 30, 1, 0}, {"ZH", 31, 1, 0}};
+    Aliases.assign(std::begin(kStandard), std::end(kStandard));
+}
+
+void TIORegisters::Clear() { Items.clear(); }
+
+void TIORegisters::Reset() {
+    if (Items.size() > static_cast<std::size_t>(ChipCount))
+        Items.resize(static_cast<std::size_t>(ChipCount));
+    Current = {};
+}
+
+// ---------------------------------------------------------------- data space
+
+void TSRAM::SetSize(int32_t size, int32_t org) {
+    const auto n = static_cast<std::size_t>(size);
+    Values.assign(n, 0);
+    ImplementedBits.assign(n, 255);
+    WriteOneClears.assign(n, 0);
+    ReadActions.assign(n, TReadAction{});
+    WriteActions.assign(n, TWriteAction{});
+    SRAMSize = size;
+    SRAMOrg = org;
+    NextFree = org;
+}
+
+void TSRAM::Reset() {
+    std::fill(Values.begin(), Values.end(), uint8_t{0});
+    NextFree = SRAMOrg;
+    Names.clear();
+}
+
+void TSRAM::WriteValue(int32_t address, int count, uint64_t value) {
+    for (int i = 0; i < count && i < 8; ++i, value >>= 8) {
+        const int64_t a = int64_t{address} + i;
+        if (a >= 0 && a < SRAMSize)
+            Values[static_cast<std::size_t>(a)] = static_cast<uint8_t>(value);
+    }
+}
+
+uint64_t TSRAM::ReadValue(int32_t address, int count) const {
+    uint64_t value = 0;
+    for (int i = std::min(count, 8) - 1; i >= 0; --i) {
+        const int64_t a = int64_t{address} + i;
+        value = (value << 8) | (a >= 0 && a < SRAMSize ? Values[static_cast<std::size_t>(a)] : 0);
+    }
+    return value;
+}
+
+void TSRAM::SetReadAction(int32_t address, TReadAction action) {
+    if (address < 0 || address >= SRAMSize)
+        throw std::out_of_range("read hook outside the data space");
+    ReadActions[static_cast<std::size_t>(address)] = action;
+}
+
+void TSRAM::SetWriteAction(int32_t address, TWriteAction action) {
+    if (address < 0 || address >= SRAMSize)
+        throw std::out_of_range("write hook outside the data space");
+    WriteActions[static_cast<std::size_t>(address)] = action;
+}
+
+void TSRAM::RaiseOutOfLimit(int32_t address) const {
+    throw EAVRMessage(16, OutOfLimit(address, SRAMSize));
+}
+
+// ---------------------------------------------------------------- EEPROM
+
+void TEEPROM::SetSize(int32_t size) {
+    Values.assign(static_cast<std::size_t>(size), 255);
+    EEPROMSize = size;
+    AddressWidth = size <= 256 ? 1 : 2;
+    NextFree = 0;
+    DeclaredEnd = -1;
+}
+
+void TEEPROM::Reset() {
+    std::fill_n(Values.begin(), std::min<std::size_t>(Values.size(), static_cast<std::size_t>(AvailableSize())), uint8_t{255});
+    NextFree = 0;
+    DeclaredEnd = -1;
+    Names.clear();
+}
+
+int32_t TEEPROM::AvailableSize() const { return std::max(0, EEPROMSize - reservedBytes_); }
+
+int32_t TEEPROM::ImageCount() const {
+    const int64_t limit = std::min<int64_t>(AvailableSize(), static_cast<int64_t>(Values.size()));
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{NextFree} + 1, 0, limit));
+}
+
+void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const {
+    if (AvailableSize() == 0)
+        return;
+    const std::filesystem::path base = ImageBase(firstPageFile, "EE_");
+    const auto count = static_cast<std::size_t>(ImageCount());
+    try {
+        switch (type) {
+        case TOutputType::IntelHex: FormatFiles::WriteHexBytes(Values.data(), count, base); break;
+        case TOutputType::General: FormatFiles::WriteRomBytes(Values.data(), count, base); break;
+        default: FormatFiles::WriteBin(Values.data(), count, base); break;
+        }
+    } catch (const std::exception&) {
+        RaiseCannotSave(base);
+    }
+}
+
+// ---------------------------------------------------------------- program memory
+
+void TPgm::SetSize(int32_t size) {
+    const auto n = static_cast<std::size_t>(size);
+    Words.assign(n, 0);
+    ElementRefs.assign(n, 0);
+    Pages.assign(n, 0);
+    Occupied.assign(n, 0);
+    ProgramSize = size;
+    PC = 0;
+    Highest = -1;
+}
+
+void TPgm::Reset() {
+    std::fill(Words.begin(), Words.end(), uint16_t{0});
+    std::fill(ElementRefs.begin(), ElementRefs.end(), 0);
+    std::fill(Pages.begin(), Pages.end(), 0);
+    std::fill(Occupied.begin(), Occupied.end(), uint8_t{0});
+    PC = 0;
+    Highest = -1;
+}
+
+void TPgm::CheckSpace(int32_t count) const {
+    const int64_t end = int64_t{PC} + std::max(count, 0);
+    if (PC < 0 || end > ProgramSize)
+        throw EAVRMessage(28, OutOfLimit(end, int64_t{ProgramSize} - 1));
+    for (int64_t a = PC; a < end; ++a)
+        if (Occupied[static_cast<std::size_t>(a)])
+            throw EAVRMessage(30, std::to_string(a) + AVRText(31));
+}
+
+void TPgm::AddWord(uint16_t word, int32_t elementRef) {
+    CheckSpace(1);
+    const auto a = static_cast<std::size_t>(PC);
+    Words[a] = word;
+    ElementRefs[a] = elementRef;
+    Pages[a] = CurrentPage;
+    Occupied[a] = 1;
+    Highest = std::max(Highest, PC);
+    ++PC;
+}
+
+void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const {
+    const std::filesystem::path base = ImageBase(firstPageFile, "");
+    const auto count = static_cast<std::size_t>(std::clamp<int64_t>(int64_t{Highest} + 1, 0, static_cast<int64_t>(Words.size())));
+    try {
+        switch (type) {
+        case TOutputType::IntelHex: FormatFiles::WriteHexWords(Words.data(), count, base); break;
+        case TOutputType::General: FormatFiles::WriteRomWords(Words.data(), count, base); break;
+        default: {
+            // Program memory order: each word low byte first, whatever the host.
+            std::vector<uint8_t> bytes;
+            bytes.reserve(count * 2);
+            for (std::size_t i = 0; i < count; ++i) {
+                bytes.push_back(static_cast<uint8_t>(Words[i]));
+                bytes.push_back(static_cast<uint8_t>(Words[i] >> 8));
+            }
+            FormatFiles::WriteBin(bytes.data(), bytes.size(), base);
+            break;
+        }
+        }
+    } catch (const std::exception&) {
+        RaiseCannotSave(base);
+    }
+}
+
+// ---------------------------------------------------------------- the model
+
+void TWComponents::ChipLoaded(const TChipSizes& s) {
+    const bool fits = s.ProgramSize >= 0 && s.ProgramSize <= kMaxProgramSize && s.SRAMSize >= 0 &&
+                      s.SRAMSize <= kMaxDataSize && s.EEPROMSize >= 0 && s.EEPROMSize <= kMaxDataSize &&
+                      s.SRAMOrg >= 0 && s.SRAMOrg <= s.SRAMSize && s.RegistersOrg >= 0 &&
+                      s.RegistersSize >= 0 && int64_t{s.RegistersOrg} + s.RegistersSize <= s.SRAMSize &&
+                      s.PortsOrg >= 0 && s.PortsSize >= 0 && int64_t{s.PortsOrg} + s.PortsSize <= s.SRAMSize;
+    if (!fits)
+        throw std::invalid_argument("chip sizes do not describe a data space");
+    Pgm.SetSize(s.ProgramSize);
+    EEPROM.SetSize(s.EEPROMSize);
+    SRAM.SetSize(s.SRAMSize, s.SRAMOrg);
+    WorkingRegisters.RegistersSize = s.RegistersSize;
+    WorkingRegisters.RegistersOrg = s.RegistersOrg;
+    IORegisters.PortsSize = s.PortsSize;
+    IORegisters.PortsOrg = s.PortsOrg;
+
+    WorkingRegisters.Clear();
+    WorkingRegisters.Current = {};
+    IORegisters.Clear();
+    IORegisters.Current = {};
+    IORegisters.ChipCount = 0;
+    IOBits.clear();
+    ChipIOBitCount = 0;
+    Constants.clear();
+    Interrupts.clear();
+    VectorTableEnd = 0;
+    SRAM.Names.clear();
+    EEPROM.Names.clear();
+}
+
+void TWComponents::Reset() {
+    Pgm.Reset();
+    EEPROM.Reset();
+    WorkingRegisters.Reset();
+    IORegisters.Reset();
+    if (IOBits.size() > static_cast<std::size_t>(ChipIOBitCount))
+        IOBits.resize(static_cast<std::size_t>(ChipIOBitCount));
+    SRAM.Reset();
+    Constants.clear();
+}
+
+void TWComponents::ClearIORegisters() {
+    const auto first = SRAM.Values.begin() + IORegisters.PortsOrg;
+    std::fill(first, first + IORegisters.PortsSize, uint8_t{0});
+}
+
+void TWComponents::RandomizeSRAM() {
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<int> below255(0, 254);
+    for (uint8_t& byte : SRAM.Values)
+        byte = static_cast<uint8_t>(below255(generator));
+    ClearIORegisters();
+}
+
+int32_t TWComponents::AddIORegister(const TIORegisterRecord& record) {
+    if (record.IOAddress < 0 || record.IOAddress >= IORegisters.PortsSize)
+        throw std::invalid_argument("I/O register outside the I/O space");
+    IORegisters.Items.push_back(record);
+    return static_cast<int32_t>(IORegisters.Items.size() - 1);
+}
+
+int32_t TWComponents::AddIOBit(const TIOBitRecord& record) {
+    if (record.IOAddress < 0 || record.IOAddress >= IORegisters.PortsSize || record.Bit < 0 || record.Bit > 7)
+        throw std::invalid_argument("I/O bit outside the I/O space");
+    IOBits.push_back(record);
+    return static_cast<int32_t>(IOBits.size() - 1);
+}
+
+// ---------------------------------------------------------------- I/O bits
+
+const TIOBitRecord* TWComponents::BitAt(int32_t bitIndex) const {
+    if (bitIndex < 0 || static_cast<std::size_t>(bitIndex) >= IOBits.size())
+        return nullptr;
+    return &IOBits[static_cast<std::size_t>(bitIndex)];
+}
+
+void TWComponents::SetIOBit(int32_t bitIndex, bool value) {
+    if (const TIOBitRecord* bit = BitAt(bitIndex)) {
+        uint8_t& byte = IOByte(*bit);
+        const auto mask = static_cast<uint8_t>(1u << bit->Bit);
+        byte = value ? byte | mask : byte & ~mask;
+    }
+}
+
+bool TWComponents::GetIOBit(int32_t bitIndex) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    return bit && ((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & 1);
+}
+
+int32_t TWComponents::ReadBitField(int32_t bitIndex, int width) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    if (!bit)
+        return -1;
+    const unsigned field = (1u << std::clamp(width, 0, 8)) - 1;
+    return static_cast<int32_t>((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & field);
+}
+
+void TWComponents::WriteBitField(int32_t bitIndex, int width, uint32_t value) {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    if (!bit)
+        return;
+    const unsigned field = (1u << std::clamp(width, 0, 8)) - 1;
+    const int32_t address = bit->IOAddress + IORegisters.PortsOrg;
+    uint8_t& byte = SRAM.Values[static_cast<std::size_t>(address)];
+    byte = static_cast<uint8_t>((byte & ~(field << bit->Bit)) | ((value & field) << bit->Bit));
+    byte &= SRAM.ImplementedBits[static_cast<std::size_t>(address)];
+}
+
+uint32_t TWComponents::ReadBitGroup(std::span<const int32_t> bits) const {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < bits.size() && i < 32; ++i)
+        if (GetIOBit(bits[i]))
+            value |= 1u << i;
+    return value;
+}
+
+void TWComponents::WriteBitGroup(std::span<const int32_t> bits, uint32_t value) {
+    for (std::size_t i = 0; i < bits.size() && i < 32 && bits[i] != -1; ++i)
+        SetIOBit(bits[i], (value >> i) & 1);
+}
+
+int32_t TWComponents::ReadRegisterPair(int32_t lowIOAddress, int32_t highIOAddress) const {
+    auto inside = [&](int32_t io) { return io >= 0 && io < IORegisters.PortsSize; };
+    if (!inside(lowIOAddress))
+        return -1;
+    int32_t value = SRAM.Values[lowIOAddress + IORegisters.PortsOrg];
+    if (highIOAddress > 0 && inside(highIOAddress))
+        value += 256 * SRAM.Values[highIOAddress + IORegisters.PortsOrg];
+    return value;
+}
+
+void TWComponents::WriteRegisterPair(int32_t lowIOAddress, int32_t highIOAddress, uint32_t value) {
+    auto inside = [&](int32_t io) { return io >= 0 && io < IORegisters.PortsSize; };
+    if (inside(lowIOAddress))
+        SRAM.Values[lowIOAddress + IORegisters.PortsOrg] = static_cast<uint8_t>(value);
+    if (inside(highIOAddress))
+        SRAM.Values[highIOAddress + IORegisters.PortsOrg] = static_cast<uint8_t>(value >> 8);
+}
+
+bool TWComponents::BitInRegister(int32_t bitIndex, int32_t registerIndex) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    if (!bit || registerIndex < 0 || static_cast<std::size_t>(registerIndex) >= IORegisters.Items.size())
+        return false;
+    return bit->IOAddress == IORegisters.Items[static_cast<std::size_t>(registerIndex)].IOAddress;
+}
+
+// ---------------------------------------------------------------- name lookups
+
+bool TWComponents::IsReservedWord(TXStr& scanner) {
+    for (std::string_view word : kReservedWords)
+        if (scanner.MatchKeyword(word))
+            return true;
+    return false;
+}
+
+bool TWComponents::ParseRegisterNumber(TXStr& scanner) {
+    const int start = scanner.Position();
+    int32_t number = 0;
+    if (!MatchNumbered(scanner, 'R', WorkingRegisters.RegistersSize, number))
+        return false;
+    WorkingRegisters.Current = {TextFrom(scanner, start), number, 1, scanner.Position()};
+    return true;
+}
+
+bool TWComponents::FindRegisterName(TXStr& scanner) {
+    const int32_t i = MatchName(scanner, WorkingRegisters.Aliases);
+    if (i < 0)
+        return false;
+    const TRegisterAliasRecord& alias = WorkingRegisters.Aliases[static_cast<std::size_t>(i)];
+    WorkingRegisters.Current = {alias.Name, alias.Number, alias.Size, scanner.Position()};
+    return true;
+}
+
+bool TWComponents::ParsePortNumber(TXStr& scanner) {
+    const int start = scanner.Position();
+    int32_t number = 0;
+    if (!MatchNumbered(scanner, 'P', IORegisters.PortsSize, number))
+        return false;
+    IORegisters.Current = {TextFrom(scanner, start), number, 1, scanner.Position()};
+    return true;
+}
+
+bool TWComponents::FindPortName(TXStr& scanner) {
+    const int32_t i = MatchName(scanner, IORegisters.Items);
+    if (i < 0)
+        return false;
+    const TIORegisterRecord& item = IORegisters.Items[static_cast<std::size_t>(i)];
+    IORegisters.Current = {item.Name, item.IOAddress, item.Kind, scanner.Position()};
+    return true;
+}
+
+int32_t TWComponents::FindIOBitName(TXStr& scanner) const { return MatchName(scanner, IOBits); }
+int32_t TWComponents::FindSRAMVariable(TXStr& scanner) const { return MatchName(scanner, SRAM.Names); }
+int32_t TWComponents::FindEEPROMVariable(TXStr& scanner) const { return MatchName(scanner, EEPROM.Names); }
+int32_t TWComponents::FindConstantName(TXStr& scanner) const { return MatchName(scanner, Constants); }
+int32_t TWComponents::FindInterruptName(TXStr& scanner) const { return MatchName(scanner, Interrupts); }
+
+int32_t TWComponents::FindLabelName(TXStr& scanner) const {
+    if (!Labels)
+        return -1;
+    for (int32_t i = 0, n = Labels->LabelCount(); i < n; ++i)
+        if (scanner.MatchKeyword(Labels->LabelName(i)))
+            return i;
+    return -1;
+}
+
+void TWComponents::CheckNewName(TXStr& scanner, bool interruptLabel) {
+    if (!scanner.SkipBlanks() || !IsNameStartChar(scanner.Peek()))
+        RaiseAt(scanner, 7);
+    const int start = scanner.Position();
+    // Each test that finds the name puts the scanner back on it before raising.
+    auto found = [&](bool hit) {
+        scanner.SetPosition(start);
+        return hit;
+    };
+    auto declaredAs = [&](int what) { RaiseAt(scanner, 15, " " + AVRText(what)); };
+    if (found(IsReservedWord(scanner)))
+        RaiseAt(scanner, 14);
+    if (found(MatchName(scanner, WorkingRegisters.Aliases) >= 0))
+        declaredAs(35);
+    if (found(MatchName(scanner, IORegisters.Items) >= 0))
+        declaredAs(36);
+    if (found(FindIOBitName(scanner) >= 0))
+        declaredAs(97);
+    if (found(FindSRAMVariable(scanner) >= 0))
+        declaredAs(37);
+    if (found(FindEEPROMVariable(scanner) >= 0))
+        declaredAs(38);
+    if (found(FindConstantName(scanner) >= 0))
+        declaredAs(39);
+    if (found(FindLabelName(scanner) >= 0))
+        declaredAs(40);
+    if (!interruptLabel && found(FindInterruptName(scanner) >= 0))
+        RaiseAt(scanner, 110);
+    int32_t number = 0;
+    if (found(MatchNumbered(scanner, 'R', WorkingRegisters.RegistersSize, number)))
+        RaiseAt(scanner, 17);
+    if (found(MatchNumbered(scanner, 'P', IORegisters.PortsSize, number)))
+        RaiseAt(scanner, 18);
+}
+
+// ---------------------------------------------------------------- expression names
+
+int64_t TWComponents::SelectByte(TXStr& scanner, int64_t value) {
+    if (scanner.Peek() != '.')
+        return value;
+    scanner.Advance();
+    if (!scanner.GetNumber())
+        RaiseAt(scanner, 45);
+    const int64_t n = scanner.Number();
+    if (n >= 8)
+        RaiseAt(scanner, 46);
+    return n < 4 ? (static_cast<uint32_t>(value) >> (8 * n)) & 255 : 0;
+}
+
+namespace {
+
+// "@" and a variable of Table; the scanner goes back to the "@" when none follows.
+template <class Find>
+bool ParseAtReference(TXStr& scanner, const std::vector<TVariableRecord>& table, Find find, int64_t& address) {
+    if (scanner.Peek() != '@')
+        return false;
+    const int start = scanner.Position();
+    scanner.Advance();
+    const int32_t i = find(scanner);
+    if (i < 0) {
+        scanner.SetPosition(start);
+        return false;
+    }
+    address = static_cast<uint32_t>(table[static_cast<std::size_t>(i)].Address);
+    return true;
+}
+
+} // namespace
+
+bool TWComponents::ParseSRAMReference(TXStr& scanner, TNameValue& result) {
+    int64_t address = 0;
+    if (!ParseAtReference(scanner, SRAM.Names, [this](TXStr& x) { return FindSRAMVariable(x); }, address))
+        return false;
+    result = {SelectByte(scanner, address), false};
+    return true;
+}
+
+bool TWComponents::ParseEEPROMReference(TXStr& scanner, TNameValue& result) {
+    int64_t address = 0;
+    if (!ParseAtReference(scanner, EEPROM.Names, [this](TXStr& x) { return FindEEPROMVariable(x); }, address))
+        return false;
+    result = {SelectByte(scanner, address), false};
+    return true;
+}
+
+bool TWComponents::FindConstant(TXStr& scanner, TNameValue& result) {
+    const int32_t i = FindConstantName(scanner);
+    if (i < 0)
+        return false;
+    result = {SelectByte(scanner, static_cast<uint32_t>(Constants[static_cast<std::size_t>(i)].Value)), false};
+    return true;
+}
+
+bool TWComponents::FindLabel(TXStr& scanner, TNameValue& result) {
+    const int32_t i = FindLabelName(scanner);
+    if (i < 0)
+        return false;
+    result = {SelectByte(scanner, static_cast<uint32_t>(Labels->LabelAddress(i))), true};
+    return true;
+}
+
+bool TWComponents::ResolveReference(TXStr& scanner, TNameValue& result) {
+    return ParseSRAMReference(scanner, result) || ParseEEPROMReference(scanner, result) ||
+           FindConstant(scanner, result) || FindLabel(scanner, result);
+}
+
+TNameCallback TWComponents::ReferenceCallback(TXStr& scanner) {
+    return [this, &scanner](TNameValue& result) { return ResolveReference(scanner, result); };
+}
+
+} // namespace zk
