@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qorvik {
+
+// The whole file as the image.
+std::vector<uint8_t> ReadBinaryFile(const std::string& fileName);
+
+// The file name with its extension replaced by ".prg".
+std::string ProgramFileName(const std::string& fileName);
+
+// True when both names lead to the same file (existing or not).
+bool SameFile(const std::string& a, const std::string& b);
+
+// Writes the image alone; an existing file is replaced only once the new one is complete.
+void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image);
+
+// Appends the byte that makes all bytes add up to 0 modulo 256.
+void AppendChecksum(std::vector<uint8_t>& image);
+
+} // namespace qorvik
