@@ -55,14 +55,15 @@ private:
         std::int64_t Value;
         char Operator;  // 0 operand, or one of ( ) + - * /
         int Level;
+        int Position;   // scanner position of the item, for errors found while calculating
     };
 
     bool Read();
     void Reset();
     void Parse();
     void Calculate();
-    void AddItem(std::int64_t value);
-    void AddOperator(char op, int level);
+    void AddItem(std::int64_t value, int position);
+    void AddOperator(char op, int level, int position);
     bool GetLiteral();
     bool GetNameValue();
 

@@ -98,8 +98,7 @@ public:
     static std::string ValueToText(int radix, bool isSigned, bool pad, std::int64_t max, std::int64_t value);
 
     // Breaks Text into lines of about Width characters: once a line holds Width
-    // characters, the next blank becomes CR LF. Text is returned unchanged when it fits
-    // or Width is negative.
+    // characters, the next blank becomes CR LF. Text that fits is returned unchanged.
     static std::string WrapText(std::string_view text, int width);
 
     // Raises AlgorithmMessages text Index (plus Appended) with the column at Position.

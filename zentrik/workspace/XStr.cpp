@@ -1,0 +1,321 @@
+#include "XStr.h"
+
+#include "MessageContext.h"
+#include "MessageExceptions.h"
+#include "common/CodePage.h"
+#include "common/DataDir.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zk {
+
+namespace {
+
+struct TFormat {
+    const char* Keyword;
+    int Size;
+};
+
+constexpr TFormat kFormats[] = {
+    {"Int8", 1}, {"Int16", 2}, {"Int24", 3}, {"Int32", 4}, {"Byte", 1}, {"Word", 2}, {"DWord", 4},
+};
+
+// Digit value of C in Base, or -1.
+int DigitValue(char c, int base) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    return digit < base ? digit : -1;
+}
+
+// Most digits a number may have in Base.
+int DigitLimit(int base) {
+    switch (base) {
+    case 2: return 32;
+    case 8: return 11;
+    case 16: return 8;
+    default: return 11;
+    }
+}
+
+// Little-endian value of the first eight bytes of Text (the first byte lowest).
+std::uint64_t BytesValue(const std::string& text) {
+    std::uint64_t value = 0;
+    for (size_t i = 0; i < text.size() && i < 8; ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    return value;
+}
+
+[[noreturn]] void RaiseAt(ELineMessage error, int column) {
+    error.SetColumn(column);
+    throw error;
+}
+
+const std::string& TrailingTextMessage() {
+    static const std::string english = "Unexpected text after the value";
+    static const std::string russian = CodePage::FromUtf8("Лишний текст после значения");
+    return CurrentMessages().AlgorithmMessages.Language() == 'R' ? russian : english;
+}
+
+} // namespace
+
+TXStr::TXStr() : TXStr(DataDirectory()) {}
+
+TXStr::TXStr(std::filesystem::path tableFolder) : decoder_(std::move(tableFolder)) {}
+
+bool TXStr::SetLine(std::string_view line) {
+    line_.assign(line.substr(0, line.find('\0')));
+    position_ = 0;
+    return SkipBlanks();
+}
+
+void TXStr::SetPosition(int position) { position_ = std::clamp(position, 0, Length()); }
+
+char TXStr::Peek(int ahead) const {
+    const long index = static_cast<long>(position_) + ahead;
+    return index >= 0 && index < Length() ? line_[static_cast<size_t>(index)] : '\0';
+}
+
+void TXStr::Advance(int count) { SetPosition(position_ + count); }
+
+bool TXStr::AtEnd() const { return Peek() == '\0' || (Peek() == '/' && Peek(1) == '/'); }
+
+bool TXStr::SkipBlanks() {
+    while (IsBlankChar(Peek())) ++position_;
+    return !AtEnd();
+}
+
+// A comment after the last value ends the list like the end of the line does.
+bool TXStr::SkipBlanksAndCommas() {
+    while (IsBlankChar(Peek()) || Peek() == ',') ++position_;
+    return !AtEnd();
+}
+
+bool TXStr::SkipToBlank() {
+    while (!AtEnd() && !IsBlankChar(Peek())) ++position_;
+    return IsBlankChar(Peek());
+}
+
+bool TXStr::SkipName() {
+    if (!IsNameStartChar(Peek())) return false;
+    while (IsNameChar(Peek())) ++position_;
+    return true;
+}
+
+std::string TXStr::GetName() {
+    const int start = position_;
+    while (IsNameChar(Peek())) ++position_;
+    return line_.substr(start, position_ - start);
+}
+
+std::string TXStr::NameOf(std::string_view text) {
+    size_t n = 0;
+    while (n < text.size() && IsNameChar(text[n])) ++n;
+    return std::string(text.substr(0, n));
+}
+
+std::string TXStr::GetWord() {
+    const int start = position_;
+    while (Peek() != '\0' && !IsBlankChar(Peek())) ++position_;
+    return line_.substr(start, position_ - start);
+}
+
+bool TXStr::MatchText(std::string_view t) {
+    if (t.empty() || Peek() == '\0') return false;
+    if (line_.compare(position_, t.size(), t) != 0) return false;
+    position_ += static_cast<int>(t.size());
+    return true;
+}
+
+bool TXStr::MatchTextCI(std::string_view t) {
+    if (t.empty() || Peek() == '\0' || static_cast<size_t>(Length() - position_) < t.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (UpCaseChar(line_[position_ + i]) != UpCaseChar(t[i])) return false;
+    position_ += static_cast<int>(t.size());
+    return true;
+}
+
+bool TXStr::MatchKeyword(std::string_view t) {
+    if (t.empty() || !IsNameChar(t[0]) || !IsNameChar(Peek())) return false;
+    int n = 0;
+    while (n < static_cast<int>(t.size()) && IsNameChar(t[n])) {
+        if (UpCaseChar(Peek(n)) != UpCaseChar(t[n])) return false;
+        ++n;
+    }
+    if (IsNameChar(Peek(n))) return false;
+    position_ += n;
+    return true;
+}
+
+bool TXStr::MatchFormat() {
+    for (const TFormat& format : kFormats) {
+        if (MatchKeyword(format.Keyword)) {
+            formatSize_ = format.Size;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TXStr::GetFormatSize() {
+    if (!SkipBlanks()) return 1;
+    if (!MatchFormat()) RaiseLineMessage(24);
+    return formatSize_;
+}
+
+bool TXStr::GetNumber() {
+    number_ = 0;
+    int base = 10;
+    int prefix = 0;
+    if (Peek() == '#') {
+        switch (Peek(1)) {
+        case 'b': case 'B': base = 2; break;
+        case 'o': case 'O': base = 8; break;
+        case 'h': case 'H': base = 16; break;
+        default:
+            ++position_;
+            RaiseLineMessage(42);
+        }
+        prefix = 2;
+    } else if (Peek() == '$') {
+        base = 16;
+        prefix = 1;
+    } else if (DigitValue(Peek(), 10) < 0) {
+        return false;
+    }
+    // The digit limits keep every value far below 2^63.
+    int count = 0;
+    std::int64_t value = 0;
+    for (int digit; (digit = DigitValue(Peek(prefix + count), base)) >= 0; ++count) {
+        if (count == DigitLimit(base)) {
+            position_ += prefix + count;
+            RaiseLineMessage(43);
+        }
+        value = value * base + digit;
+    }
+    number_ = value;
+    position_ += prefix + count;
+    return true;
+}
+
+bool TXStr::GetString() {
+    if (Peek() != '"') return false;
+    const int start = position_ + 1;
+    int end = start;
+    for (;; ++end) {
+        position_ = end;
+        if (AtEnd()) RaiseAt(ELineMessage::WithText("\"" + AlgorithmText(35)), position_);
+        if (line_[end] == '"') break;
+    }
+    literal_ = line_.substr(start, end - start);
+    position_ = end + 1;
+    if (AtEnd() || Peek() != '(') return true;
+
+    const int nameStart = position_ + 1;
+    const size_t close = line_.find(')', nameStart);
+    if (close == std::string::npos) {
+        position_ = Length();
+        RaiseAt(ELineMessage::WithText(")" + AlgorithmText(35)), position_);
+    }
+    position_ = nameStart;
+    if (static_cast<int>(close) == nameStart) RaiseLineMessage(35, " (*.dcd)");
+    try {
+        decoder_.Decode(line_.substr(nameStart, close - nameStart), literal_);
+    } catch (EMessage& error) {
+        error.SetColumn(position_);
+        throw;
+    }
+    position_ = static_cast<int>(close) + 1;
+    return true;
+}
+
+std::int64_t TXStr::TextToValue(std::string_view text) {
+    if (text.empty()) return 0;
+    std::uint64_t sign = 1;
+    if (text[0] == '+' || text[0] == '-') {
+        if (text[0] == '-') sign = ~std::uint64_t{0};
+        text.remove_prefix(1);
+    }
+    SetLine(text);
+    std::uint64_t value;
+    if (GetNumber()) value = static_cast<std::uint64_t>(number_) * sign;
+    else if (GetString()) value = BytesValue(literal_);
+    else return 0;
+    if (Peek() != '\0') RaiseAt(ELineMessage::WithText(TrailingTextMessage()), position_);
+    return static_cast<std::int64_t>(value);
+}
+
+std::string TXStr::ValueToText(int radix, bool isSigned, bool pad, std::int64_t max, std::int64_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr std::uint64_t kBases[] = {2, 8, 10, 16, 256};
+    constexpr int kDecimal = 2;
+    constexpr int kCharacters = 4;
+    if (radix < 0 || radix > 4) radix = 3;
+    const std::uint64_t base = kBases[radix];
+    const auto top = static_cast<std::uint64_t>(max);
+    auto v = static_cast<std::uint64_t>(value);
+
+    std::string result;
+    if (isSigned) {
+        const std::uint64_t range = top + 1;
+        if (v & (range / 2)) {
+            v = range - v;
+            result = "-";
+        } else {
+            result = "+";
+        }
+    }
+    // Enough digits for every value up to Max: the smallest d with base^d > Max.
+    int count = 1;
+    for (std::uint64_t power = base; power <= top; power *= base) {
+        ++count;
+        if (power > top / base) break;
+    }
+
+    if (radix == kCharacters) {
+        for (int i = 0; i < count; ++i, v /= 256) {
+            const char c = static_cast<char>(v & 0xFF);
+            result += c ? c : ' ';
+        }
+        return result;
+    }
+
+    // Least significant digit first; the top one is kept in range even for a value
+    // above Max.
+    std::string digits(count, '0');
+    for (int i = count - 1; i >= 0; --i, v /= base) digits[i] = kDigits[v % base];
+    const size_t signWidth = result.size();
+    const size_t firstNonZero = std::min(digits.find_first_not_of('0'), digits.size());
+    const bool dropZeros = pad || radix == kDecimal;
+    result += dropZeros ? digits.substr(firstNonZero) : digits;
+    if (result.size() == signWidth) {
+        if (result.empty()) result = "0";
+        else result.back() = '0';
+    }
+    if (radix == kDecimal && !pad) result.resize(signWidth + count, ' ');
+    return result;
+}
+
+std::string TXStr::WrapText(std::string_view text, int width) {
+    if (width >= 0 && text.size() <= static_cast<size_t>(width)) return std::string(text);
+    std::string result;
+    int lineLength = 0;
+    for (const char c : text) {
+        if (c == ' ' && lineLength >= width) {
+            result += "\r\n";
+            lineLength = 0;
+        } else {
+            result += c;
+            ++lineLength;
+        }
+    }
+    return result;
+}
+
+void TXStr::RaiseLineMessage(int index, const std::string& appended) const {
+    RaiseAt(ELineMessage(index, appended), position_);
+}
+
+} // namespace zk
