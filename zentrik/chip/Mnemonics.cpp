@@ -1,0 +1,246 @@
+#include "Mnemonics.h"
+
+#include "zentrik/workspace/MessageExceptions.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace zk {
+
+namespace {
+
+using namespace MnemonicFlag;
+
+#define PM "\xB1" // the sign character, kept apart so no letter joins its hex escape
+
+constexpr std::array<TMnemonicRec, TMnemonics::kOperationCount> kOperations{{
+    {"R->P", "R->P", 0xB800, 0},
+    {"P->R", "P->R", 0xB000, 0},
+    {"[X]->R", "[X]->R", 0x900C, 0},
+    {"[X++]->R", "[X++]->R", 0x900D, 0},
+    {"[--X]->R", "[--X]->R", 0x900E, 0},
+    {"[Y]->R", "[Y]->R", 0x8008, 0},
+    {"[Y++]->R", "[Y++]->R", 0x9009, 0},
+    {"[--Y]->R", "[--Y]->R", 0x900A, 0},
+    {"[Z]->R", "[Z]->R", 0x8000, 0},
+    {"[Z++]->R", "[Z++]->R", 0x9001, 0},
+    {"[--Z]->R", "[--Z]->R", 0x9002, 0},
+    {"[#]->R", "[#]->R", 0x9000, DataAddress},
+    {"VAR->R", "VAR->R", 0x9000, DataAddress},
+    {"R->VAR", "R->VAR", 0x9200, DataAddress},
+    {"R->[X]", "R->[X]", 0x920C, 0},
+    {"R->[X++]", "R->[X++]", 0x920D, 0},
+    {"R->[--X]", "R->[--X]", 0x920E, 0},
+    {"R->[Y]", "R->[Y]", 0x8208, 0},
+    {"R->[Y++]", "R->[Y++]", 0x9209, 0},
+    {"R->[--Y]", "R->[--Y]", 0x920A, 0},
+    {"R->[Z]", "R->[Z]", 0x8200, 0},
+    {"R->[Z++]", "R->[Z++]", 0x9201, 0},
+    {"R->[--Z]", "R->[--Z]", 0x9202, 0},
+    {"R->[#]", "R->[#]", 0x9200, DataAddress},
+    {"R->", "R->", 0x920F, 0},
+    {"R->[SP]", "R->[SP]", 0x920F, 0},
+    {"->R", "->R", 0x900F, 0},
+    {"[SP]->R", "[SP]->R", 0x900F, 0},
+    {"R.->", "R.#->", 0xFA00, 0},
+    {"R.->T", "R.#->T", 0xFA00, 0},
+    {"->R.", "->R.#", 0xF800, 0},
+    {"T->R.", "T->R.#", 0xF800, 0},
+    {"-R-", "-R-", 0x9400, 0},
+    {"-R", "-R", 0x9401, 0},
+    {"R++", "R++", 0x9403, 0},
+    {"R--", "R--", 0x940A, 0},
+    {"R>>", "R>>", 0x9406, 0},
+    {">R>>", ">R>>", 0x9407, 0},
+    {PM "R>>", PM "R>>", 0x9405, 0},
+    {">>R<<", ">>R<<", 0x9402, 0},
+    {"R?", "R?", 0x2000, SameRegister},
+    {"R", "R", 0x2400, SameRegister},
+    {"<<R", "<<R", 0x0C00, SameRegister},
+    {"<<R<", "<<R<", 0x1C00, SameRegister},
+    {"[Z#]->R", "[Z+#]->R", 0x8000, Displacement},
+    {"[Y#]->R", "[Y+#]->R", 0x8008, Displacement},
+    {"R->[Z#]", "R->[Z+#]", 0x8200, Displacement},
+    {"R->[Y#]", "R->[Y+#]", 0x8208, Displacement},
+    {"R->R", "R->R", 0x2C00, SwapRegisters},
+    {"R->>R", "R->>R", 0x0100, RegisterPairs | SwapRegisters},
+    {"R+R", "R+R", 0x0C00, 0},
+    {"R+R+", "R+R+", 0x1C00, 0},
+    {"R-R", "R-R", 0x1800, 0},
+    {"R-R-", "R-R-", 0x0800, 0},
+    {"R&R", "R & R", 0x2000, 0},
+    {"R!R", "R ! R", 0x2800, 0},
+    {"R^R", "R ^ R", 0x2400, 0},
+    {"R=R", "R = R", 0x1400, 0},
+    {"R*R", "R * R", 0x9C00, 0},
+    {PM "R*" PM "R", PM "R * " PM "R", 0x0200, UpperRegisters},
+    {PM "R*R", PM "R * R", 0x0300, MiddleRegisters},
+    {"R*" PM "R", "R * " PM "R", 0x0300, MiddleRegisters | SwapRegisters},
+    {".R*.R", ".R * .R", 0x0308, MiddleRegisters},
+    {PM ".R*" PM ".R", PM ".R * " PM ".R", 0x0380, MiddleRegisters},
+    {PM ".R*.R", PM ".R * .R", 0x0388, MiddleRegisters},
+    {".R*" PM ".R", ".R * " PM ".R", 0x0388, MiddleRegisters | SwapRegisters},
+    {"#->P.", "#->P.#", 0x9800, SelectBit9},
+    {"R=R=", "R=R=", 0x0400, 0},
+    {"#->R", "#->R", 0xE000, Immediate8},
+    {"R#", "R+#\r\nR-#", 0x5000, Immediate8 | Negate},
+    {"R#-", "R-#-", 0x4000, Immediate8 | Negate},
+    {"W#", "W+#\r\nW-#", 0x9600, Immediate6},
+    {"X#", "X+#\r\nX-#", 0x9610, Immediate6},
+    {"Y#", "Y+#\r\nY-#", 0x9620, Immediate6},
+    {"Z#", "Z+#\r\nZ-#", 0x9630, Immediate6},
+    {"R&#", "R & #", 0x7000, Immediate8},
+    {"R&|#", "R &| #", 0x7000, Immediate8 | Complement},
+    {"R!#", "R ! #", 0x6000, Immediate8},
+    {"R=#", "R = #", 0x3000, Immediate8},
+    {"#->C", "#->C", 0x9488, SelectBit7},
+    {"#->N", "#->N", 0x94A8, SelectBit7},
+    {"#->Z", "#->Z", 0x9498, SelectBit7},
+    {"#->I", "#->I", 0x94F8, SelectBit7},
+    {"#->S", "#->S", 0x94C8, SelectBit7},
+    {"#->V", "#->V", 0x94B8, SelectBit7},
+    {"#->T", "#->T", 0x94E8, SelectBit7},
+    {"#->", "#->", 0x94E8, SelectBit7},
+    {"#->H", "#->H", 0x94D8, SelectBit7},
+    {"NOP", "NOP", 0x0000, 0},
+    {"LPM", "LPM", 0x95C8, 0},
+    {"LPM[Z]", "LPM[Z]", 0x95C8, 0},
+    {"LPM->R", "LPM->R", 0x9004, 0},
+    {"LPM[Z]->R", "LPM[Z]->R", 0x9004, 0},
+    {"LPM[Z++]->R", "LPM[Z++]->R", 0x9005, 0},
+    {"ELPM", "ELPM", 0x95D8, 0},
+    {"ELPM[Z]", "ELPM[Z]", 0x95D8, 0},
+    {"ELPM->R", "ELPM->R", 0x9006, 0},
+    {"ELPM[Z]->R", "ELPM[Z]->R", 0x9006, 0},
+    {"ELPM[Z++]->R", "ELPM[Z++]->R", 0x9007, 0},
+    {"SPM", "SPM", 0x95E8, 0},
+    {"SLEEP", "SLEEP", 0x9588, 0},
+    {"WDR", "WDR", 0x95A8, 0},
+    {"RET", "RET", 0x9508, 0},
+    {"RETI", "RETI", 0x9518, 0},
+    {"JMP", "JMP", 0x9409, 0},
+    {"JMP#", "JMP #", 0x940C, LongJump},
+    {"RJMP", "", 0xC000, Relative},
+    {"CALL", "CALL", 0x9509, 0},
+    {"CALL#", "CALL #", 0x940E, LongJump},
+    {"#", "#", 0xD000, Relative},
+}};
+
+constexpr std::array<TMnemonicRec, 13> kConditions{{
+    {"=", "=", 0xF001, Branch},
+    {"-=", "-=", 0xF401, Branch},
+    {"C=#", "C=#", 0xF400, Branch | SelectBit10},
+    {">=", ">=", 0xF400, Branch},
+    {"<", "<", 0xF000, Branch},
+    {"-", "-", 0xF002, Branch},
+    {"+", "+", 0xF402, Branch},
+    {PM ">=", PM ">=", 0xF404, Branch},
+    {PM "<", PM "<", 0xF004, Branch},
+    {"H=#", "H=#", 0xF405, Branch | SelectBit10},
+    {"T=#", "T=#", 0xF406, Branch | SelectBit10},
+    {"V=#", "V=#", 0xF403, Branch | SelectBit10},
+    {"I=#", "I=#", 0xF407, Branch | SelectBit10},
+}};
+
+constexpr std::array<TMnemonicRec, 3> kSkips{{
+    {"R=R", "R=R", 0x1000, 0},
+    {"R.=#", "R.#=#", 0xFC00, SelectBit9},
+    {"P.=#", "P.#=#", 0x9900, SelectBit9},
+}};
+
+constexpr std::array<TMnemonicRec, 3> kInvertedSkips{{
+    {"R-=R", "R-=R", 0x1000, 0},
+    {"R.=#", "R.#=#", 0xFE00, SelectBit9},
+    {"P.=#", "P.#=#", 0x9B00, SelectBit9},
+}};
+
+#undef PM
+
+TChipMnemonic ChipRow(const TMnemonicRec& rec) { return {rec.Signature, rec.Template, rec.Flags}; }
+
+TMnemonicItemArray CopyOf(std::span<const TMnemonicRec> table) {
+    TMnemonicItemArray rows;
+    rows.reserve(table.size());
+    for (const TMnemonicRec& rec : table) rows.push_back(ChipRow(rec));
+    return rows;
+}
+
+[[noreturn]] void DamagedChipFile() { throw EAVRMessage::WithText("Error in Chip File"); }
+
+uint32_t ReadLE32(std::span<const uint8_t> data, std::size_t& position) {
+    if (position > data.size() || data.size() - position < 4) DamagedChipFile();
+    const uint8_t* p = data.data() + position;
+    position += 4;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void AppendLE32(std::vector<uint8_t>& output, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) output.push_back(uint8_t(value >> shift));
+}
+
+} // namespace
+
+std::span<const TMnemonicRec> TMnemonics::StaticTable(TMnemonicTable table) {
+    switch (table) {
+    case TMnemonicTable::Operations: return kOperations;
+    case TMnemonicTable::Conditions: return kConditions;
+    case TMnemonicTable::Skips: return kSkips;
+    case TMnemonicTable::InvertedSkips: return kInvertedSkips;
+    }
+    return {};
+}
+
+const TMnemonicItemArray& TMnemonics::Table(TMnemonicTable table) const {
+    return tables_[static_cast<int>(table)];
+}
+
+void TMnemonics::BuildChipTables(std::span<const uint8_t> data, std::size_t& position) {
+    std::size_t at = position;
+    const uint32_t count = ReadLE32(data, at);
+    // The count comes from the file: check that its rows are there before reserving.
+    if ((data.size() - at) / 4 < count) DamagedChipFile();
+    std::vector<uint32_t> rows(count);
+    for (uint32_t& row : rows) {
+        row = ReadLE32(data, at);
+        if (row >= kOperationCount) DamagedChipFile();
+    }
+    SelectOperations(rows);
+    position = at;
+}
+
+void TMnemonics::SelectOperations(std::span<const uint32_t> rows) {
+    TMnemonicItemArray operations;
+    operations.reserve(rows.size());
+    for (uint32_t row : rows) operations.push_back(ChipRow(kOperations.at(row)));
+    tables_[0] = std::move(operations);
+    tables_[1] = CopyOf(kConditions);
+    tables_[2] = CopyOf(kSkips);
+    tables_[3] = CopyOf(kInvertedSkips);
+}
+
+int TMnemonics::FindOperation(std::string_view line) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\xC2' && i + 1 < line.size() && line[i + 1] == kSignChar) continue;
+        text += line[i];
+    }
+    for (std::size_t row = 0; row < kOperations.size(); ++row)
+        if (kOperations[row].Signature == text) return static_cast<int>(row);
+    return -1;
+}
+
+void TMnemonics::ReadMnemonicsSection(const std::function<std::string()>& nextLine,
+                                      std::vector<uint8_t>& output) {
+    const std::size_t countAt = output.size();
+    AppendLE32(output, 0);
+    uint32_t count = 0;
+    for (std::string line = nextLine(); line != "..."; line = nextLine()) {
+        const int row = FindOperation(line);
+        if (row < 0) throw std::runtime_error("Unknown mnemonic: " + line);
+        AppendLE32(output, static_cast<uint32_t>(row));
+        ++count;
+    }
+    for (int i = 0; i < 4; ++i) output[countAt + i] = uint8_t(count >> (8 * i));
+}
+
+} // namespace zk
