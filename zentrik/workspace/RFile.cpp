@@ -1,0 +1,98 @@
+#include "RFile.h"
+
+#include "DB.h"
+#include "MessageContext.h"
+#include "MessageExceptions.h"
+
+#include <filesystem>
+
+namespace zk {
+
+namespace {
+
+void ClearStatus() {
+    if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage({});
+}
+
+std::string FullName(const std::string& name) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(name, error);
+    return error ? name : full.string();
+}
+
+} // namespace
+
+bool TRFile::Open() {
+    TPg* page = db_.CurrentPage();
+    auto name = ui_.ChooseFile(host_.TabCount() == 0 ? TFileDialog::OpenProject : TFileDialog::Open,
+                               page ? page->FileName : std::string());
+    if (!name) return false;
+    ClearStatus();
+    try {
+        LoadProject(*name);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void TRFile::LoadProject(const std::string& name) {
+    try {
+        if (host_.OpenPage(name)) host_.LoadDesktop();
+    } catch (const std::exception& error) {
+        if (!name.empty()) {
+            // A damaged or newer file says why before the box that names it.
+            if (dynamic_cast<const EMessage*>(&error)) ui_.ShowError(error.what());
+            ui_.ShowError(AlgorithmText(3) + " \" " + name + " \"");
+        }
+        if (host_.SelectedTab() == 0) host_.ClearChip();
+        throw;
+    }
+}
+
+bool TRFile::Save() {
+    TPg* page = db_.CurrentPage();
+    if (!page) return false;
+    if (page->FileName.empty()) {
+        auto name = ui_.ChooseFile(page->TabIndex == 0 ? TFileDialog::SaveProject : TFileDialog::Save, {});
+        if (!name) return false;
+        page->FileName = *name;
+    }
+    return SaveCurrentPage();
+}
+
+bool TRFile::SaveAs() {
+    TPg* page = db_.CurrentPage();
+    if (!page) return false;
+    auto name = ui_.ChooseFile(page->TabIndex == 0 ? TFileDialog::SaveProject : TFileDialog::Save,
+                               page->FileName);
+    if (!name) return false;
+    page->FileName = *name;
+    return SaveCurrentPage();
+}
+
+bool TRFile::SaveCurrentPage() {
+    TPg* page = db_.CurrentPage();
+    if (!page) return false;
+    try {
+        page->SaveToFile(db_.VersionString());
+    } catch (const std::exception&) {
+        ui_.ShowError(AlgorithmText(2) + "\"" + FullName(page->FileName) + "\"");
+        return false;
+    }
+    host_.SetTabText(page->TabIndex, std::filesystem::path(page->FileName).stem().string());
+    return true;
+}
+
+bool TRFile::QuerySave() {
+    TPg* page = db_.CurrentPage();
+    if (!page || !page->Changed) return true;
+    switch (ui_.AskOkNoCancel(AlgorithmText(5))) {
+    case IUi::TAnswer::Ok: return Save();
+    case IUi::TAnswer::No: return true;
+    case IUi::TAnswer::Cancel: break;
+    }
+    return false;
+}
+
+} // namespace zk

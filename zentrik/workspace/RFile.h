@@ -1,0 +1,47 @@
+#pragma once
+#include "Ui.h"
+
+#include <string>
+
+namespace zk {
+
+class TDB;
+
+// What the file commands need of the page tabs and the controller.
+class IPageHost {
+public:
+    virtual ~IPageHost() = default;
+    virtual int TabCount() const = 0;
+    virtual int SelectedTab() const = 0;
+    // Opens, loads and converts the page in a new tab; true when it stands on the
+    // first tab (the project's first page). Raises with the new tab removed again.
+    virtual bool OpenPage(const std::string& name) = 0;
+    virtual void SetTabText(int tab, const std::string& text) = 0;
+    virtual void LoadDesktop() = 0;
+    // Clears the chip selection (the empty chip name).
+    virtual void ClearChip() = 0;
+};
+
+// The file commands: open, save, save as and the save question.
+class TRFile {
+public:
+    TRFile(TDB& db, IUi& ui, IPageHost& host) : db_(db), ui_(ui), host_(host) {}
+
+    // False when cancelled or when the page could not be opened (already reported).
+    bool Open();
+    // Reports a failure in an error box and raises it on.
+    void LoadProject(const std::string& name);
+    // True only when the page was really saved.
+    bool Save();
+    bool SaveAs();
+    bool SaveCurrentPage();
+    // True ("go on") when the page needs no saving, was saved, or the user said No.
+    bool QuerySave();
+
+private:
+    TDB& db_;
+    IUi& ui_;
+    IPageHost& host_;
+};
+
+} // namespace zk

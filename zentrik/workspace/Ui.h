@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace zk {
+
+// File dialogs of the file commands.
+enum class TFileDialog { OpenProject, Open, SaveProject, Save };
+
+struct TFileDialogSpec {
+    const char* Filter;
+    const char* DefaultExtension;
+    bool Saving;  // asks before overwriting
+};
+const TFileDialogSpec& FileDialogSpec(TFileDialog dialog);
+
+// Message boxes and dialogs that the core asks for; the main window implements it,
+// tests answer from a script. Texts are 8-bit Windows-1251.
+class IUi {
+public:
+    enum class TAnswer { Ok, No, Cancel };
+
+    virtual ~IUi() = default;
+    // Error box with an OK button.
+    virtual void ShowError(const std::string& text) = 0;
+    // Warning box with OK, No and Cancel.
+    virtual TAnswer AskOkNoCancel(const std::string& text) = 0;
+    // The chosen file name, nothing when cancelled.
+    virtual std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string& start) = 0;
+};
+
+} // namespace zk
