@@ -1,0 +1,171 @@
+#include "PageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zk::test {
+
+const std::vector<TSampleObject>& SampleObjects() {
+    static const std::vector<TSampleObject> samples{
+        {'V', 5, 10, "Start", 1, "", {}, 0x20, "entry", 7, 0, {}},
+        {'F', 5, 11, "r16->WDTCR", 1, "", {}, 0x80, "", 0, 0, {}},
+        {'C', 5, 12, "r16=0", -1, "Loop", {3, -2, 1}, 0x10, "test", 3, 0, {}},
+        {'J', 5, 13, "", 1, "Start", {-4}, 0, "back", 1, 0, {}},
+        {'L', 5, 14, "Loop", -1, "", {}, 0x40, "", 2, 0, {}},
+        {'S', 5, 15, "", 1, "", {}, 0, "timer", 0, 0x0102, {1, 2, 3, 0, 255}},
+        {'Y', 1, 40, ".equ X = 1", 1, "", {}, 0, "", 0, 0, {}},
+        {'T', 1, 41, "; text line", 1, "", {}, 0, "c", 0, 0, {}},
+        {'V', 30, 2, "", 1, "", {}, 0, "", 0, 0, {}},
+        {'C', 30, 3, "-=", 1, "L1", {}, 0, "", 0, 0, {}},
+    };
+    return samples;
+}
+
+void CopyToObject(const TSampleObject& s, TEObj& o) {
+    o.Kind = s.Kind;
+    o.Column = s.Column;
+    o.Row = s.Row;
+    o.Text = s.Text;
+    o.Side = s.Side;
+    o.Link = s.Link;
+    o.Vector = s.Vector;
+    o.Flags = s.Flags;
+    o.Comment = s.Comment;
+    o.LinkNumber = s.LinkNumber;
+    o.SetterPage = s.SetterPage;
+    o.SetterData = s.SetterData;
+}
+
+Bytes SampleRecords() {
+    Bytes records;
+    TEObj object(nullptr);
+    for (const TSampleObject& s : SampleObjects()) {
+        CopyToObject(s, object);
+        Bytes one = object.Encode();
+        records.insert(records.end(), one.begin(), one.end());
+    }
+    return records;
+}
+
+Bytes Format1Record(const TSampleObject& s) {
+    Bytes r{static_cast<uint8_t>(s.Kind)};
+    auto string = [&](const std::string& text) {
+        r.insert(r.end(), text.begin(), text.end());
+        r.push_back(0);
+    };
+    auto vector = [&] {
+        r.push_back(static_cast<uint8_t>(s.Vector.size()));
+        for (int8_t move : s.Vector) r.push_back(static_cast<uint8_t>(move));
+    };
+    switch (s.Kind) {
+    case 'C':
+        vector();
+        string(s.Text);
+        r.push_back(static_cast<uint8_t>(s.Side));
+        string(s.Link);
+        break;
+    case 'J':
+        vector();
+        r.push_back(static_cast<uint8_t>(s.Side));
+        string(s.Link);
+        break;
+    case 'F':
+    case 'T': string(s.Text); break;
+    case 'L':
+        r.push_back(static_cast<uint8_t>(s.Side));
+        string(s.Text);
+        break;
+    case 'V':
+        r.push_back(static_cast<uint8_t>(s.Column));
+        r.push_back(static_cast<uint8_t>(s.Row));
+        r.push_back(static_cast<uint8_t>(s.Row >> 8));
+        r.push_back(static_cast<uint8_t>(s.Side));
+        string(s.Text);
+        break;
+    case 'Y':
+        r.push_back(static_cast<uint8_t>(s.Row));
+        r.push_back(static_cast<uint8_t>(s.Row >> 8));
+        string(s.Text);
+        break;
+    }
+    r.push_back(static_cast<uint8_t>(s.Flags));
+    string(s.Comment);
+    r.push_back(0);
+    return r;
+}
+
+Bytes Format1Records() {
+    Bytes records;
+    for (const TSampleObject& s : SampleObjects()) {
+        if (s.Kind == 'S') continue;
+        Bytes one = Format1Record(s);
+        records.insert(records.end(), one.begin(), one.end());
+    }
+    return records;
+}
+
+Bytes PageFile(uint32_t format, const Bytes& block, const Bytes& records, const std::string& version) {
+    Bytes file{'#'};
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(format >> (8 * i)));
+    file.insert(file.end(), version.begin(), version.end());
+    file.push_back(0);
+    file.push_back('#');
+    file.insert(file.end(), block.begin(), block.end());
+    file.insert(file.end(), records.begin(), records.end());
+    return file;
+}
+
+Bytes Format1File(const Bytes* block, const Bytes& records) {
+    const std::string version = "Zentrik for AVR. Version 1.0";
+    Bytes file(version.begin(), version.end());
+    file.push_back(0);
+    if (block) {
+        file.push_back('#');
+        file.insert(file.end(), block->begin(), block->end());
+    }
+    file.insert(file.end(), records.begin(), records.end());
+    return file;
+}
+
+Bytes SampleBlock() {
+    TPD table;
+    table.LocateCell(0, 0, 0);
+    table.WriteCell("Counter");
+    table.LocateCell(0, 0, 1);
+    table.WriteCell("2");
+    table.InsertLineAfter();
+    table.WriteCell("Flags");
+    table.LocateCell(5, 0, 0);
+    table.WriteCell("Limit");
+    table.LocateCell(5, 0, 1);
+    table.WriteCell("$10");
+    std::ostringstream out;
+    table.WriteToFile(out);
+    const std::string text = out.str();
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes ReadFile(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& name, const Bytes& bytes) {
+    std::ofstream file(name, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good()) << name;
+}
+
+std::string TempFolder(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("pages_" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+} // namespace zk::test

@@ -1,0 +1,51 @@
+#pragma once
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/Obj.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zk::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// One object of a kind with all of its parts filled.
+struct TSampleObject {
+    char Kind;
+    int Column, Row;
+    std::string Text;
+    int8_t Side;
+    std::string Link;
+    std::vector<int8_t> Vector;
+    uint16_t Flags;
+    std::string Comment;
+    uint32_t LinkNumber;
+    uint16_t SetterPage;
+    std::vector<uint8_t> SetterData;
+};
+
+// A page of every kind: a vertex chain, a text block and a second vertex chain.
+const std::vector<TSampleObject>& SampleObjects();
+void CopyToObject(const TSampleObject& sample, TEObj& object);
+// The sample objects written one after the other.
+Bytes SampleRecords();
+
+// A format-1 record of the sample (no setters in format 1).
+Bytes Format1Record(const TSampleObject& sample);
+Bytes Format1Records();
+
+// A page file: "#", the format word, the version text, "#" and the block, then Records.
+Bytes PageFile(uint32_t format, const Bytes& block, const Bytes& records,
+               const std::string& version = TDB::kDefaultVersionText);
+// A format-1 file: the version text, optionally "#" and the block, then Records.
+Bytes Format1File(const Bytes* block, const Bytes& records);
+// An AVR data-table block with a few filled cells.
+Bytes SampleBlock();
+
+Bytes ReadFile(const std::string& name);
+void WriteFile(const std::string& name, const Bytes& bytes);
+// A fresh folder under the test temp folder.
+std::string TempFolder(const std::string& name);
+
+} // namespace zk::test
