@@ -1,0 +1,705 @@
+#include "DbgCPU.h"
+
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "InstructionSet.h"
+#include "zentrik/workspace/MessageExceptions.h"
+
+namespace zk {
+
+namespace {
+
+std::string Hex(uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// ---- cycle model -------------------------------------------------------------------
+
+// A multi-cycle instruction: its first call sets the count and, when asked, moves PC past
+// the instruction word; true on the call of the last cycle, where the work is done.
+inline bool LastCycle(TDbgCPU& c, uint32_t cycles, bool advance) {
+    if (c.Remaining == 0) {
+        c.Remaining = cycles;
+        if (advance) c.NextPC();
+        return false;
+    }
+    return c.Remaining == 1;
+}
+
+// A one-cycle instruction ends by moving PC on.
+inline void Done(TDbgCPU& c) {
+    c.Remaining = 1;
+    c.NextPC();
+}
+
+inline uint16_t Pair(TDbgCPU& c, int low) { return c.Data(low) | (c.Data(low + 1) << 8); }
+inline void SetPair(TDbgCPU& c, int low, uint16_t value) {
+    c.Data(low) = value & 0xFF;
+    c.Data(low + 1) = value >> 8;
+}
+constexpr int X = 26, Y = 28, Z = 30;
+
+inline bool Carry(TDbgCPU& c) { return c.GetSREG() & sreg::C; }
+
+// ---- arithmetic and logic ------------------------------------------------------------
+
+template <bool Immediate, bool WithCarry, bool Store>
+void Subtract(TDbgCPU& c) {
+    const uint16_t w = c.Opcode;
+    const int rd = Immediate ? field::RdHigh(w) : field::Rd5(w);
+    const uint8_t a = c.Data(rd);
+    const uint8_t b = Immediate ? field::K8(w) : c.Data(field::Rr5(w));
+    const uint8_t r = a - b - (WithCarry && Carry(c) ? 1 : 0);
+    c.SetSREG(SubFlags(c.GetSREG(), a, b, r, WithCarry));
+    if (Store) c.WriteData(rd, r);
+    Done(c);
+}
+
+template <bool WithCarry>
+void Add(TDbgCPU& c) {
+    const int rd = field::Rd5(c.Opcode);
+    const uint8_t a = c.Data(rd), b = c.Data(field::Rr5(c.Opcode));
+    const uint8_t r = a + b + (WithCarry && Carry(c) ? 1 : 0);
+    c.SetSREG(AddFlags(c.GetSREG(), a, b, r));
+    c.WriteData(rd, r);
+    Done(c);
+}
+
+enum class TLogic { And, Or, Eor };
+
+template <TLogic Op, bool Immediate>
+void Logic(TDbgCPU& c) {
+    const uint16_t w = c.Opcode;
+    const int rd = Immediate ? field::RdHigh(w) : field::Rd5(w);
+    const uint8_t b = Immediate ? field::K8(w) : c.Data(field::Rr5(w));
+    const uint8_t a = c.Data(rd);
+    const uint8_t r = Op == TLogic::And ? (a & b) : Op == TLogic::Or ? (a | b) : (a ^ b);
+    c.WriteData(rd, r);
+    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, Keep, 0, Keep));
+    Done(c);
+}
+
+void Com(TDbgCPU& c) {
+    const int rd = field::Rd5(c.Opcode);
+    const uint8_t r = 0xFF - c.Data(rd);
+    c.WriteData(rd, r);
+    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, 1, 0, Keep));
+    Done(c);
+}
+
+void Neg(TDbgCPU& c) {
+    const int rd = field::Rd5(c.Opcode);
+    const uint8_t a = c.Data(rd);
+    const uint8_t r = 0 - a;
+    const uint8_t h = ((r | a) >> 3) & 1;
+    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, r != 0, r == 0x80, h));
+    c.WriteData(rd, r);
+    Done(c);
+}
+
+void Inc(TDbgCPU& c) {
+    const int rd = field::Rd5(c.Opcode);
+    const uint8_t r = c.ReadData(rd) + 1;
+    c.WriteData(rd, r);
+    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, Keep, r == 0x80, Keep));
+    Done(c);
+}
+
+void Dec(TDbgCPU& c) {
+    const int rd = field::Rd5(c.Opcode);
+    const uint8_t r = c.Data(rd) - 1;
+    c.WriteData(rd, r);
+    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, Keep, r == 0x7F, Keep));
+    Done(c);
+}
+
+template <bool Subtracting>
+void WordImmediate(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    const int rd = field::RdWord(c.Opcode);
+    const uint16_t before = Pair(c, rd);
+    const uint16_t w = Subtracting ? before - field::K6(c.Opcode) : before + field::K6(c.Opcode);
+    c.WriteData(rd, w & 0xFF);
+    c.WriteData(rd + 1, w >> 8);
+    const uint8_t h7 = before >> 15, w15 = w >> 15;
+    const uint8_t v = Subtracting ? (h7 & (w15 ^ 1)) : ((h7 ^ 1) & w15);
+    const uint8_t carry = Subtracting ? (w15 & (h7 ^ 1)) : ((w15 ^ 1) & h7);
+    c.SetSREG(SetFlags(c.GetSREG(), w >> 8, w & 0xFF, true, carry, v, Keep));
+}
+
+enum class TMul { MUL, MULS, MULSU, FMUL, FMULS, FMULSU };
+
+template <TMul Kind>
+void Multiply(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    const uint16_t w = c.Opcode;
+    int rd, rr;
+    if constexpr (Kind == TMul::MUL) {
+        rd = field::Rd5(w), rr = field::Rr5(w);
+    } else if constexpr (Kind == TMul::MULS) {
+        rd = field::RdHigh(w), rr = field::RrHigh(w);
+    } else {
+        rd = field::RdMid(w), rr = field::RrMid(w);
+    }
+    const uint8_t a = c.Data(rd), b = c.Data(rr);
+    constexpr bool signedA = Kind != TMul::MUL && Kind != TMul::FMUL;
+    constexpr bool signedB = Kind == TMul::MULS || Kind == TMul::FMULS;
+    const int32_t product = (signedA ? int32_t(int8_t(a)) : int32_t(a)) * (signedB ? int32_t(int8_t(b)) : int32_t(b));
+    const uint16_t raw = static_cast<uint16_t>(product);
+    constexpr bool fractional = Kind == TMul::FMUL || Kind == TMul::FMULS || Kind == TMul::FMULSU;
+    const uint16_t stored = fractional ? static_cast<uint16_t>(raw << 1) : raw;
+    c.WriteData(0, stored & 0xFF);
+    c.WriteData(1, stored >> 8);
+    c.SetSREG(SetFlags(c.GetSREG(), stored >> 8, stored & 0xFF, false, raw >> 15, Keep, Keep));
+}
+
+enum class TShift { LSR, ROR, ASR };
+
+template <TShift Kind>
+void Shift(TDbgCPU& c) {
+    const int rd = field::Rd5(c.Opcode);
+    const uint8_t a = c.Data(rd);
+    const uint8_t carry = a & 1;
+    const uint8_t top = Kind == TShift::LSR ? 0 : Kind == TShift::ROR ? (Carry(c) ? 0x80 : 0) : (a & 0x80);
+    c.WriteData(rd, (a >> 1) | top);
+    const uint8_t r = c.Data(rd);
+    const uint8_t v = Kind == TShift::LSR ? carry : ((r >> 7) ^ carry);
+    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, carry, v, Keep));
+    Done(c);
+}
+
+void Swap(TDbgCPU& c) {
+    const int rd = field::Rd5(c.Opcode);
+    const uint8_t a = c.Data(rd);
+    c.WriteData(rd, static_cast<uint8_t>((a << 4) | (a >> 4)));
+    Done(c);
+}
+
+// ---- data transfer ---------------------------------------------------------------------
+
+void Mov(TDbgCPU& c) {
+    c.WriteData(field::Rd5(c.Opcode), c.ReadData(field::Rr5(c.Opcode)));
+    Done(c);
+}
+
+void Movw(TDbgCPU& c) {
+    const int rd = field::RdPair(c.Opcode), rr = field::RrPair(c.Opcode);
+    c.Data(rd) = c.Data(rr);
+    c.Data(rd + 1) = c.Data(rr + 1);
+    Done(c);
+}
+
+void Ldi(TDbgCPU& c) {
+    c.WriteData(field::RdHigh(c.Opcode), field::K8(c.Opcode));
+    Done(c);
+}
+
+enum class TMode { Plain, PostIncrement, PreDecrement, Displacement };
+
+template <int Pointer, TMode Mode>
+void Load(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    const int rd = field::Rd5(c.Opcode);
+    uint16_t p = Pair(c, Pointer);
+    if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
+    const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode) : p;
+    c.WriteData(rd, c.ReadData(address));
+    if constexpr (Mode == TMode::PostIncrement) SetPair(c, Pointer, p + 1);
+}
+
+template <int Pointer, TMode Mode>
+void Store(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    const uint8_t value = c.Data(field::Rd5(c.Opcode));
+    uint16_t p = Pair(c, Pointer);
+    if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
+    const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode) : p;
+    c.WriteData(address, value);
+    if constexpr (Mode == TMode::PostIncrement) SetPair(c, Pointer, p + 1);
+}
+
+// LDS and STS: PC moves to the address word on the first cycle and past it on the last.
+void Lds(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    c.WriteData(field::Rd5(c.Opcode), c.ReadData(c.ProgramWord(c.PC)));
+    c.NextPC();
+}
+
+void Sts(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    c.WriteData(c.ProgramWord(c.PC), c.Data(field::Rd5(c.Opcode)));
+    c.NextPC();
+}
+
+uint8_t ProgramByte(TDbgCPU& c, uint32_t address) {
+    const uint32_t word = address >> 1;
+    if (static_cast<int64_t>(word) > c.Chip().Pgm.Highest) c.RaiseBeyondProgram(word);
+    const uint16_t value = c.ProgramWord(word);
+    return (address & 1) ? value >> 8 : value & 0xFF;
+}
+
+template <bool Extended, bool Increment, bool ToR0>
+void LoadProgram(TDbgCPU& c) {
+    if (!LastCycle(c, 3, true)) return;
+    const int rd = ToR0 ? 0 : field::Rd5(c.Opcode);
+    const int32_t rampz = c.Binding().RAMPZ;
+    const uint32_t high = Extended && rampz >= 0 ? c.Data(rampz) : 0;
+    const uint32_t address = (high << 16) | Pair(c, Z);
+    c.WriteData(rd, ProgramByte(c, address));
+    if constexpr (Increment) {
+        SetPair(c, Z, static_cast<uint16_t>(address + 1));
+        if (Extended && rampz >= 0) c.Data(rampz) = static_cast<uint8_t>((address + 1) >> 16);
+    }
+}
+
+void In(TDbgCPU& c) {
+    const int32_t address = field::IO6(c.Opcode) + c.Chip().IORegisters.PortsOrg;
+    c.WriteData(field::Rd5(c.Opcode), c.ReadData(address));
+    Done(c);
+}
+
+void Out(TDbgCPU& c) {
+    const int32_t address = field::IO6(c.Opcode) + c.Chip().IORegisters.PortsOrg;
+    c.WriteData(address, c.Data(field::Rd5(c.Opcode)));
+    Done(c);
+}
+
+void Push(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    c.PushByte(c.Data(field::Rd5(c.Opcode)));
+}
+
+void Pop(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    c.WriteData(field::Rd5(c.Opcode), c.PopByte());
+}
+
+// ---- bits -------------------------------------------------------------------------------
+
+template <bool Set>
+void SetIOBitInstruction(TDbgCPU& c) {
+    if (!LastCycle(c, 2, true)) return;
+    const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
+    const uint8_t mask = 1 << field::Bit(c.Opcode);
+    const uint8_t stored = c.Data(address);
+    c.WriteData(address, Set ? (stored | mask) : (stored & ~mask));
+}
+
+template <bool Set>
+void StatusBit(TDbgCPU& c) {
+    const uint8_t mask = 1 << field::SBit(c.Opcode);
+    c.SetSREG(Set ? (c.GetSREG() | mask) : (c.GetSREG() & ~mask));
+    if (Set && mask == sreg::I) c.DelayInterrupt = true;
+    Done(c);
+}
+
+void Bst(TDbgCPU& c) {
+    const bool bit = (c.Data(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1;
+    c.SetSREG(bit ? (c.GetSREG() | sreg::T) : (c.GetSREG() & ~sreg::T));
+    Done(c);
+}
+
+void Bld(TDbgCPU& c) {
+    uint8_t& r = c.Data(field::Rd5(c.Opcode));
+    const uint8_t mask = 1 << field::Bit(c.Opcode);
+    r = (c.GetSREG() & sreg::T) ? (r | mask) : (r & ~mask);
+    Done(c);
+}
+
+// ---- branches, skips, jumps, calls ---------------------------------------------------
+
+template <bool WhenSet>
+void Branch(TDbgCPU& c) {
+    if (c.Remaining != 0) {
+        c.SetPC((c.PC + field::Branch7(c.Opcode)) & 0xFFFF);
+        return;
+    }
+    c.Remaining = 1;
+    c.NextPC();
+    const bool bit = (c.GetSREG() >> field::Bit(c.Opcode)) & 1;
+    if (bit == WhenSet) c.Remaining += 1;
+}
+
+// The skips: the test on the first call, one word more on each further call.
+template <class Test>
+void Skip(TDbgCPU& c, Test test) {
+    if (c.Remaining != 0) {
+        c.NextPC();
+        return;
+    }
+    c.Remaining = 1;
+    const bool skip = test();
+    c.NextPC();
+    if (skip) c.SkipNext();
+}
+
+void Cpse(TDbgCPU& c) {
+    Skip(c, [&c] { return c.Data(field::Rd5(c.Opcode)) == c.Data(field::Rr5(c.Opcode)); });
+}
+
+template <bool WhenSet>
+void SkipRegisterBit(TDbgCPU& c) {
+    Skip(c, [&c] { return ((c.Data(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1) == WhenSet; });
+}
+
+template <bool WhenSet>
+void SkipIOBit(TDbgCPU& c) {
+    Skip(c, [&c] {
+        const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
+        return ((c.ReadData(address) >> field::Bit(c.Opcode)) & 1) == WhenSet;
+    });
+}
+
+void Rjmp(TDbgCPU& c) {
+    if (!LastCycle(c, 2, false)) return;
+    c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode) + 1);
+}
+
+void Ijmp(TDbgCPU& c) {
+    if (!LastCycle(c, 2, false)) return;
+    c.SetPC(Pair(c, Z));
+}
+
+uint32_t LongTarget(TDbgCPU& c) {
+    const uint32_t target = field::Long22(c.Opcode, c.ProgramWord(c.PC + 1u));
+    if (static_cast<int64_t>(target) > c.Chip().Pgm.Highest) c.RaiseBeyondProgram(target);
+    return target;
+}
+
+void Jmp(TDbgCPU& c) {
+    if (!LastCycle(c, 3, false)) return;
+    c.SetPC(LongTarget(c));
+}
+
+void Rcall(TDbgCPU& c) {
+    if (!LastCycle(c, 3, false)) return;
+    c.PushReturnAddress(1);
+    c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode));
+    c.CallExecuted = true;
+}
+
+void Icall(TDbgCPU& c) {
+    if (!LastCycle(c, 3, false)) return;
+    c.PushReturnAddress(1);
+    c.SetPC(Pair(c, Z));
+    c.CallExecuted = true;
+}
+
+void Call(TDbgCPU& c) {
+    if (!LastCycle(c, 4, false)) return;
+    const uint32_t target = LongTarget(c);
+    c.PushReturnAddress(2);
+    c.SetPC(target);
+    c.CallExecuted = true;
+}
+
+template <bool FromInterrupt>
+void Return(TDbgCPU& c) {
+    if (!LastCycle(c, 4, false)) return;
+    c.PopReturnAddress();
+    if (FromInterrupt) {
+        c.SetSREG(c.GetSREG() | sreg::I);
+        c.DelayInterrupt = true;
+    }
+    c.ReturnExecuted = true;
+}
+
+// ---- processor control ------------------------------------------------------------------
+
+void Nop(TDbgCPU& c) { Done(c); }
+
+void Sleep(TDbgCPU& c) {
+    if (c.Chip().GetIOBit(c.Binding().SleepEnableBit)) {
+        c.Remaining = 1;
+        c.Sleeping = true;
+        c.Handler = nullptr;
+        return;
+    }
+    Done(c);
+}
+
+void Wdr(TDbgCPU& c) {
+    if (c.OnWatchdogReload) c.OnWatchdogReload();
+    Done(c);
+}
+
+// ---- the handler of each instruction -----------------------------------------------------
+
+using H = TDbgCPU::THandler;
+using I = TInstruction;
+using M = TMode;
+
+constexpr auto handlers = [] {
+    std::array<H, static_cast<std::size_t>(I::Count)> t{};
+    auto set = [&t](I i, H h) { t[static_cast<std::size_t>(i)] = h; };
+    set(I::CPC, Subtract<false, true, false>);
+    set(I::SBC, Subtract<false, true, true>);
+    set(I::ADD, Add<false>);
+    set(I::CPSE, Cpse);
+    set(I::CP, Subtract<false, false, false>);
+    set(I::SUB, Subtract<false, false, true>);
+    set(I::ADC, Add<true>);
+    set(I::AND, Logic<TLogic::And, false>);
+    set(I::EOR, Logic<TLogic::Eor, false>);
+    set(I::OR, Logic<TLogic::Or, false>);
+    set(I::MOV, Mov);
+    set(I::MUL, Multiply<TMul::MUL>);
+    set(I::BRBS, Branch<true>);
+    set(I::BRBC, Branch<false>);
+    set(I::MOVW, Movw);
+    set(I::MULS, Multiply<TMul::MULS>);
+    set(I::ADIW, WordImmediate<false>);
+    set(I::SBIW, WordImmediate<true>);
+    set(I::CBI, SetIOBitInstruction<false>);
+    set(I::SBIC, SkipIOBit<false>);
+    set(I::SBI, SetIOBitInstruction<true>);
+    set(I::SBIS, SkipIOBit<true>);
+    set(I::CPI, Subtract<true, false, false>);
+    set(I::SBCI, Subtract<true, true, true>);
+    set(I::SUBI, Subtract<true, false, true>);
+    set(I::ORI, Logic<TLogic::Or, true>);
+    set(I::ANDI, Logic<TLogic::And, true>);
+    set(I::RJMP, Rjmp);
+    set(I::RCALL, Rcall);
+    set(I::LDI, Ldi);
+    set(I::LD_Z, Load<Z, M::Plain>);
+    set(I::LD_Y, Load<Y, M::Plain>);
+    set(I::ST_Z, Store<Z, M::Plain>);
+    set(I::ST_Y, Store<Y, M::Plain>);
+    set(I::LDS, Lds);
+    set(I::LD_ZInc, Load<Z, M::PostIncrement>);
+    set(I::LD_ZDec, Load<Z, M::PreDecrement>);
+    set(I::LPM_Z, LoadProgram<false, false, false>);
+    set(I::LPM_ZInc, LoadProgram<false, true, false>);
+    set(I::ELPM_Z, LoadProgram<true, false, false>);
+    set(I::ELPM_ZInc, LoadProgram<true, true, false>);
+    set(I::LD_YInc, Load<Y, M::PostIncrement>);
+    set(I::LD_YDec, Load<Y, M::PreDecrement>);
+    set(I::LD_X, Load<X, M::Plain>);
+    set(I::LD_XInc, Load<X, M::PostIncrement>);
+    set(I::LD_XDec, Load<X, M::PreDecrement>);
+    set(I::POP, Pop);
+    set(I::STS, Sts);
+    set(I::ST_ZInc, Store<Z, M::PostIncrement>);
+    set(I::ST_ZDec, Store<Z, M::PreDecrement>);
+    set(I::ST_YInc, Store<Y, M::PostIncrement>);
+    set(I::ST_YDec, Store<Y, M::PreDecrement>);
+    set(I::ST_X, Store<X, M::Plain>);
+    set(I::ST_XInc, Store<X, M::PostIncrement>);
+    set(I::ST_XDec, Store<X, M::PreDecrement>);
+    set(I::PUSH, Push);
+    set(I::COM, Com);
+    set(I::NEG, Neg);
+    set(I::SWAP, Swap);
+    set(I::INC, Inc);
+    set(I::ASR, Shift<TShift::ASR>);
+    set(I::LSR, Shift<TShift::LSR>);
+    set(I::ROR, Shift<TShift::ROR>);
+    set(I::DEC, Dec);
+    set(I::IN, In);
+    set(I::OUT, Out);
+    set(I::LDD_Z, Load<Z, M::Displacement>);
+    set(I::LDD_Y, Load<Y, M::Displacement>);
+    set(I::STD_Z, Store<Z, M::Displacement>);
+    set(I::STD_Y, Store<Y, M::Displacement>);
+    set(I::BSET, StatusBit<true>);
+    set(I::BCLR, StatusBit<false>);
+    set(I::BLD, Bld);
+    set(I::BST, Bst);
+    set(I::SBRC, SkipRegisterBit<false>);
+    set(I::SBRS, SkipRegisterBit<true>);
+    set(I::JMP, Jmp);
+    set(I::CALL, Call);
+    set(I::NOP, Nop);
+    set(I::IJMP, Ijmp);
+    set(I::RET, Return<false>);
+    set(I::ICALL, Icall);
+    set(I::RETI, Return<true>);
+    set(I::SLEEP, Sleep);
+    set(I::WDR, Wdr);
+    set(I::LPM_R0, LoadProgram<false, false, true>);
+    set(I::ELPM_R0, LoadProgram<true, false, true>);
+    set(I::SPM, Nop);
+    set(I::MULSU, Multiply<TMul::MULSU>);
+    set(I::FMUL, Multiply<TMul::FMUL>);
+    set(I::FMULS, Multiply<TMul::FMULS>);
+    set(I::FMULSU, Multiply<TMul::FMULSU>);
+    return t;
+}();
+
+} // namespace
+
+void THardwareStack::Push(uint32_t address) {
+    if (Count >= Capacity) throw EAVRMessage(106);
+    Items[Count++] = address;
+}
+
+uint32_t THardwareStack::Pop() {
+    if (Count == 0) throw EAVRMessage(107);
+    return Items[--Count];
+}
+
+TDbgCPU::TDbgCPU(TWComponents& chip, const TCPUBinding& binding) : chip_(chip), binding_(binding) {
+    const int32_t size = chip.SRAM.SRAMSize;
+    auto inside = [size](int32_t a) { return a >= 0 && a < size; };
+    auto optional = [&](int32_t a) { return a == -1 || inside(a); };
+    if (!inside(binding.SREG) || !optional(binding.SPL) || !optional(binding.SPH) || !optional(binding.RAMPZ) ||
+        (binding.SPL < 0 && binding.SPH >= 0))
+        throw std::invalid_argument("the CPU's registers lie outside the data space");
+    if (chip.SRAM.SRAMSize < 32) throw std::invalid_argument("the data space has no working registers");
+    ioFirst_ = chip.IORegisters.PortsOrg;
+    ioCount_ = static_cast<uint32_t>(chip.IORegisters.PortsSize);
+}
+
+void TDbgCPU::Reset() {
+    PC = 0;
+    Sleeping = false;
+    Remaining = 0;
+    Cycles = 0;
+    DelayInterrupt = false;
+    IOTouched = true;
+    chip_.SRAM.LastWritten = -1;
+    HardwareStack.Clear();
+}
+
+void TDbgCPU::Decode() {
+    if (PC >= chip_.Pgm.Words.size()) throw EAVRMessage(101);
+    Handler = nullptr;
+    Opcode = chip_.Pgm.Words[PC];
+    const TInstruction instruction = DecodeInstruction(Opcode);
+    if (instruction == TInstruction::Undecoded)
+        throw EAVRMessage::WithText("Bad operation code: " + Hex(Opcode, 4) + " at programm address: " + Hex(PC, 4));
+    Handler = handlers[static_cast<std::size_t>(instruction)];
+}
+
+bool TDbgCPU::Step() {
+    ++Cycles;
+    if (Sleeping) return true;
+    if (Remaining == 0) Decode();
+    CallExecuted = false;
+    ReturnExecuted = false;
+    chip_.SRAM.LastWritten = -1;
+    if (Handler) Handler(*this);
+    return --Remaining == 0;
+}
+
+uint32_t TDbgCPU::Execute() {
+    if (Sleeping || Remaining != 0) {
+        uint32_t n = 1;
+        while (!Step()) ++n;
+        return n;
+    }
+    // A fresh instruction: its handler runs once per cycle, as Step would call it.
+    ++Cycles;
+    Decode();
+    CallExecuted = false;
+    ReturnExecuted = false;
+    chip_.SRAM.LastWritten = -1;
+    const THandler handler = Handler;
+    handler(*this);
+    uint32_t n = 1;
+    while (--Remaining != 0) {
+        ++Cycles;
+        ++n;
+        handler(*this);
+    }
+    return n;
+}
+
+uint16_t TDbgCPU::GetSP() const {
+    uint16_t sp = binding_.SPL >= 0 ? chip_.SRAM.Values[binding_.SPL] : 0;
+    if (binding_.SPH >= 0) sp |= chip_.SRAM.Values[binding_.SPH] << 8;
+    return sp;
+}
+
+void TDbgCPU::SetSP(uint16_t value) {
+    if (binding_.SPL >= 0) chip_.SRAM.Values[binding_.SPL] = value & 0xFF;
+    if (binding_.SPH >= 0) chip_.SRAM.Values[binding_.SPH] = value >> 8;
+}
+
+void TDbgCPU::RaiseStack(uint32_t sp, int message, uint32_t bound) const {
+    throw EAVRMessage(102, std::to_string(sp) + AVRText(message) + std::to_string(bound));
+}
+
+void TDbgCPU::CheckStack(uint32_t sp) const {
+    const auto size = static_cast<uint32_t>(chip_.SRAM.SRAMSize);
+    if (sp >= size) RaiseStack(sp, 104, size - 1);
+    if (sp <= SPLimit) RaiseStack(sp, 103, SPLimit);
+}
+
+void TDbgCPU::PushByte(uint8_t value) {
+    const uint16_t sp = GetSP();
+    CheckStack(sp);
+    WriteData(sp, value);
+    SetSP(sp - 1);
+}
+
+uint8_t TDbgCPU::PopByte() {
+    SetSP(GetSP() + 1);
+    const uint16_t sp = GetSP();
+    CheckStack(sp);
+    return ReadData(sp);
+}
+
+// Return addresses lie as the hardware stores them: high byte at the lower address.
+void TDbgCPU::PushReturnAddress(uint32_t length) {
+    const uint16_t saved = PC;
+    PC = static_cast<uint16_t>(PC + length);
+    try {
+        if (binding_.SPL >= 0) {
+            PushByte(PC & 0xFF);
+            PushByte(PC >> 8);
+        } else {
+            HardwareStack.Push(PC);
+        }
+    } catch (...) {
+        PC = saved;
+        throw;
+    }
+}
+
+void TDbgCPU::PopReturnAddress() {
+    const uint16_t saved = PC;
+    try {
+        uint32_t address;
+        if (binding_.SPL >= 0) {
+            address = PopByte() << 8;
+            address |= PopByte();
+        } else {
+            address = HardwareStack.Pop();
+        }
+        const auto size = static_cast<uint32_t>(chip_.Pgm.Words.size());
+        if (address >= size)
+            throw EAVRMessage(101, Hex(address, 1) + AVRText(105) + Hex(size - 1, 1));
+        PC = static_cast<uint16_t>(address);
+    } catch (...) {
+        PC = saved;
+        throw;
+    }
+}
+
+void TDbgCPU::RaiseBeyondProgram(uint32_t address) const {
+    throw EAVRMessage(101, std::to_string(address) + AVRText(105) + std::to_string(chip_.Pgm.Highest));
+}
+
+void TDbgCPU::NextPC() {
+    const uint32_t next = PC + 1u;
+    if (static_cast<int64_t>(next) > chip_.Pgm.Highest) RaiseBeyondProgram(next);
+    PC = static_cast<uint16_t>(next);
+}
+
+void TDbgCPU::SetPC(uint32_t value) {
+    if (static_cast<int64_t>(value) > chip_.Pgm.Highest) RaiseBeyondProgram(value);
+    PC = static_cast<uint16_t>(value);
+}
+
+void TDbgCPU::SkipNext() {
+    Remaining += IsTwoWordInstruction(ProgramWord(PC)) ? 2 : 1;
+}
+
+} // namespace zk
