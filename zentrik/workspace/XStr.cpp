@@ -2,6 +2,7 @@
 
 #include "MessageContext.h"
 #include "MessageExceptions.h"
+#include "common/Arithmetic.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
 
@@ -247,55 +248,26 @@ std::int64_t TXStr::TextToValue(std::string_view text) {
     return static_cast<std::int64_t>(value);
 }
 
+// The display text of the value windows, with the leading zeros handled for text
+// that is typed or printed: dropped when padding, kept as trailing blanks in decimal.
 std::string TXStr::ValueToText(int radix, bool isSigned, bool pad, std::int64_t max, std::int64_t value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    static constexpr std::uint64_t kBases[] = {2, 8, 10, 16, 256};
-    constexpr int kDecimal = 2;
-    constexpr int kCharacters = 4;
-    if (radix < 0 || radix > 4) radix = 3;
-    const std::uint64_t base = kBases[radix];
+    const auto code = static_cast<std::uint8_t>(radix < 0 || radix > Arithmetic::RadixChar ? Arithmetic::RadixHex : radix);
     const auto top = static_cast<std::uint64_t>(max);
-    auto v = static_cast<std::uint64_t>(value);
-
-    std::string result;
-    if (isSigned) {
-        const std::uint64_t range = top + 1;
-        if (v & (range / 2)) {
-            v = range - v;
-            result = "-";
+    std::string text = Arithmetic::ValueToText(code, isSigned, top, static_cast<std::uint64_t>(value));
+    if (code == Arithmetic::RadixChar) return text;
+    const size_t signWidth = isSigned ? 1 : 0;
+    if (pad && text.size() > signWidth) {
+        const size_t firstDigit = text.find_first_not_of('0', signWidth);
+        if (firstDigit == std::string::npos) {
+            text.resize(signWidth);
+            if (text.empty()) text = "0";
+            else text.back() = '0';
         } else {
-            result = "+";
+            text.erase(signWidth, firstDigit - signWidth);
         }
     }
-    // Enough digits for every value up to Max: the smallest d with base^d > Max.
-    int count = 1;
-    for (std::uint64_t power = base; power <= top; power *= base) {
-        ++count;
-        if (power > top / base) break;
-    }
-
-    if (radix == kCharacters) {
-        for (int i = 0; i < count; ++i, v /= 256) {
-            const char c = static_cast<char>(v & 0xFF);
-            result += c ? c : ' ';
-        }
-        return result;
-    }
-
-    // Least significant digit first; the top one is kept in range even for a value
-    // above Max.
-    std::string digits(count, '0');
-    for (int i = count - 1; i >= 0; --i, v /= base) digits[i] = kDigits[v % base];
-    const size_t signWidth = result.size();
-    const size_t firstNonZero = std::min(digits.find_first_not_of('0'), digits.size());
-    const bool dropZeros = pad || radix == kDecimal;
-    result += dropZeros ? digits.substr(firstNonZero) : digits;
-    if (result.size() == signWidth) {
-        if (result.empty()) result = "0";
-        else result.back() = '0';
-    }
-    if (radix == kDecimal && !pad) result.resize(signWidth + count, ' ');
-    return result;
+    if (!pad && code == Arithmetic::RadixDecimal) text.resize(signWidth + Arithmetic::DigitCount(code, top), ' ');
+    return text;
 }
 
 std::string TXStr::WrapText(std::string_view text, int width) {
