@@ -1,0 +1,72 @@
+#include "qorvik/ImageFile.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qorvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ImageFileTest, ChecksumMakesTheSumZero) {
+    struct Case {
+        std::vector<uint8_t> image;
+        uint8_t checksum;
+    } cases[] = {
+        {{}, 0x00}, {{0x01}, 0xFF}, {{0x80, 0x80}, 0x00}, {{0xFF, 0xFF, 0x03}, 0xFF}, {{0x12, 0x34}, 0xBA},
+    };
+    for (Case& c : cases) {
+        const size_t size = c.image.size();
+        AppendChecksum(c.image);
+        ASSERT_EQ(c.image.size(), size + 1);
+        EXPECT_EQ(c.image.back(), c.checksum);
+    }
+}
+
+TEST(ImageFileTest, ProgramFileNameReplacesTheExtension) {
+    EXPECT_EQ(ProgramFileName("Board.Hex"), "Board.prg");
+    EXPECT_EQ(ProgramFileName("dir.v2/image"), "dir.v2/image.prg");
+    EXPECT_EQ(ProgramFileName("a.b.hex"), "a.b.prg");
+}
+
+TEST(ImageFileTest, SameFileSeesThroughSpellings) {
+    const fs::path dir = test::FreshFolder("samefile");
+    test::WriteFile(dir / "x.prg", "x");
+    EXPECT_TRUE(SameFile((dir / "x.prg").string(), (dir / "." / "x.prg").string()));
+    EXPECT_TRUE(SameFile((dir / "new.prg").string(), (dir / "new.prg").string()));
+    EXPECT_FALSE(SameFile((dir / "x.prg").string(), (dir / "x.hex").string()));
+}
+
+TEST(ImageFileTest, BinaryFileRoundTrip) {
+    const fs::path dir = test::FreshFolder("imagefile");
+    std::vector<uint8_t> image(70000);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    const std::string name = (dir / "out.prg").string();
+    test::WriteFile(name, "older and longer content than nothing");
+    WriteProgramFile(name, image);
+    EXPECT_EQ(ReadBinaryFile(name), image);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+
+    WriteProgramFile(name, {});
+    EXPECT_TRUE(ReadBinaryFile(name).empty());
+}
+
+TEST(ImageFileTest, FileErrorsNameTheFile) {
+    const fs::path dir = test::FreshFolder("imagefile_errors");
+    const std::string missing = (dir / "missing.bin").string();
+    EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile(missing); }), "File open error: " + missing);
+    EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile(dir.string()); }), "File read error: " + dir.string());
+    const std::string inMissingFolder = (dir / "no" / "out.prg").string();
+    EXPECT_EQ(test::ErrorText([&] { WriteProgramFile(inMissingFolder, {1, 2}); }),
+              "File create error: " + inMissingFolder);
+    fs::create_directory(dir / "taken.prg");
+    const std::string folderName = (dir / "taken.prg").string();
+    EXPECT_EQ(test::ErrorText([&] { WriteProgramFile(folderName, {1, 2}); }), "File create error: " + folderName);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
+} // namespace
+} // namespace qorvik
