@@ -1,0 +1,251 @@
+#include "ChipModelFixture.h"
+
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <vector>
+
+namespace zk::test {
+namespace {
+
+class Labels : public ILabelTable {
+public:
+    std::vector<std::pair<std::string, int32_t>> items;
+    int32_t LabelCount() const override { return static_cast<int32_t>(items.size()); }
+    std::string_view LabelName(int32_t i) const override { return items[static_cast<std::size_t>(i)].first; }
+    int32_t LabelAddress(int32_t i) const override { return items[static_cast<std::size_t>(i)].second; }
+};
+
+class NamesTest : public ChipModelTest {
+protected:
+    void SetUp() override {
+        ChipModelTest::SetUp();
+        model.Interrupts.push_back({0, -1, -1, -1, "RESET", "", "", 1, 1, "Reset"});
+        model.Interrupts.push_back({1, -1, -1, -1, "ANA_COMP", "ACI", "", 1, 1, "Analog comparator"});
+        model.SRAM.Names.push_back({"Counter", 0x0123, 1, 1});
+        model.EEPROM.Names.push_back({"Table", 0x0040, 1, 16});
+        model.Constants.push_back({"Limit", 0x11223344});
+        model.Constants.push_back({"Minus", -1});
+        model.WorkingRegisters.Aliases.push_back({"Temp", 16, 1, 0});
+        labels.items = {{"Loop", 0x0234}, {"Done", 7}};
+        model.Labels = &labels;
+    }
+
+    // Scans Line from its first non-blank character.
+    TXStr& At(const std::string& line) {
+        scanner.SetLine(line);
+        return scanner;
+    }
+
+    Labels labels;
+    TXStr scanner{testing::TempDir()};
+};
+
+TEST_F(NamesTest, RegisterNotation) {
+    struct Case {
+        const char* line;
+        int32_t number;  // -1: not the standard notation
+        int end;
+    };
+    const Case cases[] = {{"r16", 16, 3}, {"R16,r1", 16, 3}, {"R0", 0, 2}, {"R31", 31, 3}, {"R$1F", 31, 4},
+                          {"R32", -1, 0}, {"Rate", -1, 0},   {"R 5", -1, 0}, {"x16", -1, 0}};
+    for (const Case& c : cases) {
+        model.WorkingRegisters.Current = {};
+        EXPECT_EQ(model.ParseRegisterNumber(At(c.line)), c.number >= 0) << c.line;
+        EXPECT_EQ(scanner.Position(), c.end) << c.line;
+        if (c.number >= 0) {
+            EXPECT_EQ(model.WorkingRegisters.Current.Number, c.number) << c.line;
+            EXPECT_EQ(model.WorkingRegisters.Current.Size, 1);
+            EXPECT_EQ(model.WorkingRegisters.Current.Position, c.end);
+        }
+    }
+    model.ParseRegisterNumber(At("r16->PORTB"));
+    EXPECT_EQ(model.WorkingRegisters.Current.Name, "r16");
+}
+
+TEST_F(NamesTest, RegisterAliasesMatchWithoutRegardToCase) {
+    ASSERT_TRUE(model.FindRegisterName(At("xl+1")));
+    EXPECT_EQ(model.WorkingRegisters.Current.Number, 26);
+    EXPECT_EQ(model.WorkingRegisters.Current.Name, "XL");
+    EXPECT_EQ(scanner.Position(), 2);
+    ASSERT_TRUE(model.FindRegisterName(At("temp")));
+    EXPECT_EQ(model.WorkingRegisters.Current.Number, 16);
+    // The earlier record wins.
+    model.WorkingRegisters.Aliases.push_back({"temp", 20, 1, 0});
+    ASSERT_TRUE(model.FindRegisterName(At("TEMP")));
+    EXPECT_EQ(model.WorkingRegisters.Current.Number, 16);
+    EXPECT_FALSE(model.FindRegisterName(At("Temporary")));
+    EXPECT_EQ(scanner.Position(), 0);
+    ASSERT_TRUE(model.FindRegisterName(At("Z")));
+    EXPECT_EQ(model.WorkingRegisters.Current.Size, 2);
+}
+
+TEST_F(NamesTest, PortNotationAndNames) {
+    ASSERT_TRUE(model.ParsePortNumber(At("p63")));
+    EXPECT_EQ(model.IORegisters.Current.IOAddress, 63);
+    EXPECT_EQ(model.IORegisters.Current.Kind, 1);
+    EXPECT_FALSE(model.ParsePortNumber(At("P64")));
+    EXPECT_EQ(scanner.Position(), 0);
+    ASSERT_TRUE(model.FindPortName(At("portb.3")));
+    EXPECT_EQ(model.IORegisters.Current.IOAddress, kPortB);
+    EXPECT_EQ(model.IORegisters.Current.Name, "PORTB");
+    EXPECT_EQ(scanner.Position(), 5);
+    EXPECT_FALSE(model.FindPortName(At("PORTC")));
+}
+
+TEST_F(NamesTest, OtherTablesGiveTheirIndex) {
+    EXPECT_EQ(model.FindIOBitName(At("int0")), BitIndex("INT0"));
+    EXPECT_EQ(model.FindSRAMVariable(At("counter")), 0);
+    EXPECT_EQ(model.FindEEPROMVariable(At("Table")), 0);
+    EXPECT_EQ(model.FindConstantName(At("Minus")), 1);
+    EXPECT_EQ(model.FindLabelName(At("done")), 1);
+    EXPECT_EQ(model.FindInterruptName(At("ana_comp")), 1);
+    EXPECT_EQ(model.FindSRAMVariable(At("Table")), -1);
+    EXPECT_EQ(scanner.Position(), 0);
+    model.Labels = nullptr;
+    EXPECT_EQ(model.FindLabelName(At("Loop")), -1);
+}
+
+TEST_F(NamesTest, CheckNewNameTestsInOrder) {
+    struct Case {
+        const char* line;
+        bool interruptLabel;
+        const char* message;  // "" when the name may be declared
+    };
+    const Case cases[] = {
+        {"", false, "Name expected"},
+        {"   // comment", false, "Name expected"},
+        {"5abc", false, "Name expected"},
+        {"@x", false, "Name expected"},
+        {"word", false, "Reserves word"},
+        {"EEVAR", false, "Reserves word"},
+        {"c", false, "Reserves word"},
+        {"xl", false, "Name is already declared as register name"},
+        {"temp", false, "Name is already declared as register name"},
+        {"PortB", false, "Name is already declared as port name"},
+        {"INT0", false, "Name is already declared as I/O register bit name"},
+        {"Counter", false, "Name is already declared as SRAM addresses name"},
+        {"TABLE", false, "Name is already declared as EEPROM addresses name"},
+        {"Limit", false, "Name is already declared as constant name"},
+        {"Loop", false, "Name is already declared as label name"},
+        {"ANA_COMP", false, "It is standard interrupts name"},
+        {"ANA_COMP", true, ""},
+        {"r5", false, "It is standard notification of the register"},
+        {"R31x", false, "It is standard notification of the register"},
+        {"p5", false, "It is standard notification of the port"},
+        {"r32", false, ""},
+        {"p64", false, ""},
+        {"Counter2", false, ""},
+        {"_new", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageOf([&] { model.CheckNewName(At(c.line), c.interruptLabel); }), c.message)
+            << '"' << c.line << '"';
+}
+
+TEST_F(NamesTest, CheckNewNameOrderAndScannerPlace) {
+    // A name that is a constant and a label is reported as the constant.
+    labels.items.push_back({"Limit", 3});
+    EXPECT_EQ(MessageOf([&] { model.CheckNewName(At("Limit"), false); }),
+              "Name is already declared as constant name");
+    // A bit name that is also a vector name is reported as the bit.
+    model.Interrupts.push_back({2, -1, -1, -1, "INT0", "INTF0", "", 1, 1, "External 0"});
+    EXPECT_EQ(MessageOf([&] { model.CheckNewName(At("INT0"), true); }),
+              "Name is already declared as I/O register bit name");
+
+    scanner.SetLine("x  Speed Int16");
+    scanner.SetPosition(1);
+    model.CheckNewName(scanner, false);
+    EXPECT_EQ(scanner.Position(), 3);
+    try {
+        model.CheckNewName(At("  Counter"), false);
+        FAIL();
+    } catch (const EAVRMessage& e) {
+        EXPECT_EQ(e.Index(), 15);
+        EXPECT_EQ(e.Column(), 2);
+        EXPECT_EQ(scanner.Position(), 2);
+    }
+}
+
+TEST_F(NamesTest, ByteSelector) {
+    struct Case {
+        const char* line;
+        int64_t value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"@Counter", 0x123, ""},
+        {"@Counter.0", 0x23, ""},
+        {"@Counter.1", 0x01, ""},
+        {"@Counter.3", 0x00, ""},
+        {"@Counter.7", 0x00, ""},
+        {"@Counter.8", 0, "Byte number can be from 0 to 7"},
+        {"@Counter.", 0, "Byte number expected"},
+        {"@Counter.x", 0, "Byte number expected"},
+        {"Limit.2", 0x22, ""},
+        {"Limit.#h3", 0x11, ""},
+        {"Minus", 0xFFFFFFFF, ""},  // values are 32-bit
+        {"Minus.3", 0xFF, ""},
+    };
+    for (const Case& c : cases) {
+        TNameValue result;
+        bool found = false;
+        EXPECT_EQ(MessageOf([&] { found = model.ResolveReference(At(c.line), result); }), c.message) << c.line;
+        if (*c.message == 0) {
+            EXPECT_TRUE(found) << c.line;
+            EXPECT_EQ(result.Value, c.value) << c.line;
+            EXPECT_TRUE(scanner.AtEnd()) << c.line;
+        }
+    }
+}
+
+TEST_F(NamesTest, ReferencesTryVariablesConstantsAndLabelsInOrder) {
+    TNameValue result;
+    ASSERT_TRUE(model.ResolveReference(At("@Table+1"), result));
+    EXPECT_EQ(result.Value, 0x40);
+    EXPECT_FALSE(result.IsLabel);
+    EXPECT_EQ(scanner.Position(), 6);
+
+    ASSERT_TRUE(model.ResolveReference(At("Loop.1"), result));
+    EXPECT_EQ(result.Value, 0x02);
+    EXPECT_TRUE(result.IsLabel);
+
+    // "@" takes variables only, constants and labels take no "@".
+    for (const char* line : {"@Nothing", "@Limit", "@Loop", "Counter", "@ Counter", "Nothing"}) {
+        EXPECT_FALSE(model.ResolveReference(At(line), result)) << line;
+        EXPECT_EQ(scanner.Position(), 0) << line;
+    }
+    // An SRAM variable is found before an EEPROM variable of the same name.
+    model.EEPROM.Names.push_back({"Counter", 0x77, 1, 1});
+    ASSERT_TRUE(model.ParseEEPROMReference(At("@counter"), result));
+    EXPECT_EQ(result.Value, 0x77);
+    ASSERT_TRUE(model.ResolveReference(At("@counter"), result));
+    EXPECT_EQ(result.Value, 0x123);
+}
+
+TEST_F(NamesTest, ExpressionsUseTheModelsNames) {
+    TExpression expression(scanner);
+    expression.SetNameCallback(model.ReferenceCallback(scanner));
+    At("@Counter.1*2+Limit.0");
+    ASSERT_TRUE(expression.Evaluate());
+    EXPECT_EQ(expression.Value(), 2 + 0x44);
+    EXPECT_TRUE(expression.IsConstant());
+    At("Loop+1");
+    ASSERT_TRUE(expression.Evaluate());
+    EXPECT_EQ(expression.Value(), 0x235);
+    EXPECT_FALSE(expression.IsConstant());
+}
+
+TEST_F(NamesTest, DeclaredNamesOutliveTheirLine) {
+    std::string line = "Speed";
+    model.CheckNewName(At(line), false);
+    model.Constants.push_back({scanner.GetName(), 5});
+    line = "Other";
+    scanner.SetLine("xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    TNameValue result;
+    ASSERT_TRUE(model.FindConstant(At("speed"), result));
+    EXPECT_EQ(result.Value, 5);
+}
+
+} // namespace
+} // namespace zk::test
