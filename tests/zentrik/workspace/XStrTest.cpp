@@ -17,17 +17,10 @@ namespace fs = std::filesystem;
 using scanner_testing::CatchMessage;
 using scanner_testing::WriteFileBytes;
 
-fs::path FreshFolder(const std::string& name) {
-    const fs::path folder = fs::path(testing::TempDir()) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
 // A scanner whose character tables live in a fresh folder of the test's own.
 class XStrTest : public testing::Test {
 protected:
-    fs::path folder_ = FreshFolder("zk_xstr_tables");
+    fs::path folder_ = scanner_testing::FreshTestFolder();
     TXStr scanner_{folder_};
 };
 
