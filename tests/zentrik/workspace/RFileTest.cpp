@@ -1,0 +1,186 @@
+#include "PageFixtures.h"
+
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/RFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers from a script and records every box.
+class TScriptedUi : public IUi {
+public:
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    TAnswer AskOkNoCancel(const std::string& text) override {
+        Questions.push_back(text);
+        return Answer;
+    }
+    std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string&) override {
+        Dialogs.push_back(dialog);
+        return Chosen;
+    }
+    std::vector<std::string> Errors, Questions;
+    std::vector<TFileDialog> Dialogs;
+    TAnswer Answer = TAnswer::Cancel;
+    std::optional<std::string> Chosen;
+};
+
+// Tabs that open pages through the project, as the page view does.
+class TTabs : public IPageHost {
+public:
+    explicit TTabs(TDB& db) : db_(db) {}
+    int TabCount() const override { return db_.PageCount(); }
+    int SelectedTab() const override { return db_.CurrentPage() ? db_.CurrentPage()->TabIndex : -1; }
+    bool OpenPage(const std::string& name) override {
+        TPg* previous = db_.CurrentPage();
+        TPg& page = db_.NewPage(db_.PageCount());
+        try {
+            page.LoadFromFile(name);
+            db_.ConvertObjects();
+        } catch (...) {
+            db_.ClosePageAt(db_.LastPageIndex());
+            if (previous) db_.SelectPageByTab(previous->TabIndex);
+            throw;
+        }
+        return page.TabIndex == 0;
+    }
+    void SetTabText(int tab, const std::string& text) override { TabTexts[tab] = text; }
+    void LoadDesktop() override { ++Desktops; }
+    void ClearChip() override { ++ChipsCleared; }
+
+    std::map<int, std::string> TabTexts;
+    int Desktops = 0;
+    int ChipsCleared = 0;
+
+private:
+    TDB& db_;
+};
+
+class RFileTest : public testing::Test {
+protected:
+    RFileTest() : scope_(context_), tabs_(db_), file_(db_, ui_, tabs_) {}
+
+    std::string Write(const std::string& name, const test::Bytes& bytes) {
+        const std::string path = folder_ + "/" + name;
+        test::WriteFile(path, bytes);
+        return path;
+    }
+
+    TMessageContext context_;
+    TMessageScope scope_;
+    TDB db_;
+    TScriptedUi ui_;
+    TTabs tabs_;
+    TRFile file_;
+    std::string folder_ = test::TempFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+TEST_F(RFileTest, OpeningTheFirstPageReadsTheDesktop) {
+    const std::string name = Write("main.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    ui_.Chosen = name;
+    EXPECT_TRUE(file_.Open());
+    EXPECT_EQ(ui_.Dialogs, std::vector<TFileDialog>{TFileDialog::OpenProject});
+    EXPECT_EQ(tabs_.Desktops, 1);
+    ui_.Chosen = Write("second.alg", test::PageFile(4, test::SampleBlock(), {}));
+    EXPECT_TRUE(file_.Open());
+    EXPECT_EQ(ui_.Dialogs.back(), TFileDialog::Open);
+    EXPECT_EQ(tabs_.Desktops, 1);
+    EXPECT_EQ(db_.PageCount(), 2);
+    ui_.Chosen.reset();
+    EXPECT_FALSE(file_.Open());
+}
+
+TEST_F(RFileTest, NewerFileShowsWhyAndThenCanNotOpen) {
+    const std::string name = Write("new.alp", test::PageFile(5, test::SampleBlock(), {}));
+    EXPECT_THROW(file_.LoadProject(name), EMessage);
+    EXPECT_EQ(ui_.Errors, (std::vector<std::string>{
+                              "The file: \"" + name + "\" was created in the version 5 and can not be loaded",
+                              "Can not open file: \" " + name + " \""}));
+    EXPECT_EQ(db_.PageCount(), 0);
+    ui_.Chosen = name;
+    EXPECT_FALSE(file_.Open());
+}
+
+TEST_F(RFileTest, EmptyNameFailsWithoutABox) {
+    EXPECT_ANY_THROW(file_.LoadProject(""));
+    EXPECT_TRUE(ui_.Errors.empty());
+}
+
+TEST_F(RFileTest, FailureOnTheFirstTabClearsTheChip) {
+    db_.NewPage(0);
+    EXPECT_ANY_THROW(file_.LoadProject(folder_ + "/none.alg"));
+    EXPECT_EQ(tabs_.ChipsCleared, 1);
+    EXPECT_EQ(ui_.Errors.size(), 1u);
+}
+
+TEST_F(RFileTest, SaveAsksForANameOnceAndNamesTheTab) {
+    db_.NewPage(0).Changed = true;
+    ui_.Chosen.reset();
+    EXPECT_FALSE(file_.Save());
+    EXPECT_TRUE(db_.IsPageChanged());
+    ui_.Chosen = folder_ + "/proj.alp";
+    EXPECT_TRUE(file_.Save());
+    EXPECT_EQ(ui_.Dialogs, (std::vector<TFileDialog>{TFileDialog::SaveProject, TFileDialog::SaveProject}));
+    EXPECT_FALSE(db_.IsPageChanged());
+    EXPECT_EQ(tabs_.TabTexts[0], "proj");
+    EXPECT_TRUE(fs::exists(folder_ + "/proj.alp"));
+    db_.SetChanged(true);
+    EXPECT_TRUE(file_.Save());
+    EXPECT_EQ(ui_.Dialogs.size(), 2u) << "a named page saves without a dialog";
+}
+
+TEST_F(RFileTest, QuerySaveGoesOnOnlyWhenSavedOrDeclined) {
+    struct Case {
+        const char* what;
+        IUi::TAnswer answer;
+        std::string fileName;
+        std::optional<std::string> chosen;
+        bool goOn;
+        bool stillChanged;
+        size_t errors;
+    } cases[] = {
+        {"saved", IUi::TAnswer::Ok, "saved.alg", {}, true, false, 0},
+        {"save fails", IUi::TAnswer::Ok, "missing/x.alg", {}, false, true, 1},
+        {"dialog cancelled", IUi::TAnswer::Ok, "", {}, false, true, 0},
+        {"declined", IUi::TAnswer::No, "saved.alg", {}, true, true, 0},
+        {"cancelled", IUi::TAnswer::Cancel, "saved.alg", {}, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDB db;
+        TScriptedUi ui;
+        TTabs tabs(db);
+        TRFile file(db, ui, tabs);
+        TPg& page = db.NewPage(1);
+        page.FileName = c.fileName.empty() ? "" : folder_ + "/" + c.fileName;
+        page.Changed = true;
+        ui.Answer = c.answer;
+        ui.Chosen = c.chosen;
+        EXPECT_EQ(file.QuerySave(), c.goOn);
+        EXPECT_EQ(ui.Questions, std::vector<std::string>{"Algorithm is modified\r\nSave it?"});
+        EXPECT_EQ(page.Changed, c.stillChanged);
+        ASSERT_EQ(ui.Errors.size(), c.errors);
+        if (c.errors) {
+            EXPECT_EQ(ui.Errors[0], "Can not save file:\"" + folder_ + "/missing/x.alg\"");
+        }
+    }
+    TDB db;
+    TScriptedUi ui;
+    TTabs tabs(db);
+    TRFile file(db, ui, tabs);
+    EXPECT_TRUE(file.QuerySave()) << "nothing open";
+    db.NewPage(0);
+    EXPECT_TRUE(file.QuerySave()) << "nothing changed";
+    EXPECT_TRUE(ui.Questions.empty());
+}
+
+} // namespace
+} // namespace zk
