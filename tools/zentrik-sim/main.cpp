@@ -1,0 +1,147 @@
+// zentrik-sim: runs a HEX program on the simulator without windows and prints the state
+// it stopped in.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "zentrik/simulator/BuiltinChip.h"
+#include "zentrik/simulator/Debug.h"
+#include "zentrik/simulator/HexImage.h"
+
+namespace {
+
+const char* const usage =
+    "usage: zentrik-sim --chip NAME --hex FILE [--clock HZ] [--stop-at WORDADDR]\n"
+    "                   [--max-cycles N] [--zero-sram] [--dump-sram START:END]\n";
+
+struct TOptions {
+    std::string Chip;
+    std::string Hex;
+    uint64_t Clock = 4000000;
+    std::optional<uint32_t> StopAt;
+    std::optional<uint64_t> MaxCycles;
+    bool ZeroSRAM = false;
+    std::optional<std::pair<uint32_t, uint32_t>> Dump;
+};
+
+uint64_t Number(const std::string& text, const char* option, int base = 0) {
+    size_t used = 0;
+    uint64_t value = 0;
+    try {
+        if (!text.empty() && text[0] != '-') value = std::stoull(text, &used, base);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used == 0 || used != text.size())
+        throw std::invalid_argument(std::string("bad number for ") + option + ": " + text);
+    return value;
+}
+
+TOptions Parse(int argc, char** argv) {
+    TOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--chip") {
+            o.Chip = value();
+        } else if (arg == "--hex") {
+            o.Hex = value();
+        } else if (arg == "--clock") {
+            o.Clock = Number(value(), "--clock");
+            if (o.Clock == 0) throw std::invalid_argument("--clock must be above 0");
+        } else if (arg == "--stop-at") {
+            const uint64_t address = Number(value(), "--stop-at");
+            if (address > 0xFFFF) throw std::invalid_argument("--stop-at lies beyond the program counter's range");
+            o.StopAt = static_cast<uint32_t>(address);
+        } else if (arg == "--max-cycles") {
+            o.MaxCycles = Number(value(), "--max-cycles");
+        } else if (arg == "--zero-sram") {
+            o.ZeroSRAM = true;
+        } else if (arg == "--dump-sram") {
+            const std::string range = value();
+            const size_t colon = range.find(':');
+            if (colon == std::string::npos) throw std::invalid_argument("--dump-sram needs START:END");
+            const uint64_t start = Number(range.substr(0, colon), "--dump-sram", 16);
+            const uint64_t end = Number(range.substr(colon + 1), "--dump-sram", 16);
+            if (start > end || end > 0xFFFFFF) throw std::invalid_argument("--dump-sram range is empty or too large");
+            o.Dump = {{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
+        } else {
+            throw std::invalid_argument("unknown option " + arg);
+        }
+    }
+    if (o.Chip.empty() || o.Hex.empty()) throw std::invalid_argument("--chip and --hex are required");
+    return o;
+}
+
+// The chip to simulate. Chip files are not readable yet, so only the chips built in for
+// tests are known; this is the one place to change when they are.
+void LoadChip(const std::string& name, zk::TWComponents& chip, zk::TCPUBinding& binding) {
+    if (!zk::LoadBuiltinChip(name, chip, binding)) throw std::invalid_argument("unknown chip " + name);
+}
+
+void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip) {
+    zk::TDbgCPU& cpu = debug.CPU();
+    std::printf("pc=0x%04x\ncycles=%llu\ninstructions=%llu\nsreg=0x%02x\nsp=0x%04x\nregs=", cpu.PC,
+                static_cast<unsigned long long>(cpu.Cycles), static_cast<unsigned long long>(debug.Instructions),
+                cpu.GetSREG(), cpu.GetSP());
+    for (int r = 0; r < 32; ++r) std::printf(r ? " %02x" : "%02x", cpu.Data(r));
+    std::printf("\n");
+    if (o.Dump) {
+        std::printf("sram=");
+        for (uint32_t a = o.Dump->first; a <= o.Dump->second; ++a)
+            std::printf(a == o.Dump->first ? "%02x" : " %02x", chip.SRAM.Values[a]);
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    zk::TWComponents chip;
+    zk::TCPUBinding binding;
+    try {
+        options = Parse(argc, argv);
+        LoadChip(options.Chip, chip, binding);
+        zk::LoadHexImage(options.Hex, chip.Pgm);
+        if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.SRAM.SRAMSize))
+            throw std::invalid_argument("--dump-sram range lies beyond the data space");
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "zentrik-sim: %s\n%s", e.what(), usage);
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zentrik-sim: %s\n", e.what());
+        return 1;
+    }
+
+    zk::IDebugHost host;
+    zk::TDebug debug(chip, binding, host);
+    debug.Start(!options.ZeroSRAM);
+    for (const std::string& message : debug.BindMessages) std::fprintf(stderr, "zentrik-sim: %s\n", message.c_str());
+    if (options.StopAt) debug.StopAddress = static_cast<int32_t>(*options.StopAt);
+    if (options.MaxCycles) debug.CycleLimit = *options.MaxCycles;
+
+    const auto begin = std::chrono::steady_clock::now();
+    const bool alreadyThere = options.StopAt && debug.CPU().PC == *options.StopAt;
+    if (!alreadyThere && !(options.MaxCycles && *options.MaxCycles == 0)) debug.Run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+    PrintState(debug, options, chip);
+    const double instructions = static_cast<double>(debug.Instructions);
+    std::fprintf(stderr, "time=%.3f s\ninstructions_per_second=%.0f\nsimulated_time=%.6f s\nrealtime_factor=%.2f\n",
+                 seconds, seconds > 0 ? instructions / seconds : 0.0,
+                 static_cast<double>(debug.CPU().Cycles) / static_cast<double>(options.Clock),
+                 seconds > 0 ? static_cast<double>(debug.CPU().Cycles) / static_cast<double>(options.Clock) / seconds : 0.0);
+    if (debug.StoppedByError) {
+        std::printf("error=%s\n", debug.ErrorText.c_str());
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "DbgAllInterrupts.h"
+
+#include <algorithm>
+
+#include "InstructionSet.h"
+
+namespace zk {
+
+std::vector<std::string> TDbgAllInterrupts::Bind() {
+    auto& vectors = chip_.Interrupts;
+    for (TInterruptRecord& v : vectors) v.EnableBit = v.FlagBit = v.Pin = -1;
+
+    const int32_t chipBits = std::min<int32_t>(chip_.ChipIOBitCount, static_cast<int32_t>(chip_.IOBits.size()));
+    for (int32_t b = 0; b < chipBits; ++b) {
+        const TIOBitRecord& bit = chip_.IOBits[b];
+        for (TInterruptRecord& v : vectors) {
+            if (bit.Name == v.Name) v.EnableBit = b;
+            if (!v.FlagName.empty() && bit.Name == v.FlagName) {
+                v.FlagBit = b;
+                const int32_t address = bit.IOAddress + chip_.IORegisters.PortsOrg;
+                if (v.ActiveLevel != 0 && address >= 0 && address < chip_.SRAM.SRAMSize)
+                    chip_.SRAM.WriteOneClears[address] |= static_cast<uint8_t>(1 << bit.Bit);
+            }
+        }
+    }
+    if (pins_) {
+        for (int32_t p = 0; p < pins_->PinCount(); ++p)
+            for (TInterruptRecord& v : vectors)
+                if (!v.PinFunction.empty() && pins_->HasFunction(p, v.PinFunction)) v.Pin = p;
+    }
+
+    std::vector<std::string> messages;
+    for (size_t i = 1; i < vectors.size(); ++i) {
+        const TInterruptRecord& v = vectors[i];
+        if (v.EnableBit == -1) messages.push_back("Can not detect Interrupt Enable of \"" + v.Caption + "\"");
+        if (v.FlagBit == -1 && v.Pin == -1)
+            messages.push_back("Can not detect Interrupt Flag of \"" + v.Caption + "\"");
+    }
+    return messages;
+}
+
+bool TDbgAllInterrupts::IsPending(int32_t vector) const {
+    const TInterruptRecord& v = chip_.Interrupts[vector];
+    if (!chip_.GetIOBit(v.EnableBit)) return false;
+    bool level;
+    if (v.FlagBit != -1)
+        level = chip_.GetIOBit(v.FlagBit);
+    else if (v.Pin != -1 && pins_)
+        level = pins_->GetPinLevel(v.Pin);
+    else
+        return false;
+    return level == (v.ActiveLevel != 0);
+}
+
+int32_t TDbgAllInterrupts::FirstPending() const {
+    const auto count = static_cast<int32_t>(chip_.Interrupts.size());
+    for (int32_t i = 1; i < count; ++i)
+        if (IsPending(i)) return i;
+    return -1;
+}
+
+bool TDbgAllInterrupts::Dispatch(TDbgCPU& cpu) {
+    if (!(cpu.GetSREG() & sreg::I)) return false;
+    const int32_t vector = FirstPending();
+    if (vector < 0) return false;
+    Take(cpu, vector);
+    return true;
+}
+
+void TDbgAllInterrupts::Take(TDbgCPU& cpu, int32_t vector) {
+    const TInterruptRecord& v = chip_.Interrupts[vector];
+    cpu.SetSREG(cpu.GetSREG() & ~sreg::I);
+    if (v.ClearOnEntry) chip_.SetIOBit(v.FlagBit, v.ActiveLevel == 0);
+    cpu.IOTouched = true;
+    if (cpu.Sleeping) {
+        cpu.Sleeping = false;
+        cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+    }
+    cpu.PushReturnAddress(0);
+    cpu.PC = static_cast<uint16_t>(v.VectorAddress);
+    cpu.SetBusy(4);
+}
+
+} // namespace zk

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DbgCPU.h"
+
+namespace zk {
+
+// What the interrupt core needs of the pin hub: which pin carries an input function
+// and the pin's current level.
+class IInterruptPins {
+public:
+    virtual ~IInterruptPins() = default;
+    virtual int32_t PinCount() const = 0;
+    virtual bool HasFunction(int32_t pin, std::string_view function) const = 0;
+    virtual bool GetPinLevel(int32_t pin) const = 0;
+};
+
+// The model behind the all-interrupts window: binds every vector of the chip's
+// interrupt table to its enable bit, flag bit or source pin, and takes the pending
+// vector of highest priority before an instruction step.
+class TDbgAllInterrupts {
+public:
+    explicit TDbgAllInterrupts(TWComponents& chip) : chip_(chip) {}
+
+    // The pin hub, once one exists; without it no vector has a source pin.
+    void SetPins(const IInterruptPins* pins) { pins_ = pins; }
+
+    // Finds the bits and pins by name and marks the active-at-1 flags write-one-to-clear.
+    // Gives the messages the window shows, one per missing enable or source, in vector
+    // order.
+    std::vector<std::string> Bind();
+
+    // Vector i waits to be taken: enabled, and its flag (or pin) at its active level. A
+    // vector with neither flag nor pin never is.
+    bool IsPending(int32_t vector) const;
+    // The pending vector of highest priority (lowest number), -1 when none. SREG's I bit
+    // is not looked at.
+    int32_t FirstPending() const;
+    // Takes the first pending vector when SREG's I bit is set; true when one was taken.
+    bool Dispatch(TDbgCPU& cpu);
+    // Enters vector i: I cleared, its flag returned to the inactive level, the return
+    // address pushed, PC on the vector and four busy cycles.
+    void Take(TDbgCPU& cpu, int32_t vector);
+
+private:
+    TWComponents& chip_;
+    const IInterruptPins* pins_ = nullptr;
+};
+
+} // namespace zk

@@ -1,0 +1,148 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "DbgAllInterrupts.h"
+#include "DbgCPU.h"
+
+namespace zk {
+
+// The debug windows and peripheral models, each a place the simulation controller calls
+// in its fixed orders.
+enum class TDbgSlot : uint8_t {
+    ProgramMap, SRAMMap, EEPROMMap, IOMap, WorkingRegisters, Ports, Processor, Prescalers,
+    Timers, EEPROM, AllInterrupts, ExternalInterrupts, Watchdog, Pins, SRAMWatch,
+    EEPROMWatch, LabelsWatch, Comparator, ADC, SPI, USARTs, ProcessTime, Count
+};
+
+// What a debug window or peripheral model offers the controller. Every operation does
+// nothing unless overridden.
+class TDbgParticipant {
+public:
+    virtual ~TDbgParticipant() = default;
+    // Take the loaded chip's registers, bits and pins; install hooks.
+    virtual void Bind() {}
+    virtual void ResetState() {}
+    // One clock cycle of the peripheral; true when it reset the simulation (watchdog).
+    virtual bool Tick() { return false; }
+    // After each instruction (the windows that follow memory, the comparator, ports).
+    virtual void InstructionDone() {}
+    virtual void UpdateView() {}
+    virtual void EnableControls(bool) {}
+    // Opens again when it was open at the end of the last simulation.
+    virtual void RestoreShowed() {}
+    virtual void Close() {}
+};
+
+// The statement (algorithm record) a program word came from: its element position and
+// page, page 0 for words no record produced.
+struct TStatement {
+    int32_t Element = 0;
+    int32_t Page = 0;
+    bool operator==(const TStatement&) const = default;
+};
+
+enum class TDebugState { Stopped, Running, Error };
+
+// What the controller needs of the application: the menus, the message pump, the
+// execution point in the editor and the algorithm records behind program words.
+class IDebugHost {
+public:
+    virtual ~IDebugHost() = default;
+    virtual void SetDebugState(TDebugState) {}
+    virtual void ProcessMessages() {}
+    virtual void ShowExecutionPoint(const TStatement&, bool /*error*/) {}
+    // The record is a stop point (flag 0x80).
+    virtual bool IsStopPoint(const TStatement&) { return false; }
+    // Trace Over: whether the record runs as one step (a macro or a setter block), and
+    // the next record that is not disabled, a label or a vertex (-1 when none).
+    struct TTraceInfo {
+        bool WholeBlock = false;
+        int32_t NextElement = -1;
+    };
+    virtual TTraceInfo TraceInfo(const TStatement&) { return {}; }
+};
+
+// The simulation controller: the only place the simulated chip advances.
+class TDebug {
+public:
+    TDebug(TWComponents& chip, const TCPUBinding& binding, IDebugHost& host);
+
+    TDbgCPU& CPU() { return cpu_; }
+    TDbgAllInterrupts& Interrupts() { return interrupts_; }
+
+    // The run-to target, -1 / 0 when none.
+    int32_t RunToElement = -1;
+    int32_t RunToPage = 0;
+    bool StepOut = false;
+    bool StopAtNextStatement = false;
+    bool StoppedByError = false;
+    bool StopRequested = false;
+    // The text of the error that stopped the last step.
+    std::string ErrorText;
+    // The interrupt binding's messages of the last Bind.
+    std::vector<std::string> BindMessages;
+
+    // Headless stops, tested after each step of a run: PC reaches this word address
+    // (before executing it), or the cycle count reaches the limit.
+    int32_t StopAddress = -1;
+    uint64_t CycleLimit = std::numeric_limits<uint64_t>::max();
+
+    // Whole instructions and cached decisions (true), or the per-cycle order with a full
+    // interrupt scan before every step (false). Both give the same results.
+    bool FastPath = true;
+    // Steps between two calls of the host's message pump.
+    int BatchSize = 1000;
+
+    void Attach(TDbgSlot slot, TDbgParticipant& participant);
+
+    // A simulation: randomSRAM false gives every data byte 0 instead of random values.
+    void Start(bool randomSRAM = true);
+    void Finish();
+    void Bind();
+    void Reset();
+    void ResetAndShow();
+    void ShowPosition();
+
+    void InstructionStep();
+    void TraceInto();
+    void TraceOver();
+    void TraceOut();
+    void Run();
+    void Go();
+    void Stop() { StopRequested = true; }
+    bool PCInAlgorithm() const;
+    void Refresh();
+    void UpdateWindows();
+    void EnableWindows(bool enabled);
+    void MarkPCLine();
+
+    TStatement StatementAt(uint32_t pc) const;
+    // Steps completed since the last reset, interrupt entries not counted (a cycle of sleep
+    // is a step).
+    uint64_t Instructions = 0;
+
+private:
+    template <class F>
+    void ForEach(std::initializer_list<TDbgSlot> order, F f);
+    void Step();
+    bool DispatchInterrupt();
+    void RunSimulator();
+    void BuildStopMap();
+
+    TWComponents& chip_;
+    IDebugHost& host_;
+    TDbgCPU cpu_;
+    TDbgAllInterrupts interrupts_;
+    std::array<std::vector<TDbgParticipant*>, static_cast<size_t>(TDbgSlot::Count)> slots_;
+    std::vector<TDbgParticipant*> tickers_;      // in tick order
+    std::vector<TDbgParticipant*> afterStep_;    // in after-instruction order
+    bool interruptTaken_ = false;
+    int32_t pendingVector_ = -1;                 // cached while the CPU touched no I/O
+    std::vector<uint8_t> stopMap_;               // per program word: a stop point
+};
+
+} // namespace zk

@@ -1,0 +1,94 @@
+#include "HexImage.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+namespace {
+
+[[noreturn]] void Fail(int line, const std::string& what) {
+    throw std::runtime_error("HEX line " + std::to_string(line) + ": " + what);
+}
+
+int Digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::vector<uint8_t> RecordBytes(const std::string& text, int line) {
+    if (text.empty() || text[0] != ':') Fail(line, "a record must start with ':'");
+    if ((text.size() - 1) % 2 != 0) Fail(line, "odd number of hex digits");
+    std::vector<uint8_t> bytes;
+    for (size_t i = 1; i < text.size(); i += 2) {
+        const int high = Digit(text[i]), low = Digit(text[i + 1]);
+        if (high < 0 || low < 0) Fail(line, "not a hex digit");
+        bytes.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    if (bytes.size() < 5) Fail(line, "record too short");
+    if (bytes.size() != 5u + bytes[0]) Fail(line, "record length does not match its count");
+    uint8_t sum = 0;
+    for (uint8_t b : bytes) sum += b;
+    if (sum != 0) Fail(line, "checksum error");
+    return bytes;
+}
+
+} // namespace
+
+void LoadHexImage(std::istream& in, TPgm& pgm) {
+    pgm.Reset();
+    const uint64_t byteLimit = static_cast<uint64_t>(pgm.Words.size()) * 2;
+    uint32_t base = 0;
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        if (text.empty()) continue;
+        const std::vector<uint8_t> r = RecordBytes(text, line);
+        const uint8_t count = r[0];
+        const uint32_t offset = (r[1] << 8) | r[2];
+        switch (r[3]) {
+        case 0x00:
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint64_t address = static_cast<uint64_t>(base) + offset + i;
+                if (address >= byteLimit) Fail(line, "data beyond the program memory");
+                const auto word = static_cast<int32_t>(address / 2);
+                uint16_t& w = pgm.Words[word];
+                w = (address & 1) ? static_cast<uint16_t>((w & 0x00FF) | (r[4 + i] << 8))
+                                  : static_cast<uint16_t>((w & 0xFF00) | r[4 + i]);
+                pgm.Occupied[word] = 1;
+                if (word > pgm.Highest) pgm.Highest = word;
+            }
+            break;
+        case 0x01:
+            return;
+        case 0x02:
+            if (count != 2) Fail(line, "segment address record needs 2 bytes");
+            base = ((r[4] << 8) | r[5]) << 4;
+            break;
+        case 0x04:
+            if (count != 2) Fail(line, "linear address record needs 2 bytes");
+            base = static_cast<uint32_t>((r[4] << 8) | r[5]) << 16;
+            break;
+        case 0x03:
+        case 0x05:
+            break;
+        default:
+            Fail(line, "unknown record type");
+        }
+    }
+    throw std::runtime_error("HEX file has no end record");
+}
+
+void LoadHexImage(const std::filesystem::path& file, TPgm& pgm) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + file.string());
+    LoadHexImage(in, pgm);
+}
+
+} // namespace zk
