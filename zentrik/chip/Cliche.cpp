@@ -1,0 +1,383 @@
+#include "Cliche.h"
+
+#include "WComponents.h"
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zk {
+
+namespace {
+
+using namespace MnemonicFlag;
+
+// AVR messages of the translator.
+enum : int {
+    kSRAMAddress = 16,
+    kOutOfLimit = 21,
+    kProgramAddress = 28,
+    kTooManyConstants = 47,
+    kTooManyRegisters = 48,
+    kTooManyPorts = 49,
+    kBitIndexRange = 51,
+    kTooManyBitIndexes = 52,
+    kConstantIs = 55,
+    kUpTo63 = 57,
+    kPortIndexIs = 58,
+    kPortUpTo31 = 59,
+    kZeroOrOne = 60,
+    kVectorTooLong = 64,
+    kVectorWithoutAddress = 67,
+    kUndeclaredName = 115,
+    kTooManySRAMVariables = 120,
+    kTooManyEEPROMVariables = 121,
+    kUpperRegisterOnly = 135,
+    kMiddleRegisterOnly = 136,
+    kEvenRegisterOnly = 137,
+};
+
+// Workspace messages of the format suffix.
+enum : int { kFormatExpected = 36, kTooManyFormats = 37 };
+
+constexpr std::size_t kMaxOperands = 2;
+constexpr int32_t kNoTarget = -1;
+
+template <class E>
+[[noreturn]] void Throw(TXStr& scanner, int column, E error) {
+    scanner.SetPosition(column);
+    error.SetColumn(column);
+    throw error;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
+}
+
+// Two's-complement negation without signed overflow.
+int64_t Negated(int64_t k) { return static_cast<int64_t>(0 - static_cast<uint64_t>(k)); }
+
+std::string Decimal(int64_t value) { return std::to_string(value); }
+
+} // namespace
+
+TCliche::TCliche(TWComponents& chip, const TMnemonics& mnemonics, TXStr& scanner, TExpression& expression)
+    : chip_(chip), mnemonics_(mnemonics), scanner_(scanner), expression_(expression) {}
+
+void TCliche::Clear() {
+    ClearOperands();
+    targetAddress_ = kNoTarget;
+}
+
+void TCliche::ClearOperands() {
+    signature_.clear();
+    registers_.clear();
+    ports_.clear();
+    constants_.clear();
+    variables_.clear();
+    eepromVariables_.clear();
+    formats_.clear();
+    bitIndex_ = -1;
+    bitIndexColumn_ = -1;
+}
+
+void TCliche::Raise(int column, int index, const std::string& appended) const {
+    Throw(scanner_, column, EAVRMessage(index, appended));
+}
+
+// ---------------------------------------------------------------- classification
+
+void TCliche::ParseOperands(std::string_view text) {
+    ClearOperands();
+    scanner_.SetLine(text);
+    while (!scanner_.AtEnd()) {
+        if (MatchReservedWord() || MatchConstant() || MatchRegister() || MatchSRAMVariable() ||
+            MatchEEPROMVariable() || MatchIORegister() || MatchIOBit() || MatchBitIndex() || MatchFormat())
+            continue;
+        CopyCharacters();
+    }
+}
+
+bool TCliche::MatchReservedWord() {
+    const int start = scanner_.Position();
+    if (!TWComponents::IsReservedWord(scanner_)) return false;
+    signature_ += scanner_.Line().substr(start, scanner_.Position() - start);
+    return true;
+}
+
+bool TCliche::MatchConstant() {
+    const int start = scanner_.Position();
+    if (!expression_.Evaluate()) return false;
+    if (constants_.size() == kMaxOperands) Raise(start, kTooManyConstants);
+    constants_.push_back({expression_.Value(), start});
+    signature_ += '#';
+    return true;
+}
+
+bool TCliche::MatchRegister() {
+    const int start = scanner_.Position();
+    if (!chip_.ParseRegisterNumber(scanner_) && !chip_.FindRegisterName(scanner_)) return false;
+    if (registers_.size() == kMaxOperands) Raise(start, kTooManyRegisters);
+    const TRegisterCurrent& found = chip_.WorkingRegisters.Current;
+    registers_.push_back({found.Number, static_cast<uint8_t>(found.Size), start,
+                          static_cast<int32_t>(signature_.size())});
+    signature_ += 'R';
+    return true;
+}
+
+void TCliche::AddVariable(const TClicheVariable& variable) {
+    if (variables_.size() == kMaxOperands) Raise(variable.Column, kTooManySRAMVariables);
+    variables_.push_back(variable);
+    signature_ += "VAR";
+}
+
+bool TCliche::MatchSRAMVariable() {
+    const int start = scanner_.Position();
+    const int32_t index = chip_.FindSRAMVariable(scanner_);
+    if (index < 0) return false;
+    const TVariableRecord& record = chip_.SRAM.Names[static_cast<std::size_t>(index)];
+    AddVariable({record.Address, static_cast<uint8_t>(record.Size), false, start});
+    return true;
+}
+
+bool TCliche::MatchEEPROMVariable() {
+    const int start = scanner_.Position();
+    const int32_t index = chip_.FindEEPROMVariable(scanner_);
+    if (index < 0) return false;
+    if (eepromVariables_.size() == kMaxOperands) Raise(start, kTooManyEEPROMVariables);
+    const TVariableRecord& record = chip_.EEPROM.Names[static_cast<std::size_t>(index)];
+    eepromVariables_.push_back({record.Address, static_cast<uint8_t>(record.Size), false, start});
+    signature_ += "EEVAR";
+    return true;
+}
+
+bool TCliche::MatchIORegister() {
+    const int start = scanner_.Position();
+    if (!chip_.ParsePortNumber(scanner_) && !chip_.FindPortName(scanner_)) return false;
+    const TPortCurrent& found = chip_.IORegisters.Current;
+    // IN, OUT, SBI and their kin reach the first 64; above that a register is memory.
+    if (found.IOAddress >= 64) {
+        AddVariable({found.IOAddress + chip_.IORegisters.PortsOrg, static_cast<uint8_t>(found.Kind == 2 ? 2 : 1),
+                     true, start});
+        return true;
+    }
+    if (ports_.size() == kMaxOperands) Raise(start, kTooManyPorts);
+    ports_.push_back({found.IOAddress, false, start});
+    signature_ += 'P';
+    return true;
+}
+
+bool TCliche::MatchIOBit() {
+    const int start = scanner_.Position();
+    const int32_t index = chip_.FindIOBitName(scanner_);
+    if (index < 0) return false;
+    const TIOBitRecord& bit = chip_.IOBits[static_cast<std::size_t>(index)];
+    if (ports_.size() == kMaxOperands) Raise(start, kTooManyPorts);
+    ports_.push_back({bit.IOAddress, true, start});
+    SetBitIndex(bit.Bit, start);
+    signature_ += "P.";
+    return true;
+}
+
+void TCliche::SetBitIndex(int32_t bit, int column) {
+    if (bitIndex_ >= 0) Raise(column, kTooManyBitIndexes);
+    bitIndex_ = bit;
+    bitIndexColumn_ = column;
+}
+
+bool TCliche::MatchBitIndex() {
+    if (scanner_.Peek() != '.') return false;
+    const int start = scanner_.Position();
+    scanner_.Advance();
+    const int valueStart = scanner_.Position();
+    if (!expression_.Evaluate()) {
+        scanner_.SetPosition(start);
+        return false;
+    }
+    const int64_t bit = expression_.Value();
+    if (bit < 0 || bit > 7) Raise(valueStart, kBitIndexRange);
+    SetBitIndex(static_cast<int32_t>(bit), start);
+    signature_ += '.';
+    return true;
+}
+
+bool TCliche::MatchFormat() {
+    if (scanner_.Peek() != ':') return false;
+    const int start = scanner_.Position();
+    scanner_.Advance();
+    if (!scanner_.SkipBlanks() || !scanner_.MatchFormat())
+        Throw(scanner_, scanner_.Position(), ELineMessage(kFormatExpected));
+    if (formats_.size() == kMaxOperands) Throw(scanner_, start, ELineMessage(kTooManyFormats));
+    formats_.push_back(scanner_.FormatSize());
+    signature_ += 'F';
+    return true;
+}
+
+// Punctuation and unknown words go into the signature as written, a word whole.
+void TCliche::CopyCharacters() {
+    char c = 0;
+    do {
+        c = scanner_.Peek();
+        // A lone class letter would read as an operand class in the signature.
+        if ((c == 'R' || c == 'r' || c == 'P' || c == 'p') && !IsNameChar(scanner_.Peek(-1)) &&
+            !IsNameChar(scanner_.Peek(1)))
+            Raise(scanner_.Position(), kUndeclaredName, std::string(" \"") + c + "\"");
+        if (!IsBlankChar(c)) signature_ += c;
+        scanner_.Advance();
+    } while (IsNameChar(c) && IsNameChar(scanner_.Peek()));
+}
+
+// ---------------------------------------------------------------- translation
+
+bool TCliche::Emit(std::string_view text, TMnemonicTable table) {
+    ParseOperands(text);
+    for (const TChipMnemonic& row : mnemonics_.Table(table))
+        if (EqualNoCase(row.Signature, signature_)) return Encode(row);
+    return false;
+}
+
+bool TCliche::IsJumpOrReturn() const {
+    for (std::string_view s : {"RET", "RJMP", "RETI", "JMP#", "JMP"})
+        if (EqualNoCase(signature_, s)) return true;
+    return false;
+}
+
+int32_t TCliche::TargetOrRefuse() const {
+    if (targetAddress_ == kNoTarget) Raise(0, kVectorWithoutAddress);
+    return targetAddress_;
+}
+
+void TCliche::WriteWords(uint16_t first, const int32_t* second) {
+    chip_.Pgm.CheckSpace(second ? 2 : 1);
+    chip_.Pgm.AddWord(first, elementRef_);
+    if (second) chip_.Pgm.AddWord(static_cast<uint16_t>(*second), elementRef_);
+}
+
+bool TCliche::Encode(const TChipMnemonic& row) {
+    const uint32_t f = row.Flags;
+    uint32_t w = row.Template;
+    std::vector<TClicheRegister> regs = registers_;
+    const bool secondPass = expression_.CompilerPass() != 0;
+
+    // The constant, or the object's target when the statement writes none.
+    bool kIsTarget = constants_.empty();
+    int64_t k = kIsTarget ? int64_t{targetAddress_} : constants_.front().Value;
+    const int kColumn = kIsTarget ? 0 : constants_.front().Column;
+
+    if ((f & SwapRegisters) && regs.size() == 2) std::swap(regs[0], regs[1]);
+
+    if (regs.size() == 2 && (f & (UpperRegisters | MiddleRegisters | RegisterPairs))) {
+        const int32_t r1 = regs[0].Number, r2 = regs[1].Number;
+        if (f & UpperRegisters) {
+            for (const TClicheRegister& r : regs)
+                if (r.Number < 16) Raise(r.Column, kUpperRegisterOnly);
+            w ^= ((r1 & 15) << 4) | (r2 & 15);
+        } else if (f & MiddleRegisters) {
+            for (const TClicheRegister& r : regs)
+                if (r.Number < 16 || r.Number > 23) Raise(r.Column, kMiddleRegisterOnly);
+            w ^= ((r1 & 7) << 4) | (r2 & 7);
+        } else {
+            for (const TClicheRegister& r : regs)
+                if (r.Number % 2 != 0) Raise(r.Column, kEvenRegisterOnly);
+            w ^= ((r1 / 2) << 4) | (r2 / 2);
+        }
+        WriteWords(static_cast<uint16_t>(w), nullptr);
+        return true;
+    }
+
+    if ((f & SameRegister) && !regs.empty()) regs.resize(2, regs[0]);
+    if (regs.size() == 1 && (f & Immediate8)) {
+        if (regs[0].Number < 16) return false;
+        regs[0].Number %= 16;
+    }
+
+    if (!regs.empty()) w ^= static_cast<uint32_t>(regs[0].Number) << 4;
+    if (regs.size() == 2) w ^= (regs[1].Number & 15) + ((regs[1].Number & 16) << 5);
+
+    if (f & Immediate8) {
+        if (f & Complement) k = Negated(k) - 1;
+        if (f & Negate) k = Negated(k);
+        const uint32_t byte = static_cast<uint32_t>(k) & 0xFF; // 300->r16 loads 44, -1 loads 255
+        w ^= (byte & 15) + ((byte & 0xF0) << 4);
+    }
+
+    if (f & Displacement) {
+        if (k < 0 || k > 63) Raise(kColumn, kConstantIs, Decimal(k) + AVRText(kUpTo63));
+        const uint32_t q = static_cast<uint32_t>(k);
+        w ^= (q & 7) + ((q & 0x18) << 7) + ((q & 0x20) << 8);
+    }
+
+    if (f & Immediate6) {
+        if (k < -63 || k > 63) Raise(kColumn, kConstantIs, Decimal(k) + AVRText(kUpTo63));
+        if (k < 0) {
+            w ^= 0x100; // SBIW
+            k = -k;
+        }
+        const uint32_t value = static_cast<uint32_t>(k);
+        w ^= (value & 15) + ((value & 0x30) << 2);
+    }
+
+    if (!ports_.empty()) {
+        const TClichePort& port = ports_.front();
+        const uint32_t a = static_cast<uint32_t>(port.IOAddress);
+        if (bitIndex_ < 0) {
+            w ^= (a & 15) + ((a & 0x30) << 5);
+        } else {
+            if (a > 31) Raise(port.Column, kPortIndexIs, Decimal(a) + AVRText(kPortUpTo31));
+            w ^= (a & 31) << 3;
+        }
+    }
+
+    if (f & (SelectBit9 | SelectBit10 | SelectBit7)) {
+        if (k != 0 && k != 1) Raise(kColumn, kConstantIs, Decimal(k) + AVRText(kZeroOrOne));
+        const int shift = (f & SelectBit9) ? 9 : (f & SelectBit10) ? 10 : 7;
+        w ^= static_cast<uint32_t>(k) << shift;
+        k = targetAddress_; // a flag branch such as C=1 goes to the target
+        kIsTarget = true;
+    }
+
+    if (bitIndex_ >= 0) w ^= static_cast<uint32_t>(bitIndex_);
+
+    if (f & LongJump) {
+        const int32_t last = chip_.Pgm.ProgramSize - 1;
+        if (k < 0 || k > last)
+            Raise(kColumn, kProgramAddress, Decimal(k) + AVRText(kOutOfLimit) + Decimal(last));
+        const uint32_t h = static_cast<uint32_t>(k / 65536);
+        w ^= (h & 1) + ((h & 0x3E) << 3);
+    }
+
+    if (f & (Relative | Branch)) {
+        if (kIsTarget) TargetOrRefuse();
+        if (secondPass) {
+            const int64_t d = k - chip_.Pgm.PC - 1;
+            if (f & Relative) {
+                if (d < -2048 || d > 2047) Raise(kColumn, kVectorTooLong);
+                w ^= static_cast<uint32_t>(d) & 0xFFF;
+            } else {
+                if (d < -64 || d > 63) Raise(0, kVectorTooLong);
+                w ^= (static_cast<uint32_t>(d) & 0x7F) << 3;
+            }
+        }
+    }
+
+    int32_t second = 0;
+    const bool twoWords = (f & (DataAddress | LongJump)) != 0;
+    if (f & DataAddress) {
+        const bool fromVariable = !variables_.empty();
+        const int64_t address = fromVariable ? int64_t{variables_.front().Address} : k;
+        const int32_t last = chip_.SRAM.SRAMSize - 1;
+        if (address < 0 || address > last)
+            Raise(fromVariable ? variables_.front().Column : kColumn, kSRAMAddress,
+                  Decimal(address) + AVRText(kOutOfLimit) + Decimal(last));
+        second = static_cast<int32_t>(address);
+    }
+    if (f & LongJump) second = static_cast<int32_t>(k % 65536);
+
+    WriteWords(static_cast<uint16_t>(w), twoWords ? &second : nullptr);
+    return true;
+}
+
+} // namespace zk
