@@ -10,8 +10,6 @@ namespace {
 
 class HexFileTest : public testing::Test {
 protected:
-    void SetUp() override { dir_ = test::FreshFolder("hexfile"); }
-
     std::vector<uint8_t> Read(const std::string& text) {
         test::WriteFile(Path(), text);
         return ReadHexFile(Path());
@@ -21,7 +19,8 @@ protected:
     }
     std::string Path() const { return (dir_ / "image.hex").string(); }
 
-    std::filesystem::path dir_;
+    test::TTempFolder temp_;
+    const std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST(HexDigitTest, DigitsOfEitherCase) {

@@ -33,7 +33,8 @@ TEST(ImageFileTest, ProgramFileNameReplacesTheExtension) {
 }
 
 TEST(ImageFileTest, SameFileSeesThroughSpellings) {
-    const fs::path dir = test::FreshFolder("samefile");
+    test::TTempFolder temp;
+    const fs::path dir = temp.Path();
     test::WriteFile(dir / "x.prg", "x");
     EXPECT_TRUE(SameFile((dir / "x.prg").string(), (dir / "." / "x.prg").string()));
     EXPECT_TRUE(SameFile((dir / "new.prg").string(), (dir / "new.prg").string()));
@@ -41,7 +42,8 @@ TEST(ImageFileTest, SameFileSeesThroughSpellings) {
 }
 
 TEST(ImageFileTest, BinaryFileRoundTrip) {
-    const fs::path dir = test::FreshFolder("imagefile");
+    test::TTempFolder temp;
+    const fs::path dir = temp.Path();
     std::vector<uint8_t> image(70000);
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 256);
     const std::string name = (dir / "out.prg").string();
@@ -55,7 +57,8 @@ TEST(ImageFileTest, BinaryFileRoundTrip) {
 }
 
 TEST(ImageFileTest, FileErrorsNameTheFile) {
-    const fs::path dir = test::FreshFolder("imagefile_errors");
+    test::TTempFolder temp;
+    const fs::path dir = temp.Path();
     const std::string missing = (dir / "missing.bin").string();
     EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile(missing); }), "File open error: " + missing);
     EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile(dir.string()); }), "File read error: " + dir.string());

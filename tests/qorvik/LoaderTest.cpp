@@ -14,8 +14,6 @@ using Events = std::vector<std::string>;
 
 class LoaderTest : public testing::Test {
 protected:
-    void SetUp() override { dir_ = test::FreshFolder("loader"); }
-
     // Runs the loader; the fake port accepts Accepted bytes, or cannot be opened at all.
     int Run(const std::vector<std::string>& args, const std::string& input = "", bool portOpens = true,
             size_t accepted = SIZE_MAX) {
@@ -36,7 +34,8 @@ protected:
     }
     std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    test::TTempFolder temp_;
+    const fs::path dir_ = temp_.Path();
     test::TEventLog log_;
     std::string output_;
 };

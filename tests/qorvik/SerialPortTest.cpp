@@ -97,7 +97,8 @@ TEST_F(SerialPortPtyTest, PortIsForThisProgramAlone) {
 }
 
 TEST_F(SerialPortPtyTest, OpenFailuresPrintTheSystemError) {
-    const std::filesystem::path dir = test::FreshFolder("serialport");
+    test::TTempFolder temp;
+    const std::filesystem::path dir = temp.Path();
     test::WriteFile(dir / "plain", "x");
     struct Case {
         std::string name;

@@ -5,18 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 namespace qorvik::test {
 
 namespace fs = std::filesystem;
 
-fs::path FreshFolder(const std::string& name) {
-    fs::path dir = fs::path(testing::TempDir()) / ("qorvik_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+TTempFolder::TTempFolder() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::path(testing::TempDir()) / ("qorvik_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" +
+                                           std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TTempFolder::~TTempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -30,6 +39,16 @@ std::string ReadFile(const fs::path& path) {
 
 std::vector<uint8_t> Bytes(const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string Quoted(const fs::path& path) {
+    std::string quoted = "'";
+    for (char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 std::string ErrorText(const std::function<void()>& action) {

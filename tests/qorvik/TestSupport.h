@@ -10,13 +10,29 @@
 
 namespace qorvik::test {
 
-// An empty folder of its own below the test temp folder.
-std::filesystem::path FreshFolder(const std::string& name);
+// An empty folder of the running test's own below the test temp folder, removed at the end.
+class TTempFolder {
+public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
 std::vector<uint8_t> Bytes(const std::string& text);
+
+// Runs a shell command line; true when it exits with 0. The output goes to the test log.
+bool Shell(const std::string& command);
+
+// A path quoted for the shell.
+std::string Quoted(const std::filesystem::path& path);
 
 // The message of the loader error Action raises, or "(no error)".
 std::string ErrorText(const std::function<void()>& action);
