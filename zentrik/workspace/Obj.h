@@ -81,6 +81,8 @@ public:
 
     void LoadHeader();
     void Decode();
+    // False at the used end / at offset 0. A chain that runs past the end raises
+    // "Error of End!": loaded and written pages never have one.
     bool Next();
     bool Prev();
     bool NextObject();
@@ -97,9 +99,12 @@ public:
     bool PrevOffset(uint32_t& offset) const;
     uint32_t ChainStart(uint32_t offset) const;
     uint32_t ChainEnd(uint32_t offset) const;
+    // The nearest vertex at or before Offset; false (Offset 0) when none heads the page.
     bool PrevVertex(uint32_t& offset) const;
+    // The first vertex at or after / strictly after Offset, else the last record.
     uint32_t NextVertexFrom(uint32_t offset) const;
     uint32_t NextVertexAfter(uint32_t offset) const;
+    // The first vertex strictly after Offset; false (Offset kept) when none follows.
     bool FindVertexForward(uint32_t& offset) const;
     char KindBefore(uint32_t offset) const;  // of the record ending at Offset
     char KindAfter(uint32_t offset) const;   // of the record following the one at Offset
