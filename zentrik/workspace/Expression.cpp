@@ -29,17 +29,11 @@ TExpression::TExpression(TXStr& scanner) : scanner_(scanner) { items_.reserve(25
 bool TExpression::Evaluate() {
     isConstant_ = true;
     const int start = scanner_.Position();
-    std::int64_t sign = 1;
-    if (scanner_.Peek() == '+' || scanner_.Peek() == '-') {
-        if (scanner_.Peek() == '-') sign = -1;
-        scanner_.Advance();
-    }
     if (!Read()) {
         scanner_.SetPosition(start);
         return false;
     }
     allowStrings_ = true;
-    value_ = Mul(value_, sign);
     if (scanner_.Peek() == '.') {
         scanner_.Advance();
         const int numberStart = scanner_.Position();
@@ -93,6 +87,13 @@ void TExpression::Parse() {
             } else {
                 break;
             }
+        } else if ((c == '+' || c == '-') && items_.empty() && scanner_.Peek(1) == '(') {
+            // A sign before a leading bracket applies to that bracket only: "-(2+3)*4"
+            // reads as 0-(2+3)*4, and "-3-1" keeps its sign on the 3.
+            AddItem(0, position);
+            AddOperator(c, level_, position);
+            expectOperand_ = true;
+            scanner_.Advance();
         } else if (c == '(') {
             if (items_.empty()) AddOperator('(', 0, position);
             maxLevel_ = std::max(maxLevel_, ++level_);
