@@ -1,0 +1,436 @@
+#include "zentrik/workspace/Web.h"
+
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/Obj.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zk {
+namespace {
+
+using Moves = std::vector<int8_t>;
+
+// A page written object by object; chains start with a vertex at a given cell.
+class PageBuilder {
+public:
+    PageBuilder() : object_(&var_) {}
+
+    TPg* const* Var() const { return &var_; }
+    TPg& Page() { return page_; }
+
+    uint32_t Vertex(int column, int row, const std::string& name = {}) {
+        column_ = column;
+        row_ = row;
+        return Add(ObjKind::Vertex, name, {}, {});
+    }
+    uint32_t Field(const std::string& text = "NOP") { return Next(ObjKind::Field, text, {}, {}); }
+    uint32_t Label(const std::string& name) { return Next(ObjKind::Label, name, {}, {}); }
+    // Comment names the vertex the arrow is meant to end on (for checks).
+    uint32_t Condition(const Moves& moves, const std::string& link = {}, const std::string& comment = {}) {
+        return Next(ObjKind::Condition, "x", moves, link, comment);
+    }
+    uint32_t Jump(const Moves& moves, const std::string& link = {}, const std::string& comment = {}) {
+        return Next(ObjKind::Jump, {}, moves, link, comment);
+    }
+
+private:
+    uint32_t Next(char kind, const std::string& text, const Moves& moves, const std::string& link,
+                  const std::string& comment = {}) {
+        ++row_;
+        return Add(kind, text, moves, link, comment);
+    }
+
+    uint32_t Add(char kind, const std::string& text, const Moves& moves, const std::string& link,
+                 const std::string& comment = {}) {
+        const auto offset = static_cast<uint32_t>(page_.Algorithm.Size());
+        object_ = TEObj(&var_);
+        object_.Offset = offset;
+        object_.Kind = kind;
+        object_.Column = column_;
+        object_.Row = row_;
+        object_.Text = text;
+        object_.Side = 1;
+        object_.Vector = moves;
+        object_.Link = link;
+        object_.Comment = comment;
+        EXPECT_TRUE(object_.Insert());
+        return offset;
+    }
+
+    TPg page_;
+    TPg* var_ = &page_;
+    TEObj object_;
+    int column_ = 0, row_ = 0;
+};
+
+struct Decoded {
+    char Kind;
+    int Column, Row, EndColumn, EndRow;
+    std::string Text, Comment;
+    uint32_t Number;
+    Moves Vector;
+};
+
+std::vector<Decoded> DecodePage(TPg* const* var) {
+    std::vector<Decoded> out;
+    if ((*var)->Algorithm.Size() == 0) return out;
+    TPObj cursor(var);
+    cursor.SetPosition(0, 0, 0);
+    cursor.Decode();
+    do {
+        out.push_back({cursor.Kind(), cursor.Column(), cursor.Row(), cursor.EndColumn(), cursor.ExtentRow(),
+                       cursor.Text(), cursor.Comment(), cursor.LinkNumber(), cursor.Vector()});
+    } while (cursor.NextObject());
+    return out;
+}
+
+TEST(WebResolve, DirectHitJoinsAndDanglingArrows) {
+    PageBuilder p;
+    p.Vertex(10, 0, "Top");         // target 0
+    p.Field();
+    p.Condition({4, 5});            // (10,2) -> end (14,7): on Right
+    p.Jump({0, 3, -10});            // (10,3) -> end (0,6): dangling, no link
+    p.Condition({-3, 2}, "Far");    // (10,4) -> end (7,6): has a link name
+    p.Vertex(14, 7, "Right");       // target 1
+    p.Field();
+    p.Vertex(30, 0, "Other");       // target 2
+    p.Jump({0, 3, -4, 8});          // (30,1) -> (30,4) -> (26,4) -> (26,12): on Bottom
+    p.Jump({0, 6, -4});             // (30,2) -> (26,8): horizontal end on its vertical
+    p.Jump({-2, 1});                // (30,3) -> (28,4): vertical end on its horizontal
+    p.Vertex(26, 12, "Bottom");     // target 3
+
+    TWeb web(p.Var());
+    web.Build();
+    ASSERT_EQ(web.Targets.size(), 4u);
+    ASSERT_EQ(web.Branches.size(), 6u);
+    auto& b = web.Branches;
+
+    EXPECT_EQ(b[0].Target, 1);
+    EXPECT_EQ(b[0].Next, -1);
+    EXPECT_EQ(b[0].Final, -1);
+
+    EXPECT_EQ(b[1].Target, -1) << "dangling";
+    EXPECT_EQ(b[1].Next, -1);
+    EXPECT_TRUE(b[1].Resolved);
+
+    EXPECT_EQ(b[2].Target, -1) << "the link name decides";
+    EXPECT_EQ(b[2].Next, -1);
+    EXPECT_EQ(b[2].Link, "Far");
+
+    EXPECT_EQ(b[3].Target, 3);
+    EXPECT_EQ(b[3].Next, -1);
+    // Both arrows that end on the path of the first jump take its target and final index.
+    for (size_t i : {4u, 5u}) {
+        EXPECT_EQ(b[i].Target, 3) << i;
+        EXPECT_EQ(b[i].Next, 3) << i;
+        EXPECT_EQ(b[i].Final, 3) << i;
+    }
+}
+
+TEST(WebResolve, ChainsOfJoinsShareTargetAndFinal) {
+    PageBuilder p;
+    p.Vertex(0, 0, "A");
+    p.Jump({0, 10, 5});   // (0,1) -> (0,11) -> (5,11): on jump 1's vertical
+    p.Vertex(5, 0, "B");
+    p.Jump({0, 20, 5});   // (5,1) -> (5,21) -> (10,21): on jump 2's vertical
+    p.Vertex(10, 0, "C");
+    p.Jump({0, 30, 5});   // (10,1) -> (10,31) -> (15,31)
+    p.Vertex(15, 31, "End");
+    TWeb web(p.Var());
+    web.Build();
+    const auto& b = web.Branches;
+    ASSERT_EQ(b.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b[static_cast<size_t>(i)].Target, 3) << i;
+    EXPECT_EQ(b[0].Next, 1);
+    EXPECT_EQ(b[1].Next, 2);
+    EXPECT_EQ(b[0].Final, 2);
+    EXPECT_EQ(b[1].Final, 2);
+}
+
+TEST(WebResolve, ArrowOnItsOwnPathIsNotJoinedToItself) {
+    PageBuilder p;
+    p.Vertex(10, 0, "A");
+    // (10,1): down 6, right 3, up 2, left 3 -> ends at (10,5) on its own first segment.
+    p.Jump({0, 6, 3, -2, -3});
+    TWeb web(p.Var());
+    web.Build();
+    ASSERT_EQ(web.Branches.size(), 1u);
+    EXPECT_EQ(web.Branches[0].Next, -1);
+    EXPECT_EQ(web.Branches[0].Target, -1);
+    EXPECT_TRUE(web.Branches[0].Resolved);
+}
+
+TEST(WebResolve, ConditionWithoutMovesIsNeverJoined) {
+    PageBuilder p;
+    p.Vertex(10, 0);
+    p.Condition({});          // exit at its box edge (12,1)
+    p.Vertex(12, 0);          // a second chain whose jump passes (12,1)
+    p.Jump({0, 5});
+    TWeb web(p.Var());
+    web.Build();
+    EXPECT_EQ(web.Branches[0].Next, -1);
+    EXPECT_EQ(web.Branches[0].Target, -1);
+}
+
+TEST(WebCollect, NumbersPersistThroughSaveAndLoad) {
+    PageBuilder p;
+    p.Vertex(0, 0, "A");
+    p.Condition({3, 4});
+    p.Label("L1");
+    p.Jump({});
+    p.Vertex(8, 0, "B");
+    p.Jump({0, 2});
+    TWeb web(p.Var());
+    web.Collect();
+
+    const std::vector<uint8_t> file = p.Page().SaveToBytes(TDB::kDefaultVersionText);
+    TPg loaded;
+    loaded.LoadFromBytes(file, "x.alp");
+    TPg* var = &loaded;
+    std::vector<std::pair<char, uint32_t>> numbers;
+    for (const Decoded& d : DecodePage(&var)) numbers.emplace_back(d.Kind, d.Number);
+    const std::vector<std::pair<char, uint32_t>> expected = {
+        {'V', 1}, {'C', 1}, {'L', 2}, {'J', 2}, {'V', 3}, {'J', 3}};
+    EXPECT_EQ(numbers, expected);
+
+    // A re-read after loading finds every record again by its number.
+    TWeb again(&var);
+    again.Targets = web.Targets;
+    again.Branches = web.Branches;
+    for (auto& t : again.Targets) t.Page = &loaded;
+    for (auto& b : again.Branches) b.Page = &loaded;
+    again.Recollect();
+    for (const auto& t : again.Targets) EXPECT_FALSE(t.Unseen);
+    for (const auto& b : again.Branches) EXPECT_FALSE(b.Unseen);
+}
+
+struct SetMoveCase {
+    char Kind;
+    Moves Before;
+    int DColumn, DRow;
+    Moves After;
+};
+
+class WebSetMove : public testing::TestWithParam<SetMoveCase> {};
+
+TEST_P(WebSetMove, ChangesTheVectorAsSpecified) {
+    const SetMoveCase& c = GetParam();
+    PageBuilder p;
+    p.Vertex(100, 100, "A");
+    if (c.Kind == ObjKind::Jump)
+        p.Jump(c.Before);
+    else
+        p.Condition(c.Before);  // text "x": half-width 2
+    p.Field("after");
+    TWeb web(p.Var());
+    web.Build();
+    web.SetMove(0, c.DColumn, c.DRow);
+    EXPECT_EQ(web.Moves(0), c.After);
+    web.ApplyEdits();
+    const auto page = DecodePage(p.Var());
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[1].Vector, c.After);
+    EXPECT_EQ(page[2].Text, "after") << "the following record survives the resize";
+    EXPECT_EQ(web.Branches[0].EndColumn, page[1].EndColumn);
+    EXPECT_EQ(web.Branches[0].EndRow, page[1].EndRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WebSetMove, testing::Values(
+    SetMoveCase{'J', {}, 3, 0, {3}},
+    SetMoveCase{'J', {}, 0, 4, {0, 4}},
+    SetMoveCase{'J', {}, 0, -4, {}},                 // only a downward start is made
+    SetMoveCase{'J', {}, 2, 4, {2, 4}},
+    SetMoveCase{'J', {5}, 0, 3, {5, 3}},
+    SetMoveCase{'J', {5}, 0, -3, {2, -3, 3}},        // a Z around the way up
+    SetMoveCase{'J', {1}, 0, -3, {1, -3}},
+    SetMoveCase{'J', {0, 4, 3}, -3, 0, {0, 4}},      // last move 0: removed
+    SetMoveCase{'J', {0, 4}, 0, -4, {}},             // a single zero move is no move
+    SetMoveCase{'J', {2, 4}, -2, 0, {0, 4}},         // a downward start keeps its 0
+    SetMoveCase{'J', {2, 4, 3}, 0, -4, {5}},         // the moves around a 0 merge
+    SetMoveCase{'J', {100}, 30, 0, {100}},           // beyond 127: unchanged
+    SetMoveCase{'J', {0, 120}, 0, 10, {0, 120}},
+    SetMoveCase{'J', {0, 4, 3}, 2, 1, {0, 5, 5}},
+    SetMoveCase{'C', {}, 3, 3, {}},                  // exit at the box edge
+    SetMoveCase{'C', {4}, -2, 0, {4}},               // not into the box
+    SetMoveCase{'C', {4, 3}, -2, 0, {4, 3, -2}},     // a tail instead
+    SetMoveCase{'C', {4, 3}, 2, 0, {6, 3}},
+    SetMoveCase{'C', {4}, 0, -3, {3, -3, 1}},
+    SetMoveCase{'C', {-6}, 0, -3, {-2, -3, -4}},
+    SetMoveCase{'C', {3}, 0, -3, {3, -3}},
+    SetMoveCase{'C', {4, 3}, 0, -3, {4}}));
+
+TEST(WebUpdate, DirectWritesKeepTheRecordSize) {
+    PageBuilder p;
+    p.Vertex(0, 0);
+    p.Jump({0, 4, 3});
+    TWeb web(p.Var());
+    web.Build();
+    const auto size = p.Page().Algorithm.Size();
+    web.SetMove(0, 1, 1);
+    EXPECT_TRUE(web.PendingEdits().empty());
+    EXPECT_EQ(p.Page().Algorithm.Size(), size);
+    EXPECT_EQ(DecodePage(p.Var())[1].Vector, (Moves{0, 5, 4}));
+}
+
+TEST(WebUpdate, ResizedRecordsReportTheirDifference) {
+    PageBuilder p;
+    p.Vertex(0, 0);
+    p.Jump({});
+    p.Jump({});
+    TWeb web(p.Var());
+    web.Build();
+    std::vector<std::pair<int32_t, int32_t>> reported;
+    web.RecordResized = [&](int32_t offset, int32_t difference) { reported.emplace_back(offset, difference); };
+    const int32_t second = web.Branches[1].Offset;
+    web.SetMove(0, 0, 3);
+    web.SetMove(1, 2, 0);
+    web.ApplyEdits();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0], std::make_pair(web.Branches[0].Offset, 2));
+    EXPECT_EQ(reported[1], std::make_pair(second + 2, 1));
+    EXPECT_EQ(web.Branches[1].Offset, second + 2);
+    const auto page = DecodePage(p.Var());
+    EXPECT_EQ(page[1].Vector, (Moves{0, 3}));
+    EXPECT_EQ(page[2].Vector, (Moves{2}));
+}
+
+TEST(WebUpdate, RowShiftDragsTheOtherChainsHeadVertex) {
+    PageBuilder p;
+    p.Vertex(0, 0, "A");
+    p.Field();
+    p.Jump({0, 4, 10});  // (0,2) -> (10,6): the head of chain B
+    p.Vertex(10, 6, "B");
+    p.Field();
+    TWeb web(p.Var());
+    web.Build();
+    // Chain A moves down two rows; B did not move, so it is dragged along.
+    TPObj vertex(p.Var());
+    vertex.SetPosition(0, 0, 0);
+    vertex.Decode();
+    ASSERT_TRUE(vertex.MoveVertex(0, 2));
+    web.Update();
+    const auto page = DecodePage(p.Var());
+    EXPECT_EQ(page[3].Row, 8);
+    EXPECT_EQ(page[3].Column, 10);
+    EXPECT_EQ(page[2].Vector, (Moves{0, 4, 10})) << "the arrow keeps its shape";
+}
+
+TEST(WebUpdate, MovedTargetIsNotDraggedButReRouted) {
+    PageBuilder p;
+    p.Vertex(0, 0, "A");
+    p.Jump({0, 4, 10});  // (0,1) -> (10,5)
+    p.Vertex(10, 5, "B");
+    TWeb web(p.Var());
+    web.Build();
+    TPObj vertex(p.Var());
+    vertex.SetPosition(web.Targets[1].Offset, 5, 10);
+    ASSERT_TRUE(vertex.MoveVertex(3, -2));
+    web.Update();
+    const auto page = DecodePage(p.Var());
+    EXPECT_EQ(page[1].Vector, (Moves{0, 2, 13}));
+    EXPECT_EQ(page[2].Column, 13);
+    EXPECT_EQ(page[2].Row, 3);
+}
+
+TEST(WebUpdate, JoinedArrowFollowsItsMovedPath) {
+    PageBuilder p;
+    p.Vertex(0, 0, "A");
+    p.Jump({0, 10, 5}, {}, "End");   // (0,1) -> (5,11): on the second jump's vertical
+    p.Vertex(5, 0, "B");
+    p.Jump({0, 20, 10}, {}, "End");  // (5,1) -> (15,21)
+    p.Vertex(15, 21, "End");
+    TWeb web(p.Var());
+    web.Build();
+    ASSERT_EQ(web.Branches[0].Next, 1);
+    // Chain B moves three columns right and drags End along; the joined jump
+    // stretches to the moved vertical segment.
+    TPObj vertex(p.Var());
+    vertex.SetPosition(web.Targets[1].Offset, 0, 5);
+    ASSERT_TRUE(vertex.MoveVertex(3, 0));
+    web.Update();
+    const auto page = DecodePage(p.Var());
+    EXPECT_EQ(page[3].Vector, (Moves{0, 20, 10}));
+    EXPECT_EQ(page[4].Column, 18);
+    EXPECT_EQ(page[1].Vector, (Moves{0, 10, 8}));
+    web.Build();
+    EXPECT_EQ(web.Branches[0].Next, 1);
+    EXPECT_EQ(web.Branches[0].Target, 2);
+}
+
+TEST(WebUpdate, DeletedTargetLeavesArrowsAlone) {
+    PageBuilder p;
+    p.Vertex(0, 0, "A");
+    p.Jump({0, 4, 10});
+    const uint32_t b = p.Vertex(10, 5, "B");
+    p.Field();
+    TWeb web(p.Var());
+    web.Build();
+    TPObj cursor(p.Var());
+    cursor.DeleteRecord(b);
+    TPObj vertex(p.Var());
+    vertex.SetPosition(0, 0, 0);
+    vertex.Decode();
+    ASSERT_TRUE(vertex.MoveVertex(1, 1));
+    web.Update();
+    EXPECT_EQ(DecodePage(p.Var())[1].Vector, (Moves{0, 4, 10}));
+    EXPECT_TRUE(web.Targets[1].Unseen);
+}
+
+// Random moves of whole chains: after Update every arrow that was attached still ends on
+// its target. Distances and steps stay well inside the 127-cell limit.
+TEST(WebUpdate, AttachedEndsStayOnTheirTargetsForRandomMoves) {
+    std::mt19937 random(12345);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int trial = 0; trial < 200; ++trial) {
+        PageBuilder p;
+        const int chains = pick(2, 5);
+        std::vector<std::pair<int, int>> heads;
+        for (int c = 0; c < chains; ++c) heads.emplace_back(10 + 20 * c, 40 + pick(0, 30));
+        for (int c = 0; c < chains; ++c) {
+            const auto [column, row] = heads[static_cast<size_t>(c)];
+            const std::string name = "V" + std::to_string(c);
+            p.Vertex(column, row, name);
+            p.Field();
+            const auto [tc, tr] = heads[static_cast<size_t>((c + 1) % chains)];
+            const std::string target = "V" + std::to_string((c + 1) % chains);
+            // From (column, row + 2): down or up, then across (the jump); from the
+            // next row across, then down or up (the condition).
+            int at = row + 2;
+            if (tr != at) {
+                p.Jump({0, static_cast<int8_t>(tr - at), static_cast<int8_t>(tc - column)}, {}, target);
+                ++at;
+            }
+            if (tr != at) p.Condition({static_cast<int8_t>(tc - column), static_cast<int8_t>(tr - at)}, {}, target);
+            p.Field();
+        }
+        TWeb web(p.Var());
+        web.Build();
+        for (const auto& b : web.Branches) ASSERT_GE(b.Target, 0) << "trial " << trial;
+        // Move some chains.
+        for (int m = pick(1, chains); m > 0; --m) {
+            const auto& t = web.Targets[static_cast<size_t>(pick(0, chains - 1))];
+            TPObj vertex(p.Var());
+            vertex.SetPosition(static_cast<uint32_t>(t.Offset), 0, 0);
+            vertex.Decode();
+            vertex.MoveVertex(pick(-3, 3), pick(-3, 3));
+        }
+        web.Update();
+        std::map<std::string, std::pair<int, int>> vertices;
+        const auto page = DecodePage(p.Var());
+        for (const Decoded& d : page)
+            if (d.Kind == ObjKind::Vertex) vertices[d.Text] = {d.Column, d.Row};
+        for (const Decoded& d : page) {
+            if (d.Kind != ObjKind::Jump && d.Kind != ObjKind::Condition) continue;
+            EXPECT_EQ(std::make_pair(d.EndColumn, d.EndRow), vertices.at(d.Comment))
+                << "trial " << trial << " arrow " << d.Kind << " to " << d.Comment;
+        }
+    }
+}
+
+} // namespace
+} // namespace zk

@@ -1,0 +1,473 @@
+#include "Web.h"
+
+#include "DB.h"
+#include "Obj.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace zk {
+
+namespace {
+
+constexpr int kMaxDragPasses = 10;
+
+bool IsTargetKind(char kind) { return kind == ObjKind::Vertex || kind == ObjKind::Label; }
+bool IsBranchKind(char kind) { return kind == ObjKind::Condition || kind == ObjKind::Jump; }
+bool FitsMove(int move) { return std::abs(move) <= kMaxVectorMoves; }
+
+void WriteLinkNumber(TP0& buffer, int32_t offset, uint32_t number) {
+    if (offset < 0 || offset + 9 > buffer.Size()) return;
+    for (int i = 0; i < 4; ++i) buffer.Data()[offset + 5 + i] = static_cast<uint8_t>(number >> (8 * i));
+}
+
+// Removes the zero move K (1-based): the moves around it merge.
+void RemoveZeroMove(std::vector<int8_t>& v, size_t k, bool isJump) {
+    if (isJump && v.size() == 2 && k == 1) return;  // a jump that starts downward keeps its 0
+    if (k >= 2 && k < v.size()) v[k - 2] = static_cast<int8_t>(v[k - 2] + v[k]);
+    v.resize(k - 1);
+    if (isJump && v.size() == 1 && v[0] == 0) v.clear();
+}
+
+// The page walk shared by Collect and Recollect.
+template <class Visit>
+void WalkPage(TPg* const* pageVar, Visit visit) {
+    if (!pageVar || !*pageVar || (*pageVar)->Algorithm.Size() == 0) return;
+    TPObj cursor(pageVar);
+    cursor.SetPosition(0, 0, 0);
+    cursor.Decode();
+    do {
+        visit(cursor);
+    } while (cursor.NextObject());
+}
+
+} // namespace
+
+TWeb::TWeb(TPg* const* pageVar) : pageVar_(pageVar) {}
+
+TWebTarget TWeb::TargetAt(TPg* page, const TPObj& cursor) {
+    TWebTarget t;
+    t.Page = page;
+    t.Offset = static_cast<int32_t>(cursor.Offset());
+    t.Kind = cursor.Kind();
+    t.Text = cursor.Text();
+    t.Column = cursor.Column();
+    t.Row = cursor.Row();
+    t.Number = cursor.LinkNumber();
+    return t;
+}
+
+TWebBranch TWeb::BranchAt(TPg* page, const TPObj& cursor) {
+    TWebBranch b;
+    b.Page = page;
+    b.Offset = static_cast<int32_t>(cursor.Offset());
+    b.Kind = cursor.Kind();
+    b.Column = cursor.Column();
+    b.Row = cursor.Row();
+    b.EndColumn = cursor.EndColumn();
+    b.EndRow = cursor.ExtentRow();
+    b.VectorOffset = static_cast<int32_t>(cursor.Parts().Vector);
+    b.HalfWidth = cursor.Cells();
+    b.Link = cursor.Link();
+    b.Number = cursor.LinkNumber();
+    return b;
+}
+
+void TWeb::Build() {
+    Collect();
+    ResolveBranches();
+}
+
+void TWeb::Collect() {
+    Targets.clear();
+    Branches.clear();
+    edits_.clear();
+    int32_t head = 0;
+    int32_t headTarget = -1;
+    WalkPage(pageVar_, [&](TPObj& cursor) {
+        TPg* page = *pageVar_;
+        const char kind = cursor.Kind();
+        const auto offset = static_cast<int32_t>(cursor.Offset());
+        if (IsTargetKind(kind)) {
+            const auto number = static_cast<uint32_t>(Targets.size() + 1);
+            WriteLinkNumber(page->Algorithm, offset, number);
+            TWebTarget t = TargetAt(page, cursor);
+            t.HeadOffset = head;
+            t.Number = number;
+            if (kind == ObjKind::Vertex) {
+                head = offset;
+                headTarget = static_cast<int32_t>(Targets.size());
+            }
+            Targets.push_back(std::move(t));
+        } else if (IsBranchKind(kind)) {
+            const auto number = static_cast<uint32_t>(Branches.size() + 1);
+            WriteLinkNumber(page->Algorithm, offset, number);
+            TWebBranch b = BranchAt(page, cursor);
+            b.HeadOffset = head;
+            b.HeadTarget = headTarget;
+            b.Number = number;
+            Branches.push_back(std::move(b));
+        }
+    });
+}
+
+std::vector<int8_t> TWeb::Moves(int branch) const {
+    const TWebBranch& b = Branches.at(static_cast<size_t>(branch));
+    if (pageVar_ && b.Page == *pageVar_)
+        for (const TWebEdit& e : edits_)
+            if (e.Offset == b.Offset) return e.Vector;
+    if (!b.Page || b.VectorOffset <= 0) return {};
+    auto bytes = b.Page->Algorithm.Used();
+    const auto at = static_cast<size_t>(b.VectorOffset);
+    if (at >= bytes.size()) return {};
+    const int count = std::max<int>(static_cast<int8_t>(bytes[at]), 0);
+    std::vector<int8_t> moves;
+    for (int i = 0; i < count && at + 1 + static_cast<size_t>(i) < bytes.size(); ++i)
+        moves.push_back(static_cast<int8_t>(bytes[at + 1 + static_cast<size_t>(i)]));
+    return moves;
+}
+
+// Whether the path of Branch passes through (Column, Row) on a segment that an arrow
+// whose last move was horizontal (or vertical) can end on.
+bool TWeb::PathPasses(int branch, int column, int row, bool lastHorizontal) const {
+    const TWebBranch& b = Branches[static_cast<size_t>(branch)];
+    int x = b.Column, y = b.Row;
+    const std::vector<int8_t> moves = Moves(branch);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const int m = moves[i];
+        if (i % 2 == 0) {
+            if (!lastHorizontal && row == y && column >= std::min(x, x + m) && column <= std::max(x, x + m))
+                return true;
+            x += m;
+        } else {
+            if (lastHorizontal && column == x && row >= std::min(y, y + m) && row <= std::max(y, y + m))
+                return true;
+            y += m;
+        }
+    }
+    return false;
+}
+
+void TWeb::ResolveBranches() {
+    for (TWebBranch& b : Branches) {
+        b.Target = b.Next = b.Final = -1;
+        b.Resolved = false;
+    }
+    const int count = static_cast<int>(Branches.size());
+    for (int i = 0; i < count; ++i) {
+        if (Branches[static_cast<size_t>(i)].Resolved) continue;
+        for (TWebBranch& b : Branches) b.Visited = false;
+        int cur = i;
+        for (;;) {
+            TWebBranch& c = Branches[static_cast<size_t>(cur)];
+            auto hit = std::find_if(Targets.begin(), Targets.end(), [&](const TWebTarget& t) {
+                return t.Page == c.Page && t.Column == c.EndColumn && t.Row == c.EndRow;
+            });
+            if (hit != Targets.end()) {
+                c.Target = static_cast<int32_t>(hit - Targets.begin());
+                c.Resolved = true;
+                break;
+            }
+            if (!c.Link.empty()) {
+                c.Resolved = true;
+                break;
+            }
+            c.Visited = true;
+            const size_t moves = Moves(cur).size();
+            if (c.Kind == ObjKind::Condition && moves == 0) {
+                c.Resolved = true;
+                break;
+            }
+            int joined = -1;
+            for (int b = 0; b < count && joined < 0; ++b) {
+                const TWebBranch& other = Branches[static_cast<size_t>(b)];
+                if (!other.Visited && other.Page == c.Page && PathPasses(b, c.EndColumn, c.EndRow, moves % 2 == 1))
+                    joined = b;
+            }
+            if (joined < 0) {
+                c.Resolved = true;
+                break;
+            }
+            c.Next = joined;
+            cur = joined;
+            if (Branches[static_cast<size_t>(joined)].Resolved) break;
+        }
+        const TWebBranch& last = Branches[static_cast<size_t>(cur)];
+        const int32_t final = last.Final != -1 ? last.Final : cur;
+        const int32_t target = last.Target;
+        // Each branch appears in the walk once: the chain cannot loop.
+        for (int at = i, steps = 0; Branches[static_cast<size_t>(at)].Next != -1 && steps < count; ++steps) {
+            TWebBranch& b = Branches[static_cast<size_t>(at)];
+            b.Target = target;
+            b.Final = final;
+            b.Resolved = true;
+            at = b.Next;
+        }
+    }
+}
+
+void TWeb::Recollect() {
+    for (TWebTarget& t : Targets) t.Unseen = true;
+    for (TWebBranch& b : Branches) b.Unseen = true;
+    size_t nextTarget = 0, nextBranch = 0;
+    int32_t head = 0;
+    int32_t headTarget = -1;
+    // Forward scans by link number: the tables are in page order. An object inserted
+    // since the collection (number 0) finds nothing and leaves the scan where it was.
+    auto find = [](auto& table, size_t& from, uint32_t number) -> int {
+        for (size_t i = from; i < table.size(); ++i)
+            if (table[i].Number == number) {
+                from = i + 1;
+                return static_cast<int>(i);
+            }
+        return -1;
+    };
+    WalkPage(pageVar_, [&](TPObj& cursor) {
+        const char kind = cursor.Kind();
+        const auto offset = static_cast<int32_t>(cursor.Offset());
+        if (kind == ObjKind::Vertex) headTarget = -1;
+        if (IsTargetKind(kind)) {
+            const int i = find(Targets, nextTarget, cursor.LinkNumber());
+            if (i >= 0) {
+                TWebTarget& t = Targets[static_cast<size_t>(i)];
+                t.Offset = offset;
+                t.HeadOffset = head;
+                t.ColumnShift = cursor.Column() - t.Column;
+                t.RowShift = cursor.Row() - t.Row;
+                t.Column = cursor.Column();
+                t.Row = cursor.Row();
+                t.Moved = t.ColumnShift != 0 || t.RowShift != 0;
+                t.Unseen = false;
+                if (kind == ObjKind::Vertex) headTarget = i;
+            }
+            if (kind == ObjKind::Vertex) head = offset;
+        } else if (IsBranchKind(kind)) {
+            const int i = find(Branches, nextBranch, cursor.LinkNumber());
+            if (i >= 0) {
+                TWebBranch& b = Branches[static_cast<size_t>(i)];
+                b.Offset = offset;
+                b.HeadOffset = head;
+                b.HeadTarget = headTarget;
+                b.ColumnShift = cursor.Column() - b.Column;
+                b.RowShift = cursor.Row() - b.Row;
+                b.Column = cursor.Column();
+                b.Row = cursor.Row();
+                b.VectorOffset = static_cast<int32_t>(cursor.Parts().Vector);
+                b.EndColumn = cursor.EndColumn();
+                b.EndRow = cursor.ExtentRow();
+                b.HalfWidth = cursor.Cells();
+                b.Unseen = false;
+            }
+        }
+    });
+}
+
+void TWeb::DragTargets() {
+    for (int pass = 0; pass < kMaxDragPasses; ++pass) {
+        bool changed = false;
+        for (const TWebBranch& b : Branches) {
+            if (b.Unseen || (b.ColumnShift == 0 && b.RowShift == 0) || b.Next != -1 || b.Target < 0) continue;
+            TWebTarget& t = Targets[static_cast<size_t>(b.Target)];
+            if (t.Kind != ObjKind::Vertex || t.Unseen || b.Target == b.HeadTarget || t.Moved || t.Adjusted) continue;
+            t.Adjusted = true;
+            if (b.HeadTarget >= 0) Targets[static_cast<size_t>(b.HeadTarget)].Adjusted = true;
+            const int column = t.Column + b.ColumnShift, row = t.Row + b.RowShift;
+            if (column < 0 || column > 255 || row < 0 || row > 65535) continue;
+            TPObj vertex(pageVar_);
+            vertex.SetPosition(static_cast<uint32_t>(t.Offset), t.Row, t.Column);
+            changed = vertex.MoveVertex(b.ColumnShift, b.RowShift) || changed;
+        }
+        if (!changed) return;
+        Recollect();
+    }
+}
+
+void TWeb::Update() {
+    edits_.clear();
+    for (TWebTarget& t : Targets) t.Adjusted = false;
+    Recollect();
+    DragTargets();
+    for (TWebBranch& b : Branches) b.Visited = false;
+    for (size_t i = 0; i < Branches.size(); ++i) {
+        TWebBranch& b = Branches[i];
+        if (b.Unseen || b.Visited || b.Target < 0) continue;
+        if (b.Next == -1)
+            MoveOntoTarget(static_cast<int>(i));
+        else
+            FollowJoin(static_cast<int>(i));
+        Branches[i].Visited = true;
+    }
+    ApplyEdits();
+}
+
+void TWeb::MoveOntoTarget(int branch) {
+    const TWebBranch& b = Branches[static_cast<size_t>(branch)];
+    if (b.Target < 0) return;
+    const TWebTarget& t = Targets[static_cast<size_t>(b.Target)];
+    if (t.Unseen) return;
+    SetMove(branch, t.Column - b.EndColumn, t.Row - b.EndRow);
+}
+
+void TWeb::FollowJoin(int branch) {
+    auto at = [&](int i) -> TWebBranch& { return Branches[static_cast<size_t>(i)]; };
+    const int limit = static_cast<int>(Branches.size()) + 1;
+    // Every restart marks one more branch of the chain visited.
+    for (int restart = 0; !at(branch).Visited && restart < limit; ++restart) {
+        int cur = branch;
+        for (int step = 0;; ++step) {
+            const int next = at(cur).Next;
+            if (next < 0 || at(next).Unseen || step >= limit) return;
+            if (at(next).Visited) {
+                AlignToJoined(cur, next);
+                break;
+            }
+            if (at(next).Next < 0) {
+                MoveOntoTarget(next);
+                at(next).Visited = true;
+                AlignToJoined(cur, next);
+                break;
+            }
+            cur = next;
+        }
+    }
+}
+
+void TWeb::AlignToJoined(int branch, int joined) {
+    const TWebBranch& j = Branches[static_cast<size_t>(branch)];
+    const TWebBranch& k = Branches[static_cast<size_t>(joined)];
+    const std::vector<int8_t> moves = Moves(joined);
+    int dColumn = 1, dRow = 1;
+    if (!moves.empty()) {
+        const bool lastHorizontal = Moves(branch).size() % 2 == 1;
+        std::optional<int> bestColumn, bestRow;
+        // The correction that brings Value into [From, To], as value minus the nearer end.
+        auto correction = [](int value, int from, int to) {
+            const int low = std::min(from, to), high = std::max(from, to);
+            if (value >= low && value <= high) return 0;
+            return std::abs(value - low) <= std::abs(value - high) ? value - low : value - high;
+        };
+        auto keep = [](std::optional<int>& best, int value) {
+            if (!best || std::abs(value) < std::abs(*best)) best = value;
+        };
+        int x = k.Column, y = k.Row;
+        for (size_t i = 0; i < moves.size(); ++i) {
+            const int m = moves[i];
+            const bool horizontal = i % 2 == 0;
+            const int toX = horizontal ? x + m : x, toY = horizontal ? y : y + m;
+            if (horizontal != lastHorizontal) {
+                keep(bestColumn, correction(j.EndColumn, x, toX));
+                keep(bestRow, correction(j.EndRow, y, toY));
+            }
+            x = toX;
+            y = toY;
+        }
+        dColumn = bestColumn.value_or(0);
+        dRow = bestRow.value_or(0);
+    }
+    SetMove(branch, -dColumn, -dRow);
+    Branches[static_cast<size_t>(branch)].Visited = true;
+}
+
+TWebEdit* TWeb::EditAt(int32_t offset) {
+    for (TWebEdit& e : edits_)
+        if (e.Offset == offset) return &e;
+    return nullptr;
+}
+
+void TWeb::SetMove(int branch, int dColumn, int dRow) {
+    if (dColumn == 0 && dRow == 0) return;
+    TWebBranch& b = Branches.at(static_cast<size_t>(branch));
+    if (!pageVar_ || b.Page != *pageVar_) return;
+    const bool isJump = b.Kind == ObjKind::Jump;
+    std::vector<int8_t> v = Moves(branch);
+    if (!isJump && v.empty()) return;  // a condition's exit is its box edge
+    const std::vector<int8_t> before = v;
+
+    // Adds Delta to move K (1-based); a move that becomes 0 goes.
+    auto change = [&](size_t k, int delta) {
+        const int value = v[k - 1] + delta;
+        if (!FitsMove(value)) return;
+        v[k - 1] = static_cast<int8_t>(value);
+        if (value == 0) RemoveZeroMove(v, k, isJump);
+    };
+
+    if (dColumn != 0) {
+        if (isJump && v.empty()) {
+            if (FitsMove(dColumn)) v = {static_cast<int8_t>(dColumn)};
+        } else {
+            const size_t k = v.size() % 2 == 1 ? v.size() : v.size() - 1;
+            if (k != 0) {
+                const int value = v[k - 1] + dColumn;
+                if (!isJump && k == 1 && std::abs(value) <= b.HalfWidth) {
+                    // Shrinking the exit into the box: add a tail instead.
+                    if (v.size() > 1 && FitsMove(dColumn)) v = {v[0], v[1], static_cast<int8_t>(dColumn)};
+                } else {
+                    change(k, dColumn);
+                }
+            }
+        }
+    }
+    if (dRow != 0) {
+        if (isJump && v.empty()) {
+            if (dRow >= 0 && FitsMove(dRow)) v = {0, static_cast<int8_t>(dRow)};
+        } else if (v.size() == 1) {
+            const int m = v[0];
+            const int w = isJump ? 0 : b.HalfWidth;
+            if (FitsMove(dRow)) {
+                if (std::abs(m) - w <= 1 || dRow >= 0) {
+                    v = {static_cast<int8_t>(m), static_cast<int8_t>(dRow)};
+                } else {
+                    const int first = w + (m - w) / 2;
+                    v = {static_cast<int8_t>(first), static_cast<int8_t>(dRow), static_cast<int8_t>(m - first)};
+                }
+            }
+        } else {
+            const size_t k = v.size() % 2 == 0 ? v.size() : v.size() - 1;
+            if (k != 0) change(k, dRow);
+        }
+    }
+    if (v == before) return;
+
+    if (TWebEdit* edit = EditAt(b.Offset)) {
+        edit->Vector = v;
+    } else if (v.size() != before.size()) {
+        edits_.push_back({b.Offset, v});
+    } else {
+        uint8_t* moves = b.Page->Algorithm.Data() + b.VectorOffset + 1;
+        for (size_t i = 0; i < v.size(); ++i) moves[i] = static_cast<uint8_t>(v[i]);
+    }
+    const TExtents e = ArrowExtents(b.Kind, b.Column, b.Row, 0, 1, v);
+    b.EndColumn = e.EndColumn;
+    b.EndRow = e.Row;
+}
+
+void TWeb::ApplyEdits() {
+    for (size_t i = 0; i < edits_.size(); ++i) {
+        const TWebEdit& edit = edits_[i];
+        TEObj object(pageVar_);
+        object.Offset = static_cast<uint32_t>(edit.Offset);
+        object.Reload();
+        object.Vector = edit.Vector;
+        const int32_t difference = object.Update();
+        if (difference == 0) continue;
+        const int32_t at = edit.Offset;
+        auto shift = [&](int32_t& offset) {
+            if (offset > at) offset += difference;
+        };
+        for (size_t later = i + 1; later < edits_.size(); ++later) shift(edits_[later].Offset);
+        for (TWebTarget& t : Targets) {
+            shift(t.Offset);
+            shift(t.HeadOffset);
+        }
+        for (TWebBranch& b : Branches) {
+            shift(b.Offset);
+            shift(b.HeadOffset);
+            shift(b.VectorOffset);
+        }
+        if (RecordResized) RecordResized(at, difference);
+    }
+    edits_.clear();
+}
+
+} // namespace zk
