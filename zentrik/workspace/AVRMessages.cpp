@@ -295,24 +295,23 @@ const char* const kRussian[142] = {
 
 } // namespace
 
-TAVRMessages::TAVRMessages() {
-    static const TMessageTexts<kCount> english(kEnglish);
-    static const TMessageTexts<kCount> russian(kRussian);
-    english_ = &english;
-    russian_ = &russian;
-    current_ = english_;
+namespace {
+
+const TMessageTexts<TAVRMessages::kCount>* English() {
+    static const TMessageTexts<TAVRMessages::kCount> texts(kEnglish);
+    return &texts;
 }
 
-void TAVRMessages::SetLanguage(char letter) {
-    if (letter == 'E') {
-        current_ = english_;
-        language_ = 'E';
-    } else if (letter == 'R') {
-        current_ = russian_;
-        language_ = 'R';
-    }
+const TMessageTexts<TAVRMessages::kCount>* Russian() {
+    static const TMessageTexts<TAVRMessages::kCount> texts(kRussian);
+    return &texts;
 }
 
-const std::string& TAVRMessages::Messages(int index) const { return current_->At(index); }
+} // namespace
+
+TAVRMessages::TAVRMessages() : choice_(English(), Russian()) {}
+
+const std::string& TAVRMessages::Messages(int index) const { return choice_.Current()->At(index); }
 
 } // namespace zk
+

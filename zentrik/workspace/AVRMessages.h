@@ -13,16 +13,13 @@ public:
 
     TAVRMessages();
     // 'E' or 'R'; any other letter leaves the language in force.
-    void SetLanguage(char letter);
-    char Language() const { return language_; }
+    void SetLanguage(char letter) { choice_.Select(letter); }
+    char Language() const { return choice_.Language(); }
 
     const std::string& Messages(int index) const;
 
 private:
-    const TMessageTexts<kCount>* english_ = nullptr;
-    const TMessageTexts<kCount>* russian_ = nullptr;
-    const TMessageTexts<kCount>* current_ = nullptr;
-    char language_ = 'E';
+    TLanguageChoice<const TMessageTexts<kCount>*> choice_;
 };
 
 } // namespace zk

@@ -138,30 +138,21 @@ const char* const kRussianOperationWords[2] = {"Как оператор", "Ка�
 
 } // namespace
 
-TAlgorithmMessages::TAlgorithmMessages() {
+TLanguageChoice<TAlgorithmMessages::Set> TAlgorithmMessages::MakeChoice() {
     static const TMessageTexts<kCount> english(kEnglish);
     static const TMessageTexts<kCount> russian(kRussian);
     static const TMessageTexts<2> englishEnable(kEnglishEnableDisable);
     static const TMessageTexts<2> russianEnable(kRussianEnableDisable);
     static const TMessageTexts<2> englishWords(kEnglishOperationWords);
     static const TMessageTexts<2> russianWords(kRussianOperationWords);
-    english_ = {&english, &englishEnable, &englishWords};
-    russian_ = {&russian, &russianEnable, &russianWords};
-    current_ = english_;
+    return {{&english, &englishEnable, &englishWords}, {&russian, &russianEnable, &russianWords}};
 }
 
-void TAlgorithmMessages::SetLanguage(char letter) {
-    if (letter == 'E') {
-        current_ = english_;
-        language_ = 'E';
-    } else if (letter == 'R') {
-        current_ = russian_;
-        language_ = 'R';
-    }
-}
+TAlgorithmMessages::TAlgorithmMessages() = default;
 
-const std::string& TAlgorithmMessages::Messages(int index) const { return current_.messages->At(index); }
-const std::string& TAlgorithmMessages::EnableDisable(int index) const { return current_.enableDisable->At(index); }
-const std::string& TAlgorithmMessages::OperationWords(int index) const { return current_.operationWords->At(index); }
+const std::string& TAlgorithmMessages::Messages(int index) const { return choice_.Current().messages->At(index); }
+const std::string& TAlgorithmMessages::EnableDisable(int index) const { return choice_.Current().enableDisable->At(index); }
+const std::string& TAlgorithmMessages::OperationWords(int index) const { return choice_.Current().operationWords->At(index); }
 
 } // namespace zk
+

@@ -13,8 +13,8 @@ public:
 
     TAlgorithmMessages();  // selects English
     // 'E' or 'R'; any other letter leaves the language in force.
-    void SetLanguage(char letter);
-    char Language() const { return language_; }
+    void SetLanguage(char letter) { choice_.Select(letter); }
+    char Language() const { return choice_.Language(); }
 
     const std::string& Messages(int index) const;
     const std::string& EnableDisable(int index) const;
@@ -26,8 +26,8 @@ private:
         const TMessageTexts<2>* enableDisable;
         const TMessageTexts<2>* operationWords;
     };
-    Set english_{}, russian_{}, current_{};
-    char language_ = 'E';
+    static TLanguageChoice<Set> MakeChoice();
+    TLanguageChoice<Set> choice_ = MakeChoice();
 };
 
 } // namespace zk

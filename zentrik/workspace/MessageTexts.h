@@ -24,4 +24,25 @@ private:
     std::array<std::string, N> texts_;
 };
 
+// The English and the Russian form of a table; 'E' or 'R' picks one, any other
+// letter leaves the choice in force.
+template <typename Set>
+class TLanguageChoice {
+public:
+    TLanguageChoice(Set english, Set russian) : english_(english), russian_(russian), current_(english) {}
+
+    void Select(char letter) {
+        if (letter == 'E' || letter == 'R') {
+            current_ = letter == 'E' ? english_ : russian_;
+            language_ = letter;
+        }
+    }
+    const Set& Current() const { return current_; }
+    char Language() const { return language_; }
+
+private:
+    Set english_, russian_, current_;
+    char language_ = 'E';
+};
+
 } // namespace zk
