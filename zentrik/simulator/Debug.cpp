@@ -162,6 +162,7 @@ void TDebug::Step() {
         }
         if (!interruptTaken_) ++Instructions;
         for (TDbgParticipant* p : afterStep_) p->InstructionDone();
+        if (!afterStep_.empty()) cpu_.IOTouched = true;   // they may have moved a flag or a pin
     } catch (const std::exception& e) {
         StopRequested = true;
         StoppedByError = true;

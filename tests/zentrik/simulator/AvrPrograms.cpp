@@ -1,0 +1,57 @@
+#include "AvrPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "zentrik/simulator/BuiltinChip.h"
+#include "zentrik/simulator/HexImage.h"
+
+namespace zk::test {
+
+std::string RunCommand(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string output;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) output.append(buffer.data(), n);
+    const int status = pclose(pipe.release());
+    if (status != 0) throw std::runtime_error(command + " failed:\n" + output);
+    return output;
+}
+
+namespace {
+
+uint32_t SymbolAddress(const std::string& elf, const std::string& name) {
+    std::istringstream lines(RunCommand("avr-nm " + elf));
+    std::string address, kind, symbol;
+    while (lines >> address >> kind >> symbol)
+        if (symbol == name) return static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+    throw std::runtime_error(name + " not found in " + elf);
+}
+
+} // namespace
+
+TAvrProgram BuildAvrProgram(const std::string& file) {
+    const std::string source = std::string(ZK_TEST_SOURCE_DIR) + "/programs/" + file;
+    const std::string base = testing::TempDir() + "zk_sim_" + file.substr(0, file.find('.'));
+    RunCommand("avr-gcc -mmcu=atmega128 -Os -Wl,--section-start=.fartable=0x10000 -o " + base + ".elf " + source);
+    RunCommand("avr-objcopy -O ihex " + base + ".elf " + base + ".hex");
+    TAvrProgram program;
+    program.Hex = base + ".hex";
+    program.StopWord = SymbolAddress(base + ".elf", "__stop_program") / 2;
+    program.Result = SymbolAddress(base + ".elf", "result") & 0xFFFF;
+    return program;
+}
+
+void LoadTestChip(TWComponents& chip, TCPUBinding& binding, const std::string& hexFile) {
+    if (!LoadBuiltinChip("ATMega128", chip, binding)) throw std::runtime_error("no built-in ATMega128");
+    if (!hexFile.empty()) LoadHexImage(hexFile, chip.Pgm);
+}
+
+} // namespace zk::test

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "zentrik/simulator/DbgCPU.h"
+
+namespace zk::test {
+
+// Runs a shell command and gives its standard output; a failing command fails the test
+// (a missing tool included).
+std::string RunCommand(const std::string& command);
+
+// A test program of programs/ built with avr-gcc for the ATmega128 into the temporary
+// folder: its HEX image, the word address of avr-libc's final loop (reached when main
+// returns) and the data address of its `result` array.
+struct TAvrProgram {
+    std::string Hex;
+    uint32_t StopWord = 0;
+    uint32_t Result = 0;
+};
+TAvrProgram BuildAvrProgram(const std::string& file);
+
+// The programs every whole-program test runs.
+inline const char* const avrPrograms[] = {"arith.c", "muldiv.c", "tables.c", "recursion.c",
+                                          "jumps.c", "pointers.c", "instructions.S"};
+
+// The built-in ATmega128 with the program loaded.
+void LoadTestChip(TWComponents& chip, TCPUBinding& binding, const std::string& hexFile = {});
+
+} // namespace zk::test

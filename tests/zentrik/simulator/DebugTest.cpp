@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AvrPrograms.h"
+#include "zentrik/simulator/Debug.h"
+#include "zentrik/simulator/InstructionSet.h"
+#include "zentrik/workspace/MessageContext.h"
+
+namespace zk {
+namespace {
+
+const char* const slotNames[] = {
+    "ProgramMap", "SRAMMap", "EEPROMMap", "IOMap", "WorkingRegisters", "Ports", "Processor",
+    "Prescalers", "Timers", "EEPROM", "AllInterrupts", "ExternalInterrupts", "Watchdog", "Pins",
+    "SRAMWatch", "EEPROMWatch", "LabelsWatch", "Comparator", "ADC", "SPI", "USARTs", "ProcessTime"};
+
+struct THost : IDebugHost {
+    std::vector<TDebugState> States;
+    std::set<std::pair<int32_t, int32_t>> StopPoints;   // (page, element)
+    std::map<std::pair<int32_t, int32_t>, TTraceInfo> Trace;
+    std::vector<bool> MarkedWithError;
+    std::function<void()> OnPump;
+    int Pumps = 0;
+
+    void SetDebugState(TDebugState state) override { States.push_back(state); }
+    void ProcessMessages() override {
+        ++Pumps;
+        if (OnPump) OnPump();
+    }
+    void ShowExecutionPoint(const TStatement&, bool error) override { MarkedWithError.push_back(error); }
+    bool IsStopPoint(const TStatement& s) override { return StopPoints.count({s.Page, s.Element}) > 0; }
+    TTraceInfo TraceInfo(const TStatement& s) override {
+        auto it = Trace.find({s.Page, s.Element});
+        return it == Trace.end() ? TTraceInfo{} : it->second;
+    }
+};
+
+// Writes down every call it gets.
+struct TRecorder : TDbgParticipant {
+    std::string Name;
+    std::vector<std::string>* Log = nullptr;
+    std::function<bool()> OnTick;
+
+    void Note(const char* what) { Log->push_back(Name + "." + what); }
+    void Bind() override { Note("Bind"); }
+    void ResetState() override { Note("Reset"); }
+    bool Tick() override {
+        Note("Tick");
+        return OnTick ? OnTick() : false;
+    }
+    void InstructionDone() override { Note("Done"); }
+    void UpdateView() override { Note("Update"); }
+    void EnableControls(bool) override { Note("Enable"); }
+    void RestoreShowed() override { Note("Restore"); }
+    void Close() override { Note("Close"); }
+};
+
+class Debugger : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::LoadTestChip(chip, binding);
+        debug = std::make_unique<TDebug>(chip, binding, host);
+    }
+
+    void Program(std::initializer_list<uint16_t> words, uint32_t at = 0) {
+        for (uint16_t w : words) chip.Pgm.Words[at++] = w;
+        chip.Pgm.Highest = std::max<int32_t>(chip.Pgm.Highest, static_cast<int32_t>(at) - 1);
+    }
+    void Statement(uint32_t from, uint32_t to, int32_t element, int32_t page = 1) {
+        for (uint32_t a = from; a <= to; ++a) {
+            chip.Pgm.ElementRefs[a] = element;
+            chip.Pgm.Pages[a] = page;
+        }
+    }
+    int32_t Bit(const std::string& name) {
+        for (size_t i = 0; i < chip.IOBits.size(); ++i)
+            if (chip.IOBits[i].Name == name) return static_cast<int32_t>(i);
+        return -1;
+    }
+    void Started() {
+        debug->Start(false);
+        debug->CPU().SetSP(0x10FF);
+    }
+    std::vector<std::string> Filter(const std::string& what) {
+        std::vector<std::string> out;
+        for (const std::string& entry : log)
+            if (entry.size() > what.size() && entry.compare(entry.size() - what.size(), what.size(), what) == 0)
+                out.push_back(entry.substr(0, entry.size() - what.size() - 1));
+        return out;
+    }
+    void AttachRecorders() {
+        recorders.resize(static_cast<size_t>(TDbgSlot::Count));
+        for (size_t s = 0; s < recorders.size(); ++s) {
+            recorders[s].Name = slotNames[s];
+            recorders[s].Log = &log;
+            debug->Attach(static_cast<TDbgSlot>(s), recorders[s]);
+        }
+    }
+
+    TMessageContext messages;
+    TMessageScope scope{messages};
+    TWComponents chip;
+    TCPUBinding binding;
+    THost host;
+    std::unique_ptr<TDebug> debug;
+    std::vector<TRecorder> recorders;
+    std::vector<std::string> log;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(Debugger, CallsParticipantsInTheFixedOrders) {
+    AttachRecorders();
+    Program({0x9601, 0x0000});   // ADIW: two cycles
+    Started();
+    EXPECT_EQ(Filter("Bind"), (Names{"Pins", "WorkingRegisters", "ProgramMap", "EEPROMMap", "SRAMMap", "IOMap",
+                                     "Ports", "Processor", "EEPROM", "Prescalers", "Timers", "AllInterrupts",
+                                     "ExternalInterrupts", "Watchdog", "SRAMWatch", "EEPROMWatch", "LabelsWatch",
+                                     "Comparator", "ADC", "SPI", "USARTs"}));
+    EXPECT_EQ(Filter("Reset"), (Names{"Processor", "WorkingRegisters", "EEPROM", "EEPROMMap", "ProgramMap",
+                                      "SRAMMap", "IOMap", "Ports", "Prescalers", "Timers", "Watchdog", "Pins",
+                                      "ExternalInterrupts", "SRAMWatch", "EEPROMWatch", "LabelsWatch", "ADC", "SPI",
+                                      "USARTs", "ProcessTime"}));
+    EXPECT_EQ(Filter("Restore").front(), "SRAMMap");
+    EXPECT_EQ(Filter("Update").size(), 21u);
+    log.clear();
+    debug->InstructionStep();
+    const Names ticks = {"Prescalers", "Timers", "EEPROM", "Pins", "ADC", "SPI", "USARTs", "ExternalInterrupts",
+                         "ProcessTime", "Watchdog"};
+    Names expected;
+    for (int cycle = 0; cycle < 2; ++cycle)
+        for (const std::string& t : ticks) expected.push_back(t + ".Tick");
+    for (const char* d : {"WorkingRegisters", "SRAMMap", "SRAMWatch", "EEPROMMap", "EEPROMWatch", "IOMap",
+                          "Processor", "Comparator", "Ports"})
+        expected.push_back(std::string(d) + ".Done");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(debug->CPU().Cycles, 2u);
+}
+
+TEST_F(Debugger, WatchdogResetEndsTheStepBeforeTheCPU) {
+    TRecorder watchdog;
+    watchdog.Name = "Watchdog";
+    watchdog.Log = &log;
+    int ticks = 0;
+    watchdog.OnTick = [&ticks] { return ++ticks == 2; };
+    debug->Attach(TDbgSlot::Watchdog, watchdog);
+    Program({0x9601, 0x0000});
+    Started();
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().Cycles, 1u);   // the second cycle never reached the CPU
+    EXPECT_EQ(debug->Instructions, 0u);
+}
+
+// A small interrupt world: vectors at words 2 (INT0) and 4 (INT1) hold RETI; the program
+// runs NOPs from 0x10.
+class Interrupts : public Debugger {
+protected:
+    void SetUp() override {
+        Debugger::SetUp();
+        Program({0x9518, 0x0000, 0x9518, 0x0000}, 2);
+        Program({0, 0, 0, 0, 0, 0, 0, 0}, 0x10);
+        Started();
+        debug->CPU().PC = 0x10;
+        chip.SetIOBit(Bit("INT0"), true);
+        chip.SetIOBit(Bit("INT1"), true);
+        debug->CPU().SetSREG(sreg::I);
+    }
+};
+
+TEST_F(Interrupts, EntryTakesFourTickedCyclesAndClearsTheFlag) {
+    TRecorder timer;
+    timer.Name = "Timers";
+    timer.Log = &log;
+    debug->Attach(TDbgSlot::Timers, timer);
+    chip.SetIOBit(Bit("INTF0"), true);
+    debug->InstructionStep();
+    TDbgCPU& cpu = debug->CPU();
+    EXPECT_EQ(cpu.PC, 2);
+    EXPECT_EQ(cpu.Cycles, 4u);
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_FALSE(chip.GetIOBit(Bit("INTF0")));
+    EXPECT_FALSE(cpu.GetSREG() & sreg::I);
+    EXPECT_FALSE(cpu.CallExecuted);
+    EXPECT_EQ(cpu.GetSP(), 0x10FD);
+    EXPECT_EQ(chip.SRAM.Values[0x10FE], 0x00);
+    EXPECT_EQ(chip.SRAM.Values[0x10FF], 0x10);
+    debug->InstructionStep();   // RETI
+    EXPECT_EQ(cpu.PC, 0x10);
+    EXPECT_TRUE(cpu.ReturnExecuted);
+    EXPECT_TRUE(cpu.GetSREG() & sreg::I);
+}
+
+TEST_F(Interrupts, LowerVectorFirstAndOneInstructionAfterReti) {
+    chip.SetIOBit(Bit("INTF1"), true);
+    chip.SetIOBit(Bit("INTF0"), true);
+    TDbgCPU& cpu = debug->CPU();
+    debug->InstructionStep();
+    EXPECT_EQ(cpu.PC, 2);   // INT0
+    debug->InstructionStep();   // RETI
+    EXPECT_EQ(cpu.PC, 0x10);
+    debug->InstructionStep();   // one instruction of the program runs first
+    EXPECT_EQ(cpu.PC, 0x11);
+    debug->InstructionStep();
+    EXPECT_EQ(cpu.PC, 4);   // INT1
+    EXPECT_TRUE(chip.GetIOBit(Bit("INT1")));
+    EXPECT_FALSE(chip.GetIOBit(Bit("INTF1")));
+}
+
+TEST_F(Interrupts, DisabledOrMaskedVectorsWait) {
+    chip.SetIOBit(Bit("INTF0"), true);
+    chip.SetIOBit(Bit("INT0"), false);
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().PC, 0x11);
+    chip.SetIOBit(Bit("INT0"), true);
+    debug->CPU().SetSREG(0);
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().PC, 0x12);
+    EXPECT_TRUE(chip.GetIOBit(Bit("INTF0")));
+}
+
+TEST_F(Interrupts, WakeFromSleepReturnsPastTheSleep) {
+    chip.SetIOBit(binding.SleepEnableBit, true);
+    Program({0x9588}, 0x10);
+    TDbgCPU& cpu = debug->CPU();
+    debug->InstructionStep();
+    debug->InstructionStep();
+    EXPECT_TRUE(cpu.Sleeping);
+    EXPECT_EQ(cpu.PC, 0x10);
+    chip.SetIOBit(Bit("INTF0"), true);
+    debug->InstructionStep();
+    EXPECT_FALSE(cpu.Sleeping);
+    EXPECT_EQ(cpu.PC, 2);
+    debug->InstructionStep();
+    EXPECT_EQ(cpu.PC, 0x11);
+}
+
+TEST_F(Interrupts, SeiThenSleepKeepsAPendingWakeUp) {
+    chip.SetIOBit(binding.SleepEnableBit, true);
+    chip.SetIOBit(Bit("INTF0"), true);
+    debug->CPU().SetSREG(0);
+    Program({0x9478, 0x9588, 0x0000}, 0x10);   // SEI; SLEEP; NOP
+    TDbgCPU& cpu = debug->CPU();
+    debug->InstructionStep();   // SEI
+    debug->InstructionStep();   // SLEEP runs before the interrupt
+    EXPECT_TRUE(cpu.Sleeping);
+    debug->InstructionStep();   // the interrupt wakes it
+    EXPECT_EQ(cpu.PC, 2);
+    debug->InstructionStep();
+    EXPECT_EQ(cpu.PC, 0x12);
+    EXPECT_FALSE(cpu.Sleeping);
+}
+
+TEST_F(Debugger, BindFindsBitsMarksFlagsAndReportsMissingOnes) {
+    TInterruptRecord lost;
+    lost.Name = "X";
+    lost.FlagName = "NOFLAG";
+    lost.ActiveLevel = 1;
+    lost.Caption = "Lost";
+    chip.Interrupts.push_back(lost);
+    TInterruptRecord low;
+    low.Name = "INT7";
+    low.FlagName = "INTF6";
+    low.ActiveLevel = 0;
+    low.Caption = "Low";
+    chip.Interrupts.push_back(low);
+    Started();
+    EXPECT_EQ(debug->BindMessages,
+              (Names{"Can not detect Interrupt Enable of \"Lost\"", "Can not detect Interrupt Flag of \"Lost\""}));
+    const TInterruptRecord& int0 = chip.Interrupts[1];
+    EXPECT_EQ(int0.EnableBit, Bit("INT0"));
+    EXPECT_EQ(int0.FlagBit, Bit("INTF0"));
+    const int32_t eifr = 0x38 + 32;
+    // INTF6 is active at 0 in the added vector, but INT6's own vector marks it.
+    EXPECT_EQ(chip.SRAM.WriteOneClears[eifr], 0xFF);
+    debug->Bind();
+    EXPECT_EQ(chip.SRAM.WriteOneClears[eifr], 0xFF);
+    EXPECT_EQ(debug->BindMessages.size(), 2u);
+}
+
+TEST_F(Debugger, ActiveLowVectorIsPendingWhileItsFlagReadsZero) {
+    chip.Interrupts.resize(2);
+    chip.Interrupts[1].ActiveLevel = 0;
+    Program({0x9518, 0x0000}, 2);
+    Program({0, 0, 0}, 0x10);
+    Started();
+    EXPECT_EQ(chip.SRAM.WriteOneClears[0x38 + 32], 0);
+    chip.SetIOBit(Bit("INT0"), true);
+    chip.SetIOBit(Bit("INTF0"), true);
+    debug->CPU().PC = 0x10;
+    debug->CPU().SetSREG(sreg::I);
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().PC, 0x11);
+    chip.SetIOBit(Bit("INTF0"), false);
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().PC, 2);
+    EXPECT_TRUE(chip.GetIOBit(Bit("INTF0")));   // returned to its inactive level
+}
+
+// Statements 10, 20, 30 and 40 of page 1 at words 0-1, 2-3, 4-5 and 6; word 6 jumps back.
+class Runs : public Debugger {
+protected:
+    void SetUp() override {
+        Debugger::SetUp();
+        Program({0, 0, 0, 0, 0, 0, 0xCFF9});
+        Statement(0, 1, 10);
+        Statement(2, 3, 20);
+        Statement(4, 5, 30);
+        Statement(6, 6, 40);
+        Started();
+    }
+};
+
+TEST_F(Runs, StopPointOnTheStartStatementStopsOnlyWhenComingBack) {
+    host.StopPoints = {{1, 10}};
+    debug->Run();
+    EXPECT_EQ(debug->CPU().PC, 0);
+    EXPECT_EQ(debug->CPU().Cycles, 8u);
+    EXPECT_EQ(host.States.back(), TDebugState::Stopped);
+}
+
+TEST_F(Runs, StopPointElsewhereAndRunTo) {
+    host.StopPoints = {{1, 30}};
+    debug->Run();
+    EXPECT_EQ(debug->CPU().PC, 4);
+    debug->RunToElement = 40;
+    debug->RunToPage = 1;
+    debug->Go();
+    EXPECT_EQ(debug->CPU().PC, 6);
+    EXPECT_EQ(debug->RunToElement, 40);   // stays until the next Run, Trace Over or Reset
+}
+
+TEST_F(Runs, StopRequestedDuringAPumpEndsTheRunAfterTheBatch) {
+    host.OnPump = [this] { debug->Stop(); };
+    debug->Run();
+    EXPECT_EQ(debug->Instructions, 1000u);
+    EXPECT_EQ(host.Pumps, 1);
+}
+
+TEST_F(Runs, HeadlessStops) {
+    debug->StopAddress = 5;
+    debug->Run();
+    EXPECT_EQ(debug->CPU().PC, 5);
+    debug->StopAddress = -1;
+    debug->CycleLimit = 100;
+    debug->Run();
+    EXPECT_GE(debug->CPU().Cycles, 100u);
+    EXPECT_LE(debug->CPU().Cycles, 101u);
+}
+
+TEST_F(Runs, TraceOverAPlainInstructionIsOneStep) {
+    host.Trace[{1, 10}] = {false, 20};
+    debug->TraceOver();
+    EXPECT_EQ(debug->CPU().PC, 1);
+    EXPECT_EQ(debug->Instructions, 1u);
+    EXPECT_EQ(debug->RunToElement, -1);
+    EXPECT_EQ(debug->RunToPage, 0);
+}
+
+TEST_F(Runs, TraceOverAMacroRunsToTheNextStatement) {
+    host.Trace[{1, 10}] = {true, -1};
+    debug->TraceOver();
+    EXPECT_EQ(debug->CPU().PC, 2);
+    EXPECT_FALSE(debug->StopAtNextStatement);
+}
+
+TEST_F(Debugger, TraceOverACallRunsToTheNextRecord) {
+    Program({0xD00F, 0x0000, 0x0000});   // RCALL 0x10
+    Program({0x0000, 0x9508}, 0x10);
+    Statement(0, 0, 10);
+    Statement(1, 2, 20);
+    host.Trace[{1, 10}] = {false, 20};
+    Started();
+    debug->TraceOver();
+    EXPECT_EQ(debug->CPU().PC, 1);
+    EXPECT_EQ(debug->Instructions, 3u);
+}
+
+TEST_F(Debugger, TraceOutStopsAfterTheOuterReturn) {
+    Program({0xD00F, 0x0000});              // RCALL outer
+    Program({0xD00E, 0x9508}, 0x10);        // outer: RCALL inner; RET
+    Program({0x0000, 0x9508}, 0x1F);        // inner: NOP; RET
+    Started();
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().PC, 0x10);
+    debug->TraceOut();
+    EXPECT_EQ(debug->CPU().PC, 1);
+    EXPECT_FALSE(debug->StepOut);
+}
+
+TEST_F(Debugger, TraceOutCountsAnInterruptEntryAsACall) {
+    Program({0x9518, 0x0000}, 2);               // INT0: RETI
+    Program({0x0000, 0x0000, 0x9508}, 0x10);    // NOP; NOP; RET
+    Program({0x0000, 0x0000});
+    Started();
+    TDbgCPU& cpu = debug->CPU();
+    cpu.PushReturnAddress(1);   // as if called from word 0
+    cpu.PC = 0x10;
+    chip.SetIOBit(Bit("INT0"), true);
+    chip.SetIOBit(Bit("INTF0"), true);
+    cpu.SetSREG(sreg::I);
+    debug->TraceOut();
+    EXPECT_EQ(cpu.PC, 1);   // the RETI did not end the trace
+}
+
+TEST_F(Debugger, ErrorStopsTheRunAndKeepsTheErrorState) {
+    Program({0x0000, 0x0001});
+    Started();
+    debug->Run();
+    EXPECT_TRUE(debug->StoppedByError);
+    EXPECT_TRUE(debug->StopRequested);
+    EXPECT_EQ(debug->ErrorText, "Bad operation code: 0001 at programm address: 0001");
+    EXPECT_EQ(host.States.back(), TDebugState::Error);
+    EXPECT_TRUE(host.MarkedWithError.back());
+    debug->ResetAndShow();
+    EXPECT_FALSE(debug->StoppedByError);
+    EXPECT_EQ(debug->CPU().PC, 0);
+    EXPECT_FALSE(host.MarkedWithError.back());
+}
+
+// ---- the fast path against the per-cycle reference ------------------------------------
+
+struct TMachine {
+    TWComponents Chip;
+    TCPUBinding Binding;
+    THost Host;
+    std::unique_ptr<TDebug> Debug;
+};
+
+// Raises INTF0 and INTF1 now and then, after instructions or per cycle.
+struct TFlagSource : TDbgParticipant {
+    TWComponents* Chip = nullptr;
+    int32_t Flag0 = -1, Flag1 = -1;
+    uint64_t Count = 0;
+    bool Raise() {
+        ++Count;
+        if (Count % 37 == 0) Chip->SetIOBit(Flag0, true);
+        if (Count % 101 == 0) Chip->SetIOBit(Flag1, true);
+        return false;
+    }
+    void InstructionDone() override { Raise(); }
+    bool Tick() override { return Raise(); }
+};
+
+void Prepare(TMachine& m, const std::string& hex, bool fast, TFlagSource* source, TDbgSlot slot) {
+    test::LoadTestChip(m.Chip, m.Binding, hex);
+    m.Debug = std::make_unique<TDebug>(m.Chip, m.Binding, m.Host);
+    m.Debug->FastPath = fast;
+    if (source) {
+        source->Chip = &m.Chip;
+        for (size_t i = 0; i < m.Chip.IOBits.size(); ++i) {
+            if (m.Chip.IOBits[i].Name == "INTF0") source->Flag0 = static_cast<int32_t>(i);
+            if (m.Chip.IOBits[i].Name == "INTF1") source->Flag1 = static_cast<int32_t>(i);
+        }
+        m.Debug->Attach(slot, *source);
+    }
+    m.Debug->Start(false);
+}
+
+void CompareTraces(const std::string& file, bool withSource, TDbgSlot slot) {
+    const test::TAvrProgram program = test::BuildAvrProgram(file);
+    TMachine fast, reference;
+    TFlagSource fastSource, referenceSource;
+    Prepare(fast, program.Hex, true, withSource ? &fastSource : nullptr, slot);
+    Prepare(reference, program.Hex, false, withSource ? &referenceSource : nullptr, slot);
+    TDbgCPU& a = fast.Debug->CPU();
+    TDbgCPU& b = reference.Debug->CPU();
+    int steps = 0;
+    while (b.PC != program.StopWord && !reference.Debug->StoppedByError) {
+        fast.Debug->InstructionStep();
+        reference.Debug->InstructionStep();
+        ++steps;
+        ASSERT_LT(steps, 3000000) << file << " does not reach its end";
+        ASSERT_EQ(a.PC, b.PC) << file << " step " << steps;
+        ASSERT_EQ(a.Cycles, b.Cycles) << file << " step " << steps;
+        ASSERT_EQ(a.GetSREG(), b.GetSREG()) << file << " step " << steps;
+        ASSERT_EQ(a.GetSP(), b.GetSP()) << file << " step " << steps;
+        ASSERT_EQ(a.Sleeping, b.Sleeping) << file << " step " << steps;
+        ASSERT_EQ(fast.Chip.SRAM.LastWritten, reference.Chip.SRAM.LastWritten) << file << " step " << steps;
+        for (int r = 0; r < 32; ++r) ASSERT_EQ(a.Data(r), b.Data(r)) << file << " r" << r << " step " << steps;
+    }
+    EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
+    EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << file;
+
+    // The run loop of the fast path ends in the same state.
+    TMachine run;
+    TFlagSource runSource;
+    Prepare(run, program.Hex, true, withSource ? &runSource : nullptr, slot);
+    run.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
+    run.Debug->Run();
+    EXPECT_EQ(run.Debug->CPU().Cycles, b.Cycles) << file;
+    EXPECT_EQ(run.Chip.SRAM.Values, reference.Chip.SRAM.Values) << file;
+}
+
+TEST(FastPath, GivesTheReferenceTraceOnTheTestPrograms) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    for (const char* file : test::avrPrograms) CompareTraces(file, false, TDbgSlot::Ports);
+}
+
+TEST(FastPath, GivesTheReferenceTraceWithInterrupts) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    CompareTraces("interrupts.c", true, TDbgSlot::Ports);    // flags raised after instructions
+    CompareTraces("interrupts.c", true, TDbgSlot::Timers);   // flags raised per cycle
+}
+
+} // namespace
+} // namespace zk
