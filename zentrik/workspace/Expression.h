@@ -20,8 +20,9 @@ struct TNameValue {
 using TNameCallback = std::function<bool(TNameValue& result)>;
 
 // Constant expressions: numbers, short character literals and names joined by + - * /
-// and brackets, on 64-bit integers, with an optional ".n" byte selection. While the
-// compiler runs its first pass every value is 0 (syntax and sizes only).
+// and brackets, on 64-bit integers that wrap, with an optional ".n" byte selection.
+// A sign belongs to the operand after it; blanks end an expression. While the compiler
+// runs its first pass every value is 0 (syntax and sizes only).
 class TExpression {
 public:
     explicit TExpression(TXStr& scanner);
