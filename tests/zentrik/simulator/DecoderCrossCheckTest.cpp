@@ -176,8 +176,6 @@ std::map<uint32_t, std::string> Disassemble() {
         std::getline(fields, mnemonic, '\t');
         std::getline(fields, operands, '\t');
         while (!operands.empty() && operands.back() == ' ') operands.pop_back();
-        for (char& c : operands)
-            if (c >= 'a' && c <= 'f' && operands.rfind("0x", 0) == std::string::npos) (void)c;
         texts[address / 4] = operands.empty() ? mnemonic : mnemonic + " " + operands;
     }
     return texts;

@@ -1,0 +1,184 @@
+// Whole avr-gcc programs on our simulator and on libsimavr: the same end state and cycles.
+#include <gtest/gtest.h>
+
+#include <sim_avr.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AvrPrograms.h"
+#include "zentrik/simulator/Debug.h"
+#include "zentrik/workspace/MessageContext.h"
+
+namespace zk {
+namespace {
+
+constexpr uint32_t resultBytes = 96;
+
+struct TEndState {
+    uint32_t PC = 0;
+    uint64_t Cycles = 0;
+    uint8_t SREG = 0;
+    uint16_t SP = 0;
+    std::vector<uint8_t> Registers;
+    std::vector<uint8_t> Result;
+};
+
+TEndState RunOurs(const test::TAvrProgram& program) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TWComponents chip;
+    TCPUBinding binding;
+    test::LoadTestChip(chip, binding, program.Hex);
+    IDebugHost host;
+    TDebug debug(chip, binding, host);
+    debug.Start(false);
+    debug.StopAddress = static_cast<int32_t>(program.StopWord);
+    debug.CycleLimit = 100000000;
+    debug.Run();
+    EXPECT_FALSE(debug.StoppedByError) << debug.ErrorText;
+    TDbgCPU& cpu = debug.CPU();
+    TEndState s{cpu.PC, cpu.Cycles, cpu.GetSREG(), cpu.GetSP(), {}, {}};
+    s.Registers.assign(chip.SRAM.Values.begin(), chip.SRAM.Values.begin() + 32);
+    s.Result.assign(chip.SRAM.Values.begin() + program.Result, chip.SRAM.Values.begin() + program.Result + resultBytes);
+    return s;
+}
+
+TEndState RunSimavr(const test::TAvrProgram& program) {
+    // Our loader reads the image; libsimavr gets its bytes.
+    TWComponents chip;
+    TCPUBinding binding;
+    test::LoadTestChip(chip, binding, program.Hex);
+    std::vector<uint8_t> flash;
+    for (int32_t w = 0; w <= chip.Pgm.Highest; ++w) {
+        flash.push_back(chip.Pgm.Words[w] & 0xFF);
+        flash.push_back(chip.Pgm.Words[w] >> 8);
+    }
+    avr_t* avr = avr_make_mcu_by_name("atmega128");
+    EXPECT_NE(avr, nullptr);
+    if (!avr) return {};
+    avr->log = LOG_NONE;
+    avr_init(avr);
+    avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
+    uint64_t guard = 0;
+    while (avr->pc != program.StopWord * 2 && ++guard < 100000000) {
+        const int state = avr_run(avr);
+        if (state == cpu_Done || state == cpu_Crashed) break;
+    }
+    TEndState s;
+    s.PC = avr->pc / 2;
+    s.Cycles = avr->cycle;
+    for (int i = 0; i < 8; ++i) s.SREG |= (avr->sreg[i] ? 1 : 0) << i;
+    s.SP = avr->data[0x5D] | (avr->data[0x5E] << 8);
+    s.Registers.assign(avr->data, avr->data + 32);
+    s.Result.assign(avr->data + program.Result, avr->data + program.Result + resultBytes);
+    avr_terminate(avr);
+    return s;
+}
+
+class AgainstSimavr : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AgainstSimavr, SameEndStateAndCycles) {
+    const test::TAvrProgram program = test::BuildAvrProgram(GetParam());
+    const TEndState ours = RunOurs(program);
+    const TEndState theirs = RunSimavr(program);
+    EXPECT_EQ(ours.PC, program.StopWord);
+    EXPECT_EQ(ours.PC, theirs.PC);
+    EXPECT_EQ(ours.Cycles, theirs.Cycles);
+    EXPECT_EQ(ours.SREG, theirs.SREG);
+    EXPECT_EQ(ours.SP, theirs.SP);
+    EXPECT_EQ(ours.Registers, theirs.Registers);
+    EXPECT_EQ(ours.Result, theirs.Result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, AgainstSimavr, ::testing::ValuesIn(test::avrPrograms),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// ---- the headless driver --------------------------------------------------------------
+
+struct TDriverRun {
+    int Status = 0;
+    std::string Output;
+};
+
+TDriverRun Driver(const std::string& arguments) {
+    const std::string command = std::string(ZK_TOOLS_BINARY_DIR) + "/zentrik-sim/zentrik-sim " + arguments + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    TDriverRun run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) run.Output.append(buffer, n);
+    const int status = pclose(pipe.release());
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Line(const std::string& output, const std::string& key) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "<none>";
+}
+
+TEST(ZentrikSim, PrintsTheStateItStoppedIn) {
+    const test::TAvrProgram program = test::BuildAvrProgram("arith.c");
+    const TEndState expected = RunSimavr(program);
+    char range[32];
+    std::snprintf(range, sizeof range, "%x:%x", program.Result, program.Result + 9);
+    const TDriverRun run = Driver("--chip ATMega128 --hex " + program.Hex + " --zero-sram --stop-at " +
+                                  std::to_string(program.StopWord) + " --dump-sram " + range);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    char text[64];
+    std::snprintf(text, sizeof text, "0x%04x", program.StopWord);
+    EXPECT_EQ(Line(run.Output, "pc"), text);
+    EXPECT_EQ(Line(run.Output, "cycles"), std::to_string(expected.Cycles));
+    std::snprintf(text, sizeof text, "0x%02x", expected.SREG);
+    EXPECT_EQ(Line(run.Output, "sreg"), text);
+    std::snprintf(text, sizeof text, "0x%04x", expected.SP);
+    EXPECT_EQ(Line(run.Output, "sp"), text);
+    std::string regs, sram;
+    for (int i = 0; i < 32; ++i) {
+        std::snprintf(text, sizeof text, i ? " %02x" : "%02x", expected.Registers[i]);
+        regs += text;
+    }
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(text, sizeof text, i ? " %02x" : "%02x", expected.Result[i]);
+        sram += text;
+    }
+    EXPECT_EQ(Line(run.Output, "regs"), regs);
+    EXPECT_EQ(Line(run.Output, "sram"), sram);
+    EXPECT_NE(Line(run.Output, "instructions"), "<none>");
+}
+
+TEST(ZentrikSim, StopsAtTheCycleLimitAndOnErrors) {
+    const test::TAvrProgram program = test::BuildAvrProgram("recursion.c");
+    const TDriverRun limited = Driver("--chip atmega128 --hex " + program.Hex + " --max-cycles 1000");
+    EXPECT_EQ(limited.Status, 0);
+    const uint64_t cycles = std::stoull(Line(limited.Output, "cycles"));
+    EXPECT_GE(cycles, 1000u);
+    EXPECT_LE(cycles, 1003u);
+
+    const std::string bad = testing::TempDir() + "zk_sim_bad.hex";
+    FILE* f = std::fopen(bad.c_str(), "w");
+    std::fputs(":0400000000000100FB\n:00000001FF\n", f);   // NOP, then the word 0x0001
+    std::fclose(f);
+    const TDriverRun failed = Driver("--chip ATMega128 --hex " + bad);
+    EXPECT_EQ(failed.Status, 2);
+    EXPECT_EQ(Line(failed.Output, "error"), "Bad operation code: 0001 at programm address: 0001");
+    EXPECT_EQ(Line(failed.Output, "pc"), "0x0001");
+
+    EXPECT_EQ(Driver("--chip NoSuchChip --hex " + bad).Status, 1);
+    EXPECT_EQ(Driver("--chip ATMega128").Status, 1);
+    EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 12x").Status, 1);
+    EXPECT_EQ(Driver("--chip ATMega128 --hex " + testing::TempDir() + "zk_sim_missing.hex").Status, 1);
+}
+
+} // namespace
+} // namespace zk
