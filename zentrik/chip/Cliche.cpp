@@ -81,7 +81,6 @@ void TCliche::ClearOperands() {
     eepromVariables_.clear();
     formats_.clear();
     bitIndex_ = -1;
-    bitIndexColumn_ = -1;
 }
 
 void TCliche::Raise(int column, int index, const std::string& appended) const {
@@ -185,7 +184,6 @@ bool TCliche::MatchIOBit() {
 void TCliche::SetBitIndex(int32_t bit, int column) {
     if (bitIndex_ >= 0) Raise(column, kTooManyBitIndexes);
     bitIndex_ = bit;
-    bitIndexColumn_ = column;
 }
 
 bool TCliche::MatchBitIndex() {

@@ -117,7 +117,6 @@ private:
     std::vector<TClicheVariable> eepromVariables_;
     std::vector<int32_t> formats_;
     int32_t bitIndex_ = -1;
-    int32_t bitIndexColumn_ = -1;
 };
 
 } // namespace zk
