@@ -1,0 +1,282 @@
+#include "AVRDataTable.h"
+
+#include "WComponents.h"
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zk {
+
+namespace {
+
+// AVRMessages texts.
+constexpr int kIndexIs = 11;
+constexpr int kCanBeFrom = 12;
+constexpr int kSRAMAddress = 16;
+constexpr int kEEPROMAddress = 20;
+constexpr int kOutOfLimit = 21;
+constexpr int kIORegisterExpected = 98;
+constexpr int kDotExpected = 99;
+constexpr int kBitIndexExpected = 100;
+constexpr int kIORegisterNameExpected = 128;
+// AlgorithmMessages texts.
+constexpr int kCanNotDefineConstant = 25;
+constexpr int kValueExpected = 27;
+constexpr int kNameExpected = 28;
+
+// Running addresses stay in 32 bits however large the values written.
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Size x count without overflow; anything that large is out of every limit anyway.
+int64_t Span(int size, int64_t count) {
+    constexpr int64_t kLimit = int64_t{1} << 40;
+    return size * std::clamp(count, -kLimit, kLimit);
+}
+
+bool IsBlankText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return IsBlankChar(c); });
+}
+
+std::string OutOfLimit(int64_t value, int64_t limit) {
+    return std::to_string(value) + AVRText(kOutOfLimit) + std::to_string(limit);
+}
+
+} // namespace
+
+TAVRDataTable::TAVRDataTable(TDB& db, TXStr& scanner, TExpression& expression, TWComponents& model)
+    : TDataTable(db, scanner, expression), model_(model) {
+    AddSection("SRAM:", {"Name", "Address", "Format", "Count", "Commentary"});
+    AddSection("Working registers:", {"Name", "Index", "Format", "Commentary"});
+    AddSection("EEPROM:", {"Name", "Address", "Format", "Count", "Value", "Commentary"});
+    AddSection("I/O registers:", {"Name", "I/O register", "Commentary"});
+    AddSection("I/O bits:", {"Name", "I/O bit", "Commentary"});
+    AddSection("Constants:", {"Name", "Value", "Commentary"});
+}
+
+void TAVRDataTable::SelectPage(TPg* page) {
+    for (int i = 0; i < Db().PageCount(); ++i)
+        if (Db().Page(i) == page) {
+            Db().SelectPage(i);
+            return;
+        }
+}
+
+void TAVRDataTable::DeclareAll() {
+    nextRegister_ = 0;
+    for (TPg* page : Pages()) {
+        SelectPage(page);
+        Block()->IndexSections();
+    }
+    // Each further sweep finishes at least one waiting line of every stopped section or
+    // raises, so the sweeps end.
+    do {
+        SweepNeeded = false;
+        for (TPg* page : Pages()) {
+            SelectPage(page);
+            DeclareSRAM();
+            DeclareWorkingRegisters();
+            DeclareEEPROM();
+            DeclareIORegisters();
+            DeclareIOBits();
+            DeclareConstants();
+        }
+    } while (SweepNeeded);
+    Db().SelectPage(0);
+}
+
+void TAVRDataTable::DeclareSRAM() { DeclareSection(SRAM, 4, &TAVRDataTable::ParseSRAM); }
+void TAVRDataTable::DeclareWorkingRegisters() { DeclareSection(WorkingRegisters, 3, &TAVRDataTable::ParseWorkingRegister); }
+void TAVRDataTable::DeclareEEPROM() { DeclareSection(EEPROM, 5, &TAVRDataTable::ParseEEPROM); }
+void TAVRDataTable::DeclareIORegisters() { DeclareSection(IORegisters, 2, &TAVRDataTable::ParseIORegister); }
+void TAVRDataTable::DeclareIOBits() { DeclareSection(IOBits, 2, &TAVRDataTable::ParseIOBit); }
+void TAVRDataTable::DeclareConstants() { DeclareSection(Constants, 2, &TAVRDataTable::ParseConstant); }
+
+void TAVRDataTable::DeclareSection(int section, int fieldsAfterName, TLineParser parse) {
+    TPD* block = Block();
+    if (!block || block->Sections.size() <= static_cast<size_t>(section)) return;
+    DeclSection = section;
+    block->StartSection(section);
+    while (DeclEntry().LineIndex < DeclEntry().LineCount) {
+        DeclEntry().Fields = 0;
+        LineWord = block->ReadLineWord();
+        Scanner().SetLine(ReadField());
+        if (SkipLine(fieldsAfterName)) continue;
+        if (!(this->*parse)()) return;
+        FinishLine();
+    }
+}
+
+bool TAVRDataTable::SkipLine(int fieldsAfterName) {
+    if (LineWord & kLineDisabled) {
+        for (int i = 0; i < fieldsAfterName; ++i) ReadField();
+        FinishLine();
+        return true;
+    }
+    if (!IsBlankText(Scanner().Line())) return false;
+    // A nameless line is a comment line: only its comment may hold text.
+    for (int i = 0; i + 1 < fieldsAfterName; ++i)
+        if (!IsBlankText(ReadField())) {
+            DeclEntry().Fields = 1;
+            throw ELineMessage(kNameExpected);
+        }
+    ReadField();
+    FinishLine();
+    return true;
+}
+
+std::string TAVRDataTable::CheckedName() {
+    model_.CheckNewName(Scanner(), false);
+    return Scanner().GetName();
+}
+
+int TAVRDataTable::FormatSize(const std::string& field) {
+    Scanner().SetLine(field);
+    return Scanner().GetFormatSize();
+}
+
+void TAVRDataTable::RaiseAtField(int field, int index, const std::string& appended) {
+    DeclEntry().Fields = field;
+    throw EAVRMessage(index, appended);
+}
+
+void TAVRDataTable::RaiseAtScanner(int index, const std::string& appended) {
+    EAVRMessage error(index, appended);
+    error.SetColumn(Scanner().Position());
+    throw error;
+}
+
+bool TAVRDataTable::FindIORegister() {
+    return model_.ParsePortNumber(Scanner()) || model_.FindPortName(Scanner());
+}
+
+bool TAVRDataTable::ParseSRAM() {
+    const std::string name = CheckedName();
+    TSRAM& sram = model_.SRAM;
+    if (EvaluateField(ReadField())) {
+        if (CheckUnresolved()) return false;
+        sram.NextFree = Clamp32(FieldValue());
+    }
+    const int size = FormatSize(ReadField());
+    int64_t count = 1;
+    if (EvaluateField(ReadField())) {
+        if (CheckUnresolved()) return false;
+        count = FieldValue();
+    }
+    ReadField();
+    const int32_t address = sram.NextFree;
+    sram.Names.push_back({name, address, size, Clamp32(count)});
+    const int64_t next = address + Span(size, count);
+    sram.NextFree = Clamp32(next);
+    if (next > sram.SRAMSize) RaiseAtField(2, kSRAMAddress, OutOfLimit(next - 1, int64_t{sram.SRAMSize} - 1));
+    return true;
+}
+
+bool TAVRDataTable::ParseWorkingRegister() {
+    const std::string name = CheckedName();
+    TWorkingRegisters& registers = model_.WorkingRegisters;
+    if (Scanner().SetLine(ReadField())) {
+        if (!Scanner().GetNumber()) Scanner().RaiseLineMessage(kCanNotDefineConstant);
+        nextRegister_ = Scanner().Number();
+    }
+    const int size = FormatSize(ReadField());
+    ReadField();
+    registers.Aliases.push_back({name, Clamp32(nextRegister_), static_cast<uint8_t>(size), 0});
+    if (size == 1) {
+        ++nextRegister_;
+    } else {
+        // The parts' names come from the name: errors point there.
+        DeclEntry().Fields = 1;
+        for (int part = 0; part < size; ++part) {
+            const std::string suffix = size == 2 ? (part == 0 ? "L" : "H") : std::to_string(part);
+            Scanner().SetLine(name + suffix);
+            const std::string partName = CheckedName();
+            registers.Aliases.push_back({partName, Clamp32(nextRegister_), 1, 1});
+            ++nextRegister_;
+        }
+    }
+    if (nextRegister_ > registers.RegistersSize)
+        RaiseAtField(2, kIndexIs,
+                     std::to_string(nextRegister_ - 1) + AVRText(kCanBeFrom) + std::to_string(registers.RegistersSize - 1) + ")");
+    return true;
+}
+
+bool TAVRDataTable::ParseEEPROM() {
+    const std::string name = CheckedName();
+    TEEPROM& eeprom = model_.EEPROM;
+    if (EvaluateField(ReadField())) {
+        if (CheckUnresolved()) return false;
+        eeprom.NextFree = Clamp32(FieldValue());
+    }
+    const int size = FormatSize(ReadField());
+    int64_t count = 1;
+    if (EvaluateField(ReadField())) {
+        if (CheckUnresolved()) return false;
+        count = FieldValue();
+    }
+    const int32_t address = eeprom.NextFree;
+    const int32_t usable = eeprom.AvailableSize();
+    const std::string values = ReadField();
+    if (Scanner().SetLine(values)) {
+        // The values go straight into the image: the address must lie inside it first.
+        if (address < 0 || address >= usable) RaiseAtField(2, kEEPROMAddress, OutOfLimit(address, int64_t{usable} - 1));
+        const std::span<uint8_t> room(eeprom.Values.data() + address, static_cast<size_t>(usable - address));
+        EvaluateDataField(values, room, size);
+        if (CheckUnresolved()) return false;
+        count = std::max<int64_t>(count, ByteCount() / size);
+    }
+    ReadField();
+    eeprom.Names.push_back({name, address, size, Clamp32(count)});
+    const int64_t next = address + Span(size, count);
+    eeprom.NextFree = Clamp32(next);
+    if (next > usable) RaiseAtField(2, kEEPROMAddress, OutOfLimit(next - 1, int64_t{usable} - 1));
+    eeprom.DeclaredEnd = Clamp32(next - 1);
+    return true;
+}
+
+bool TAVRDataTable::ParseIORegister() {
+    const std::string name = CheckedName();
+    Scanner().SetLine(ReadField());
+    if (!FindIORegister()) RaiseAtScanner(kIORegisterNameExpected);
+    const TPortCurrent& port = model_.IORegisters.Current;
+    ReadField();
+    model_.AddIORegister({name, port.IOAddress, port.Kind});
+    return true;
+}
+
+bool TAVRDataTable::ParseIOBit() {
+    const std::string name = CheckedName();
+    TXStr& scanner = Scanner();
+    scanner.SetLine(ReadField());
+    if (!FindIORegister()) RaiseAtScanner(kIORegisterExpected);
+    const int32_t io = model_.IORegisters.Current.IOAddress;
+    scanner.SkipBlanks();
+    if (scanner.Peek() != '.') RaiseAtScanner(kDotExpected);
+    scanner.Advance();
+    scanner.SkipBlanks();
+    if (!Expression().Evaluate()) RaiseAtScanner(kBitIndexExpected);
+    const int64_t bit = FieldValue();
+    if (bit < 0 || bit > 7) RaiseAtScanner(kIndexIs, std::to_string(bit) + AVRText(kCanBeFrom) + "7 )");
+    ReadField();
+    const auto& items = model_.IORegisters.Items;
+    const auto chipRegister = std::find_if(items.begin(), items.end(), [&](const TIORegisterRecord& r) { return r.IOAddress == io; });
+    const int32_t registerIndex = chipRegister == items.end() ? -1 : static_cast<int32_t>(chipRegister - items.begin());
+    model_.AddIOBit({name, static_cast<int32_t>(bit), io, registerIndex});
+    return true;
+}
+
+bool TAVRDataTable::ParseConstant() {
+    const std::string name = CheckedName();
+    if (!EvaluateField(ReadField())) Scanner().RaiseLineMessage(kValueExpected);
+    if (CheckUnresolved()) return false;
+    const int64_t value = FieldValue();
+    ReadField();
+    model_.Constants.push_back({name, static_cast<int32_t>(value)});
+    return true;
+}
+
+} // namespace zk

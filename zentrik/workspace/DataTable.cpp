@@ -1,0 +1,592 @@
+#include "DataTable.h"
+
+#include "DataLine.h"
+#include "Expression.h"
+#include "MessageContext.h"
+#include "MessageExceptions.h"
+#include "XStr.h"
+#include "common/IniFile.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zk {
+
+namespace {
+
+constexpr int kBorderSlack = 3;
+constexpr int kCanNotDefineConstant = 25;
+constexpr int kTextNotFound = 6;
+constexpr int kTextNotFoundEnd = 7;
+
+// round(N / D) with a half going to the even neighbour, for N >= 0 and D > 0.
+int RoundHalfEven(int64_t n, int64_t d) {
+    int64_t q = n / d;
+    const int64_t r2 = 2 * (n % d);
+    if (r2 > d || (r2 == d && q % 2 != 0)) ++q;
+    return static_cast<int>(q);
+}
+
+struct TCell {
+    int Section, Line, Column;
+    int32_t Offset;
+    std::string Text;
+};
+
+// Every cell of the block in order; the read position is left as it was.
+std::vector<TCell> AllCells(TPD& block) {
+    std::vector<TCell> cells;
+    const int32_t keep = block.ReadPos;
+    block.Rewind();
+    for (int s = 0; s < block.SectionCount(); ++s) {
+        const uint32_t lines = block.ReadCount();
+        for (uint32_t l = 0; l < lines && block.ReadPos < block.Size(); ++l) {
+            block.ReadLineWord();
+            for (int c = 0; c < block.Columns()[static_cast<size_t>(s)]; ++c) {
+                const int32_t offset = block.ReadPos;
+                cells.push_back({s, static_cast<int>(l), c, offset, block.ReadString()});
+            }
+        }
+    }
+    block.ReadPos = keep;
+    return cells;
+}
+
+std::vector<int> LineCounts(TPD& block) {
+    std::vector<int> counts;
+    const int32_t keep = block.ReadPos;
+    block.Rewind();
+    for (int s = 0; s < block.SectionCount(); ++s) {
+        const uint32_t lines = block.ReadCount();
+        counts.push_back(static_cast<int>(lines));
+        for (uint32_t l = 0; l < lines && block.ReadPos < block.Size(); ++l) {
+            block.ReadLineWord();
+            for (int c = 0; c < block.Columns()[static_cast<size_t>(s)]; ++c) block.ReadString();
+        }
+    }
+    block.ReadPos = keep;
+    return counts;
+}
+
+bool SameChar(char a, char b, bool caseSensitive) {
+    return caseSensitive ? a == b : UpCaseChar(a) == UpCaseChar(b);
+}
+
+std::string WidthKey(int section, int column) {
+    return "Column_" + std::to_string(section) + "_" + std::to_string(column);
+}
+
+} // namespace
+
+TDataTable::TDataTable(TDB& db, TXStr& scanner, TExpression& expression)
+    : db_(db), scanner_(scanner), expression_(expression) {}
+
+// ---------------------------------------------------------------- sections and columns
+
+void TDataTable::AddSection(const std::string& title, const std::vector<std::string>& heads) {
+    sections_.push_back({title, heads, std::vector<int>(heads.size(), kDefaultWidth)});
+}
+
+int TDataTable::ColumnCount(int section) const {
+    return static_cast<int>(sections_.at(static_cast<size_t>(section)).Heads.size());
+}
+
+const std::string& TDataTable::SectionTitle(int section) const {
+    return sections_.at(static_cast<size_t>(section)).Title;
+}
+
+const std::string& TDataTable::ColumnHead(int section, int column) const {
+    return sections_.at(static_cast<size_t>(section)).Heads.at(static_cast<size_t>(column));
+}
+
+int TDataTable::ColumnWidth(int section, int column) {
+    int& width = sections_.at(static_cast<size_t>(section)).Widths.at(static_cast<size_t>(column));
+    width = std::clamp(width, kMinWidth, kMaxWidth);
+    return width;
+}
+
+void TDataTable::SetColumnWidth(int section, int column, int width) {
+    sections_.at(static_cast<size_t>(section)).Widths.at(static_cast<size_t>(column)) = width;
+}
+
+void TDataTable::ResizeColumn(int section, int column, int dx) {
+    SetColumnWidth(section, column, ColumnWidth(section, column) + dx);
+}
+
+int TDataTable::ScaledColumnWidth(int section, int column, int cellWidth) {
+    return RoundHalfEven(int64_t{ColumnWidth(section, column)} * std::max(cellWidth, 0), 18);
+}
+
+int TDataTable::ColumnLeft(int section, int column, int cellWidth) {
+    int left = 0;
+    for (int c = 0; c < column; ++c) left += ScaledColumnWidth(section, c, cellWidth);
+    return left;
+}
+
+int TDataTable::ColumnBorderAt(int section, int x, int cellWidth) {
+    int border = 0;
+    for (int c = 0; c + 1 < ColumnCount(section); ++c) {
+        border += ScaledColumnWidth(section, c, cellWidth);
+        if (std::abs(x - border) <= kBorderSlack) return c;
+    }
+    return -1;
+}
+
+void TDataTable::LoadWidths(const TIniFile& settings) {
+    for (int s = 0; s < SectionCount(); ++s)
+        for (int c = 0; c < ColumnCount(s); ++c)
+            SetColumnWidth(s, c, settings.ReadInteger(kWidthsSection, WidthKey(s, c), kDefaultWidth));
+}
+
+void TDataTable::SaveWidths(TIniFile& settings) {
+    for (int s = 0; s < SectionCount(); ++s)
+        for (int c = 0; c < ColumnCount(s); ++c) settings.WriteInteger(kWidthsSection, WidthKey(s, c), ColumnWidth(s, c));
+}
+
+// ---------------------------------------------------------------- pages
+
+void TDataTable::AddCurrentPage() {
+    TPg* page = db_.CurrentPage();
+    if (page && std::find(pages_.begin(), pages_.end(), page) == pages_.end()) pages_.push_back(page);
+}
+
+TPD* TDataTable::Block() const {
+    TPg* page = db_.CurrentPage();
+    return page ? &page->DataTable : nullptr;
+}
+
+void TDataTable::Changed() { db_.SetChanged(true); }
+
+void TDataTable::Beep() {
+    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
+}
+
+// ---------------------------------------------------------------- the current cell
+
+void TDataTable::BindField(int caret) {
+    TPD* block = Block();
+    if (!block) return;
+    editText_ = block->CellText;
+    const int end = static_cast<int>(editText_.size()) + 1;
+    caret_ = caret < 0 ? end : std::clamp(caret, 1, end);
+    editChanged_ = false;
+}
+
+bool TDataTable::CommitEdit() {
+    TPD* block = Block();
+    if (!block || !editChanged_) return false;
+    editChanged_ = false;
+    if (editText_ == block->CellText) return false;
+    block->WriteCell(editText_);
+    Changed();
+    return true;
+}
+
+// The caret is kept in the block's cursor word, which the data table does not use otherwise.
+void TDataTable::StorePageCursor() {
+    TPD* block = Block();
+    if (!block) return;
+    CommitEdit();
+    block->CursorOffset = caret_;
+}
+
+void TDataTable::RestorePageCursor() {
+    TPD* block = Block();
+    if (!block) return;
+    block->LocateOffset();
+    BindField(block->CursorOffset);
+}
+
+void TDataTable::PushStep(const std::string& name) {
+    TPD* block = Block();
+    if (!block) return;
+    CommitEdit();
+    block->PushUndo(name, block->CellOffset, caret_);
+}
+
+void TDataTable::Locate(int section, int line, int column, int caret) {
+    Block()->LocateCell(section, line, column);
+    BindField(caret);
+}
+
+// ---------------------------------------------------------------- keys
+
+void TDataTable::KeyPress(char c) {
+    if (!Block()) return;
+    PushStep("Key");
+    Selector.Clear();
+    editText_.insert(static_cast<size_t>(caret_ - 1), 1, c);
+    ++caret_;
+    editChanged_ = true;
+}
+
+void TDataTable::DeleteBefore() {
+    if (!Block()) return;
+    PushStep("DeleteBefore");
+    if (caret_ <= 1) return;
+    editText_.erase(static_cast<size_t>(caret_ - 2), 1);
+    --caret_;
+    editChanged_ = true;
+}
+
+void TDataTable::DeleteAt() {
+    if (!Block()) return;
+    PushStep("DeleteAt");
+    if (caret_ > static_cast<int>(editText_.size())) return;
+    editText_.erase(static_cast<size_t>(caret_ - 1), 1);
+    editChanged_ = true;
+}
+
+void TDataTable::EnterKey() {
+    TPD* block = Block();
+    if (!block) return;
+    PushStep("Enter");
+    Selector.Clear();
+    block->InsertLineAfter();
+    BindField(1);
+    Changed();
+}
+
+// The cell is committed before the step is taken, so undoing the new line keeps it.
+void TDataTable::InsertKey() {
+    TPD* block = Block();
+    if (!block) return;
+    PushStep("Insert");
+    Selector.Clear();
+    block->InsertLineBefore();
+    BindField(1);
+    Changed();
+}
+
+void TDataTable::EscapeKey() { Selector.Clear(); }
+
+void TDataTable::CursorLeft() {
+    if (!Block()) return;
+    PushStep(TUndo::kEndStep);
+    if (caret_ > 1)
+        --caret_;
+    else
+        PrevField();
+}
+
+void TDataTable::CursorRight() {
+    if (!Block()) return;
+    PushStep(TUndo::kEndStep);
+    if (caret_ <= static_cast<int>(editText_.size()))
+        ++caret_;
+    else
+        NextField();
+}
+
+void TDataTable::CursorHome() {
+    if (!Block()) return;
+    PushStep(TUndo::kEndStep);
+    caret_ = 1;
+}
+
+void TDataTable::CursorEnd() {
+    if (!Block()) return;
+    PushStep(TUndo::kEndStep);
+    caret_ = static_cast<int>(editText_.size()) + 1;
+}
+
+void TDataTable::NextField() {
+    TPD* block = Block();
+    if (!block) return;
+    PushStep(TUndo::kEndStep);
+    int section = block->Section, line = block->Line, column = block->Column + 1;
+    if (column >= block->Columns()[static_cast<size_t>(section)]) {
+        column = 0;
+        if (++line >= block->LineCount) {
+            line = 0;
+            if (++section >= block->SectionCount()) return;  // the last cell stays
+        }
+    }
+    Locate(section, line, column, 1);
+}
+
+void TDataTable::PrevField() {
+    TPD* block = Block();
+    if (!block) return;
+    PushStep(TUndo::kEndStep);
+    int section = block->Section, line = block->Line, column = block->Column - 1;
+    if (column < 0) {
+        if (--line < 0) {
+            if (--section < 0) return;
+            line = -1;  // the previous section's last line
+        }
+        column = block->Columns()[static_cast<size_t>(section)] - 1;
+    }
+    Locate(section, line, column, -1);
+}
+
+void TDataTable::MoveLine(int delta, bool withinSection) {
+    TPD* block = Block();
+    int section = block->Section, line = block->Line + delta;
+    if (line < 0) {
+        if (withinSection || section == 0) return;
+        --section;
+        line = -1;
+    } else if (line >= block->LineCount) {
+        if (withinSection || section + 1 >= block->SectionCount()) return;
+        ++section;
+        line = 0;
+    }
+    Locate(section, line, block->Column, caret_);
+}
+
+void TDataTable::CursorUp() {
+    if (!Block()) return;
+    PushStep(TUndo::kEndStep);
+    Selector.Clear();
+    MoveLine(-1, false);
+}
+
+void TDataTable::CursorDown() {
+    if (!Block()) return;
+    PushStep(TUndo::kEndStep);
+    Selector.Clear();
+    MoveLine(1, false);
+}
+
+TDataTable::TLineSpan TDataTable::LinesBytes(int section, int from, int to) {
+    TPD* block = Block();
+    const int32_t cell = block->CellOffset;
+    block->LocateCell(section, std::min(from, to), 0);
+    const int32_t first = block->LineStart;
+    block->LocateCell(section, std::max(from, to), 0);
+    const int32_t last = block->LineEnd() - 1;
+    block->CellOffset = cell;
+    block->LocateOffset();
+    return {first, last};
+}
+
+void TDataTable::SelectLines(int delta) {
+    TPD* block = Block();
+    if (!block) return;
+    CommitEdit();
+    const int target = block->Line + delta;
+    if (target < 0 || target >= block->LineCount) return;
+    if (!Selector.HasSelection()) Selector.AnchorLine = block->Line;
+    MoveLine(delta, true);
+    Selector.CurrentLine = block->Line;
+    if (Selector.CurrentLine == Selector.AnchorLine) {
+        Selector.Clear();
+        return;
+    }
+    const TLineSpan span = LinesBytes(block->Section, Selector.AnchorLine, Selector.CurrentLine);
+    Selector.First = span.First;
+    Selector.Last = span.Last;
+}
+
+void TDataTable::SelectUp() { SelectLines(-1); }
+void TDataTable::SelectDown() { SelectLines(1); }
+
+// ---------------------------------------------------------------- lines
+
+uint32_t TDataTable::CurrentLineWord() {
+    TPD* block = Block();
+    if (!block) return 0;
+    const int32_t keep = block->ReadPos;
+    block->ReadPos = block->LineStart;
+    const uint32_t word = block->ReadLineWord();
+    block->ReadPos = keep;
+    return word;
+}
+
+void TDataTable::CopyToBuffer() {
+    TPD* block = Block();
+    TLineSpan span{block->LineStart, block->LineEnd() - 1};
+    Selector.LineCount = 1;
+    if (Selector.HasSelection()) {
+        span = {Selector.First, Selector.Last};
+        Selector.LineCount = std::abs(Selector.AnchorLine - Selector.CurrentLine) + 1;
+    }
+    Selector.Buffer.Assign(block->Data() + span.First, span.Last - span.First + 1);
+    Selector.Section = block->Section;
+    Selector.Filled = true;
+}
+
+void TDataTable::CopyLines() {
+    if (!Block()) return;
+    CommitEdit();
+    CopyToBuffer();
+    Selector.Clear();
+}
+
+void TDataTable::DeleteLines() {
+    TPD* block = Block();
+    if (!block) return;
+    PushStep({});
+    int first = block->Line, count = 1;
+    TLineSpan span{block->LineStart, block->LineEnd() - 1};
+    if (Selector.HasSelection()) {
+        first = std::min(Selector.AnchorLine, Selector.CurrentLine);
+        count = std::abs(Selector.AnchorLine - Selector.CurrentLine) + 1;
+        span = {Selector.First, Selector.Last};
+    }
+    const int section = block->Section, column = block->Column;
+    block->DeleteRange(span.First, span.Last);
+    block->LocateCell(section, 0, 0);
+    block->AddLines(-count);
+    Selector.Clear();
+    Locate(section, std::min(first, block->LineCount - 1), column, 1);
+    Changed();
+}
+
+void TDataTable::CutLines() {
+    if (!Block()) return;
+    CommitEdit();
+    CopyToBuffer();
+    DeleteLines();
+}
+
+void TDataTable::PasteLines() {
+    TPD* block = Block();
+    if (!block || !Selector.Filled) return;
+    CommitEdit();
+    if (Selector.Section != block->Section) {
+        Beep();
+        return;
+    }
+    PushStep({});
+    const int section = block->Section, line = block->Line, column = block->Column;
+    block->InsertBytes(block->LineEnd(), Selector.Buffer.Data(), Selector.Buffer.Size());
+    block->AddLines(Selector.LineCount);
+    Locate(section, line, column, caret_);
+    Changed();
+}
+
+void TDataTable::ToggleLineEnabled() {
+    TPD* block = Block();
+    if (!block) return;
+    PushStep({});
+    const uint32_t word = CurrentLineWord() ^ kLineDisabled;
+    for (int i = 0; i < 4; ++i) block->Data()[block->LineStart + i] = static_cast<uint8_t>(word >> (8 * i));
+    Changed();
+}
+
+void TDataTable::Undo() {
+    TPD* block = Block();
+    if (!block) return;
+    CommitEdit();
+    Selector.Clear();
+    int32_t offset = 0, caret = 1;
+    if (!block->PopUndo(offset, caret)) return;
+    block->CellOffset = offset;
+    block->LocateOffset();
+    BindField(caret);
+    Changed();
+}
+
+bool TDataTable::CanUndo() const {
+    const TPD* block = Block();
+    return block && !block->Undo.IsEmpty();
+}
+
+// ---------------------------------------------------------------- search
+
+bool TDataTable::Find(const std::string& text, bool caseSensitive) {
+    SearchText = text;
+    CaseSensitive = caseSensitive;
+    TPD* block = Block();
+    if (!block || text.empty()) return false;
+    CommitEdit();
+    const std::vector<TCell> cells = AllCells(*block);
+    auto current = std::find_if(cells.begin(), cells.end(), [&](const TCell& c) { return c.Offset == block->CellOffset; });
+    if (current == cells.end()) current = cells.begin();
+    // In the current cell from just after the caret, then every following cell from its start.
+    size_t from = static_cast<size_t>(std::max(caret_, 0));
+    for (auto cell = current; cell != cells.end(); ++cell, from = 0) {
+        const std::string& s = cell->Text;
+        for (size_t at = from; at + text.size() <= s.size(); ++at) {
+            if (std::equal(text.begin(), text.end(), s.begin() + static_cast<std::ptrdiff_t>(at),
+                           [&](char a, char b) { return SameChar(a, b, caseSensitive); })) {
+                Selector.Clear();
+                Locate(cell->Section, cell->Line, cell->Column, static_cast<int>(at) + 1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool TDataTable::SearchAgain() { return !SearchText.empty() && Find(SearchText, CaseSensitive); }
+
+std::string TDataTable::NotFoundText() const {
+    return AlgorithmText(kTextNotFound) + SearchText + AlgorithmText(kTextNotFoundEnd);
+}
+
+// ---------------------------------------------------------------- screen rows
+
+int TDataTable::CursorRow() {
+    TPD* block = Block();
+    if (!block) return 0;
+    const std::vector<int> counts = LineCounts(*block);
+    int row = 0;
+    for (int s = 0; s < block->Section && s < static_cast<int>(counts.size()); ++s) row += 2 + counts[static_cast<size_t>(s)];
+    return row + 2 + block->Line;
+}
+
+bool TDataTable::ScrollToCursor(int visibleRows) {
+    TPD* block = Block();
+    if (!block) return false;
+    const int row = CursorRow(), top = block->ScrollRow;
+    if (row < top)
+        block->ScrollRow = row;
+    else if (row >= top + std::max(visibleRows, 1))
+        block->ScrollRow = row - std::max(visibleRows, 1) + 1;
+    return block->ScrollRow != top;
+}
+
+// ---------------------------------------------------------------- declarations
+
+void TDataTable::GotoSection(int caret) {
+    TPD* block = Block();
+    if (!block || block->Sections.empty()) return;
+    const TSectionEntry& entry = block->Sections.at(static_cast<size_t>(DeclSection));
+    Selector.Clear();
+    Locate(DeclSection, entry.LineIndex, std::max(entry.Fields - 1, 0), caret);
+}
+
+TSectionEntry& TDataTable::DeclEntry() { return Block()->Sections.at(static_cast<size_t>(DeclSection)); }
+
+std::string TDataTable::ReadField() {
+    ++DeclEntry().Fields;
+    return Block()->ReadString();
+}
+
+bool TDataTable::EvaluateField(const std::string& field) {
+    if (!scanner_.SetLine(field)) return false;
+    FieldUnresolved = !expression_.Evaluate() || scanner_.SkipBlanks();
+    return true;
+}
+
+bool TDataTable::EvaluateDataField(const std::string& field, std::span<uint8_t> destination, int size) {
+    byteCount_ = 0;
+    if (!scanner_.SetLine(field)) return false;
+    TDataLine line(scanner_, expression_);
+    FieldUnresolved = !line.ValuesToBytes(destination, size, false);
+    byteCount_ = line.ByteCount();
+    return true;
+}
+
+int64_t TDataTable::FieldValue() const { return expression_.Value(); }
+
+void TDataTable::FinishLine() {
+    Block()->NextLineStart(DeclSection);
+    DeclEntry().Unresolved = false;
+}
+
+// The section's flag is cleared when a line is finished, not by each resolved field: a
+// line whose first field resolves and whose second does not would otherwise wait forever.
+bool TDataTable::CheckUnresolved() {
+    TSectionEntry& entry = DeclEntry();
+    if (!FieldUnresolved) return false;
+    if (entry.Unresolved) scanner_.RaiseLineMessage(kCanNotDefineConstant);
+    entry.Unresolved = true;
+    SweepNeeded = true;
+    return true;
+}
+
+} // namespace zk

@@ -1,0 +1,198 @@
+#pragma once
+#include "DB.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+class TExpression;
+class TIniFile;
+class TXStr;
+
+// A selection of whole lines of one section and the line clipboard.
+class TDataTableSelector {
+public:
+    static constexpr int32_t kBufferStep = 8192;
+
+    TPCustom Buffer{kBufferStep};
+    int32_t First = -1;        // byte offsets of the selected lines in the block, -1 when none
+    int32_t Last = -1;
+    int32_t AnchorLine = 0;
+    int32_t CurrentLine = 0;
+    bool Filled = false;
+    int32_t LineCount = 0;     // lines in the buffer
+    int32_t Section = 0;       // the section the buffer was taken from
+
+    bool HasSelection() const { return First >= 0; }
+    void Clear() { First = Last = -1; }
+    bool Selected(int32_t lineStart) const { return HasSelection() && lineStart >= First && lineStart <= Last; }
+};
+
+// The data table: named sections of lines with a fixed set of columns each, kept in the
+// data-table block of every page (which also holds the cursor and the undo ring). The
+// grid window paints it and hands it keys and clicks; the current cell is edited here.
+// A family's subclass supplies the sections and declares the lines.
+class TDataTable {
+public:
+    static constexpr int kDefaultWidth = 64;
+    static constexpr int kMinWidth = 16;
+    static constexpr int kMaxWidth = 256;
+    static constexpr const char* kWidthsSection = "DataTableWidths";
+    static constexpr uint32_t kLineDisabled = 1;
+
+    TDataTable(TDB& db, TXStr& scanner, TExpression& expression);
+    virtual ~TDataTable() = default;
+    TDataTable(const TDataTable&) = delete;
+    TDataTable& operator=(const TDataTable&) = delete;
+
+    // --- sections and columns ---------------------------------------------------------
+    int SectionCount() const { return static_cast<int>(sections_.size()); }
+    int ColumnCount(int section) const;
+    const std::string& SectionTitle(int section) const;
+    const std::string& ColumnHead(int section, int column) const;
+    // The stored width (pixels at font size 9), clamped to 16..256 and stored back.
+    int ColumnWidth(int section, int column);
+    void SetColumnWidth(int section, int column, int width);
+    // Column resizing adds the mouse travel; the clamp applies when the width is used.
+    void ResizeColumn(int section, int column, int dx);
+    // Width in pixels for a cell CellWidth pixels wide.
+    int ScaledColumnWidth(int section, int column, int cellWidth);
+    int ColumnLeft(int section, int column, int cellWidth);
+    // The column whose right border lies within 3 pixels of X (never the last), -1 when none.
+    int ColumnBorderAt(int section, int x, int cellWidth);
+    void LoadWidths(const TIniFile& settings);
+    void SaveWidths(TIniFile& settings);
+
+    // --- the compiler's page list -----------------------------------------------------
+    void ClearPages() { pages_.clear(); }
+    // A page already listed is not listed twice.
+    void AddCurrentPage();
+    const std::vector<TPg*>& Pages() const { return pages_; }
+
+    // --- the current cell -------------------------------------------------------------
+    // The edited text of the current cell and the caret (1 = before the first character).
+    const std::string& EditText() const { return editText_; }
+    int Caret() const { return caret_; }
+    // Binds the current cell of the page's block; a negative caret means after the text.
+    void BindField(int caret);
+    // Writes the edited cell back; true when the block changed.
+    bool CommitEdit();
+    void StorePageCursor();
+    void RestorePageCursor();
+
+    // --- keys -------------------------------------------------------------------------
+    void KeyPress(char c);
+    void DeleteBefore();
+    void DeleteAt();
+    void EnterKey();
+    void InsertKey();
+    void EscapeKey();
+    void CursorLeft();
+    void CursorRight();
+    void CursorHome();
+    void CursorEnd();
+    void NextField();
+    void PrevField();
+    void CursorUp();
+    void CursorDown();
+    void SelectUp();
+    void SelectDown();
+
+    // --- lines ------------------------------------------------------------------------
+    TDataTableSelector Selector;
+    void CopyLines();
+    void CutLines();
+    // Beeps and changes nothing when the lines came from another section.
+    void PasteLines();
+    void DeleteLines();
+    void ToggleLineEnabled();
+    uint32_t CurrentLineWord();
+
+    void Undo();
+    bool CanUndo() const;
+
+    // --- search -----------------------------------------------------------------------
+    // The search dialog's text and "CaseSencetive" box.
+    std::string SearchText;
+    bool CaseSensitive = false;
+    // Searches from just after the caret; true when found (the cursor is then there).
+    bool Find(const std::string& text, bool caseSensitive);
+    // False without searching when there is no search text (the window then asks).
+    bool SearchAgain();
+    // The information text shown when nothing matched.
+    std::string NotFoundText() const;
+
+    // --- screen rows ------------------------------------------------------------------
+    // Each section takes two rows (title and column heads) and one row per line.
+    int CursorRow();
+    // Makes the current line visible among VisibleRows rows; true when the top row moved.
+    bool ScrollToCursor(int visibleRows);
+
+    // --- declarations -----------------------------------------------------------------
+    // The cursor to the cell where a declaration failed; Caret as for BindField.
+    void GotoSection(int caret);
+
+protected:
+    void AddSection(const std::string& title, const std::vector<std::string>& heads);
+
+    TPD* Block() const;
+    TDB& Db() { return db_; }
+    TXStr& Scanner() { return scanner_; }
+    TExpression& Expression() { return expression_; }
+
+    // The declaration state.
+    int DeclSection = 0;
+    bool FieldUnresolved = false;
+    bool SweepNeeded = false;
+    uint32_t LineWord = 0;
+
+    // The next field of the line being declared; counts it in the section's field counter.
+    std::string ReadField();
+    // False for an empty field; otherwise evaluates it and notes whether it resolved.
+    bool EvaluateField(const std::string& field);
+    // The same for a value list written into Destination, Size bytes a value.
+    bool EvaluateDataField(const std::string& field, std::span<uint8_t> destination, int size);
+    // After an evaluated field: true when the section stops here for this sweep; a line
+    // still unresolved in the next sweep raises "Can not define constant".
+    bool CheckUnresolved();
+    int64_t FieldValue() const;
+    // The line is declared: the next one starts after it.
+    void FinishLine();
+    int ByteCount() const { return byteCount_; }
+    TSectionEntry& DeclEntry();
+
+private:
+    struct TSection {
+        std::string Title;
+        std::vector<std::string> Heads;
+        std::vector<int> Widths;
+    };
+    struct TLineSpan {
+        int32_t First;  // first byte of the first line
+        int32_t Last;   // last byte of the last line
+    };
+
+    void PushStep(const std::string& name);
+    void CopyToBuffer();
+    void Locate(int section, int line, int column, int caret);
+    void MoveLine(int delta, bool withinSection);
+    TLineSpan LinesBytes(int section, int from, int to);
+    void SelectLines(int delta);
+    void Changed();
+    void Beep();
+
+    TDB& db_;
+    TXStr& scanner_;
+    TExpression& expression_;
+    std::vector<TSection> sections_;
+    std::vector<TPg*> pages_;
+    std::string editText_;
+    int caret_ = 1;
+    bool editChanged_ = false;
+    int byteCount_ = 0;
+};
+
+} // namespace zk
