@@ -1,0 +1,64 @@
+#include "ResolveContext.h"
+
+#include "WComponents.h"
+#include "zentrik/workspace/XStr.h"
+
+namespace zk {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
+    return true;
+}
+
+} // namespace
+
+TIORegisterRef TResolveContext::RegisterAt(int32_t index) const {
+    const auto& items = Model.IORegisters.Items;
+    if (index < 0 || index >= static_cast<int32_t>(items.size())) return {};
+    return {index, items[index].IOAddress + Model.IORegisters.PortsOrg};
+}
+
+TIORegisterRef TResolveContext::Register(std::string_view name) const {
+    const auto& items = Model.IORegisters.Items;
+    for (int32_t i = static_cast<int32_t>(items.size()) - 1; i >= 0; --i)
+        if (items[i].Name == name) return RegisterAt(i);
+    return {};
+}
+
+TIORegisterRef TResolveContext::FirstRegister(std::string_view name) const {
+    const auto& items = Model.IORegisters.Items;
+    for (int32_t i = 0; i < static_cast<int32_t>(items.size()); ++i)
+        if (items[i].Name == name) return RegisterAt(i);
+    return {};
+}
+
+TIORegisterRef TResolveContext::RegisterNoCase(std::string_view name) const {
+    const auto& items = Model.IORegisters.Items;
+    for (int32_t i = static_cast<int32_t>(items.size()) - 1; i >= 0; --i)
+        if (EqualNoCase(items[i].Name, name)) return RegisterAt(i);
+    return {};
+}
+
+int32_t TResolveContext::Bit(std::string_view name) const {
+    const auto& bits = Model.IOBits;
+    for (int32_t i = static_cast<int32_t>(bits.size()) - 1; i >= 0; --i)
+        if (bits[i].Name == name) return i;
+    return -1;
+}
+
+int32_t TResolveContext::BitIOAddress(int32_t bit) const {
+    if (bit < 0 || bit >= static_cast<int32_t>(Model.IOBits.size())) return -1;
+    return Model.IOBits[bit].IOAddress;
+}
+
+int32_t TResolveContext::RegisterIOAddress(int32_t registerIndex) const {
+    const auto& items = Model.IORegisters.Items;
+    if (registerIndex < 0 || registerIndex >= static_cast<int32_t>(items.size())) return -1;
+    return items[registerIndex].IOAddress;
+}
+
+} // namespace zk
