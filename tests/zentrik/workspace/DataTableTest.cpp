@@ -1,0 +1,408 @@
+#include "zentrik/workspace/DataTable.h"
+
+#include "DataTableFixture.h"
+#include "common/IniFile.h"
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zk {
+namespace {
+
+using test::FillBlock;
+using test::SectionTexts;
+using Lines = std::vector<std::vector<std::string>>;
+
+// The AVR layout of sections without the chip model.
+class TTestTable : public TDataTable {
+public:
+    TTestTable(TDB& db, TXStr& scanner, TExpression& expression) : TDataTable(db, scanner, expression) {
+        AddSection("SRAM:", {"Name", "Address", "Format", "Count", "Commentary"});
+        AddSection("Working registers:", {"Name", "Index", "Format", "Commentary"});
+        AddSection("EEPROM:", {"Name", "Address", "Format", "Count", "Value", "Commentary"});
+        AddSection("I/O registers:", {"Name", "I/O register", "Commentary"});
+        AddSection("I/O bits:", {"Name", "I/O bit", "Commentary"});
+        AddSection("Constants:", {"Name", "Value", "Commentary"});
+    }
+};
+
+class BeepCounter : public IStatusSink {
+public:
+    void Beep() override { ++Beeps; }
+    void ShowStatusMessage(const std::string&) override {}
+    int Beeps = 0;
+};
+
+class DataTableModel : public testing::Test {
+protected:
+    DataTableModel() : scanner(testing::TempDir()), expression(scanner), table(db, scanner, expression) {
+        context.Sink = &sink;
+        db.NewPage(0);
+        FillBlock(Block(), {
+            {0, {"a", "$60", "Byte", "", "first"}},
+            {0, {"b", "", "Word", "2", ""}},
+            {0, {"c", "", "", "", "third"}},
+            {1, {"Acc", "16", "Word", "acc"}},
+            {5, {"K1", "1", "one"}},
+            {5, {"K2", "K1+1", ""}},
+        });
+        table.BindField(1);
+    }
+
+    TPD& Block() { return db.CurrentPage()->DataTable; }
+    std::vector<int> Cell() { return {Block().Section, Block().Line, Block().Column}; }
+    void Go(int section, int line, int column, int caret = 1) {
+        Block().LocateCell(section, line, column);
+        table.BindField(caret);
+    }
+
+    TMessageContext context;
+    BeepCounter sink;
+    TMessageScope scope{context};
+    TDB db;
+    TXStr scanner;
+    TExpression expression;
+    TTestTable table;
+};
+
+TEST_F(DataTableModel, SectionsAndColumns) {
+    EXPECT_EQ(table.SectionCount(), 6);
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(table.ColumnCount(s), AvrColumnCounts()[static_cast<size_t>(s)]);
+    EXPECT_EQ(table.SectionTitle(3), "I/O registers:");
+    EXPECT_EQ(table.ColumnHead(2, 4), "Value");
+    EXPECT_EQ(table.ColumnWidth(4, 1), 64);
+}
+
+struct MoveCase {
+    const char* Name;
+    std::vector<int> From;  // section, line, column
+    void (TDataTable::*Move)();
+    std::vector<int> To;
+    int Caret;
+};
+
+TEST_F(DataTableModel, FieldAndLineNavigation) {
+    const MoveCase cases[] = {
+        {"Tab to the next column", {0, 0, 1}, &TDataTable::NextField, {0, 0, 2}, 1},
+        {"Tab at a line's end", {0, 0, 4}, &TDataTable::NextField, {0, 1, 0}, 1},
+        {"Tab at a section's end", {0, 2, 4}, &TDataTable::NextField, {1, 0, 0}, 1},
+        {"Tab in the very last cell stays", {5, 1, 2}, &TDataTable::NextField, {5, 1, 2}, 1},
+        {"back-Tab into the previous section", {1, 0, 0}, &TDataTable::PrevField, {0, 2, 4}, 6},
+        {"back-Tab to the previous line", {0, 1, 0}, &TDataTable::PrevField, {0, 0, 4}, 6},
+        {"back-Tab in the first cell stays", {0, 0, 0}, &TDataTable::PrevField, {0, 0, 0}, 1},
+        {"Up crosses into the previous section", {1, 0, 3}, &TDataTable::CursorUp, {0, 2, 3}, 1},
+        {"Up keeps the column, clamped", {2, 0, 5}, &TDataTable::CursorUp, {1, 0, 3}, 1},
+        {"Down crosses into the next section", {0, 2, 4}, &TDataTable::CursorDown, {1, 0, 3}, 1},
+        {"Down on the last line stays", {5, 1, 1}, &TDataTable::CursorDown, {5, 1, 1}, 1},
+        {"Up on the first line stays", {0, 0, 2}, &TDataTable::CursorUp, {0, 0, 2}, 1},
+        {"Shift+Up on a section's first line does nothing", {1, 0, 0}, &TDataTable::SelectUp, {1, 0, 0}, 1},
+        {"Left at a cell's start", {0, 1, 1}, &TDataTable::CursorLeft, {0, 1, 0}, 2},
+        {"Right inside a cell", {0, 0, 0}, &TDataTable::CursorRight, {0, 0, 0}, 2},
+    };
+    for (const MoveCase& c : cases) {
+        Go(c.From[0], c.From[1], c.From[2]);
+        (table.*c.Move)();
+        EXPECT_EQ(Cell(), c.To) << c.Name;
+        EXPECT_EQ(table.Caret(), c.Caret) << c.Name;
+        EXPECT_FALSE(table.Selector.HasSelection()) << c.Name;
+    }
+    Go(0, 0, 0, -1);
+    table.CursorRight();
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 0, 1})) << "Right after the text";
+    EXPECT_EQ(table.EditText(), "$60");
+}
+
+TEST_F(DataTableModel, WidthsAreClampedAndScaled) {
+    const struct {
+        int Stored, Used;
+    } clamps[] = {{5, 16}, {16, 16}, {64, 64}, {256, 256}, {300, 256}, {-3, 16}};
+    for (const auto& c : clamps) {
+        table.SetColumnWidth(0, 1, c.Stored);
+        EXPECT_EQ(table.ColumnWidth(0, 1), c.Used) << c.Stored;
+    }
+    // round(width x cell / 18), a half to the even neighbour.
+    const struct {
+        int Width, Cell, Scaled;
+    } scaled[] = {{64, 9, 32}, {63, 9, 32}, {65, 9, 32}, {67, 9, 34}, {64, 18, 64}, {300, 18, 256}, {20, 7, 8}};
+    for (const auto& c : scaled) {
+        table.SetColumnWidth(0, 0, c.Width);
+        EXPECT_EQ(table.ScaledColumnWidth(0, 0, c.Cell), c.Scaled) << c.Width << " at " << c.Cell;
+    }
+    table.SetColumnWidth(0, 0, 36);  // 18 px at cell 9
+    table.SetColumnWidth(0, 1, 64);  // 32 px
+    EXPECT_EQ(table.ColumnLeft(0, 2, 9), 50);
+    EXPECT_EQ(table.ColumnBorderAt(0, 20, 9), 0);
+    EXPECT_EQ(table.ColumnBorderAt(0, 15, 9), 0);
+    EXPECT_EQ(table.ColumnBorderAt(0, 14, 9), -1);
+    EXPECT_EQ(table.ColumnBorderAt(0, 52, 9), 1);
+    EXPECT_EQ(table.ColumnBorderAt(3, 3 * 32, 9), -1) << "the last column has no border to drag";
+    table.ResizeColumn(0, 1, 500);
+    EXPECT_EQ(table.ColumnWidth(0, 1), 256);
+}
+
+TEST_F(DataTableModel, WidthsRoundTripThroughTheSettingsFile) {
+    const auto file = std::filesystem::path(testing::TempDir()) / "zk_widths.ini";
+    std::filesystem::remove(file);
+    {
+        TIniFile settings(file);
+        settings.WriteString("MainWindow", "Left", "10");
+        settings.WriteInteger("DataTableWidths", "Column_0_1", 5);
+        settings.WriteInteger("DataTableWidths", "Column_5_2", 300);
+        settings.WriteInteger("DataTableWidths", "Column_2_4", 100);
+        settings.UpdateFile();
+    }
+    TIniFile settings(file);
+    table.LoadWidths(settings);
+    EXPECT_EQ(table.ColumnWidth(0, 1), 16);
+    EXPECT_EQ(table.ColumnWidth(5, 2), 256);
+    EXPECT_EQ(table.ColumnWidth(2, 4), 100);
+    EXPECT_EQ(table.ColumnWidth(3, 0), 64) << "missing keys give 64";
+    table.SetColumnWidth(1, 3, 77);
+    table.SaveWidths(settings);
+    settings.UpdateFile();
+
+    TIniFile reread(file);
+    EXPECT_EQ(reread.ReadSection("DataTableWidths").size(), 24u);
+    EXPECT_EQ(reread.ReadInteger("DataTableWidths", "Column_0_1", 0), 16);
+    EXPECT_EQ(reread.ReadInteger("DataTableWidths", "Column_5_2", 0), 256);
+    EXPECT_EQ(reread.ReadInteger("DataTableWidths", "Column_1_3", 0), 77);
+    EXPECT_EQ(reread.ReadInteger("DataTableWidths", "Column_4_0", 0), 64);
+    EXPECT_EQ(reread.ReadString("MainWindow", "Left", ""), "10") << "other sections stay";
+    TTestTable other(db, scanner, expression);
+    other.LoadWidths(reread);
+    for (int s = 0; s < 6; ++s)
+        for (int c = 0; c < other.ColumnCount(s); ++c) EXPECT_EQ(other.ColumnWidth(s, c), table.ColumnWidth(s, c));
+}
+
+TEST_F(DataTableModel, TypingIsOneUndoStepUntilTheCaretMoves) {
+    Go(0, 2, 4, -1);  // "third"
+    for (char c : std::string("1234567890")) table.KeyPress(c);
+    EXPECT_EQ(table.EditText(), "third1234567890");
+    table.NextField();
+    EXPECT_EQ(SectionTexts(Block(), 0)[2][4], "third1234567890") << "committed";
+    EXPECT_TRUE(db.CurrentPage()->Changed);
+    table.Undo();
+    EXPECT_EQ(SectionTexts(Block(), 0)[2][4], "third");
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(table.Caret(), 6);
+
+    // Typing, a caret move, typing: two steps; Delete between runs makes its own.
+    Go(5, 0, 0, -1);  // "K1"
+    table.KeyPress('a');
+    table.CursorLeft();
+    table.KeyPress('b');
+    table.DeleteAt();
+    table.KeyPress('c');
+    EXPECT_EQ(table.EditText(), "K1bc");
+    table.Undo();
+    EXPECT_EQ(table.EditText(), "K1b");
+    table.Undo();
+    EXPECT_EQ(table.EditText(), "K1ba");
+    table.Undo();
+    EXPECT_EQ(table.EditText(), "K1a");
+    table.Undo();
+    EXPECT_EQ(table.EditText(), "K1");
+    table.DeleteBefore();
+    table.DeleteBefore();
+    table.DeleteBefore();
+    EXPECT_EQ(table.EditText(), "");
+    table.Undo();
+    EXPECT_EQ(table.EditText(), "K1");
+}
+
+TEST_F(DataTableModel, EnterAndInsertAddEmptyLines) {
+    Go(0, 0, 2);
+    table.KeyPress('x');
+    table.EnterKey();
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 1, 0}));
+    Lines lines = SectionTexts(Block(), 0);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0][2], "xByte") << "the cell was committed first";
+    EXPECT_EQ(lines[1], (std::vector<std::string>(5)));
+    table.InsertKey();
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(SectionTexts(Block(), 0).size(), 5u);
+    table.Undo();
+    table.Undo();
+    lines = SectionTexts(Block(), 0);
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0][2], "xByte") << "undoing the new line keeps the typing";
+}
+
+TEST_F(DataTableModel, LineSelectionGrowsAndShrinksFromItsAnchor) {
+    Go(0, 0, 1);
+    table.SelectDown();
+    EXPECT_TRUE(table.Selector.HasSelection());
+    table.SelectDown();
+    EXPECT_EQ(table.Selector.AnchorLine, 0);
+    EXPECT_EQ(table.Selector.CurrentLine, 2);
+    table.SelectDown();  // stays inside the section
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 2, 1}));
+    Block().LocateCell(0, 0, 0);
+    const int32_t first = Block().LineStart;
+    Block().LocateCell(0, 2, 0);
+    EXPECT_EQ(table.Selector.First, first);
+    EXPECT_EQ(table.Selector.Last, Block().LineEnd() - 1);
+    Go(0, 2, 1);
+    table.SelectUp();
+    table.SelectUp();
+    EXPECT_FALSE(table.Selector.HasSelection()) << "back on the anchor line";
+    table.SelectDown();
+    table.EscapeKey();
+    EXPECT_FALSE(table.Selector.HasSelection());
+}
+
+TEST_F(DataTableModel, CopyAndPasteLinesWithinTheirSection) {
+    Go(0, 0, 0);
+    table.SelectDown();
+    table.CopyLines();
+    EXPECT_FALSE(table.Selector.HasSelection());
+    EXPECT_EQ(table.Selector.LineCount, 2);
+    const std::vector<uint8_t> before(Block().Used().begin(), Block().Used().end());
+
+    Go(5, 0, 0);
+    const int undo = Block().Undo.Count();
+    table.PasteLines();
+    EXPECT_EQ(sink.Beeps, 1);
+    EXPECT_EQ(std::vector<uint8_t>(Block().Used().begin(), Block().Used().end()), before);
+    EXPECT_EQ(Block().Undo.Count(), undo) << "nothing to undo";
+
+    Go(0, 2, 0);
+    table.PasteLines();
+    const Lines lines = SectionTexts(Block(), 0);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3][0], "a");
+    EXPECT_EQ(lines[4][0], "b");
+    EXPECT_EQ(lines[4][3], "2");
+    EXPECT_EQ(SectionTexts(Block(), 1)[0][0], "Acc") << "the next section is intact";
+    table.Undo();
+    EXPECT_EQ(SectionTexts(Block(), 0).size(), 3u);
+}
+
+TEST_F(DataTableModel, CutAndDeleteLines) {
+    Go(0, 1, 2);
+    table.SelectDown();
+    table.CutLines();
+    Lines lines = SectionTexts(Block(), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0][0], "a");
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 0, 2})) << "one line up: the deleted ones were the last";
+    table.PasteLines();
+    lines = SectionTexts(Block(), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1][0], "b");
+    EXPECT_EQ(lines[2][0], "c");
+
+    // Deleting every line leaves one empty line.
+    Go(5, 0, 0);
+    table.SelectDown();
+    table.DeleteLines();
+    EXPECT_EQ(SectionTexts(Block(), 5), (Lines{{"", "", ""}}));
+    EXPECT_EQ(Cell(), (std::vector<int>{5, 0, 0}));
+    table.Undo();
+    EXPECT_EQ(SectionTexts(Block(), 5).size(), 2u);
+
+    Go(0, 0, 0);
+    table.DeleteLines();
+    EXPECT_EQ(SectionTexts(Block(), 0)[0][0], "b");
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(DataTableModel, ToggleLineEnabledFlipsBitZero) {
+    Go(1, 0, 2);
+    EXPECT_EQ(table.CurrentLineWord(), 0u);
+    table.ToggleLineEnabled();
+    EXPECT_EQ(table.CurrentLineWord(), 1u);
+    table.ToggleLineEnabled();
+    EXPECT_EQ(table.CurrentLineWord(), 0u);
+    table.Undo();
+    EXPECT_EQ(table.CurrentLineWord(), 1u);
+}
+
+TEST_F(DataTableModel, SearchRunsForwardThroughCells) {
+    Go(0, 0, 0);
+    EXPECT_TRUE(table.Find("word", false));
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(table.Caret(), 1);
+    EXPECT_FALSE(table.Find("word", true)) << "case-sensitive";
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(table.NotFoundText(), "Text: \" word \" not Found");
+
+    // From the caret on; a match only before the caret is not found in that cell.
+    Go(5, 1, 1, 3);  // "K1+1", caret after "K1"
+    EXPECT_FALSE(table.Find("K1", true));
+    Go(5, 1, 1, 1);
+    EXPECT_FALSE(table.Find("K1", true)) << "the character at the caret is passed over";
+    Go(5, 0, 2, 1);
+    EXPECT_TRUE(table.Find("K1", true));
+    EXPECT_EQ(Cell(), (std::vector<int>{5, 1, 1}));
+    // Again: the next occurrence after the one found.
+    Go(0, 0, 0);
+    EXPECT_TRUE(table.Find("i", false));
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 0, 4}));  // "first"
+    EXPECT_EQ(table.Caret(), 2);
+    EXPECT_TRUE(table.SearchAgain());
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 2, 4}));  // "third"
+    EXPECT_EQ(table.Caret(), 3);
+    table.SearchText.clear();
+    EXPECT_FALSE(table.SearchAgain());
+}
+
+TEST_F(DataTableModel, CursorRowsAndScrolling) {
+    Go(0, 0, 0);
+    EXPECT_EQ(table.CursorRow(), 2);
+    Go(1, 0, 0);
+    EXPECT_EQ(table.CursorRow(), 7);  // 2 + 3 lines, then the next heads
+    Go(5, 1, 0);
+    EXPECT_EQ(table.CursorRow(), 2 + 3 + 2 + 1 + 2 + 1 + 2 + 1 + 2 + 1 + 2 + 1);
+    EXPECT_TRUE(table.ScrollToCursor(5));
+    EXPECT_EQ(Block().ScrollRow, table.CursorRow() - 4);
+    EXPECT_FALSE(table.ScrollToCursor(5));
+    Go(0, 0, 0);
+    EXPECT_TRUE(table.ScrollToCursor(5));
+    EXPECT_EQ(Block().ScrollRow, 2);
+}
+
+TEST_F(DataTableModel, PageCursorAndPageList) {
+    Go(5, 1, 1, 3);
+    table.StorePageCursor();
+    TPg& second = db.NewPage(1);
+    EXPECT_EQ(db.CurrentPage(), &second);
+    table.RestorePageCursor();
+    EXPECT_EQ(Cell(), (std::vector<int>{0, 0, 0}));
+    db.SelectPage(0);
+    table.RestorePageCursor();
+    EXPECT_EQ(Cell(), (std::vector<int>{5, 1, 1}));
+    EXPECT_EQ(table.Caret(), 3);
+
+    table.ClearPages();
+    table.AddCurrentPage();
+    db.SelectPage(1);
+    table.AddCurrentPage();
+    table.AddCurrentPage();
+    EXPECT_EQ(table.Pages(), (std::vector<TPg*>{db.Page(0), db.Page(1)}));
+}
+
+TEST(DataTableWithoutPage, OperationsDoNothing) {
+    TDB db;
+    TXStr scanner(testing::TempDir());
+    TExpression expression(scanner);
+    TTestTable table(db, scanner, expression);
+    table.KeyPress('a');
+    table.NextField();
+    table.CursorUp();
+    table.PasteLines();
+    table.Undo();
+    EXPECT_FALSE(table.CanUndo());
+    EXPECT_FALSE(table.Find("a", false));
+    EXPECT_FALSE(table.CommitEdit());
+}
+
+} // namespace
+} // namespace zk
