@@ -1,4 +1,5 @@
 #include "common/DataDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,7 @@ namespace fs = std::filesystem;
 class DataDirTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) / "zk_datadir";
-        fs::remove_all(dir_);
+        dir_ = test::FreshTestFolder();
         fs::create_directories(dir_ / "sub");
         std::ofstream(dir_ / "AT90S2313.Chp") << "x";
         std::ofstream(dir_ / "sub" / "inner.dcd") << "x";
@@ -29,7 +29,9 @@ TEST_F(DataDirTest, FindsNamesWithoutRegardToCase) {
 }
 
 TEST_F(DataDirTest, RefusesNamesThatLeaveTheFolder) {
-    for (const char* name : {"", ".", "..", "sub/inner.dcd", "../zk_datadir/AT90S2313.Chp", "sub\\inner.dcd", "sub"})
+    const std::string climbing = "../" + dir_.filename().string() + "/AT90S2313.Chp";
+    for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("sub/inner.dcd"),
+                                    climbing, std::string("sub\\inner.dcd"), std::string("sub")})
         EXPECT_FALSE(FindFileNoCase(dir_, name)) << name;
 }
 

@@ -1,6 +1,7 @@
 #include "common/IniFile.h"
 
 #include "common/CodePage.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ namespace fs = std::filesystem;
 class IniFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) / "zk_inifile";
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = test::FreshTestFolder();
         path_ = dir_ / "project.ini";
     }
 

@@ -3,7 +3,7 @@
 #include "zentrik/chip/WComponents.h"
 
 #include "ChipModelFixture.h"
-#include "ImageFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         for (const char* tool : {"srec_cat", "srec_info", "avr-objcopy"})
             RequireTool(tool);
-        dir_ = FreshFolder("crosscheck");
+        dir_ = FreshTestFolder();
     }
 
     static std::vector<uint16_t> RandomWords(std::size_t count, unsigned seed) {
@@ -45,20 +45,20 @@ protected:
     // Our .hex turned into binary by srec_cat and by avr-objcopy; both must equal our .bin.
     void ExpectToolsReadOurHexAsOurBin(const fs::path& base) {
         const std::string hex = base.string() + ".hex";
-        const std::string ours = ReadWholeFile(base.string() + ".bin");
+        const std::string ours = ReadFileBytes(base.string() + ".bin");
         const fs::path log = dir_ / "tool.log";
         ASSERT_EQ(RunCommand("srec_cat '" + hex + "' -Intel -o '" + base.string() + ".srec.bin' -Binary", log), 0)
-            << ReadWholeFile(log);
-        EXPECT_EQ(ReadWholeFile(base.string() + ".srec.bin"), ours) << "srec_cat";
+            << ReadFileBytes(log);
+        EXPECT_EQ(ReadFileBytes(base.string() + ".srec.bin"), ours) << "srec_cat";
         ASSERT_EQ(RunCommand("avr-objcopy -I ihex -O binary '" + hex + "' '" + base.string() + ".objcopy.bin'", log), 0)
-            << ReadWholeFile(log);
-        EXPECT_EQ(ReadWholeFile(base.string() + ".objcopy.bin"), ours) << "avr-objcopy";
+            << ReadFileBytes(log);
+        EXPECT_EQ(ReadFileBytes(base.string() + ".objcopy.bin"), ours) << "avr-objcopy";
     }
 
     std::string Info(const fs::path& hex) {
         const fs::path log = dir_ / "info.log";
-        EXPECT_EQ(RunCommand("srec_info '" + hex.string() + "' -Intel", log), 0) << ReadWholeFile(log);
-        return ReadWholeFile(log);
+        EXPECT_EQ(RunCommand("srec_info '" + hex.string() + "' -Intel", log), 0) << ReadFileBytes(log);
+        return ReadFileBytes(log);
     }
 
     fs::path dir_;

@@ -1,6 +1,6 @@
 #include "zentrik/chip/FormatFiles.h"
 
-#include "ImageFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@ namespace fs = std::filesystem;
 
 class FormatFilesTest : public testing::Test {
 protected:
-    void SetUp() override { dir_ = FreshFolder("format"); }
+    void SetUp() override { dir_ = FreshTestFolder(); }
 
     std::string HexOfBytes(const std::vector<uint8_t>& bytes) {
         FormatFiles::WriteHexBytes(bytes.data(), bytes.size(), dir_ / "image");
-        return ReadWholeFile(dir_ / "image.hex");
+        return ReadFileBytes(dir_ / "image.hex");
     }
     std::string HexOfWords(const std::vector<uint16_t>& words) {
         FormatFiles::WriteHexWords(words.data(), words.size(), dir_ / "image");
-        return ReadWholeFile(dir_ / "image.hex");
+        return ReadFileBytes(dir_ / "image.hex");
     }
 
     fs::path dir_;
@@ -30,13 +30,13 @@ protected:
 TEST_F(FormatFilesTest, TextListing) {
     const std::vector<uint8_t> bytes = {0x00, 0x0A, 0xFF};
     FormatFiles::WriteRomBytes(bytes.data(), bytes.size(), dir_ / "bytes");
-    EXPECT_EQ(ReadWholeFile(dir_ / "bytes.rom"), "000000:00\r\n000001:0A\r\n000002:FF\r\n");
+    EXPECT_EQ(ReadFileBytes(dir_ / "bytes.rom"), "000000:00\r\n000001:0A\r\n000002:FF\r\n");
 
     std::vector<uint16_t> words(0x12, 0);
     words[0] = 0x940C;
     words[0x11] = 0xabcd;
     FormatFiles::WriteRomWords(words.data(), words.size(), dir_ / "words");
-    const std::string text = ReadWholeFile(dir_ / "words.rom");
+    const std::string text = ReadFileBytes(dir_ / "words.rom");
     EXPECT_EQ(text.substr(0, 13), "000000:940C\r\n");
     EXPECT_EQ(text.substr(text.size() - 13), "000011:ABCD\r\n");
     EXPECT_EQ(text.size(), 0x12u * 13);
@@ -77,7 +77,7 @@ TEST_F(FormatFilesTest, EmptyImages) {
 TEST_F(FormatFilesTest, BinaryIsTheBytesAsTheyLie) {
     const uint8_t bytes[] = {1, 0, 0xFF, 0x80, 0x0D, 0x0A};
     FormatFiles::WriteBin(bytes, sizeof bytes, dir_ / "raw");
-    EXPECT_EQ(ReadWholeFile(dir_ / "raw.bin"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    EXPECT_EQ(ReadFileBytes(dir_ / "raw.bin"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 TEST_F(FormatFilesTest, WritingAgainReplacesTheFile) {
@@ -86,7 +86,7 @@ TEST_F(FormatFilesTest, WritingAgainReplacesTheFile) {
     const uint8_t a[] = {1, 2, 3}, b[] = {9};
     FormatFiles::WriteBin(a, 3, dir_ / "raw");
     FormatFiles::WriteBin(b, 1, dir_ / "raw");
-    EXPECT_EQ(ReadWholeFile(dir_ / "raw.bin"), "\x09");
+    EXPECT_EQ(ReadFileBytes(dir_ / "raw.bin"), "\x09");
 }
 
 TEST_F(FormatFilesTest, DotsInTheBaseNameStay) {

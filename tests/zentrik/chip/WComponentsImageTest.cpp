@@ -1,5 +1,5 @@
 #include "ChipModelFixture.h"
-#include "ImageFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace zk::test {
 namespace {
@@ -10,7 +10,7 @@ class ImageTest : public ChipModelTest {
 protected:
     void SetUp() override {
         ChipModelTest::SetUp();
-        dir_ = FreshFolder("images");
+        dir_ = FreshTestFolder();
         page_ = dir_ / "Blink.alp";
     }
 
@@ -29,21 +29,21 @@ TEST_F(ImageTest, IntelHexImagesOfProgramAndEEPROM) {
     model.EEPROM.NextFree = 3;
     model.Pgm.SaveImage(page_, TOutputType::IntelHex);
     model.EEPROM.SaveImage(page_, TOutputType::IntelHex);
-    EXPECT_EQ(ReadWholeFile(dir_ / "Blink.hex"),
+    EXPECT_EQ(ReadFileBytes(dir_ / "Blink.hex"),
               ":10000000009501950295039504950595069507952C\r\n"
               ":0400100008950995B1\r\n"
               ":00000001FF\r\n");
-    EXPECT_EQ(ReadWholeFile(dir_ / "EE_Blink.hex"), ":0400000012FFFFFFED\r\n:00000001FF\r\n");
+    EXPECT_EQ(ReadFileBytes(dir_ / "EE_Blink.hex"), ":0400000012FFFFFFED\r\n:00000001FF\r\n");
 }
 
 TEST_F(ImageTest, BinaryAndTextImages) {
     AddWords(2);
     model.Pgm.SaveImage(page_, TOutputType::Binary);
     model.EEPROM.SaveImage(page_, TOutputType::General);
-    EXPECT_EQ(ReadWholeFile(dir_ / "Blink.bin"), std::string("\x00\x95\x01\x95", 4));
-    EXPECT_EQ(ReadWholeFile(dir_ / "EE_Blink.rom"), "000000:FF\r\n");
+    EXPECT_EQ(ReadFileBytes(dir_ / "Blink.bin"), std::string("\x00\x95\x01\x95", 4));
+    EXPECT_EQ(ReadFileBytes(dir_ / "EE_Blink.rom"), "000000:FF\r\n");
     model.Pgm.SaveImage(page_, TOutputType::General);
-    EXPECT_EQ(ReadWholeFile(dir_ / "Blink.rom"), "000000:9500\r\n000001:9501\r\n");
+    EXPECT_EQ(ReadFileBytes(dir_ / "Blink.rom"), "000000:9500\r\n000001:9501\r\n");
 }
 
 TEST_F(ImageTest, ProgramImageEndsAtTheHighestWrittenWord) {
@@ -55,7 +55,7 @@ TEST_F(ImageTest, ProgramImageEndsAtTheHighestWrittenWord) {
     EXPECT_EQ(fs::file_size(dir_ / "Blink.bin"), 10u);
     model.Reset();
     model.Pgm.SaveImage(page_, TOutputType::IntelHex);
-    EXPECT_EQ(ReadWholeFile(dir_ / "Blink.hex"), ":00000001FF\r\n");
+    EXPECT_EQ(ReadFileBytes(dir_ / "Blink.hex"), ":00000001FF\r\n");
 }
 
 TEST_F(ImageTest, EEPROMImageNeverRunsPastTheEEPROM) {

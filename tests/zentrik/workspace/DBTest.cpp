@@ -1,4 +1,5 @@
 #include "PageFixtures.h"
+#include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -54,7 +55,7 @@ protected:
     TMessageContext context_;
     TMessageScope scope_;
     TRecordingSink sink_;
-    std::string folder_ = test::TempFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string folder_ = test::FreshTestFolder().string();
 };
 
 TEST(BufferTest, GrowsAndShrinksByWholeSteps) {

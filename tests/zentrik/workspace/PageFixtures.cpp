@@ -161,11 +161,4 @@ void WriteFile(const std::string& name, const Bytes& bytes) {
     ASSERT_TRUE(file.good()) << name;
 }
 
-std::string TempFolder(const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("pages_" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
 } // namespace zk::test

@@ -45,7 +45,4 @@ Bytes SampleBlock();
 
 Bytes ReadFile(const std::string& name);
 void WriteFile(const std::string& name, const Bytes& bytes);
-// A fresh folder under the test temp folder.
-std::string TempFolder(const std::string& name);
-
 } // namespace zk::test

@@ -1,4 +1,5 @@
 #include "PageFixtures.h"
+#include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -80,7 +81,7 @@ protected:
     TScriptedUi ui_;
     TTabs tabs_;
     TRFile file_;
-    std::string folder_ = test::TempFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string folder_ = test::FreshTestFolder().string();
 };
 
 TEST_F(RFileTest, OpeningTheFirstPageReadsTheDesktop) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/TestFiles.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
 #include <gtest/gtest.h>
@@ -36,25 +37,9 @@ inline TRaised CatchMessage(const std::function<void()>& call) {
     return raised;
 }
 
-inline std::string ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// An empty folder of the running test's own (tests may run in parallel processes).
-inline std::filesystem::path FreshTestFolder() {
-    namespace fs = std::filesystem;
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path folder = fs::path(testing::TempDir()) /
-        ("zk_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
+using test::FreshTestFolder;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 // True when Program can be started; a cross-check fails (never skips) without it.
 inline bool ToolAvailable(const std::string& program) {
