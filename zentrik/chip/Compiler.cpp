@@ -1,0 +1,542 @@
+#include "Compiler.h"
+
+#include "AVRDataTable.h"
+#include "Abort.h"
+#include "Chip.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/Web.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <algorithm>
+
+namespace zk {
+
+namespace {
+
+// AVR messages of the compiler.
+enum : int {
+    kRedundant = 4,
+    kFileNameExpected = 23,
+    kTemplateNotFound = 53,
+    kVectorTooLong = 64,
+    kSkipExpected = 65,
+    kUnknownCondition = 66,
+    kVectorWithoutAddress = 67,
+    kChipTypeUndefined = 77,
+    kInterruptNameExpected = 112,
+    kUnknownInterrupt = 113,
+    kBadFileName = 114,
+};
+// Workspace messages.
+constexpr int kCompileCanceled = 19;
+constexpr int kBadSetterType = 29;
+
+constexpr uint16_t kRETI = 0x9518;
+constexpr uint16_t kRJMP = 0xC000;
+constexpr uint16_t kJMP = 0x940C;
+constexpr int32_t kNoObject = -1;
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = UpCaseChar(c);
+    return text;
+}
+
+bool IsTargetKind(char kind) { return kind == ObjKind::Label || kind == ObjKind::Vertex; }
+bool IsBranchKind(char kind) { return kind == ObjKind::Condition || kind == ObjKind::Jump; }
+
+std::string Percent(int64_t part, int64_t whole) { return std::to_string(whole > 0 ? part * 100 / whole : 0); }
+
+} // namespace
+
+TCompiler::TCompiler(TChip& chip, TDB& db, TXStr& scanner, TExpression& expression, TAVRDataTable& dataTable,
+                     TWeb& web, ICompilerHost& host)
+    : chip_(chip), model_(chip.Model), db_(db), scanner_(scanner), expression_(expression), dataTable_(dataTable),
+      web_(web), host_(host), cliche_(chip.Model, chip.Mnemonics, scanner, expression),
+      macro_(cliche_, chip.Model, scanner), dataLine_(scanner, expression), cursor_(db.CurrentPageVar()) {
+    expression_.SetNameCallback(model_.ReferenceCallback(scanner_));
+}
+
+TCompiler::~TCompiler() {
+    if (model_.Labels == this) model_.Labels = nullptr;
+}
+
+void TCompiler::SetEEMacroOptions(bool waitEEWEBefore, bool lockGlobalInterrupt) {
+    eeOptions_.WaitEEWEBefore = waitEEWEBefore;
+    eeOptions_.LockGlobalInterrupt = lockGlobalInterrupt;
+}
+
+// ---------------------------------------------------------------- labels for the names
+
+int32_t TCompiler::LabelCount() const { return static_cast<int32_t>(web_.Targets.size()); }
+std::string_view TCompiler::LabelName(int32_t index) const { return web_.Targets.at(static_cast<std::size_t>(index)).Text; }
+int32_t TCompiler::LabelAddress(int32_t index) const {
+    return web_.Targets.at(static_cast<std::size_t>(index)).ProgramAddress;
+}
+
+// ---------------------------------------------------------------- the whole compilation
+
+void TCompiler::CheckChip() {
+    if (chip_.Name.empty() && (!host_.SelectChip() || chip_.Name.empty()))
+        throw ELineMessage(kCompileCanceled);
+}
+
+bool TCompiler::Compile(bool forMonitor) {
+    if (!db_.NeedsCompile(forMonitor))
+        return false;
+    lastError_ = {};
+    try {
+        CheckChip();
+        host_.Progress(0);
+        model_.Labels = this;
+        eeOptions_.HasEEMWE = chip_.Components.EEPROM.EEMWE >= 0;
+        macro_.SetOptions(eeOptions_);
+        pass_ = 0;
+        expression_.SetCompilerPass(0);
+        RunPass();
+        host_.Progress(50);
+        pass_ = 1;
+        expression_.SetCompilerPass(1);
+        RunPass();
+        const std::filesystem::path firstPage = db_.PageFileName(0);
+        model_.Pgm.SaveImage(firstPage, outputType_);
+        model_.EEPROM.SaveImage(firstPage, outputType_);
+        host_.SetStackLimit(model_.SRAM.NextFree);
+        if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage("");
+        BuildResultText();
+        db_.CompiledFor = forMonitor ? 2 : 1;
+    } catch (const EAbort&) {
+        db_.CompiledFor = 0;
+        host_.Progress(100);
+        throw;
+    } catch (const std::exception& error) {
+        if (lastError_.Message.empty()) RecordError(error.what(), false);
+        db_.CompiledFor = 0;
+        host_.Progress(100);
+        throw EAbort();
+    }
+    expression_.SetCompilerPass(1);
+    host_.Progress(100);
+    return true;
+}
+
+void TCompiler::BuildResultText() {
+    const int64_t program = model_.Pgm.ProgramSize;
+    const int64_t highest = model_.Pgm.Highest;
+    resultText_ = AVRText(90) + std::to_string(highest + 1) + AVRText(91) + std::to_string(program - highest - 1) +
+                  AVRText(92) + "( " + Percent(program - highest - 1, program) + " % ).\r\n\r\n";
+    const int64_t eeprom = model_.EEPROM.EEPROMSize;
+    if (eeprom > 0) {
+        const int64_t used = int64_t{model_.EEPROM.DeclaredEnd} + 1;
+        resultText_ += AVRText(131) + std::to_string(used) + AVRText(132) + std::to_string(eeprom - used) +
+                       AVRText(133) + "( " + Percent(eeprom - used, eeprom) + " % ).\r\n\r\n";
+    }
+    const int64_t org = model_.SRAM.SRAMOrg;
+    const int64_t size = model_.SRAM.SRAMSize;
+    if (org < size) {
+        const int64_t next = model_.SRAM.NextFree;
+        resultText_ += AVRText(134) + std::to_string(next - org) + AVRText(132) + std::to_string(size - next) +
+                       AVRText(133) + "( " + Percent(size - next, size - org) + " % ).";
+    }
+}
+
+void TCompiler::RecordError(const std::string& message, bool inPass) {
+    lastError_ = {};
+    lastError_.Message = message;
+    if (!inPass)
+        return;
+    TPg* page = db_.CurrentPage();
+    lastError_.Page = page;
+    lastError_.PageFile = page ? page->FileName : std::string();
+    lastError_.AlgorithmView = algorithmView_;
+    lastError_.LinkError = linkError_;
+    lastError_.Caret = scanner_.Position() + 1;
+    if (!algorithmView_ || !page || page->Algorithm.Size() == 0)
+        return;
+    lastError_.ObjectOffset = static_cast<int32_t>(cursor_.Offset());
+    // The object's number counts the records before it on its page.
+    int32_t number = 1;
+    for (uint32_t at = 0; at < cursor_.Offset() && cursor_.NextOffset(at);) ++number;
+    lastError_.ObjectNumber = number;
+}
+
+int TCompiler::PageIndex(const TPg* page) const {
+    for (int i = 0; i < db_.PageCount(); ++i)
+        if (db_.Page(i) == page) return i;
+    return -1;
+}
+
+void TCompiler::MakeCurrent(TPg* page) {
+    const int index = PageIndex(page);
+    db_.SelectPage(index);
+    model_.Pgm.CurrentPage = std::max(index, 0);
+}
+
+// ---------------------------------------------------------------- a pass
+
+void TCompiler::RunPass() {
+    TPg* remembered = db_.CurrentPage();
+    MakeCurrent(db_.Page(0));
+    try {
+        ResetPass();
+        objectCounter_ = 0;
+        while (NextStatement()) {
+            const uint16_t flags = cursor_.Flags();
+            if (flags & ObjFlag::Disabled)
+                continue;
+            cliche_.Clear();
+            cliche_.SetElementRef(static_cast<int32_t>(cursor_.Offset()));
+            CompileObject();
+            // Both passes must place every object's words at the same addresses.
+            if (pass_ == 0) {
+                objectEnds_.push_back(model_.Pgm.PC);
+            } else if (objectCounter_ >= objectEnds_.size() || objectEnds_[objectCounter_] != model_.Pgm.PC) {
+                scanner_.SetPosition(0);
+                throw EAVRMessage::WithText("Phase error: the code of this object changed its size between the passes");
+            }
+            ++objectCounter_;
+        }
+        if (pass_ == 1 && objectCounter_ != objectEnds_.size())
+            throw EAVRMessage::WithText("Phase error: the pages changed between the passes");
+        MakeCurrent(remembered);
+    } catch (const std::exception& error) {
+        const EMessage* message = dynamic_cast<const EMessage*>(&error);
+        if (message && message->Column() >= 0) scanner_.SetPosition(message->Column());
+        RecordError(error.what(), true);
+        host_.ShowErrorObject(lastError_);
+        throw EAbort();
+    }
+}
+
+void TCompiler::ResetPass() {
+    nameBufferUsed_ = 0;
+    includes_.clear();
+    pageOpened_ = true;
+    linkError_ = false;
+    model_.Reset();
+    nextRegister_ = 0;
+    if (pass_ == 0) {
+        objectEnds_.clear();
+        CollectLabels();
+    }
+    section_ = 'W';
+    algorithmView_ = false;
+    dataTable_.DeclareAll();
+    algorithmView_ = true;
+    MakeCurrent(db_.Page(0));
+    FillVectorTable();
+    targetCounter_ = 0;
+    branchCounter_ = -1;
+    includes_.clear();
+    pageOpened_ = true;
+}
+
+void TCompiler::CollectLabels() {
+    collecting_ = true;
+    dataTable_.ClearPages();
+    dataTable_.AddCurrentPage();
+    model_.InterruptLabelsUsed = false;
+    web_.Targets.clear();
+    web_.Branches.clear();
+    while (NextStatement()) {
+        const char kind = cursor_.Kind();
+        if (cursor_.Flags() & ObjFlag::Disabled)
+            continue;
+        TPg* page = db_.CurrentPage();
+        if (IsBranchKind(kind)) {
+            web_.Branches.push_back(TWeb::BranchAt(page, cursor_));
+        } else if (IsTargetKind(kind)) {
+            TWebTarget target = TWeb::TargetAt(page, cursor_);
+            scanner_.SetLine(target.Text);
+            if (scanner_.GetNumber()) scanner_.SkipBlanks();
+            const bool interrupt = scanner_.MatchTextCI("I:") || (cursor_.Flags() & ObjFlag::Macro);
+            if (interrupt) model_.InterruptLabelsUsed = true;
+            target.Text = scanner_.SkipBlanks() ? TXStr::NameOf(scanner_.Line().substr(scanner_.Position())) : "";
+            if (!target.Text.empty()) model_.CheckNewName(scanner_, interrupt);
+            target.ProgramAddress = 0;
+            web_.Targets.push_back(std::move(target));
+        }
+    }
+    web_.ResolveBranches();
+    collecting_ = false;
+    MakeCurrent(db_.Page(0));
+}
+
+void TCompiler::PutWord(int32_t address, uint16_t word, int32_t elementRef) {
+    TPgm& pgm = model_.Pgm;
+    if (address < 0 || address >= pgm.ProgramSize)
+        throw EAVRMessage(28, std::to_string(address) + AVRText(21) + std::to_string(pgm.ProgramSize - 1));
+    const auto a = static_cast<std::size_t>(address);
+    pgm.Words[a] = word;
+    pgm.ElementRefs[a] = elementRef;
+    pgm.Pages[a] = pgm.CurrentPage;
+    pgm.Occupied[a] = 1;
+    pgm.Highest = std::max(pgm.Highest, address);
+}
+
+void TCompiler::PutJmp(int32_t address, int32_t target, int32_t elementRef) {
+    const auto t = static_cast<uint32_t>(target);
+    PutWord(address, static_cast<uint16_t>(kJMP | ((t >> 16) & 1) | (((t >> 17) & 0x1F) << 4)), elementRef);
+    PutWord(address + 1, static_cast<uint16_t>(t & 0xFFFF), elementRef);
+}
+
+// RETI in every vector, then a jump from address 0 over the table. A chip of an unknown
+// family gets no table; its interrupt labels are refused.
+void TCompiler::FillVectorTable() {
+    if (!model_.InterruptLabelsUsed || (chip_.Family != 1 && chip_.Family != 2))
+        return;
+    TPgm& pgm = model_.Pgm;
+    const int32_t end = model_.VectorTableEnd;
+    const int32_t jumpSize = chip_.Family == 1 ? 1 : 2;
+    pgm.PC = jumpSize;
+    while (pgm.PC < end) pgm.AddWord(kRETI, kNoObject);
+    if (chip_.Family == 1) {
+        PutWord(0, static_cast<uint16_t>(kRJMP + ((end - 1) & 0xFFF)), kNoObject);
+    } else {
+        PutJmp(0, end, kNoObject);
+    }
+    pgm.PC = std::max(end, jumpSize);
+}
+
+// ---------------------------------------------------------------- walking the objects
+
+bool TCompiler::NextObject() {
+    TPg* page = db_.CurrentPage();
+    if (pageOpened_) {
+        pageOpened_ = false;
+        if (page && page->Algorithm.Size() > 0) {
+            cursor_.SetPosition(0, 0, 0);
+            cursor_.Decode();
+            return true;
+        }
+    } else if (cursor_.NextObject()) {
+        return true;
+    }
+    while (!includes_.empty()) {
+        const TIncludeEntry entry = includes_.back();
+        includes_.pop_back();
+        MakeCurrent(entry.Page);
+        cursor_.SetPosition(entry.Offset, entry.Row, entry.Column);
+        cursor_.Decode();
+        if (cursor_.NextObject()) return true;
+    }
+    return false;
+}
+
+bool TCompiler::NextStatement() {
+    while (NextObject())
+        if (!CompileInclude()) return true;
+    return false;
+}
+
+std::filesystem::path TCompiler::ProjectFile(const std::string& name) const {
+    std::string portable = name;
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    const std::filesystem::path relative(portable);
+    if (relative.empty() || relative.is_absolute() || relative.has_root_name())
+        RaiseAt(kBadFileName);
+    for (const auto& part : relative)
+        if (part == "..") RaiseAt(kBadFileName);
+    return std::filesystem::path(db_.PageFileName(0)).parent_path() / relative;
+}
+
+bool TCompiler::CompileInclude() {
+    if (cursor_.Flags() & ObjFlag::Disabled)
+        return false;
+    scanner_.SetLine(cursor_.Text());
+    if (!scanner_.MatchTextCI("Compile:"))
+        return false;
+    if (!scanner_.SkipBlanks())
+        RaiseAt(kFileNameExpected);
+    const int nameColumn = scanner_.Position();
+    std::string name = scanner_.GetWord();
+    CheckNoMoreParameters();
+    scanner_.SetPosition(nameColumn);
+    if (std::filesystem::path(name).extension().empty()) name += ".alg";
+    const std::filesystem::path file = ProjectFile(name);
+
+    // A page may not include itself, nor a page that is already including it.
+    auto same = [&](const TPg* page) {
+        return page && Upper(std::filesystem::absolute(page->FileName).lexically_normal().string()) ==
+                           Upper(std::filesystem::absolute(file).lexically_normal().string());
+    };
+    if (same(db_.CurrentPage()) ||
+        std::any_of(includes_.begin(), includes_.end(), [&](const TIncludeEntry& e) { return same(e.Page); }))
+        RaiseAt(kBadFileName);
+
+    includes_.push_back({db_.CurrentPage(), cursor_.Offset(), cursor_.Row(), cursor_.Column()});
+    db_.OpenPage(file.string());
+    MakeCurrent(db_.CurrentPage());
+    if (collecting_) dataTable_.AddCurrentPage();
+    pageOpened_ = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- objects
+
+void TCompiler::CompileObject() {
+    switch (cursor_.Kind()) {
+    case ObjKind::Condition: CompileCondition(); break;
+    case ObjKind::Field: CompileOperation(); break;
+    case ObjKind::Jump: CompileJump(); break;
+    case ObjKind::Label:
+    case ObjKind::Vertex: CompileLabel(); break;
+    case ObjKind::Setter:
+        section_ = 'W';
+        if (!setters_) throw ELineMessage(kBadSetterType);
+        setters_->CompileSetter(cursor_, cliche_);
+        break;
+    case ObjKind::Text:
+    case ObjKind::TextHead: CompileText(); break;
+    default: break;
+    }
+}
+
+void TCompiler::CompileOperation() {
+    section_ = 'W';
+    line_ = cursor_.Text();
+    if (IsEmptyLine() || CompileProgramData())
+        return;
+    if (cursor_.Flags() & ObjFlag::Macro) {
+        macro_.CompileMacroOperation(line_);
+    } else if (!cliche_.Emit(line_)) {
+        scanner_.SetPosition(0);
+        RaiseAt(kTemplateNotFound);
+    }
+}
+
+void TCompiler::CompileJump() {
+    section_ = 'W';
+    ++branchCounter_;
+    if (!ResolveTarget())
+        RaiseAt(kVectorWithoutAddress);
+    if (!cliche_.Emit("RJMP"))
+        RaiseAt(kTemplateNotFound);
+}
+
+bool TCompiler::ResolveTarget() {
+    cliche_.SetTargetAddress(-1);
+    if (branchCounter_ < 0 || static_cast<std::size_t>(branchCounter_) >= web_.Branches.size())
+        return false;
+    const TWebBranch& branch = web_.Branches[static_cast<std::size_t>(branchCounter_)];
+    if (branch.Target >= 0 && static_cast<std::size_t>(branch.Target) < web_.Targets.size()) {
+        cliche_.SetTargetAddress(web_.Targets[static_cast<std::size_t>(branch.Target)].ProgramAddress);
+        return true;
+    }
+    std::string link = branch.Link;
+    if (link.empty() && branch.Final >= 0 && static_cast<std::size_t>(branch.Final) < web_.Branches.size())
+        link = web_.Branches[static_cast<std::size_t>(branch.Final)].Link;
+    linkError_ = true;
+    if (!scanner_.SetLine(link) || !expression_.Evaluate()) {
+        linkError_ = false;
+        return false;
+    }
+    CheckNoMoreParameters();
+    linkError_ = false;
+    cliche_.SetTargetAddress(static_cast<int32_t>(expression_.Value()));
+    return true;
+}
+
+void TCompiler::CompileCondition() {
+    section_ = 'W';
+    ++branchCounter_;
+    cliche_.SetTargetAddress(-1);
+    const std::string text = cursor_.Text();
+    const std::string link = cursor_.Link();
+    const uint16_t flags = cursor_.Flags();
+    const bool macro = flags & ObjFlag::Macro;
+    const bool arrow = !cursor_.Vector().empty();
+
+    if (!arrow && !macro) {
+        scanner_.SetLine(link);
+        if (!scanner_.SkipBlanks() || (scanner_.MatchKeyword("Skip") && !scanner_.SkipBlanks())) {
+            if (!cliche_.Emit(text, TMnemonicTable::Skips)) {
+                linkError_ = true;
+                scanner_.SetLine(link);
+                RaiseAt(kSkipExpected);
+            }
+            return;
+        }
+        linkError_ = true;
+        scanner_.SetLine(link);
+        const bool isAddress = expression_.Evaluate() && !scanner_.SkipBlanks();
+        linkError_ = false;
+        if (isAddress) {
+            cliche_.SetTargetAddress(static_cast<int32_t>(expression_.Value()));
+            if (cliche_.Emit(text, TMnemonicTable::Conditions)) return;
+        }
+        // The link is a statement that runs when the condition holds.
+        if (!cliche_.Emit(text, TMnemonicTable::InvertedSkips)) {
+            scanner_.SetPosition(0);
+            RaiseAt(kUnknownCondition);
+        }
+        linkError_ = true;
+        if (!cliche_.Emit(link)) {
+            scanner_.SetPosition(0);
+            RaiseAt(kTemplateNotFound);
+        }
+        linkError_ = false;
+        return;
+    }
+
+    if (!ResolveTarget())
+        RaiseAt(kVectorWithoutAddress);
+    if (macro) {
+        macro_.CompileMacroCondition(text, flags & ObjFlag::LongBranch);
+    } else if (!cliche_.Emit(text, TMnemonicTable::Conditions)) {
+        if (!cliche_.Emit(text, TMnemonicTable::InvertedSkips)) {
+            scanner_.SetPosition(0);
+            RaiseAt(kUnknownCondition);
+        }
+        if (!cliche_.Emit("RJMP"))
+            RaiseAt(kTemplateNotFound);
+    }
+}
+
+void TCompiler::CompileLabel() {
+    section_ = 'W';
+    TPgm& pgm = model_.Pgm;
+    scanner_.SetLine(cursor_.Text());
+    if (scanner_.GetNumber()) {
+        pgm.PC = static_cast<int32_t>(std::clamp<int64_t>(scanner_.Number(), 0, pgm.ProgramSize));
+        scanner_.SkipBlanks();
+    }
+    const bool interrupt = scanner_.MatchTextCI("I:") || (cursor_.Flags() & ObjFlag::Macro);
+    if (interrupt) {
+        if (chip_.Family != 1 && chip_.Family != 2)
+            RaiseAt(kChipTypeUndefined);
+        if (!scanner_.SkipBlanks())
+            RaiseAt(kInterruptNameExpected);
+        const int32_t index = model_.FindInterruptName(scanner_);
+        if (index < 0)
+            RaiseAt(kUnknownInterrupt);
+        const int32_t vector = model_.Interrupts[static_cast<std::size_t>(index)].VectorAddress;
+        const auto ref = static_cast<int32_t>(cursor_.Offset());
+        if (chip_.Family == 1) {
+            const int32_t displacement = pgm.PC - vector - 1;
+            if (displacement < -2048 || displacement > 2047)
+                RaiseAt(kVectorTooLong);
+            PutWord(vector, static_cast<uint16_t>(kRJMP | (displacement & 0xFFF)), ref);
+        } else {
+            PutJmp(vector, pgm.PC, ref);
+        }
+    }
+    if (static_cast<std::size_t>(targetCounter_) < web_.Targets.size())
+        web_.Targets[static_cast<std::size_t>(targetCounter_)].ProgramAddress = pgm.PC;
+    ++targetCounter_;
+}
+
+void TCompiler::CheckNoMoreParameters() {
+    if (scanner_.SkipBlanks())
+        RaiseAt(kRedundant);
+}
+
+void TCompiler::RaiseAt(int index, const std::string& appended) const {
+    EAVRMessage error(index, appended);
+    error.SetColumn(scanner_.Position());
+    throw error;
+}
+
+} // namespace zk

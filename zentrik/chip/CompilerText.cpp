@@ -1,0 +1,407 @@
+// Text blocks: section headers, declarations and data lines.
+#include "Compiler.h"
+
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+namespace zk {
+
+namespace {
+
+enum : int {
+    kNameOrArray = 3,
+    kUndeclaredSection = 6,
+    kIndexIs = 11,
+    kCanBeFrom = 12,
+    kSRAMAddress = 16,
+    kLengthExpected = 19,
+    kEEPROMAddress = 20,
+    kOutOfLimit = 21,
+    kFileNameExpected = 23,
+    kFileNotFound = 25,
+    kValueExpected = 27,
+    kCannotLoad = 74,
+    kIORegisterExpected = 98,
+    kDotExpected = 99,
+    kBitIndexExpected = 100,
+    kIORegisterNameExpected = 128,
+};
+
+constexpr int32_t kNameBufferSize = 1023;
+constexpr int32_t kNoObject = -1;
+
+struct THeader {
+    const char* Text;
+    char Section;
+};
+
+constexpr std::array<THeader, 7> kHeaders{{
+    {"Working Registers:", 'R'},
+    {"I/O Registers:", 'I'},
+    {"I/O Bits:", 'B'},
+    {"SRAM:", 'M'},
+    {"EEPROM:", 'E'},
+    {"Constants:", 'C'},
+    {"Program:", 'W'},
+}};
+
+std::string IndexText(int64_t value, const std::string& limit) {
+    return std::to_string(value) + AVRText(kCanBeFrom) + limit;
+}
+
+std::string LimitText(int64_t value, int64_t limit) { return std::to_string(value) + AVRText(kOutOfLimit) + std::to_string(limit); }
+
+} // namespace
+
+void TCompiler::CompileText() {
+    line_ = cursor_.Text();
+    if (IsEmptyLine())
+        return;
+    if (ReadSectionHeader() || DeclareWorkingRegisters() || DeclareIORegisters() || DeclareIOBits() ||
+        DeclareSRAMVariables() || CompileEEPROMSection() || DeclareConstant() || CompileProgramData())
+        return;
+    RestartLine();
+    RaiseAt(kUndeclaredSection);
+}
+
+// The scanner at the first item of the line; false when the line holds nothing.
+bool TCompiler::RestartLine() { return scanner_.SetLine(line_); }
+
+bool TCompiler::IsEmptyLine() { return !RestartLine(); }
+
+bool TCompiler::ReadSectionHeader() {
+    RestartLine();
+    for (const THeader& header : kHeaders)
+        if (scanner_.MatchTextCI(header.Text)) {
+            CheckNoMoreParameters();
+            section_ = header.Section;
+            return true;
+        }
+    return false;
+}
+
+int64_t TCompiler::FormatSizeOrDefault() {
+    if (!scanner_.SkipBlanks() || !scanner_.MatchFormat())
+        return 1;
+    const int64_t size = scanner_.FormatSize();
+    scanner_.SkipBlanks();
+    return size;
+}
+
+void TCompiler::AddRegisterName(const std::string& name) {
+    if (nameBufferUsed_ + static_cast<int32_t>(name.size()) + 1 >= kNameBufferSize)
+        throw EAVRMessage::WithText("Too Long names of Double Registers");
+    nameBufferUsed_ += static_cast<int32_t>(name.size()) + 1;
+}
+
+bool TCompiler::DeclareWorkingRegisters() {
+    if (section_ != 'R')
+        return false;
+    RestartLine();
+    const int32_t count = model_.WorkingRegisters.RegistersSize;
+    const int numberColumn = scanner_.Position();
+    if (scanner_.GetNumber()) {
+        const int64_t number = scanner_.Number();
+        if (number < 0 || number >= count) {
+            scanner_.SetPosition(numberColumn);
+            RaiseAt(kIndexIs, IndexText(number, std::to_string(count - 1) + ")"));
+        }
+        nextRegister_ = static_cast<int32_t>(number);
+    }
+    model_.CheckNewName(scanner_, false);
+    const int nameColumn = scanner_.Position();
+    const std::string name = scanner_.GetName();
+    const int64_t size = FormatSizeOrDefault();
+    CheckNoMoreParameters();
+    // Every byte of the alias must be a register of the chip.
+    if (nextRegister_ + size > count) {
+        scanner_.SetPosition(nameColumn);
+        RaiseAt(kIndexIs, IndexText(nextRegister_ + size - 1, std::to_string(count - 1) + ")"));
+    }
+    auto& aliases = model_.WorkingRegisters.Aliases;
+    aliases.push_back({name, nextRegister_, static_cast<uint8_t>(size), 0});
+    if (size == 2) {
+        for (int i = 0; i < 2; ++i) {
+            const std::string part = name + (i == 0 ? "L" : "H");
+            AddRegisterName(part);
+            aliases.push_back({part, nextRegister_ + i, 1, 1});
+        }
+    } else if (size > 2) {
+        for (int i = 0; i < size; ++i) {
+            const std::string part = name + std::to_string(i);
+            AddRegisterName(part);
+            aliases.push_back({part, nextRegister_ + i, 1, 1});
+        }
+    }
+    nextRegister_ += static_cast<int32_t>(size);
+    return true;
+}
+
+bool TCompiler::DeclareIORegisters() {
+    if (section_ != 'I')
+        return false;
+    RestartLine();
+    const int addressColumn = scanner_.Position();
+    int64_t address = 0;
+    int32_t kind = 1;
+    if (model_.ParsePortNumber(scanner_) || model_.FindPortName(scanner_)) {
+        address = model_.IORegisters.Current.IOAddress;
+        kind = model_.IORegisters.Current.Kind == 2 ? 2 : 1;
+    } else if (expression_.Evaluate()) {
+        address = expression_.Value();
+    } else {
+        RaiseAt(kIORegisterNameExpected);
+    }
+    const int32_t ports = model_.IORegisters.PortsSize;
+    if (address < 0 || address >= ports) {
+        scanner_.SetPosition(addressColumn);
+        RaiseAt(kIndexIs, IndexText(address, std::to_string(ports - 1) + ")"));
+    }
+    model_.CheckNewName(scanner_, false);
+    const std::string name = scanner_.GetName();
+    CheckNoMoreParameters();
+    model_.AddIORegister({name, static_cast<int32_t>(address), kind});
+    return true;
+}
+
+bool TCompiler::DeclareIOBits() {
+    if (section_ != 'B')
+        return false;
+    RestartLine();
+    if (!model_.ParsePortNumber(scanner_) && !model_.FindPortName(scanner_))
+        RaiseAt(kIORegisterExpected);
+    const int32_t address = model_.IORegisters.Current.IOAddress;
+    if (scanner_.Peek() != '.')
+        RaiseAt(kDotExpected);
+    scanner_.Advance();
+    const int bitColumn = scanner_.Position();
+    if (!expression_.Evaluate())
+        RaiseAt(kBitIndexExpected);
+    const int64_t bit = expression_.Value();
+    if (bit < 0 || bit > 7) {
+        scanner_.SetPosition(bitColumn);
+        RaiseAt(kIndexIs, IndexText(bit, "7 )"));
+    }
+    model_.CheckNewName(scanner_, false);
+    const std::string name = scanner_.GetName();
+    CheckNoMoreParameters();
+    int32_t registerIndex = -1;
+    const auto& items = model_.IORegisters.Items;
+    for (std::size_t i = 0; i < items.size() && registerIndex < 0; ++i)
+        if (items[i].IOAddress == address) registerIndex = static_cast<int32_t>(i);
+    model_.AddIOBit({name, static_cast<int32_t>(bit), address, registerIndex});
+    return true;
+}
+
+bool TCompiler::DeclareSRAMVariables() {
+    if (section_ != 'M')
+        return false;
+    RestartLine();
+    TSRAM& sram = model_.SRAM;
+    const int addressColumn = scanner_.Position();
+    if (expression_.Evaluate()) {
+        const int64_t address = expression_.Value();
+        if (address < 0 || address >= sram.SRAMSize) {
+            scanner_.SetPosition(addressColumn);
+            RaiseAt(kSRAMAddress, LimitText(address, sram.SRAMSize - 1));
+        }
+        sram.NextFree = static_cast<int32_t>(address);
+    }
+    model_.CheckNewName(scanner_, false);
+    const std::string name = scanner_.GetName();
+    const int64_t size = FormatSizeOrDefault();
+    int64_t count = 1;
+    if (scanner_.SkipBlanks()) {
+        const int countColumn = scanner_.Position();
+        if (!expression_.Evaluate() || expression_.Value() < 0) {
+            scanner_.SetPosition(countColumn);
+            RaiseAt(kLengthExpected);
+        }
+        count = expression_.Value();
+    }
+    CheckNoMoreParameters();
+    const int64_t next = sram.NextFree + size * count;
+    if (next > sram.SRAMSize) {
+        scanner_.SetPosition(addressColumn);
+        RaiseAt(kSRAMAddress, LimitText(next - 1, sram.SRAMSize - 1));
+    }
+    sram.Names.push_back({name, sram.NextFree, static_cast<int32_t>(size), static_cast<int32_t>(count)});
+    sram.NextFree = static_cast<int32_t>(next);
+    return true;
+}
+
+bool TCompiler::CompileEEPROMSection() {
+    if (section_ != 'E')
+        return false;
+    RestartLine();
+    if (CompileEEPROMData())
+        return true;
+    TEEPROM& eeprom = model_.EEPROM;
+    const int32_t available = eeprom.AvailableSize();
+    const int addressColumn = scanner_.Position();
+    if (expression_.Evaluate()) {
+        const int64_t address = expression_.Value();
+        if (address < 0 || address >= available) {
+            scanner_.SetPosition(addressColumn);
+            RaiseAt(kEEPROMAddress, LimitText(address, available - 1));
+        }
+        eeprom.NextFree = static_cast<int32_t>(address);
+        if (!scanner_.SkipBlanks())
+            RaiseAt(kNameOrArray);
+        if (CompileEEPROMData())
+            return true;
+    }
+    model_.CheckNewName(scanner_, false);
+    const std::string name = scanner_.GetName();
+    const int64_t size = FormatSizeOrDefault();
+    const int32_t address = eeprom.NextFree;
+    int64_t count = 1;
+    if (scanner_.SkipBlanks()) {
+        if (CompileEEPROMData()) {
+            count = (eeprom.NextFree - address) / size;
+            eeprom.Names.push_back({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
+            return true;
+        }
+        const int countColumn = scanner_.Position();
+        if (!expression_.Evaluate() || expression_.Value() < 0) {
+            scanner_.SetPosition(countColumn);
+            RaiseAt(kLengthExpected);
+        }
+        count = expression_.Value();
+        CheckNoMoreParameters();
+    }
+    const int64_t next = address + size * count;
+    if (next > available) {
+        scanner_.SetPosition(addressColumn);
+        RaiseAt(kEEPROMAddress, LimitText(next - 1, available - 1));
+    }
+    eeprom.Names.push_back({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
+    eeprom.NextFree = static_cast<int32_t>(next);
+    eeprom.DeclaredEnd = std::max<int32_t>(eeprom.DeclaredEnd, eeprom.NextFree - 1);
+    return true;
+}
+
+bool TCompiler::DeclareConstant() {
+    if (section_ != 'C')
+        return false;
+    RestartLine();
+    if (!expression_.Evaluate())
+        RaiseAt(kValueExpected);
+    const int64_t value = expression_.Value();
+    model_.CheckNewName(scanner_, false);
+    const std::string name = scanner_.GetName();
+    CheckNoMoreParameters();
+    model_.Constants.push_back({name, static_cast<int32_t>(static_cast<uint32_t>(value))});
+    return true;
+}
+
+// ---------------------------------------------------------------- data lines
+
+bool TCompiler::CompileProgramData() {
+    if (section_ != 'W')
+        return false;
+    RestartLine();
+    return CompileEEPROMData();
+}
+
+// A data line at the scanner; the scanner stays where it was when there is none.
+bool TCompiler::CompileEEPROMData() {
+    const int start = scanner_.Position();
+    if (LoadFile() || CompileDataLine() || CompileString())
+        return true;
+    scanner_.SetPosition(start);
+    return false;
+}
+
+void TCompiler::AddEEPROMBytes(const uint8_t* bytes, std::size_t count) {
+    TEEPROM& eeprom = model_.EEPROM;
+    const int64_t end = int64_t{eeprom.NextFree} + static_cast<int64_t>(count);
+    if (end > eeprom.AvailableSize())
+        RaiseAt(kEEPROMAddress, LimitText(end - 1, eeprom.AvailableSize() - 1));
+    std::copy(bytes, bytes + count, eeprom.Values.begin() + eeprom.NextFree);
+    eeprom.NextFree = static_cast<int32_t>(end);
+    eeprom.DeclaredEnd = std::max<int32_t>(eeprom.DeclaredEnd, eeprom.NextFree - 1);
+}
+
+// Low byte first in each word; an odd last byte gets a high byte of 0.
+void TCompiler::AddProgramBytes(const uint8_t* bytes, std::size_t count) {
+    const std::size_t words = (count + 1) / 2;
+    model_.Pgm.CheckSpace(static_cast<int32_t>(std::min<std::size_t>(words, INT32_MAX)));
+    for (std::size_t i = 0; i < words; ++i) {
+        const uint8_t high = 2 * i + 1 < count ? bytes[2 * i + 1] : 0;
+        model_.Pgm.AddWord(static_cast<uint16_t>(bytes[2 * i] | (high << 8)), kNoObject);
+    }
+}
+
+bool TCompiler::LoadFile() {
+    if (!scanner_.MatchTextCI("Load:"))
+        return false;
+    if (!scanner_.SkipBlanks())
+        RaiseAt(kFileNameExpected);
+    const int nameColumn = scanner_.Position();
+    const std::string name = scanner_.GetWord();
+    CheckNoMoreParameters();
+    scanner_.SetPosition(nameColumn);
+    const std::filesystem::path file = ProjectFile(name);
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        RaiseAt(kFileNotFound);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error)
+        RaiseAt(kCannotLoad, name);
+    if (section_ == 'E') {
+        TEEPROM& eeprom = model_.EEPROM;
+        const uint64_t end = uint64_t(eeprom.NextFree) + size;
+        if (end > uint64_t(eeprom.AvailableSize()))
+            RaiseAt(kEEPROMAddress, LimitText(static_cast<int64_t>(std::min<uint64_t>(end, INT64_MAX)) - 1,
+                                              eeprom.AvailableSize() - 1));
+    } else {
+        model_.Pgm.CheckSpace(static_cast<int32_t>(std::min<uint64_t>((size + 1) / 2, INT32_MAX)));
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        RaiseAt(kCannotLoad, name);
+    if (section_ == 'E')
+        AddEEPROMBytes(bytes.data(), bytes.size());
+    else
+        AddProgramBytes(bytes.data(), bytes.size());
+    return true;
+}
+
+bool TCompiler::CompileDataLine() {
+    const int start = scanner_.Position();
+    const bool program = section_ == 'W';
+    int64_t room = program ? (int64_t{model_.Pgm.ProgramSize} - model_.Pgm.PC) * 2
+                           : int64_t{model_.EEPROM.AvailableSize()} - model_.EEPROM.NextFree;
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::max<int64_t>(room, 0)));
+    if (!dataLine_.ParseDataLine(buffer, program)) {
+        scanner_.SetPosition(start);
+        return false;
+    }
+    const auto count = static_cast<std::size_t>(dataLine_.ByteCount());
+    if (program)
+        AddProgramBytes(buffer.data(), count);
+    else
+        AddEEPROMBytes(buffer.data(), count);
+    return true;
+}
+
+bool TCompiler::CompileString() {
+    if (!scanner_.MatchTextCI("String:"))
+        return false;
+    const std::string text = scanner_.Line().substr(static_cast<std::size_t>(scanner_.Position()));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (section_ == 'E')
+        AddEEPROMBytes(bytes, text.size());
+    else
+        AddProgramBytes(bytes, text.size());
+    return true;
+}
+
+} // namespace zk
