@@ -37,14 +37,14 @@ inline void Done(TDbgCPU& c) {
     c.NextPC();
 }
 
-inline uint16_t Pair(TDbgCPU& c, int low) { return c.Data(low) | (c.Data(low + 1) << 8); }
+inline uint16_t Pair(TDbgCPU& c, int low) { return c.Reg(low) | (c.Reg(low + 1) << 8); }
 inline void SetPair(TDbgCPU& c, int low, uint16_t value) {
-    c.Data(low) = value & 0xFF;
-    c.Data(low + 1) = value >> 8;
+    c.Reg(low) = value & 0xFF;
+    c.Reg(low + 1) = value >> 8;
 }
 constexpr int X = 26, Y = 28, Z = 30;
 
-inline bool Carry(TDbgCPU& c) { return c.GetSREG() & sreg::C; }
+inline bool Carry(TDbgCPU& c) { return c.Sreg() & sreg::C; }
 
 // ---- arithmetic and logic ------------------------------------------------------------
 
@@ -52,21 +52,21 @@ template <bool Immediate, bool WithCarry, bool Store>
 void Subtract(TDbgCPU& c) {
     const uint16_t w = c.Opcode;
     const int rd = Immediate ? field::RdHigh(w) : field::Rd5(w);
-    const uint8_t a = c.Data(rd);
-    const uint8_t b = Immediate ? field::K8(w) : c.Data(field::Rr5(w));
-    const uint8_t r = a - b - (WithCarry && Carry(c) ? 1 : 0);
-    c.SetSREG(SubFlags(c.GetSREG(), a, b, r, WithCarry));
-    if (Store) c.WriteData(rd, r);
+    const uint8_t a = c.Reg(rd);
+    const uint8_t b = Immediate ? field::K8(w) : c.Reg(field::Rr5(w));
+    const unsigned difference = unsigned(a) - b - (WithCarry && Carry(c) ? 1 : 0);
+    c.Sreg() = SubFlags(c.Sreg(), a, b, difference, WithCarry);
+    if (Store) c.WriteData(rd, static_cast<uint8_t>(difference));
     Done(c);
 }
 
 template <bool WithCarry>
 void Add(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
-    const uint8_t a = c.Data(rd), b = c.Data(field::Rr5(c.Opcode));
-    const uint8_t r = a + b + (WithCarry && Carry(c) ? 1 : 0);
-    c.SetSREG(AddFlags(c.GetSREG(), a, b, r));
-    c.WriteData(rd, r);
+    const uint8_t a = c.Reg(rd), b = c.Reg(field::Rr5(c.Opcode));
+    const unsigned sum = unsigned(a) + b + (WithCarry && Carry(c) ? 1 : 0);
+    c.Sreg() = AddFlags(c.Sreg(), a, b, sum);
+    c.WriteData(rd, static_cast<uint8_t>(sum));
     Done(c);
 }
 
@@ -76,28 +76,28 @@ template <TLogic Op, bool Immediate>
 void Logic(TDbgCPU& c) {
     const uint16_t w = c.Opcode;
     const int rd = Immediate ? field::RdHigh(w) : field::Rd5(w);
-    const uint8_t b = Immediate ? field::K8(w) : c.Data(field::Rr5(w));
-    const uint8_t a = c.Data(rd);
+    const uint8_t b = Immediate ? field::K8(w) : c.Reg(field::Rr5(w));
+    const uint8_t a = c.Reg(rd);
     const uint8_t r = Op == TLogic::And ? (a & b) : Op == TLogic::Or ? (a | b) : (a ^ b);
     c.WriteData(rd, r);
-    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, Keep, 0, Keep));
+    c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, 0, Keep);
     Done(c);
 }
 
 void Com(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
-    const uint8_t r = 0xFF - c.Data(rd);
+    const uint8_t r = 0xFF - c.Reg(rd);
     c.WriteData(rd, r);
-    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, 1, 0, Keep));
+    c.Sreg() = SetFlags(c.Sreg(), r, 0, true, 1, 0, Keep);
     Done(c);
 }
 
 void Neg(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
-    const uint8_t a = c.Data(rd);
+    const uint8_t a = c.Reg(rd);
     const uint8_t r = 0 - a;
     const uint8_t h = ((r | a) >> 3) & 1;
-    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, r != 0, r == 0x80, h));
+    c.Sreg() = SetFlags(c.Sreg(), r, 0, true, r != 0, r == 0x80, h);
     c.WriteData(rd, r);
     Done(c);
 }
@@ -106,15 +106,15 @@ void Inc(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
     const uint8_t r = c.ReadData(rd) + 1;
     c.WriteData(rd, r);
-    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, Keep, r == 0x80, Keep));
+    c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, r == 0x80, Keep);
     Done(c);
 }
 
 void Dec(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
-    const uint8_t r = c.Data(rd) - 1;
+    const uint8_t r = c.Reg(rd) - 1;
     c.WriteData(rd, r);
-    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, Keep, r == 0x7F, Keep));
+    c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, r == 0x7F, Keep);
     Done(c);
 }
 
@@ -129,7 +129,7 @@ void WordImmediate(TDbgCPU& c) {
     const uint8_t h7 = before >> 15, w15 = w >> 15;
     const uint8_t v = Subtracting ? (h7 & (w15 ^ 1)) : ((h7 ^ 1) & w15);
     const uint8_t carry = Subtracting ? (w15 & (h7 ^ 1)) : ((w15 ^ 1) & h7);
-    c.SetSREG(SetFlags(c.GetSREG(), w >> 8, w & 0xFF, true, carry, v, Keep));
+    c.Sreg() = SetFlags(c.Sreg(), w >> 8, w & 0xFF, true, carry, v, Keep);
 }
 
 enum class TMul { MUL, MULS, MULSU, FMUL, FMULS, FMULSU };
@@ -146,7 +146,7 @@ void Multiply(TDbgCPU& c) {
     } else {
         rd = field::RdMid(w), rr = field::RrMid(w);
     }
-    const uint8_t a = c.Data(rd), b = c.Data(rr);
+    const uint8_t a = c.Reg(rd), b = c.Reg(rr);
     constexpr bool signedA = Kind != TMul::MUL && Kind != TMul::FMUL;
     constexpr bool signedB = Kind == TMul::MULS || Kind == TMul::FMULS;
     const int32_t product = (signedA ? int32_t(int8_t(a)) : int32_t(a)) * (signedB ? int32_t(int8_t(b)) : int32_t(b));
@@ -155,7 +155,7 @@ void Multiply(TDbgCPU& c) {
     const uint16_t stored = fractional ? static_cast<uint16_t>(raw << 1) : raw;
     c.WriteData(0, stored & 0xFF);
     c.WriteData(1, stored >> 8);
-    c.SetSREG(SetFlags(c.GetSREG(), stored >> 8, stored & 0xFF, false, raw >> 15, Keep, Keep));
+    c.Sreg() = SetFlags(c.Sreg(), stored >> 8, stored & 0xFF, false, raw >> 15, Keep, Keep);
 }
 
 enum class TShift { LSR, ROR, ASR };
@@ -163,19 +163,19 @@ enum class TShift { LSR, ROR, ASR };
 template <TShift Kind>
 void Shift(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
-    const uint8_t a = c.Data(rd);
+    const uint8_t a = c.Reg(rd);
     const uint8_t carry = a & 1;
     const uint8_t top = Kind == TShift::LSR ? 0 : Kind == TShift::ROR ? (Carry(c) ? 0x80 : 0) : (a & 0x80);
     c.WriteData(rd, (a >> 1) | top);
-    const uint8_t r = c.Data(rd);
+    const uint8_t r = c.Reg(rd);
     const uint8_t v = Kind == TShift::LSR ? carry : ((r >> 7) ^ carry);
-    c.SetSREG(SetFlags(c.GetSREG(), r, 0, true, carry, v, Keep));
+    c.Sreg() = SetFlags(c.Sreg(), r, 0, true, carry, v, Keep);
     Done(c);
 }
 
 void Swap(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
-    const uint8_t a = c.Data(rd);
+    const uint8_t a = c.Reg(rd);
     c.WriteData(rd, static_cast<uint8_t>((a << 4) | (a >> 4)));
     Done(c);
 }
@@ -189,8 +189,8 @@ void Mov(TDbgCPU& c) {
 
 void Movw(TDbgCPU& c) {
     const int rd = field::RdPair(c.Opcode), rr = field::RrPair(c.Opcode);
-    c.Data(rd) = c.Data(rr);
-    c.Data(rd + 1) = c.Data(rr + 1);
+    c.Reg(rd) = c.Reg(rr);
+    c.Reg(rd + 1) = c.Reg(rr + 1);
     Done(c);
 }
 
@@ -215,7 +215,7 @@ void Load(TDbgCPU& c) {
 template <int Pointer, TMode Mode>
 void Store(TDbgCPU& c) {
     if (!LastCycle(c, 2, true)) return;
-    const uint8_t value = c.Data(field::Rd5(c.Opcode));
+    const uint8_t value = c.Reg(field::Rd5(c.Opcode));
     uint16_t p = Pair(c, Pointer);
     if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
     const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode) : p;
@@ -232,7 +232,7 @@ void Lds(TDbgCPU& c) {
 
 void Sts(TDbgCPU& c) {
     if (!LastCycle(c, 2, true)) return;
-    c.WriteData(c.ProgramWord(c.PC), c.Data(field::Rd5(c.Opcode)));
+    c.WriteData(c.ProgramWord(c.PC), c.Reg(field::Rd5(c.Opcode)));
     c.NextPC();
 }
 
@@ -248,12 +248,12 @@ void LoadProgram(TDbgCPU& c) {
     if (!LastCycle(c, 3, true)) return;
     const int rd = ToR0 ? 0 : field::Rd5(c.Opcode);
     const int32_t rampz = c.Binding().RAMPZ;
-    const uint32_t high = Extended && rampz >= 0 ? c.Data(rampz) : 0;
+    const uint32_t high = Extended && rampz >= 0 ? c.Reg(rampz) : 0;
     const uint32_t address = (high << 16) | Pair(c, Z);
     c.WriteData(rd, ProgramByte(c, address));
     if constexpr (Increment) {
         SetPair(c, Z, static_cast<uint16_t>(address + 1));
-        if (Extended && rampz >= 0) c.Data(rampz) = static_cast<uint8_t>((address + 1) >> 16);
+        if (Extended && rampz >= 0) c.Reg(rampz) = static_cast<uint8_t>((address + 1) >> 16);
     }
 }
 
@@ -265,13 +265,13 @@ void In(TDbgCPU& c) {
 
 void Out(TDbgCPU& c) {
     const int32_t address = field::IO6(c.Opcode) + c.Chip().IORegisters.PortsOrg;
-    c.WriteData(address, c.Data(field::Rd5(c.Opcode)));
+    c.WriteData(address, c.Reg(field::Rd5(c.Opcode)));
     Done(c);
 }
 
 void Push(TDbgCPU& c) {
     if (!LastCycle(c, 2, true)) return;
-    c.PushByte(c.Data(field::Rd5(c.Opcode)));
+    c.PushByte(c.Reg(field::Rd5(c.Opcode)));
 }
 
 void Pop(TDbgCPU& c) {
@@ -286,28 +286,28 @@ void SetIOBitInstruction(TDbgCPU& c) {
     if (!LastCycle(c, 2, true)) return;
     const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
     const uint8_t mask = 1 << field::Bit(c.Opcode);
-    const uint8_t stored = c.Data(address);
+    const uint8_t stored = c.Reg(address);
     c.WriteData(address, Set ? (stored | mask) : (stored & ~mask));
 }
 
 template <bool Set>
 void StatusBit(TDbgCPU& c) {
     const uint8_t mask = 1 << field::SBit(c.Opcode);
-    c.SetSREG(Set ? (c.GetSREG() | mask) : (c.GetSREG() & ~mask));
+    c.Sreg() = Set ? (c.Sreg() | mask) : (c.Sreg() & ~mask);
     if (Set && mask == sreg::I) c.DelayInterrupt = true;
     Done(c);
 }
 
 void Bst(TDbgCPU& c) {
-    const bool bit = (c.Data(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1;
-    c.SetSREG(bit ? (c.GetSREG() | sreg::T) : (c.GetSREG() & ~sreg::T));
+    const bool bit = (c.Reg(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1;
+    c.Sreg() = bit ? (c.Sreg() | sreg::T) : (c.Sreg() & ~sreg::T);
     Done(c);
 }
 
 void Bld(TDbgCPU& c) {
-    uint8_t& r = c.Data(field::Rd5(c.Opcode));
+    uint8_t& r = c.Reg(field::Rd5(c.Opcode));
     const uint8_t mask = 1 << field::Bit(c.Opcode);
-    r = (c.GetSREG() & sreg::T) ? (r | mask) : (r & ~mask);
+    r = (c.Sreg() & sreg::T) ? (r | mask) : (r & ~mask);
     Done(c);
 }
 
@@ -321,7 +321,7 @@ void Branch(TDbgCPU& c) {
     }
     c.Remaining = 1;
     c.NextPC();
-    const bool bit = (c.GetSREG() >> field::Bit(c.Opcode)) & 1;
+    const bool bit = (c.Sreg() >> field::Bit(c.Opcode)) & 1;
     if (bit == WhenSet) c.Remaining += 1;
 }
 
@@ -339,12 +339,12 @@ void Skip(TDbgCPU& c, Test test) {
 }
 
 void Cpse(TDbgCPU& c) {
-    Skip(c, [&c] { return c.Data(field::Rd5(c.Opcode)) == c.Data(field::Rr5(c.Opcode)); });
+    Skip(c, [&c] { return c.Reg(field::Rd5(c.Opcode)) == c.Reg(field::Rr5(c.Opcode)); });
 }
 
 template <bool WhenSet>
 void SkipRegisterBit(TDbgCPU& c) {
-    Skip(c, [&c] { return ((c.Data(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1) == WhenSet; });
+    Skip(c, [&c] { return ((c.Reg(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1) == WhenSet; });
 }
 
 template <bool WhenSet>
@@ -403,7 +403,7 @@ void Return(TDbgCPU& c) {
     if (!LastCycle(c, 4, false)) return;
     c.PopReturnAddress();
     if (FromInterrupt) {
-        c.SetSREG(c.GetSREG() | sreg::I);
+        c.Sreg() = c.Sreg() | sreg::I;
         c.DelayInterrupt = true;
     }
     c.ReturnExecuted = true;
@@ -544,7 +544,8 @@ uint32_t THardwareStack::Pop() {
     return Items[--Count];
 }
 
-TDbgCPU::TDbgCPU(TWComponents& chip, const TCPUBinding& binding) : chip_(chip), binding_(binding) {
+TDbgCPU::TDbgCPU(TWComponents& chip, const TCPUBinding& binding)
+    : decoded_(65536), chip_(chip), binding_(binding) {
     const int32_t size = chip.SRAM.SRAMSize;
     auto inside = [size](int32_t a) { return a >= 0 && a < size; };
     auto optional = [&](int32_t a) { return a == -1 || inside(a); };
@@ -553,7 +554,8 @@ TDbgCPU::TDbgCPU(TWComponents& chip, const TCPUBinding& binding) : chip_(chip), 
         throw std::invalid_argument("the CPU's registers lie outside the data space");
     if (chip.SRAM.SRAMSize < 32) throw std::invalid_argument("the data space has no working registers");
     ioFirst_ = chip.IORegisters.PortsOrg;
-    ioCount_ = static_cast<uint32_t>(chip.IORegisters.PortsSize);
+    ioEnd_ = chip.IORegisters.PortsOrg + chip.IORegisters.PortsSize;
+    data_ = chip.SRAM.Values.data();
 }
 
 void TDbgCPU::Reset() {
@@ -563,6 +565,9 @@ void TDbgCPU::Reset() {
     Cycles = 0;
     DelayInterrupt = false;
     IOTouched = true;
+    data_ = chip_.SRAM.Values.data();
+    ioFirst_ = chip_.IORegisters.PortsOrg;
+    ioEnd_ = chip_.IORegisters.PortsOrg + chip_.IORegisters.PortsSize;
     chip_.SRAM.LastWritten = -1;
     HardwareStack.Clear();
 }
@@ -578,6 +583,7 @@ void TDbgCPU::Decode() {
 }
 
 bool TDbgCPU::Step() {
+    data_ = chip_.SRAM.Values.data();
     ++Cycles;
     if (Sleeping) return true;
     if (Remaining == 0) Decode();
@@ -588,15 +594,19 @@ bool TDbgCPU::Step() {
     return --Remaining == 0;
 }
 
-uint32_t TDbgCPU::Execute() {
-    if (Sleeping || Remaining != 0) {
-        uint32_t n = 1;
-        while (!Step()) ++n;
-        return n;
-    }
-    // A fresh instruction: its handler runs once per cycle, as Step would call it.
+// A fresh instruction: its handler runs once per cycle, as Step would call it.
+inline uint32_t TDbgCPU::ExecuteFresh() {
     ++Cycles;
-    Decode();
+    const uint32_t pc = PC;
+    const std::vector<uint16_t>& words = chip_.Pgm.Words;
+    TDecoded& entry = decoded_[pc];
+    if (pc < words.size() && entry.Word == words[pc] && entry.Handler) {
+        Opcode = entry.Word;
+        Handler = entry.Handler;
+    } else {
+        Decode();
+        entry = {Handler, Opcode};
+    }
     CallExecuted = false;
     ReturnExecuted = false;
     chip_.SRAM.LastWritten = -1;
@@ -609,6 +619,29 @@ uint32_t TDbgCPU::Execute() {
         handler(*this);
     }
     return n;
+}
+
+uint32_t TDbgCPU::Execute() {
+    if (Sleeping || Remaining != 0) {
+        uint32_t n = 1;
+        while (!Step()) ++n;
+        return n;
+    }
+    data_ = chip_.SRAM.Values.data();
+    return ExecuteFresh();
+}
+
+void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions) {
+    for (uint32_t i = 0; i < maxInstructions; ++i) {
+        if (Sleeping || Remaining != 0) {
+            Execute();
+        } else {
+            data_ = chip_.SRAM.Values.data();
+            ExecuteFresh();
+        }
+        ++instructions;
+        if (breaks[PC] || Cycles >= cycleLimit || DelayInterrupt || (GetSREG() & sreg::I)) return;
+    }
 }
 
 uint16_t TDbgCPU::GetSP() const {
@@ -685,17 +718,6 @@ void TDbgCPU::PopReturnAddress() {
 
 void TDbgCPU::RaiseBeyondProgram(uint32_t address) const {
     throw EAVRMessage(101, std::to_string(address) + AVRText(105) + std::to_string(chip_.Pgm.Highest));
-}
-
-void TDbgCPU::NextPC() {
-    const uint32_t next = PC + 1u;
-    if (static_cast<int64_t>(next) > chip_.Pgm.Highest) RaiseBeyondProgram(next);
-    PC = static_cast<uint16_t>(next);
-}
-
-void TDbgCPU::SetPC(uint32_t value) {
-    if (static_cast<int64_t>(value) > chip_.Pgm.Highest) RaiseBeyondProgram(value);
-    PC = static_cast<uint16_t>(value);
 }
 
 void TDbgCPU::SkipNext() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "zentrik/chip/WComponents.h"
 
@@ -67,6 +68,10 @@ public:
     // Runs Step until it returns true and gives the number of cycles: one whole
     // instruction, one cycle of sleep, or the rest of a busy period.
     uint32_t Execute();
+    // Whole instructions, as Execute runs them, until one ends on a word marked in breaks
+    // (65536 entries), the cycle count reaches cycleLimit, SREG's I bit or DelayInterrupt
+    // is set, or maxInstructions ran. Each completed instruction adds 1 to instructions.
+    void RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions);
     // The next N cycles only count (the interrupt entry).
     void SetBusy(uint32_t cycles) {
         Remaining = cycles;
@@ -83,23 +88,33 @@ public:
     void PushReturnAddress(uint32_t length);
     void PopReturnAddress();
 
-    void NextPC();
-    void SetPC(uint32_t value);
+    void NextPC() {
+        const uint32_t next = PC + 1u;
+        if (static_cast<int64_t>(next) > chip_.Pgm.Highest) RaiseBeyondProgram(next);
+        PC = static_cast<uint16_t>(next);
+    }
+    void SetPC(uint32_t value) {
+        if (static_cast<int64_t>(value) > chip_.Pgm.Highest) RaiseBeyondProgram(value);
+        PC = static_cast<uint16_t>(value);
+    }
     void SkipNext();
 
     // Hooked access (bound check, hooks, masks, last-written mark) and its bookkeeping.
+    // The working registers are plain memory to the interrupt sources.
     uint8_t ReadData(int32_t address) {
         const uint8_t value = chip_.SRAM.ReadByte(address);
-        if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
+        if (address >= ioFirst_ && chip_.SRAM.ReadActions[address].Code) IOTouched = true;
         return value;
     }
     void WriteData(int32_t address, uint8_t value) {
         chip_.SRAM.WriteByte(address, value);
-        if (static_cast<uint32_t>(address - ioFirst_) < ioCount_ || chip_.SRAM.WriteActions[address].Code)
-            IOTouched = true;
+        if (address >= ioFirst_ && (address < ioEnd_ || chip_.SRAM.WriteActions[address].Code)) IOTouched = true;
     }
     // Direct access: no check, hook or mask.
     uint8_t& Data(int32_t address) { return chip_.SRAM.Values[address]; }
+    // The same for the instruction handlers, valid while an instruction runs.
+    uint8_t& Reg(int32_t address) { return data_[address]; }
+    uint8_t& Sreg() { return data_[binding_.SREG]; }
     // The word at a program address; 0 beyond the program memory.
     uint16_t ProgramWord(uint32_t address) const {
         return address < chip_.Pgm.Words.size() ? chip_.Pgm.Words[address] : 0;
@@ -110,13 +125,22 @@ public:
 
 private:
     void Decode();
+    uint32_t ExecuteFresh();
     [[noreturn]] void RaiseStack(uint32_t sp, int message, uint32_t bound) const;
     void CheckStack(uint32_t sp) const;
 
+    // The handler of each program word (PC is 16 bits wide), decoded on its first
+    // execution and kept while the word stays the same.
+    struct TDecoded {
+        THandler Handler = nullptr;
+        uint16_t Word = 0;
+    };
+    std::vector<TDecoded> decoded_;
     TWComponents& chip_;
     TCPUBinding binding_;
     int32_t ioFirst_ = 0;
-    uint32_t ioCount_ = 0;
+    int32_t ioEnd_ = 0;
+    uint8_t* data_ = nullptr;
 };
 
 } // namespace zk

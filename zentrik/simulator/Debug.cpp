@@ -146,35 +146,49 @@ bool TDebug::DispatchInterrupt() {
     return true;
 }
 
+// One instruction step with its clock cycles, without the guard around it. Plain: the
+// fast path with no participant that ticks or follows instructions.
+template <bool Plain>
+inline void TDebug::StepUnguarded() {
+    interruptTaken_ = false;
+    if (cpu_.DelayInterrupt || !FastPath || (cpu_.GetSREG() & sreg::I)) interruptTaken_ = DispatchInterrupt();
+    if (Plain || (FastPath && tickers_.empty())) {
+        cpu_.Execute();
+    } else {
+        for (;;) {
+            for (TDbgParticipant* p : tickers_)
+                if (p->Tick()) return;      // the watchdog reset the simulation
+            if (cpu_.Step()) break;
+        }
+    }
+    if (!interruptTaken_) ++Instructions;
+    if (!Plain && !afterStep_.empty()) {
+        for (TDbgParticipant* p : afterStep_) p->InstructionDone();
+        cpu_.IOTouched = true;   // they may have moved a flag or a pin
+    }
+}
+
+// An error ends the step and the run; its message was shown when it was raised.
+void TDebug::StepFailed(const std::exception& e) {
+    StopRequested = true;
+    StoppedByError = true;
+    ErrorText = e.what();
+    if (!dynamic_cast<const EMessage*>(&e)) {
+        // Errors that are not the program's own were not shown yet.
+        if (IStatusSink* sink = CurrentMessages().Sink) {
+            sink->Beep();
+            sink->ShowStatusMessage(ErrorText);
+        }
+    }
+    host_.SetDebugState(TDebugState::Error);
+}
+
 void TDebug::Step() {
     StoppedByError = false;
     try {
-        interruptTaken_ = false;
-        interruptTaken_ = DispatchInterrupt();
-        if (FastPath && tickers_.empty()) {
-            cpu_.Execute();
-        } else {
-            for (;;) {
-                for (TDbgParticipant* p : tickers_)
-                    if (p->Tick()) return;      // the watchdog reset the simulation
-                if (cpu_.Step()) break;
-            }
-        }
-        if (!interruptTaken_) ++Instructions;
-        for (TDbgParticipant* p : afterStep_) p->InstructionDone();
-        if (!afterStep_.empty()) cpu_.IOTouched = true;   // they may have moved a flag or a pin
+        StepUnguarded<false>();
     } catch (const std::exception& e) {
-        StopRequested = true;
-        StoppedByError = true;
-        ErrorText = e.what();
-        if (!dynamic_cast<const EMessage*>(&e)) {
-            // Errors that are not the program's own were not shown yet.
-            if (IStatusSink* sink = CurrentMessages().Sink) {
-                sink->Beep();
-                sink->ShowStatusMessage(ErrorText);
-            }
-        }
-        host_.SetDebugState(TDebugState::Error);
+        StepFailed(e);
     }
 }
 
@@ -247,6 +261,78 @@ void TDebug::BuildStopMap() {
     }
 }
 
+// One batch of the run loop: instruction steps with the stop tests after each, until a
+// test stops the run or the batch is done.
+template <bool Plain>
+void TDebug::RunBatch(TStatement& start, int64_t& depth) {
+    const TPgm& pgm = chip_.Pgm;
+    const int32_t* const elements = pgm.ElementRefs.data();
+    const int32_t* const pages = pgm.Pages.data();
+    const size_t statements = std::min(pgm.ElementRefs.size(), pgm.Pages.size());
+    const uint8_t* const stops = stopMap_.data();
+    const size_t stopCount = stopMap_.size();
+    const bool stepOut = StepOut, nextStatement = StopAtNextStatement;
+    const int64_t stopAddress = StopAddress;
+    const uint64_t cycleLimit = CycleLimit;
+    const TStatement target{RunToElement, RunToPage};
+    const uint32_t batch = static_cast<uint32_t>(std::max(BatchSize, 1));
+    StoppedByError = false;
+    for (uint32_t i = 0; i < batch;) {
+        if (Plain && !stepOut && !nextStatement && !cpu_.DelayInterrupt && !(cpu_.GetSREG() & sreg::I)) {
+            // No interrupt can be taken and no test can stop the run before a marked word.
+            if (!breakMapValid_ || breakStart_ != start) BuildBreakMap(start);
+            const uint64_t before = Instructions;
+            interruptTaken_ = false;
+            cpu_.RunUntil(breakMap_.data(), cycleLimit, batch - i, Instructions);
+            i += static_cast<uint32_t>(Instructions - before);
+        } else {
+            StepUnguarded<Plain>();
+            ++i;
+        }
+        if (StopRequested) return;
+        if (stepOut) {
+            if (cpu_.CallExecuted || interruptTaken_) {
+                ++depth;
+            } else if (cpu_.ReturnExecuted) {
+                if (depth == 0) {
+                    StopRequested = true;
+                    return;
+                }
+                --depth;
+            }
+        }
+        const uint32_t pc = cpu_.PC;
+        if (pc == stopAddress || cpu_.Cycles >= cycleLimit) {
+            StopRequested = true;
+            return;
+        }
+        const TStatement statement = pc < statements ? TStatement{elements[pc], pages[pc]} : TStatement{};
+        if (statement == start) continue;
+        start = {-1, 0};
+        if (statement == target || nextStatement || (pc < stopCount && stops[pc])) {
+            StopRequested = true;
+            return;
+        }
+    }
+}
+
+// The words where a test after a step may stop the run or forget the start statement:
+// the stop address, and while the start statement holds every word outside it, else the
+// run-to target's words and the stop points.
+void TDebug::BuildBreakMap(const TStatement& start) {
+    breakMap_.assign(65536, 0);
+    const bool startHolds = start != TStatement{-1, 0};
+    const TStatement target{RunToElement, RunToPage};
+    for (uint32_t pc = 0; pc < breakMap_.size(); ++pc) {
+        const TStatement statement = StatementAt(pc);
+        breakMap_[pc] = startHolds ? statement != start
+                                   : statement == target || (pc < stopMap_.size() && stopMap_[pc]);
+    }
+    if (StopAddress >= 0 && StopAddress < static_cast<int64_t>(breakMap_.size())) breakMap_[StopAddress] = 1;
+    breakStart_ = start;
+    breakMapValid_ = true;
+}
+
 void TDebug::RunSimulator() {
     host_.SetDebugState(TDebugState::Running);
     EnableWindows(false);
@@ -254,41 +340,18 @@ void TDebug::RunSimulator() {
     StopRequested = false;
     int64_t depth = 0;
     BuildStopMap();
-    cpu_.IOTouched = true;
+    breakMapValid_ = false;
     while (!StopRequested) {
-        for (int i = 0; i < BatchSize; ++i) {
-            Step();
-            if (StopRequested) break;
-            if (StepOut) {
-                if (cpu_.CallExecuted || interruptTaken_) {
-                    ++depth;
-                } else if (cpu_.ReturnExecuted) {
-                    if (depth == 0) {
-                        StopRequested = true;
-                        break;
-                    }
-                    --depth;
-                }
-            }
-            const uint32_t pc = cpu_.PC;
-            if (static_cast<int64_t>(pc) == StopAddress || cpu_.Cycles >= CycleLimit) {
-                StopRequested = true;
-                break;
-            }
-            const TStatement statement = StatementAt(pc);
-            if (statement == start) continue;
-            start = {-1, 0};
-            if (statement.Element == RunToElement && statement.Page == RunToPage) {
-                StopRequested = true;
-                break;
-            }
-            if (StopAtNextStatement || (pc < stopMap_.size() && stopMap_[pc])) {
-                StopRequested = true;
-                break;
-            }
+        cpu_.IOTouched = true;   // the message pump may have changed anything
+        try {
+            if (FastPath && tickers_.empty() && afterStep_.empty())
+                RunBatch<true>(start, depth);
+            else
+                RunBatch<false>(start, depth);
+        } catch (const std::exception& e) {
+            StepFailed(e);
         }
         host_.ProcessMessages();
-        cpu_.IOTouched = true;
     }
     if (!StoppedByError) host_.SetDebugState(TDebugState::Stopped);
     EnableWindows(true);

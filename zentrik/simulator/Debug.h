@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
@@ -129,9 +130,15 @@ private:
     template <class F>
     void ForEach(std::initializer_list<TDbgSlot> order, F f);
     void Step();
+    template <bool Plain>
+    void StepUnguarded();
+    template <bool Plain>
+    void RunBatch(TStatement& start, int64_t& depth);
+    void StepFailed(const std::exception& e);
     bool DispatchInterrupt();
     void RunSimulator();
     void BuildStopMap();
+    void BuildBreakMap(const TStatement& start);
 
     TWComponents& chip_;
     IDebugHost& host_;
@@ -143,6 +150,9 @@ private:
     bool interruptTaken_ = false;
     int32_t pendingVector_ = -1;                 // cached while the CPU touched no I/O
     std::vector<uint8_t> stopMap_;               // per program word: a stop point
+    std::vector<uint8_t> breakMap_;              // per word address: a test may stop here
+    TStatement breakStart_;
+    bool breakMapValid_ = false;
 };
 
 } // namespace zk

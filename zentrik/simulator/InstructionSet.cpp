@@ -102,8 +102,6 @@ constexpr const char* names[] = {
     "MULSU", "FMUL", "FMULS", "FMULSU"};
 static_assert(std::size(names) == static_cast<std::size_t>(TInstruction::Count));
 
-inline uint8_t Bit(uint8_t value, int n) { return (value >> n) & 1; }
-
 } // namespace
 
 TInstruction DecodeInstruction(uint16_t word) { return DecodeTable()[word]; }
@@ -111,39 +109,6 @@ TInstruction DecodeInstruction(uint16_t word) { return DecodeTable()[word]; }
 const char* InstructionName(TInstruction instruction) {
     const auto i = static_cast<std::size_t>(instruction);
     return i < std::size(names) ? names[i] : "";
-}
-
-uint8_t SetFlags(uint8_t s, uint8_t result, uint8_t lowByte, bool setN, uint8_t carry,
-                 uint8_t overflow, uint8_t halfCarry) {
-    auto put = [&s](uint8_t mask, bool on) { s = on ? (s | mask) : (s & ~mask); };
-    if (setN) put(sreg::N, result & 0x80);
-    if (carry != Keep) put(sreg::C, carry);
-    if (overflow != Keep) put(sreg::V, overflow);
-    if (halfCarry != Keep) put(sreg::H, halfCarry);
-    put(sreg::Z, result == 0 && lowByte == 0);
-    put(sreg::S, ((s & sreg::N) != 0) != ((s & sreg::V) != 0));
-    return s;
-}
-
-uint8_t AddFlags(uint8_t s, uint8_t rd, uint8_t rr, uint8_t r) {
-    const uint8_t d3 = Bit(rd, 3), r3 = Bit(rr, 3), x3 = Bit(r, 3);
-    const uint8_t d7 = Bit(rd, 7), r7 = Bit(rr, 7), x7 = Bit(r, 7);
-    const uint8_t h = (d3 & r3) | (r3 & (x3 ^ 1)) | ((x3 ^ 1) & d3);
-    const uint8_t v = (d7 & r7 & (x7 ^ 1)) | ((d7 ^ 1) & (r7 ^ 1) & x7);
-    const uint8_t c = (d7 & r7) | (r7 & (x7 ^ 1)) | ((x7 ^ 1) & d7);
-    return SetFlags(s, r, 0, true, c, v, h);
-}
-
-uint8_t SubFlags(uint8_t s, uint8_t rd, uint8_t rr, uint8_t r, bool withCarry) {
-    const uint8_t d3 = Bit(rd, 3), r3 = Bit(rr, 3), x3 = Bit(r, 3);
-    const uint8_t d7 = Bit(rd, 7), r7 = Bit(rr, 7), x7 = Bit(r, 7);
-    const uint8_t h = ((d3 ^ 1) & r3) | (r3 & x3) | (x3 & (d3 ^ 1));
-    const uint8_t v = (d7 & (r7 ^ 1) & (x7 ^ 1)) | ((d7 ^ 1) & r7 & x7);
-    const uint8_t c = ((d7 ^ 1) & r7) | (r7 & x7) | (x7 & (d7 ^ 1));
-    const bool zeroBefore = s & sreg::Z;
-    uint8_t result = SetFlags(s, r, 0, true, c, v, h);
-    if (withCarry && !zeroBefore) result &= ~sreg::Z;
-    return result;
 }
 
 } // namespace zk

@@ -82,12 +82,37 @@ inline constexpr uint8_t Keep = 255;
 // The status-register update every flag-setting instruction ends with: N from Result
 // when asked, C, V and H from their effects, Z from Result and LowByte, S := N xor V.
 // I and T are never touched.
-uint8_t SetFlags(uint8_t sreg, uint8_t result, uint8_t lowByte, bool setN, uint8_t carry,
-                 uint8_t overflow, uint8_t halfCarry);
+inline uint8_t SetFlags(uint8_t s, uint8_t result, uint8_t lowByte, bool setN, uint8_t carry,
+                        uint8_t overflow, uint8_t halfCarry) {
+    if (setN) s = static_cast<uint8_t>((s & ~sreg::N) | ((result >> 5) & sreg::N));
+    if (carry != Keep) s = static_cast<uint8_t>((s & ~sreg::C) | (carry ? sreg::C : 0));
+    if (overflow != Keep) s = static_cast<uint8_t>((s & ~sreg::V) | (overflow ? sreg::V : 0));
+    if (halfCarry != Keep) s = static_cast<uint8_t>((s & ~sreg::H) | (halfCarry ? sreg::H : 0));
+    s = static_cast<uint8_t>((s & ~(sreg::Z | sreg::S)) | ((result | lowByte) == 0 ? sreg::Z : 0));
+    return static_cast<uint8_t>(s | ((((s >> 2) ^ (s >> 3)) & 1) << 4));
+}
 
-// SREG after R := Rd + Rr (+ C) of ADD and ADC.
-uint8_t AddFlags(uint8_t sreg, uint8_t rd, uint8_t rr, uint8_t r);
-// SREG after R := Rd - Rr (- C); withCarry (SBC, SBCI, CPC) keeps Z only while R is 0.
-uint8_t SubFlags(uint8_t sreg, uint8_t rd, uint8_t rr, uint8_t r, bool withCarry);
+// SREG after the 8-bit addition Rd + Rr (+ C) of ADD and ADC, from its full sum
+// (0..511): C is the carry out of bit 7, H the carry out of bit 3 (bit 4 of
+// Rd xor Rr xor sum), V a sign change the operands' signs do not explain. The same flags as
+// the instruction set's bit formulas. I and T stay.
+inline uint8_t AddFlags(uint8_t s, uint8_t rd, uint8_t rr, unsigned sum) {
+    const unsigned r = sum & 0xFF;
+    const unsigned v = ((~(rd ^ rr) & (rd ^ sum)) >> 7) & 1;
+    const unsigned n = r >> 7;
+    return static_cast<uint8_t>((s & (sreg::I | sreg::T)) | ((sum >> 8) & 1) | ((r == 0) << 1) | (n << 2) |
+                                (v << 3) | ((n ^ v) << 4) | ((rd ^ rr ^ sum) & 0x10) << 1);
+}
+
+// SREG after the 8-bit subtraction Rd - Rr (- C) from its full difference (as an unsigned
+// wrap of the signed one); withCarry (SBC, SBCI, CPC) keeps Z only while the result is 0.
+inline uint8_t SubFlags(uint8_t s, uint8_t rd, uint8_t rr, unsigned difference, bool withCarry) {
+    const unsigned r = difference & 0xFF;
+    const unsigned v = (((rd ^ rr) & (rd ^ difference)) >> 7) & 1;
+    const unsigned n = r >> 7;
+    const unsigned z = r == 0 && (!withCarry || (s & sreg::Z));
+    return static_cast<uint8_t>((s & (sreg::I | sreg::T)) | ((difference >> 8) & 1) | (z << 1) | (n << 2) |
+                                (v << 3) | ((n ^ v) << 4) | ((rd ^ rr ^ difference) & 0x10) << 1);
+}
 
 } // namespace zk

@@ -1,0 +1,25 @@
+/* A long CPU-bound run for the simulator benchmark: about 210 million instructions of
+   32-bit arithmetic, libgcc multiply and divide, table reads and memory walks. */
+#include <avr/pgmspace.h>
+#include <stdint.h>
+
+volatile uint8_t result[8];
+
+static const uint8_t table[16] PROGMEM = {7, 3, 9, 1, 12, 5, 0, 14, 2, 8, 11, 6, 15, 4, 10, 13};
+static uint8_t buffer[64];
+
+int main(void) {
+    uint32_t x = 12345, acc = 0;
+    for (uint32_t i = 0; i < 320000UL; ++i) {
+        x = x * 1664525UL + 1013904223UL;
+        acc += x / ((i & 0xFF) + 3);
+        uint8_t k = pgm_read_byte(&table[x & 15]);
+        buffer[(i + k) & 63] ^= (uint8_t)acc;
+    }
+    result[0] = (uint8_t)acc;
+    result[1] = (uint8_t)(acc >> 8);
+    result[2] = (uint8_t)(acc >> 16);
+    result[3] = (uint8_t)(acc >> 24);
+    result[4] = buffer[17];
+    return 0;
+}
