@@ -253,8 +253,12 @@ void TCompiler::CollectLabels() {
             if (scanner_.GetNumber()) scanner_.SkipBlanks();
             const bool interrupt = scanner_.MatchTextCI("I:") || (cursor_.Flags() & ObjFlag::Macro);
             if (interrupt) model_.InterruptLabelsUsed = true;
-            target.Text = scanner_.SkipBlanks() ? TXStr::NameOf(scanner_.Line().substr(scanner_.Position())) : "";
-            if (!target.Text.empty()) model_.CheckNewName(scanner_, interrupt);
+            // An interrupt label names a vector, not a label: its name is the vector's
+            // (and the enable bit's), so it declares nothing.
+            target.Text = !interrupt && scanner_.SkipBlanks()
+                              ? TXStr::NameOf(scanner_.Line().substr(static_cast<std::size_t>(scanner_.Position())))
+                              : "";
+            if (!target.Text.empty()) model_.CheckNewName(scanner_, false);
             target.ProgramAddress = 0;
             web_.Targets.push_back(std::move(target));
         }

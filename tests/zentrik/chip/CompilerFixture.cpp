@@ -15,7 +15,7 @@ TTestObject Jump(const std::string& target) { return {'J', "", 0, target, {1}, 0
 TTestObject Condition(const std::string& text, const std::string& target, uint16_t flags) {
     return {'C', text, flags, target, {3}, 0, 0};
 }
-TTestObject Test(const std::string& text, const std::string& link) { return {'C', text, 0, link, {}, 0, 0}; }
+TTestObject SkipTest(const std::string& text, const std::string& link) { return {'C', text, 0, link, {}, 0, 0}; }
 TTestObject TextHead(const std::string& text, int row) { return {'Y', text, 0, "", {}, 1, row}; }
 TTestObject TextLine(const std::string& text) { return {'T', text, 0, "", {}, 0, 0}; }
 

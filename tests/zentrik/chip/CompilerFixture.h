@@ -36,7 +36,7 @@ TTestObject Label(const std::string& text, uint16_t flags = 0);
 TTestObject Jump(const std::string& target);
 TTestObject Condition(const std::string& text, const std::string& target, uint16_t flags = 0);
 // A condition without an arrow: its link is a skip, an address or a statement.
-TTestObject Test(const std::string& text, const std::string& link);
+TTestObject SkipTest(const std::string& text, const std::string& link);
 TTestObject TextHead(const std::string& text, int row = 200);
 TTestObject TextLine(const std::string& text);
 

@@ -1,0 +1,196 @@
+// Whole projects compiled for real chips must give the very words that the GNU assembler
+// and linker for AVR make of a hand-written listing of the same program.
+#include "CompilerFixture.h"
+
+#include "zentrik/chip/Abort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace zk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Words = std::vector<uint16_t>;
+
+int RunTool(const std::string& command, const fs::path& log) {
+    return std::system((command + " >'" + log.string() + "' 2>&1").c_str());
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Words ToWords(const std::vector<uint8_t>& bytes) {
+    Words words;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) words.push_back(static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
+    return words;
+}
+
+// Assembles and links Listing at address 0; the program words.
+Words Assemble(const fs::path& dir, const std::string& mcu, const std::string& emulation, const std::string& listing) {
+    const fs::path source = dir / "listing.S", object = dir / "listing.o", elf = dir / "listing.elf",
+                   binary = dir / "listing.bin", log = dir / "tools.log";
+    std::ofstream(source) << listing;
+    const std::string q = "'";
+    int rc = RunTool("avr-as -mmcu=" + mcu + " -o " + q + object.string() + q + " " + q + source.string() + q, log);
+    EXPECT_EQ(rc, 0) << "avr-as: " << ReadText(log);
+    rc = RunTool("avr-ld -m" + emulation + " -Ttext=0 -o " + q + elf.string() + q + " " + q + object.string() + q, log);
+    EXPECT_EQ(rc, 0) << "avr-ld: " << ReadText(log);
+    rc = RunTool("avr-objcopy -O binary -j .text " + q + elf.string() + q + " " + q + binary.string() + q, log);
+    EXPECT_EQ(rc, 0) << "avr-objcopy: " << ReadText(log);
+    return ToWords(ReadBytes(binary));
+}
+
+int32_t VectorOf(const TChip& chip, const std::string& name) {
+    for (const TInterruptRecord& r : chip.Model.Interrupts)
+        if (r.Name == name) return r.VectorAddress;
+    ADD_FAILURE() << "no interrupt " << name;
+    return 0;
+}
+
+const TTestPage kLibrary{Vertex("Sub"), Field("r18->PORTB"), Field("RET")};
+
+// Family 1: RJMP vectors, RETI in the unused ones, relative calls, skips and macros.
+TEST(CompilerCrossCheckTest, ClassicChipProjectMatchesTheAssembler) {
+    const auto dir = WorkFolder("cross_2313");
+    WritePage(dir, "lib.alg", kLibrary);
+    const TTestPage main{
+        TextHead("Working Registers:"), TextLine("20 Count Int16"), TextLine("18 Flag"), TextLine("Constants:"),
+        TextLine("5 Five"),
+        Vertex(),
+        Field("Five->Flag"),
+        Macro("Count"),
+        Label("Loop"),
+        Macro("Count+3"),
+        Field("Sub"),
+        Condition("Count<1000", "Loop", ObjFlag::Macro),
+        SkipTest("Flag.0=1", ""),
+        Field("Flag--"),
+        Jump("Loop"),
+        Label("I:INT0"),
+        Field("RETI"),
+        Field("Compile: lib"),
+        TextHead("Program:", 300), TextLine("DW: $1234, 7"), TextLine("String:Hi"),
+    };
+    TCompileRun run(WritePage(dir, "main.alp", main), "AT90S2313");
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+
+    const int32_t end = run.chip.Model.VectorTableEnd;
+    const int32_t int0 = VectorOf(run.chip, "INT0");
+    std::string listing = "rjmp start\n";
+    for (int32_t v = 1; v < end; ++v) listing += v == int0 ? "rjmp int0\n" : "reti\n";
+    listing += R"(start:
+ldi r18,5
+eor r20,r20
+eor r21,r21
+Loop:
+subi r20,253
+sbci r21,255
+rcall Sub
+cpi r20,232
+ldi r17,3
+cpc r21,r17
+brlo Loop
+sbrs r18,0
+dec r18
+rjmp Loop
+int0:
+reti
+Sub:
+out 0x18,r18
+ret
+.word 0x1234, 7, 0x6948
+)";
+    EXPECT_EQ(run.Words(), Assemble(dir, "at90s2313", "avr2", listing));
+}
+
+// Family 2: JMP vectors, data-space variables, long branches and two-word calls.
+TEST(CompilerCrossCheckTest, MegaChipProjectMatchesTheAssembler) {
+    const auto dir = WorkFolder("cross_mega");
+    WritePage(dir, "lib.alg", kLibrary);
+    const TTestPage main{
+        TextHead("SRAM:"), TextLine("$100 Total Int16"), TextLine("EEPROM:"), TextLine("Table Int16 DW: 1, 2, 3"),
+        Vertex(),
+        Label("Loop"),
+        Macro("Total+5"),
+        Field("Total->r24"),
+        Field("r24=0"),
+        Condition("=", "Far"),
+        Condition("r24<r25", "Loop", ObjFlag::Macro | ObjFlag::LongBranch),
+        Field("CALL Sub"),
+        Label("Far"),
+        Jump("Loop"),
+        Label("I:INT0"),
+        Field("RETI"),
+        Field("Compile: lib"),
+    };
+    TCompileRun run(WritePage(dir, "main.alp", main), "ATMega128");
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+
+    const int32_t end = run.chip.Model.VectorTableEnd;
+    const int32_t int0 = VectorOf(run.chip, "INT0");
+    std::string listing = "jmp start\n";
+    for (int32_t v = 2; v < end; ++v) {
+        if (v == int0) {
+            listing += "jmp int0\n";
+            ++v;
+        } else {
+            listing += "reti\n";
+        }
+    }
+    listing += R"(start:
+Loop:
+lds r16,0x100
+subi r16,251
+sts 0x100,r16
+lds r16,0x101
+sbci r16,255
+sts 0x101,r16
+lds r24,0x100
+cpi r24,0
+breq Far
+cp r24,r25
+brsh .+2
+rjmp Loop
+call Sub
+Far:
+rjmp Loop
+int0:
+reti
+Sub:
+out 0x18,r18
+ret
+)";
+    EXPECT_EQ(run.Words(), Assemble(dir, "atmega128", "avr51", listing));
+    const std::vector<uint8_t> eeprom(run.chip.Model.EEPROM.Values.begin(), run.chip.Model.EEPROM.Values.begin() + 6);
+    EXPECT_EQ(eeprom, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
+}
+
+// The driver writes the same image the compiler makes, beside the project.
+TEST(CompilerCrossCheckTest, DriverWritesTheImageBesideTheProject) {
+    const auto dir = WorkFolder("cross_driver");
+    WritePage(dir, "main.alp", {Vertex(), Field("5->r16"), Label("Loop"), Field("r16--"), Condition("-=", "Loop")});
+    std::ofstream(dir / "main.ini") << "[Chip]\r\nType=AT90S2313\r\n";
+    const fs::path log = dir / "driver.log";
+    const std::string driver = std::string(ZK_TOOLS_BINARY_DIR) + "/zentrik-compile/zentrik-compile";
+    ASSERT_EQ(RunTool("'" + driver + "' '" + (dir / "main.alp").string() + "' --output-type 0", log), 0) << ReadText(log);
+    EXPECT_EQ(ReadText(log).substr(0, 24), "Program size: 3 words.\r\n");
+    EXPECT_EQ(ToWords(ReadBytes(dir / "main.bin")),
+              Assemble(dir, "at90s2313", "avr2", "ldi r16,5\nLoop:\ndec r16\nbrne Loop\n"));
+}
+
+} // namespace
+} // namespace zk::test
