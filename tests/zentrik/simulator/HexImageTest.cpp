@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "AvrPrograms.h"
+#include "zentrik/simulator/HexImage.h"
+
+namespace zk {
+namespace {
+
+class HexImage : public ::testing::Test {
+protected:
+    void SetUp() override { test::LoadTestChip(chip, binding); }
+    void Load(const std::string& text) {
+        std::istringstream in(text);
+        LoadHexImage(in, chip.Pgm);
+    }
+    std::string ErrorOf(const std::string& text) {
+        try {
+            Load(text);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return {};
+    }
+    TWComponents chip;
+    TCPUBinding binding;
+};
+
+TEST_F(HexImage, DataRecordsFillWordsLowByteFirst) {
+    Load(":0400000001020304F2\r\n:020006000C9458\n:00000001FF\n");
+    EXPECT_EQ(chip.Pgm.Words[0], 0x0201);
+    EXPECT_EQ(chip.Pgm.Words[1], 0x0403);
+    EXPECT_EQ(chip.Pgm.Words[3], 0x940C);
+    EXPECT_EQ(chip.Pgm.Highest, 3);
+}
+
+TEST_F(HexImage, SegmentAndLinearBasesReachAbove64K) {
+    Load(":020000021000EC\n:02000000AA55FF\n:020000040001F9\n:020002001122C9\n:0400000300000000F9\n"
+         ":04000005000000F007\n:00000001FF\n");
+    EXPECT_EQ(chip.Pgm.Words[0x8000], 0x55AA);
+    EXPECT_EQ(chip.Pgm.Words[0x8001], 0x2211);
+    EXPECT_EQ(chip.Pgm.Highest, 0x8001);
+}
+
+TEST_F(HexImage, AnOddLastByteMakesItsWordTheLast) {
+    Load(":03000000010203F7\n:00000001FF\n");
+    EXPECT_EQ(chip.Pgm.Words[1], 0x0003);
+    EXPECT_EQ(chip.Pgm.Highest, 1);
+}
+
+TEST_F(HexImage, DamagedFilesAreRefusedWithTheirLine) {
+    const struct {
+        const char* Text;
+        const char* Error;
+    } cases[] = {
+        {":0400000001020304F3\n", "HEX line 1: checksum error"},
+        {"0400000001020304F2\n", "HEX line 1: a record must start with ':'"},
+        {":0400000001020304\n", "HEX line 1: record length does not match its count"},
+        {":04000000010203G4F2\n", "HEX line 1: not a hex digit"},
+        {":00000001F\n", "HEX line 1: odd number of hex digits"},
+        {":000000\n", "HEX line 1: record too short"},
+        {":00000006FA\n", "HEX line 1: unknown record type"},
+        {":0400000001020304F2\n", "HEX file has no end record"},
+        {":020000040002F8\n:02000000AA55FF\n:00000001FF\n", "HEX line 2: data beyond the program memory"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.Text), c.Error) << c.Text;
+}
+
+TEST_F(HexImage, LoadingClearsTheOldImage) {
+    chip.Pgm.Words[10] = 0x1234;
+    chip.Pgm.Highest = 10;
+    Load(":020000000000FE\n:00000001FF\n");
+    EXPECT_EQ(chip.Pgm.Words[10], 0);
+    EXPECT_EQ(chip.Pgm.Highest, 0);
+}
+
+} // namespace
+} // namespace zk
