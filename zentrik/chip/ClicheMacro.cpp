@@ -461,7 +461,12 @@ void TClicheMacro::CompileTransfer() {
     bool zeroLoaded = false;
     // Upper bytes are cleared in the stepping order too, so a 16-bit I/O register still
     // gets its high byte first.
-    for (int i : ByteOrder(clearUpper ? b.Size : n)) {
+    std::vector<int> order = ByteOrder(clearUpper ? b.Size : n);
+    // An EEPROM address passes through r17: a source byte in r17 is written before that.
+    const bool directEEPROM = b.Kind == kEEVariable || b.Kind == kEEConstant;
+    if (!useR16 && directEEPROM && IsRegisterKind(a.Kind) && a.Register < 17 && a.Register + n > 17)
+        std::stable_partition(order.begin(), order.end(), [&](int i) { return a.Register + i == 17; });
+    for (int i : order) {
         if (i < n) {
             if (useR16) {
                 ReadInto(a, kSingle, i, 16);
