@@ -1,5 +1,6 @@
 // zentrik-sim: runs a HEX program on the simulator without windows and prints the state
 // it stopped in.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,16 +29,22 @@ struct TOptions {
     std::optional<std::pair<uint32_t, uint32_t>> Dump;
 };
 
-uint64_t Number(const std::string& text, const char* option, int base = 0) {
+// Decimal, or hexadecimal after "0x"; base 16 reads bare hexadecimal digits.
+uint64_t Number(std::string text, const char* option, int base = 10) {
+    const std::string original = text;
+    if (base == 10 && (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)) {
+        text = text.substr(2);
+        base = 16;
+    }
     size_t used = 0;
     uint64_t value = 0;
     try {
-        if (!text.empty() && text[0] != '-') value = std::stoull(text, &used, base);
+        if (!text.empty() && std::isxdigit(static_cast<unsigned char>(text[0]))) value = std::stoull(text, &used, base);
     } catch (const std::exception&) {
         used = 0;
     }
     if (used == 0 || used != text.size())
-        throw std::invalid_argument(std::string("bad number for ") + option + ": " + text);
+        throw std::invalid_argument(std::string("bad number for ") + option + ": " + original);
     return value;
 }
 
