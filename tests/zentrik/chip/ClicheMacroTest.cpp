@@ -1,0 +1,185 @@
+#include "ClicheFixture.h"
+
+#include "zentrik/chip/Abort.h"
+#include "zentrik/chip/ClicheMacro.h"
+#include "zentrik/workspace/MessageExceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace zk::test {
+namespace {
+
+using Words = std::vector<uint16_t>;
+using Statements = std::vector<std::string>;
+
+// The translator's chip with the EEPROM registers the transfers name.
+struct MacroChip : ClicheChip {
+    TClicheMacro macro{cliche, chip, scanner};
+
+    explicit MacroChip(TEEMacroOptions options = {}) {
+        chip.AddIORegister({"EEDR", 0x20, 1});
+        chip.AddIORegister({"EEARL", 0x21, 1});
+        chip.AddIORegister({"EEARH", 0x22, 1});
+        chip.AddIOBit({"EEWE", 1, 0x1F, 1});
+        chip.AddIOBit({"EEMWE", 2, 0x1F, 1});
+        chip.EEPROM.Names.push_back({"EB", 0x20, 1, 1});
+        macro.SetOptions(options);
+    }
+};
+
+constexpr int32_t kTarget = 20;
+
+Words Expand(const std::string& text, bool condition = false, bool longBranch = false, TEEMacroOptions options = {}) {
+    MacroChip m(options);
+    m.cliche.SetTargetAddress(kTarget);
+    if (condition) m.macro.CompileMacroCondition(text, longBranch);
+    else m.macro.CompileMacroOperation(text);
+    return m.Words();
+}
+
+// The golden statements, one after the other: "C:" translates with the conditions table,
+// "S:" with the skips, "@n" gives the branch or jump target.
+Words Golden(const Statements& statements) {
+    MacroChip g;
+    for (const std::string& s : statements) {
+        std::string text = s;
+        TMnemonicTable table = TMnemonicTable::Operations;
+        if (text.starts_with("C:")) table = TMnemonicTable::Conditions;
+        if (text.starts_with("S:")) table = TMnemonicTable::Skips;
+        if (table != TMnemonicTable::Operations) text = text.substr(2);
+        int32_t target = -1;
+        if (const auto at = text.find('@'); at != std::string::npos) {
+            target = std::stoi(text.substr(at + 1));
+            text = text.substr(0, at);
+        }
+        g.cliche.SetTargetAddress(target);
+        EXPECT_TRUE(g.cliche.Emit(text, table)) << s;
+    }
+    return g.Words();
+}
+
+struct TGoldenCase {
+    std::string Macro;
+    Statements Expected;
+};
+
+TEST(ClicheMacroTest, OperationsExpandIntoTheirStatements) {
+    const std::vector<TGoldenCase> cases{
+        {"X+5", {"r26-251", "r27-255-"}},
+        {"X-5", {"r26-5", "r27-0-"}},
+        {"r16:Int16++", {"r16-255", "r17-255-"}},
+        {"r20:Int16--", {"r20-1", "r21-0-"}},
+        {"r5++", {"r5->r16", "r16-255", "r16->r5"}},
+        {"Total->Pair", {"[513]->r18", "[514]->r19"}},
+        {"Counter->Total", {"[512]->r16", "r16->[513]", "0->r16", "r16->[514]"}},
+        {"Acc->Pair", {"r16->r18", "0->r19"}},
+        {"Pair->TCNT1", {"r19->[133]", "r18->[132]"}},
+        {"5->Total", {"5->r16", "r16->[513]", "0->r16", "r16->[514]"}},
+        {"300->r5", {"44->r16", "r16->r5"}},
+        {"[X++]->r16:Int16", {"[X++]->r16", "[X++]->r17"}},
+        {"[Y+2]->Pair", {"[Y+2]->r18", "[Y+3]->r19"}},
+        {"[Z]->[Y]", {"[Z+0]->r16", "r16->[Y+0]"}},
+        {"r20:Int16>>", {"r21>>", ">r20>>"}},
+        {"\xB1r20:Int16>>", {"\xB1r21>>", ">r20>>"}},
+        {"<<r20:Int16", {"<<r20", "<<r21<"}},
+        {"r20:Int16&$0F0F", {"r20&15", "r21&15"}},
+        {"r5^3", {"3->r17", "r5^r17"}},
+        {"r5+3", {"253->r17", "r5-r17"}},
+        {"r20:Int16-r22", {"r20-r22", "r21-0-"}},
+        {"r20:Int16+r22", {"r20+r22", "0->r17", "r21+r17+"}},
+        {"-r20:Int16-", {"-r20-", "-r21-"}},
+        {"r20:Int16", {"r20", "r21"}},
+        {"Total+Counter", {"[513]->r16", "[512]->r17", "r16+r17", "r16->[513]", "[514]->r16", "0->r17",
+                           "r16+r17+", "r16->[514]"}},
+        {"EB->r20", {"32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EERE", "EEDR->r20"}},
+        // The data in r17 reaches EEDR before the address passes through r17.
+        {"r17->EB", {"r17->EEDR", "32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EEMWE", "1->EEWE",
+                     "S:EEWE=0", "RJMP@7"}},
+        {"EE[Y]->r20", {"r28->EEARL", "r29->EEARH", "Y-0", "1->EERE", "EEDR->r20"}},
+    };
+    for (const TGoldenCase& c : cases) {
+        SCOPED_TRACE(c.Macro);
+        EXPECT_EQ(Expand(c.Macro), Golden(c.Expected));
+    }
+}
+
+TEST(ClicheMacroTest, EEPROMOptionsPlaceTheWaitAndTheInterruptLock) {
+    EXPECT_EQ(Expand("r16->EB", false, false, {true, true, true}),
+              Golden({"S:EEWE=0", "RJMP@0", "32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "r16->EEDR", "0->I",
+                      "1->EEMWE", "1->EEWE", "1->I"}));
+    EXPECT_EQ(Expand("r16->EB", false, false, {false, false, false}),
+              Golden({"32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@6"}));
+}
+
+TEST(ClicheMacroTest, ConditionsExpandIntoComparesAndBranches) {
+    struct TCase {
+        std::string Condition;
+        bool Long;
+        Statements Expected;
+    };
+    const std::vector<TCase> cases{
+        {"r16:Int16=300", false, {"r16=44", "C:-=@4", "r17=1", "C:=@20"}},
+        {"r16:Int16=300", true, {"r16=44", "C:-=@5", "r17=1", "C:-=@5", "RJMP@20"}},
+        {"r16:Int16-=300", false, {"r16=44", "C:-=@20", "r17=1", "C:-=@20"}},
+        {"r20:Int16-=r22:Int16", true, {"r20=r22", "C:-=@4", "r21=r23", "C:=@5", "RJMP@20"}},
+        {"r20:Int32<70000", false, {"r20=112", "17->r17", "r21=r17=", "1->r17", "r22=r17=", "0->r17", "r23=r17=",
+                                    "C:<@20"}},
+        {"r20<r21", true, {"r20=r21", "C:>=@3", "RJMP@20"}},
+        {"r20\xB1>=r21", false, {"r20=r21", "C:\xB1>=@20"}},
+        {"r5=3", false, {"3->r17", "r5=r17", "C:=@20"}},
+        {"Counter=7", false, {"[512]->r16", "r16=7", "C:=@20"}},
+        {"r20--", false, {"r20--", "C:-=@20"}},
+        {"r20--", true, {"r20--", "C:=@3", "RJMP@20"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Condition + (c.Long ? " (long)" : ""));
+        EXPECT_EQ(Expand(c.Condition, true, c.Long), Golden(c.Expected));
+    }
+}
+
+struct TErrorCase {
+    std::string Macro;
+    bool Condition;
+    std::string Message;
+};
+
+TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
+    const std::vector<TErrorCase> cases{
+        {"[--X]->r16:Int16", false, "Such operation can not be created"},
+        {"[X]->r16:Int16", false, "Such operation can not be created"},
+        {"r16->5", false, "The constant can not be the receiver of result"},
+        {"5++", false, "The constant can not be the receiver of result"},
+        {"r16??", false, "Unknown macrooperation"},
+        {"r16->r17 5", false, "Unknown macrooperation"},
+        {"X+Y+Z", false, "Too many registers"},
+        {"EE[X]:Int16+r20:Int16", false, "Such operation can not be created"},
+        {"r16:Int16--", true, "One-byte working register expected"},
+        {"r20:Int16=r22", true, "The format of operands must be equal"},
+        {"r20:Int16<EE[X]", true, "Such operation can not be created"},
+        {"r20+r21", true, "Unknown macrooperation"},
+    };
+    for (const TErrorCase& c : cases) {
+        SCOPED_TRACE(c.Macro);
+        try {
+            Expand(c.Macro, c.Condition);
+            ADD_FAILURE() << "no error";
+        } catch (const EMessage& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message);
+            EXPECT_EQ(e.Column(), 0);
+        }
+    }
+}
+
+TEST(ClicheMacroTest, EmptyStatementEndsSilently) {
+    EXPECT_THROW(Expand("// nothing"), EAbort);
+}
+
+TEST(ClicheMacroTest, ExpandTemplateFillsBytesAndOperands) {
+    MacroChip m;
+    m.macro.CompileMacroOperation("Total->Pair");  // operands: Total (variable 0), Pair (register 0)
+    EXPECT_EQ(m.macro.ExpandTemplate("VAR->R", 1, 0), "[514]->r19");
+    EXPECT_EQ(m.macro.ExpandTemplate("[Y+i]", 2, 0), "[Y+2]");
+}
+
+} // namespace
+} // namespace zk::test
