@@ -103,6 +103,12 @@ void TExpression::Parse() {
             if (c == '+' || c == '-') {
                 sign_ = c == '-' ? -1 : 1;
                 scanner_.Advance();
+                // The whole expression may carry a sign of its own: "--5" is 5.
+                const char next = scanner_.Peek();
+                if (items_.empty() && (next == '+' || next == '-')) {
+                    if (next == '-') sign_ = -sign_;
+                    scanner_.Advance();
+                }
             }
             if (!GetLiteral() && !GetNameValue()) break;
         }
@@ -127,15 +133,11 @@ bool TExpression::GetLiteral() {
         return true;
     }
     if (!allowStrings_ || !scanner_.GetString()) return false;
-    const std::string& literal = scanner_.Literal();
-    if (literal.size() > 4) {
+    if (scanner_.Literal().size() > 4) {
         scanner_.SetPosition(start);
         scanner_.RaiseLineMessage(kConstantTooLarge);
     }
-    std::int64_t value = 0;
-    for (size_t i = 0; i < literal.size(); ++i)
-        value |= static_cast<std::int64_t>(static_cast<unsigned char>(literal[i])) << (8 * i);
-    AddItem(value, start);
+    AddItem(scanner_.LiteralValue(), start);
     return true;
 }
 

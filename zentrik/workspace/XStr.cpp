@@ -41,14 +41,6 @@ int DigitLimit(int base) {
     }
 }
 
-// Little-endian value of the first eight bytes of Text (the first byte lowest).
-std::uint64_t BytesValue(const std::string& text) {
-    std::uint64_t value = 0;
-    for (size_t i = 0; i < text.size() && i < 8; ++i)
-        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-    return value;
-}
-
 [[noreturn]] void RaiseAt(ELineMessage error, int column) {
     error.SetColumn(column);
     throw error;
@@ -232,6 +224,13 @@ bool TXStr::GetString() {
     return true;
 }
 
+std::int64_t TXStr::LiteralValue() const {
+    std::uint64_t value = 0;
+    for (size_t i = 0; i < literal_.size() && i < 8; ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(literal_[i])) << (8 * i);
+    return static_cast<std::int64_t>(value);
+}
+
 std::int64_t TXStr::TextToValue(std::string_view text) {
     if (text.empty()) return 0;
     std::uint64_t sign = 1;
@@ -242,7 +241,7 @@ std::int64_t TXStr::TextToValue(std::string_view text) {
     SetLine(text);
     std::uint64_t value;
     if (GetNumber()) value = static_cast<std::uint64_t>(number_) * sign;
-    else if (GetString()) value = BytesValue(literal_);
+    else if (GetString()) value = static_cast<std::uint64_t>(LiteralValue());
     else return 0;
     if (Peek() != '\0') RaiseAt(ELineMessage::WithText(TrailingTextMessage()), position_);
     return static_cast<std::int64_t>(value);

@@ -84,6 +84,9 @@ public:
     // Literal.
     bool GetString();
     const std::string& Literal() const { return literal_; }
+    // The bytes of Literal as a number, the first byte lowest; bytes past the eighth
+    // fall off the top.
+    std::int64_t LiteralValue() const;
 
     // Reads a value typed as text: an optional sign and a number, or a quoted literal
     // (its bytes, the first one lowest). Empty text and text that is neither give 0;

@@ -72,6 +72,10 @@ TEST_F(ExpressionTest, ArithmeticPrecedenceAndBrackets) {
         {"-3-125", -128, 6},  // a leading sign belongs to the first operand only
         {"-1+2", 1, 4},
         {"-2*3+1", -5, 6},
+        {"--5", 5, 3},  // a sign for the whole expression, then the operand's own
+        {"-+5", -5, 3},
+        {"+-5", -5, 3},
+        {"--5*2+1", 11, 7},
         {"+5", 5, 2},
         {"10-(2-3)", 11, 8},
         {"2*(3+(4-1)*2)-1", 17, 15},
@@ -136,7 +140,7 @@ TEST_F(ExpressionTest, LiteralsOnlyWhenAllowed) {
 }
 
 TEST_F(ExpressionTest, NothingToReadRestoresThePosition) {
-    for (const char* line : {"", "x", "-", "+x", "-x", ")", "*2", "// 5", "  -"}) {
+    for (const char* line : {"", "x", "-", "+x", "-x", ")", "*2", "// 5", "  -", "--", "---5", "--(5)", "-+x"}) {
         scanner_.SetLine(line);
         const int start = scanner_.Position();
         EXPECT_FALSE(expression_.Evaluate()) << line;

@@ -267,6 +267,7 @@ TEST_F(XStrTest, RawLiterals) {
     ASSERT_TRUE(scanner_.GetString());
     EXPECT_EQ(scanner_.Literal(), "ab");
     EXPECT_EQ(scanner_.Position(), 4);
+    EXPECT_EQ(scanner_.LiteralValue(), 0x6261);
 
     scanner_.SetLine("\"\"");
     ASSERT_TRUE(scanner_.GetString());
