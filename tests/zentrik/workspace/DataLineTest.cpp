@@ -113,15 +113,16 @@ TEST_F(DataLineTest, CapacityCheckedBeforeEveryStore) {
         bool PadEven;
         size_t Capacity;
         bool Fits;
+        int Column;  // just after the value that found no room
     };
     const std::vector<TCapacityCase> cases = {
-        {"DB: 1, 2, 3", false, 3, true},
-        {"DB: 1, 2, 3", false, 2, false},
-        {"DB: 1, 2, 3", true, 3, false},  // only the pad byte is missing room
-        {"DB: 1, 2, 3", true, 4, true},
-        {"DW: 1", false, 1, false},
-        {"DB: \"abc\"", false, 2, false},
-        {"DB: 1", false, 0, false},
+        {"DB: 1, 2, 3", false, 3, true, 0},
+        {"DB: 1, 2, 3", false, 2, false, 11},
+        {"DB: 1, 2, 3", true, 3, false, 11},  // only the pad byte is missing room
+        {"DB: 1, 2, 3", true, 4, true, 0},
+        {"DW: 1", false, 1, false, 5},
+        {"DB: \"abc\", 1", false, 2, false, 9},
+        {"DB: 1", false, 0, false, 5},
     };
     for (const TCapacityCase& c : cases) {
         Bytes memory(c.Capacity + 4, 0xEE);
@@ -131,6 +132,7 @@ TEST_F(DataLineTest, CapacityCheckedBeforeEveryStore) {
         EXPECT_EQ(raised.Raised, !c.Fits) << c.Line << " in " << c.Capacity;
         if (raised.Raised) {
             EXPECT_EQ(raised.Index, 17) << c.Line;
+            EXPECT_EQ(raised.Column, c.Column) << c.Line;
         }
         for (size_t i = c.Capacity; i < memory.size(); ++i) EXPECT_EQ(memory[i], 0xEE) << c.Line << " byte " << i;
     }
