@@ -32,7 +32,8 @@ struct TDescription {
     std::string Mnemonics = "NOP\nRET\n";
     // Registers in the compact form "address name kind-or-bits" (bits 7..0, "-" for none),
     // one per line.
-    std::vector<std::string> Registers = {"3F SREG .", "3D SPL ."};
+    std::vector<std::string> Registers = {"3F SREG .", "3D SPL .", "3B GIMSK - INT0 - - - - - -",
+                                          "3A GIFR - INTF0 - - - - - -"};
     std::string CPU = "InternalClock:\n1900\n6000\n";
     std::string MUX;
     std::string REFS;
