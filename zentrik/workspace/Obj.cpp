@@ -617,17 +617,21 @@ std::vector<uint8_t> TEObj::Encode() const {
     return w.bytes;
 }
 
-void TEObj::Write() {
-    const std::vector<uint8_t> bytes = Encode();
+void TEObj::Write() { Put(Encode()); }
+
+void TEObj::Put(const std::vector<uint8_t>& bytes) {
     TP0& buffer = Cursor.Buffer();
     if (uint64_t{Offset} + bytes.size() > static_cast<uint64_t>(buffer.Size()))
         throw std::out_of_range("no room for the object");
     std::memcpy(buffer.Data() + Offset, bytes.data(), bytes.size());
 }
 
+// Both encode before they touch the buffer: an object that cannot be written raises
+// with the buffer as it was.
 int TEObj::Update() {
     int size = 0;
     if (!CheckSize(size)) return 0;
+    const std::vector<uint8_t> bytes = Encode();
     TP0& buffer = Cursor.Buffer();
     const int old = static_cast<int>(Cursor.OffsetAfter(Offset) - std::min<uint32_t>(Offset, buffer.Size()));
     const int difference = size - old;
@@ -635,15 +639,16 @@ int TEObj::Update() {
         buffer.InsertGap(static_cast<int32_t>(Offset), difference);
     else if (difference < 0)
         buffer.DeleteBytes(static_cast<int32_t>(Offset), -difference);
-    Write();
+    Put(bytes);
     return difference;
 }
 
 bool TEObj::Insert() {
     int size = 0;
     if (!CheckSize(size)) return false;
+    const std::vector<uint8_t> bytes = Encode();
     Cursor.Buffer().InsertGap(static_cast<int32_t>(Offset), size);
-    Write();
+    Put(bytes);
     return true;
 }
 

@@ -199,6 +199,10 @@ public:
 
     // The serialised record.
     std::vector<uint8_t> Encode() const;
+
+private:
+    // Copies an encoded record over the bytes at Offset.
+    void Put(const std::vector<uint8_t>& bytes);
 };
 
 // One record of the format-1 layout, read for conversion only.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zk {
 namespace {
 
@@ -220,6 +222,33 @@ TEST_F(ObjTest, RecordOf65534BytesIsAcceptedAnd65535Refused) {
     EXPECT_EQ(sink_.Beeps, 2);
     ASSERT_EQ(sink_.Texts.size(), 2u);
     EXPECT_EQ(sink_.Texts[0], "Object too long");
+}
+
+// An object that cannot be written must not leave a gap or a lost record behind.
+TEST_F(ObjTest, UnwritableObjectLeavesTheBufferAsItWas) {
+    Fill(test::SampleRecords());
+    const std::vector<uint32_t> o = SampleOffsets();
+    const Bytes before = Used();
+    struct Case {
+        const char* what;
+        size_t record;  // of the sample: V F C J L S ..
+        std::function<void(TEObj&)> spoil;
+    } cases[] = {
+        {"vector of 128 moves", 2, [](TEObj& e) { e.Vector.assign(128, 1); }},
+        {"setter data of 256 bytes", 5, [](TEObj& e) { e.SetterData.assign(256, 1); }},
+        {"unknown kind", 1, [](TEObj& e) { e.Kind = 'Q'; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEObj object(db_.CurrentPageVar());
+        object.Offset = o[c.record];
+        object.Reload();
+        c.spoil(object);
+        EXPECT_ANY_THROW(object.Update());
+        EXPECT_EQ(Used(), before);
+        EXPECT_ANY_THROW(object.Insert());
+        EXPECT_EQ(Used(), before);
+    }
 }
 
 TEST_F(ObjTest, MovingAVertexChecksRowAndColumn) {
