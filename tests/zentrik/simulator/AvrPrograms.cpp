@@ -1,5 +1,7 @@
 #include "AvrPrograms.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -39,7 +41,7 @@ uint32_t SymbolAddress(const std::string& elf, const std::string& name) {
 
 TAvrProgram BuildAvrProgram(const std::string& file) {
     const std::string source = std::string(ZK_TEST_SOURCE_DIR) + "/programs/" + file;
-    const std::string base = testing::TempDir() + "zk_sim_" + file.substr(0, file.find('.'));
+    const std::string base = (FreshTestFolder() / file.substr(0, file.find('.'))).string();
     RunCommand("avr-gcc -mmcu=atmega128 -Os -Wl,--section-start=.fartable=0x10000 -o " + base + ".elf " + source);
     RunCommand("avr-objcopy -O ihex " + base + ".elf " + base + ".hex");
     TAvrProgram program;
