@@ -432,11 +432,9 @@ bool TCompiler::ResolveTarget() {
     std::string link = branch.Link;
     if (link.empty() && branch.Final >= 0 && static_cast<std::size_t>(branch.Final) < web_.Branches.size())
         link = web_.Branches[static_cast<std::size_t>(branch.Final)].Link;
-    linkError_ = true;
-    if (!scanner_.SetLine(link) || !expression_.Evaluate()) {
-        linkError_ = false;
+    linkError_ = !link.empty();
+    if (!scanner_.SetLine(link) || !expression_.Evaluate())
         return false;
-    }
     CheckNoMoreParameters();
     linkError_ = false;
     cliche_.SetTargetAddress(static_cast<int32_t>(expression_.Value()));

@@ -29,3 +29,233 @@ TEST(CompilerTest, ResultTextReportsProgramEEPROMAndSRAM) {
 
 } // namespace
 } // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+struct TErrorCase {
+    std::string Name;
+    TTestPage Page;
+    std::string Message;
+    int32_t Object;
+    int32_t Caret;
+    bool Link = false;
+};
+
+TTestObject Setter() { return {'S', "", 0, "", {}, 0, 0}; }
+
+TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
+    const std::vector<TErrorCase> cases{
+        {"no template", {Vertex(), Field("5->r5")}, "Template not found", 2, 1},
+        {"unknown macro", {Vertex(), Macro("r16??")}, "Unknown macrooperation", 2, 1},
+        {"jump without target", {Vertex(), Jump("")}, "Vector without address", 2, 1},
+        {"jump to no name", {Vertex(), Jump("Nowhere")}, "Vector without address", 2, 1, true},
+        {"skip expected", {Vertex(), SkipTest("r16<r17", "")}, "\"SKIP\" - condition expected", 2, 1, true},
+        {"unknown condition", {Vertex(), Condition("r16<r17", "L1"), Label("L1")}, "Unknown condition", 2, 1},
+        {"interrupt name expected", {Vertex(), Label("I:")}, "Interrupts name expected", 2, 3},
+        {"unknown interrupt", {Vertex(), Label("I: NOPE")}, "Unknown interrupts name", 2, 4},
+        {"redundant header text", {TextHead("Constants: 5")}, "Redundant parametr", 1, 12},
+        {"undeclared section", {TextHead("Program:"), TextLine("Bare")}, "Undeclared section", 2, 1},
+        {"include of itself", {Vertex(), Field("Compile: main.alp")}, "Bad file name", 2, 10},
+        {"include out of the folder", {Vertex(), Field("Compile: ../other")}, "Bad file name", 2, 10},
+        {"include without name", {Vertex(), Field("Compile:")}, "File name expected", 2, 9},
+        {"include with more", {Vertex(), Field("Compile: lib more")}, "Redundant parametr", 2, 14},
+        {"missing load file", {Vertex(), Field("Load: none.bin")}, "File not found", 2, 7},
+        {"register past r31", {TextHead("Working Registers:"), TextLine("30 Big Int32")},
+         "Index is 33 ( Can be from 0 to 31)", 2, 4},
+        {"register index", {TextHead("Working Registers:"), TextLine("32 Big")}, "Index is 32 ( Can be from 0 to 31)", 2, 1},
+        {"SRAM limit", {TextHead("SRAM:"), TextLine("220 Buf Int8 8")}, "SRAM address: 227, out of limit: 223", 2, 1},
+        {"EEPROM address alone", {TextHead("EEPROM:"), TextLine("5")}, "Name or array expected", 2, 2},
+        {"bit index", {TextHead("I/O Bits:"), TextLine("PORTB.8 Bad")}, "Index is 8 ( Can be from 0 to 7 )", 2, 7},
+        {"SRAM length", {TextHead("SRAM:"), TextLine("Buf Int8 ?")}, "Length expected", 2, 10},
+        {"constant value", {TextHead("Constants:"), TextLine("Five")}, "Expression or value expected", 2, 1},
+        {"setter", {Vertex(), Setter()}, "Bad Setter type", 2, 1},
+        {"new name taken", {TextHead("Constants:"), TextLine("1 PORTB")}, "Name is already declared as port name", 2, 3},
+    };
+    for (const TErrorCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCompiled result = CompilePage(c.Page, "AT90S2313", "errors");
+        EXPECT_EQ(result.Error, c.Message);
+        EXPECT_EQ(result.Place.ObjectNumber, c.Object);
+        EXPECT_EQ(result.Place.Caret, c.Caret);
+        EXPECT_EQ(result.Place.LinkError, c.Link);
+        EXPECT_TRUE(result.Place.AlgorithmView);
+        EXPECT_NE(result.Place.PageFile.find("main.alp"), std::string::npos);
+    }
+}
+
+TEST(CompilerTest, TextSectionsDeclareIntoTheChipModel) {
+    const auto dir = WorkFolder("sections");
+    TCompileRun run(WritePage(dir, "main.alp",
+                              {TextHead("Working Registers:"), TextLine("16 Count Int16"), TextLine("Flag"),
+                               TextLine("Long Int32"), TextLine("SRAM:"), TextLine("96 Buffer Int8 16"),
+                               TextLine("Next Int16"), TextLine("EEPROM:"), TextLine("Table Int16 DW: 1, 2, 3"),
+                               TextLine("20 DB: 9"), TextLine("String:ab"), TextLine("Constants:"),
+                               TextLine("$12345 Big"), TextLine("I/O Registers:"), TextLine("PORTB Out"),
+                               TextLine("I/O Bits:"), TextLine("Out.3 Led"), TextLine("Program:"),
+                               TextLine("String:Hi"), TextLine("String: Hi"), Vertex(), Field("DB: 1, 2, 3"),
+                               Field("1->Led")}),
+                    "AT90S2313");
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+    const TWComponents& m = run.chip.Model;
+    auto alias = [&](const std::string& name) {
+        for (const auto& a : m.WorkingRegisters.Aliases)
+            if (a.Name == name) return std::pair<int, int>(a.Number, a.Size);
+        return std::pair<int, int>(-1, 0);
+    };
+    EXPECT_EQ(alias("Count"), std::make_pair(16, 2));
+    EXPECT_EQ(alias("CountL"), std::make_pair(16, 1));
+    EXPECT_EQ(alias("CountH"), std::make_pair(17, 1));
+    EXPECT_EQ(alias("Flag"), std::make_pair(18, 1));
+    EXPECT_EQ(alias("Long3"), std::make_pair(22, 1));
+    ASSERT_EQ(m.SRAM.Names.size(), 2u);
+    EXPECT_EQ(m.SRAM.Names[0].Address, 96);
+    EXPECT_EQ(m.SRAM.Names[1].Address, 112);
+    EXPECT_EQ(m.SRAM.NextFree, 114);
+    EXPECT_EQ(run.host.StackLimit, 114);
+    ASSERT_EQ(m.EEPROM.Names.size(), 1u);
+    EXPECT_EQ(m.EEPROM.Names[0].Count, 3);
+    const std::vector<uint8_t> eeprom(m.EEPROM.Values.begin(), m.EEPROM.Values.begin() + 23);
+    EXPECT_EQ(eeprom, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                            255, 255, 255, 9, 'a', 'b'}));
+    EXPECT_EQ(m.EEPROM.DeclaredEnd, 22);
+    ASSERT_EQ(m.Constants.size(), 1u);
+    EXPECT_EQ(m.Constants[0].Value, 0x12345);
+    // "Hi", " Hi" (the blank belongs to the text), DB 1,2,3 padded, SBI PORTB,3.
+    EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0x6948, 0x4820, 0x0069, 0x0201, 0x0003, 0x9AC3}));
+    EXPECT_EQ(run.compiler.ResultText().substr(0, 65),
+              "Program size: 6 words.\r\nFree: 1018 words ( 99 % ).\r\n\r\nEEPROM Data");
+}
+
+TEST(CompilerTest, InterruptLabelsFillTheVectorTable) {
+    const auto dir = WorkFolder("vectors");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP"), Label("I:INT1"), Field("RETI")}), "AT90S2313");
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+    const int32_t end = run.chip.Model.VectorTableEnd;
+    int32_t int1 = -1;
+    for (const auto& r : run.chip.Model.Interrupts)
+        if (r.Name == "INT1") int1 = r.VectorAddress;
+    ASSERT_GT(end, int1);
+    std::vector<uint16_t> expected{static_cast<uint16_t>(0xC000 + end - 1)};
+    for (int32_t v = 1; v < end; ++v) expected.push_back(0x9518);
+    expected[static_cast<std::size_t>(int1)] = static_cast<uint16_t>(0xC000 + (end + 1 - int1 - 1));
+    expected.push_back(0x0000);
+    expected.push_back(0x9518);
+    EXPECT_EQ(run.Words(), expected);
+}
+
+TEST(CompilerTest, BackwardInterruptJumpIsMaskedToTwelveBits) {
+    const TCompiled c = CompilePage({Vertex(), Label("0 I:INT1")}, "AT90S2313", "backward");
+    ASSERT_EQ(c.Error, "");
+    ASSERT_GT(c.Words.size(), 2u);
+    EXPECT_EQ(c.Words[2], 0xCFFD);  // RJMP .-3 from vector 2 back to 0
+}
+
+TEST(CompilerTest, ChipOfUnknownFamilyRefusesInterruptLabels) {
+    const auto dir = WorkFolder("family0");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Label("I:INT0"), Field("RETI")}), "AT90S2313");
+    run.chip.Family = 0;
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_EQ(run.compiler.LastError().Message, "Chip type undefined");
+    EXPECT_EQ(run.compiler.LastError().ObjectNumber, 2);
+    EXPECT_EQ(run.chip.Model.Pgm.Highest, -1);
+}
+
+TEST(CompilerTest, ConditionsWithoutArrowSkipBranchOrRunTheirLink) {
+    const TCompiled c = CompilePage({Vertex(), Label("Sub"), SkipTest("r16=r17", "Skip"), SkipTest("=", "0"),
+                                     SkipTest("r16-=r17", "Sub"), SkipTest("r16.2=1", "")},
+                                    "AT90S2313", "linkless");
+    ASSERT_EQ(c.Error, "");
+    // CPSE; BREQ to 0; CPSE then RCALL Sub; SBRS.
+    EXPECT_EQ(c.Words, (std::vector<uint16_t>{0x1301, 0xF3F1, 0x1301, 0xDFFC, 0xFF02}));
+}
+
+TEST(CompilerTest, IncludesAreFollowedOnceAndCyclesRefused) {
+    const auto dir = WorkFolder("includes");
+    WritePage(dir, "lib.alg", {Vertex("Sub"), Field("RET")});
+    WritePage(dir, "a.alg", {Vertex(), Field("Compile: b")});
+    WritePage(dir, "b.alg", {Vertex(), Field("NOP"), Field("Compile: a")});
+    {
+        TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("Sub"), Field("Compile: lib"), Field("NOP"),
+                                                    Field("Compile: missing", ObjFlag::Disabled)}),
+                        "AT90S2313");
+        ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+        EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0xD000, 0x9508, 0x0000}));
+        EXPECT_EQ(run.db.CurrentPage(), run.db.Page(0));
+    }
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("Compile: a")}), "AT90S2313");
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_EQ(run.compiler.LastError().Message, "Bad file name");
+    EXPECT_NE(run.compiler.LastError().PageFile.find("b.alg"), std::string::npos);
+    EXPECT_EQ(run.compiler.LastError().ObjectNumber, 3);
+    ASSERT_EQ(run.host.Errors.size(), 1u);
+}
+
+TEST(CompilerTest, LoadPadsAnOddFileAndStaysInTheProjectFolder) {
+    const auto folder = WorkFolder("load_run");
+    std::ofstream(folder / "data.bin", std::ios::binary) << "ABC";
+    std::ofstream(folder / "ee.bin", std::ios::binary) << "xyz";
+    TCompileRun run(WritePage(folder, "main.alp",
+                              {TextHead("EEPROM:"), TextLine("Load: ee.bin"), Vertex(), Field("Load: data.bin"),
+                               Field("NOP")}),
+                    "AT90S2313");
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+    EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0x4241, 0x0043, 0x0000}));
+    EXPECT_EQ(run.chip.Model.EEPROM.Values[2], 'z');
+    EXPECT_EQ(run.chip.Model.EEPROM.DeclaredEnd, 2);
+}
+
+TEST(CompilerTest, CompiledForMarkDecidesWhetherToCompile) {
+    const auto dir = WorkFolder("mark");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP")}), "AT90S2313");
+    EXPECT_TRUE(run.compiler.Compile());
+    EXPECT_EQ(run.db.CompiledFor, 1);
+    EXPECT_EQ(run.host.ProgressSteps, (std::vector<int>{0, 50, 100}));
+    EXPECT_FALSE(run.compiler.Compile());
+    EXPECT_TRUE(run.compiler.Compile(true));
+    EXPECT_EQ(run.db.CompiledFor, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "main.hex"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "EE_main.hex"));
+}
+
+TEST(CompilerTest, FailedCompileClearsTheMark) {
+    const auto dir = WorkFolder("failed");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("bad statement")}), "AT90S2313");
+    run.db.CompiledFor = 1;
+    EXPECT_THROW(run.compiler.Compile(true), EAbort);
+    EXPECT_EQ(run.db.CompiledFor, 0);
+    EXPECT_EQ(run.host.ProgressSteps.back(), 100);
+}
+
+TEST(CompilerTest, NoChipSelectedCancelsTheCompile) {
+    const auto dir = WorkFolder("nochip");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP")}), "");
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_EQ(run.host.ChipRequests, 1);
+    EXPECT_EQ(run.compiler.LastError().Message, "Compile canceled");
+}
+
+// Writes one word in the first pass and two in the second.
+class TGrowingSetter final : public ISetterCompiler {
+public:
+    explicit TGrowingSetter(TExpression& expression) : expression_(expression) {}
+    void CompileSetter(const TPObj&, TCliche& cliche) override {
+        for (int i = 0; i <= expression_.CompilerPass(); ++i) cliche.Emit("NOP");
+    }
+
+private:
+    TExpression& expression_;
+};
+
+TEST(CompilerTest, CodeSizeThatDiffersBetweenPassesIsAPhaseError) {
+    const auto dir = WorkFolder("phase");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP"), Setter(), Field("NOP")}), "AT90S2313");
+    TGrowingSetter setter(run.expression);
+    run.compiler.SetSetterCompiler(&setter);
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_EQ(run.compiler.LastError().Message.substr(0, 12), "Phase error:");
+    EXPECT_EQ(run.compiler.LastError().ObjectNumber, 3);
+}
+
+} // namespace
+} // namespace zk::test
