@@ -1,4 +1,5 @@
 #include "PageFixtures.h"
+#include "RecordingSink.h"
 #include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/DB.h"
@@ -15,15 +16,8 @@ namespace zk {
 namespace {
 
 using test::Bytes;
+using test::TRecordingSink;
 namespace fs = std::filesystem;
-
-class TRecordingSink : public IStatusSink {
-public:
-    void Beep() override { ++Beeps; }
-    void ShowStatusMessage(const std::string& text) override { Texts.push_back(text); }
-    int Beeps = 0;
-    std::vector<std::string> Texts;
-};
 
 class PageFileTest : public testing::Test {
 protected:

@@ -1,5 +1,6 @@
+#include "RecordingSink.h"
+
 #include "common/CodePage.h"
-#include "common/StatusSink.h"
 #include "zentrik/workspace/AVRMessages.h"
 #include "zentrik/workspace/AlgorithmMessages.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -17,14 +18,7 @@ namespace {
 
 std::string Cp(const char* utf8) { return CodePage::FromUtf8(utf8); }
 
-class TCollectingSink : public IStatusSink {
-public:
-    void Beep() override { ++beeps; }
-    void ShowStatusMessage(const std::string& text) override { shown.push_back(text); }
-
-    int beeps = 0;
-    std::vector<std::string> shown;
-};
+using test::TRecordingSink;
 
 bool HasCyrillic(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; });
@@ -204,7 +198,7 @@ class MessageExceptionTest : public testing::Test {
 protected:
     MessageExceptionTest() { context.Sink = &sink; }
 
-    TCollectingSink sink;
+    TRecordingSink sink;
     TMessageContext context;
 };
 
@@ -218,8 +212,8 @@ TEST_F(MessageExceptionTest, LineMessageBeepsOnceAndShowsItsText) {
         EXPECT_EQ(e.Index(), 21);
         EXPECT_EQ(e.Column(), -1);
     }
-    EXPECT_EQ(sink.beeps, 1);
-    EXPECT_EQ(sink.shown, std::vector<std::string>{"Byte number expected"});
+    EXPECT_EQ(sink.Beeps, 1);
+    EXPECT_EQ(sink.Texts, std::vector<std::string>{"Byte number expected"});
 }
 
 TEST_F(MessageExceptionTest, TextIsShownBeforeTheExceptionIsCaught) {
@@ -228,14 +222,14 @@ TEST_F(MessageExceptionTest, TextIsShownBeforeTheExceptionIsCaught) {
         try {
             throw EAVRMessage(107);
         } catch (...) {
-            EXPECT_EQ(sink.beeps, 1);
-            EXPECT_EQ(sink.shown, std::vector<std::string>{"Hardware stack is empty"});
+            EXPECT_EQ(sink.Beeps, 1);
+            EXPECT_EQ(sink.Texts, std::vector<std::string>{"Hardware stack is empty"});
             throw;
         }
     } catch (const EAVRMessage&) {
     }
-    EXPECT_EQ(sink.beeps, 1);
-    EXPECT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.Beeps, 1);
+    EXPECT_EQ(sink.Texts.size(), 1u);
 }
 
 TEST_F(MessageExceptionTest, AppendedTextFollowsTheTableText) {
@@ -246,8 +240,8 @@ TEST_F(MessageExceptionTest, AppendedTextFollowsTheTableText) {
     EXPECT_STREQ(avr.what(), "Registers index is 35");
     EXPECT_EQ(avr.Source(), EMessage::Table::AVR);
     EXPECT_EQ(avr.Index(), 54);
-    EXPECT_EQ(sink.beeps, 2);
-    EXPECT_EQ(sink.shown, (std::vector<std::string>{"Bad version of file \"x.al\"", "Registers index is 35"}));
+    EXPECT_EQ(sink.Beeps, 2);
+    EXPECT_EQ(sink.Texts, (std::vector<std::string>{"Bad version of file \"x.al\"", "Registers index is 35"}));
 }
 
 TEST_F(MessageExceptionTest, TextsFollowTheContextLanguage) {
@@ -259,7 +253,7 @@ TEST_F(MessageExceptionTest, TextsFollowTheContextLanguage) {
     EXPECT_EQ(avr.what(), Cp("Програмный счётчик вышел за предел программы") + "0x1234");
     EXPECT_EQ(AlgorithmText(13), Cp("Файл:"));
     EXPECT_EQ(AVRText(25), Cp("Файл не найден"));
-    EXPECT_EQ(sink.shown, (std::vector<std::string>{line.what(), avr.what()}));
+    EXPECT_EQ(sink.Texts, (std::vector<std::string>{line.what(), avr.what()}));
 }
 
 TEST_F(MessageExceptionTest, ComposedTexts) {
@@ -278,8 +272,8 @@ TEST_F(MessageExceptionTest, ComposedTexts) {
         EXPECT_STREQ(e.what(), "File:a.al not found");
         EXPECT_EQ(e.Source(), EMessage::Table::None);
     }
-    EXPECT_EQ(sink.beeps, 2);
-    EXPECT_EQ(sink.shown,
+    EXPECT_EQ(sink.Beeps, 2);
+    EXPECT_EQ(sink.Texts,
               (std::vector<std::string>{"Program Counter: 300, out of end of program: 256", "File:a.al not found"}));
 }
 
@@ -293,7 +287,7 @@ TEST_F(MessageExceptionTest, ColumnCanBeSetAfterRaising) {
         EXPECT_EQ(e.Column(), 12);
         EXPECT_STREQ(e.what(), "Value expected");
     }
-    EXPECT_EQ(sink.beeps, 1);  // copying the exception reports nothing
+    EXPECT_EQ(sink.Beeps, 1);  // copying the exception reports nothing
 }
 
 TEST_F(MessageExceptionTest, IndexOutsideTheTableGivesOnlyTheAppendedText) {
@@ -305,7 +299,7 @@ TEST_F(MessageExceptionTest, IndexOutsideTheTableGivesOnlyTheAppendedText) {
 }
 
 TEST_F(MessageExceptionTest, InnermostScopeIsInForceAndEndingItRestoresTheOuter) {
-    TCollectingSink innerSink;
+    TRecordingSink innerSink;
     TMessageContext inner;
     inner.Sink = &innerSink;
     inner.SetLanguage('R');
@@ -314,13 +308,13 @@ TEST_F(MessageExceptionTest, InnermostScopeIsInForceAndEndingItRestoresTheOuter)
         TMessageScope innerScope(inner);
         EXPECT_EQ(&CurrentMessages(), &inner);
         const EAVRMessage e(25);
-        EXPECT_EQ(innerSink.shown, std::vector<std::string>{Cp("Файл не найден")});
+        EXPECT_EQ(innerSink.Texts, std::vector<std::string>{Cp("Файл не найден")});
     }
     EXPECT_EQ(&CurrentMessages(), &context);
     const EAVRMessage e(25);
-    EXPECT_EQ(sink.shown, std::vector<std::string>{"File not found"});
-    EXPECT_EQ(innerSink.beeps, 1);
-    EXPECT_EQ(sink.beeps, 1);
+    EXPECT_EQ(sink.Texts, std::vector<std::string>{"File not found"});
+    EXPECT_EQ(innerSink.Beeps, 1);
+    EXPECT_EQ(sink.Beeps, 1);
 }
 
 TEST(MessageExceptionNoSinkTest, RaisingWithoutSinkOnlyCarriesTheText) {

@@ -1,4 +1,5 @@
 #include "PageFixtures.h"
+#include "RecordingSink.h"
 
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -13,14 +14,7 @@ namespace zk {
 namespace {
 
 using test::Bytes;
-
-class TRecordingSink : public IStatusSink {
-public:
-    void Beep() override { ++Beeps; }
-    void ShowStatusMessage(const std::string& text) override { Texts.push_back(text); }
-    int Beeps = 0;
-    std::vector<std::string> Texts;
-};
+using test::TRecordingSink;
 
 class ObjTest : public testing::Test {
 protected:
