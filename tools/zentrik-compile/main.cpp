@@ -65,9 +65,15 @@ public:
     void SetStackLimit(int32_t) override {}
 };
 
+// One line, whatever line breaks the message holds.
 int Fail(const std::string& page, int object, int column, const std::string& message) {
+    std::string line;
+    for (char c : message) {
+        if (c != '\r' && c != '\n') line += c;
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
     std::fprintf(stderr, "error: %s: object %d, column %d: %s\n", page.c_str(), object, column,
-                 zk::CodePage::ToUtf8(message).c_str());
+                 zk::CodePage::ToUtf8(line).c_str());
     return 1;
 }
 

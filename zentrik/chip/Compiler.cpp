@@ -108,11 +108,13 @@ bool TCompiler::Compile(bool forMonitor) {
         BuildResultText();
         db_.CompiledFor = forMonitor ? 2 : 1;
     } catch (const EAbort&) {
+        expression_.SetCompilerPass(1);
         db_.CompiledFor = 0;
         host_.Progress(100);
         throw;
     } catch (const std::exception& error) {
         if (lastError_.Message.empty()) RecordError(error.what(), false);
+        expression_.SetCompilerPass(1);
         db_.CompiledFor = 0;
         host_.Progress(100);
         throw EAbort();

@@ -192,5 +192,19 @@ TEST(CompilerCrossCheckTest, DriverWritesTheImageBesideTheProject) {
               Assemble(dir, "at90s2313", "avr2", "ldi r16,5\nLoop:\ndec r16\nbrne Loop\n"));
 }
 
+TEST(CompilerCrossCheckTest, DriverReportsAnErrorOnOneLine) {
+    const auto dir = WorkFolder("cross_driver_error");
+    WritePage(dir, "main.alp", {Vertex(), Field("NOP"), Field("5->r5")});
+    const fs::path log = dir / "driver.log";
+    const std::string driver = std::string(ZK_TOOLS_BINARY_DIR) + "/zentrik-compile/zentrik-compile";
+    const std::string project = (dir / "main.alp").string();
+    EXPECT_EQ(RunTool("'" + driver + "' '" + project + "' --chip AT90S2313", log), 1 << 8);
+    EXPECT_EQ(ReadText(log), "error: " + project + ": object 3, column 1: Template not found\n");
+    EXPECT_FALSE(fs::exists(dir / "main.hex"));
+    EXPECT_EQ(RunTool("'" + driver + "' '" + project + "' --chip NoSuchChip", log), 1 << 8);
+    const std::string text = ReadText(log);
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
 } // namespace
 } // namespace zk::test

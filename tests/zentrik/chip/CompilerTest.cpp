@@ -224,6 +224,7 @@ TEST(CompilerTest, FailedCompileClearsTheMark) {
     run.db.CompiledFor = 1;
     EXPECT_THROW(run.compiler.Compile(true), EAbort);
     EXPECT_EQ(run.db.CompiledFor, 0);
+    EXPECT_EQ(run.expression.CompilerPass(), 1);
     EXPECT_EQ(run.host.ProgressSteps.back(), 100);
 }
 
