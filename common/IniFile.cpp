@@ -1,10 +1,9 @@
 #include "IniFile.h"
 
 #include "CodePage.h"
+#include "FileWrite.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -273,29 +272,7 @@ std::string TIniFile::Text() const {
 }
 
 void TIniFile::UpdateFile() const {
-    fs::path temporary = fileName_;
-    temporary += ".tmp~";
-    const std::string text = Text();
-    std::string reason;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.is_open()) {
-            reason = std::strerror(errno);
-        } else {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.close();
-            if (out.fail()) reason = "write error";
-        }
-    }
-    std::error_code ec;
-    if (reason.empty()) {
-        fs::rename(temporary, fileName_, ec);
-        if (ec) reason = ec.message();
-    }
-    if (!reason.empty()) {
-        fs::remove(temporary, ec);
-        throw std::runtime_error("Cannot write the file \"" + fileName_.string() + "\": " + reason);
-    }
+    WriteFileReplacing(fileName_, Text());
 }
 
 } // namespace zk

@@ -50,7 +50,8 @@ public:
     void DeleteKey(const std::string& section, const std::string& ident);
 
     // Writes the file through a temporary file beside it that then replaces it. Throws
-    // std::runtime_error naming the file when that fails; the old file is then left as it was.
+    // std::filesystem::filesystem_error (a std::runtime_error) naming the file when that fails;
+    // the old file is then left as it was.
     void UpdateFile() const;
 
     // The bytes UpdateFile writes.

@@ -3,6 +3,7 @@
 #include "MessageContext.h"
 #include "MessageExceptions.h"
 #include "Obj.h"
+#include "common/FileWrite.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,30 +46,6 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name) {
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::system_error(EFBIG, std::generic_category(), name);
     return bytes;
-}
-
-// Writes through a temporary file in the same folder and renames it over the target,
-// so a failed write leaves the old file as it was.
-void WriteFileSafely(const std::string& name, std::span<const uint8_t> bytes) {
-    const std::string temporary = name + ".tmp~";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) throw std::system_error(errno, std::generic_category(), name);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (file.fail()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw std::system_error(EIO, std::generic_category(), name);
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, name, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw std::system_error(error, name);
-    }
 }
 
 [[noreturn]] void ThrowFileError(const std::string& name) {
@@ -436,7 +413,7 @@ std::string BackupFileName(const std::string& name) {
 void TPg::LoadFromFile(const std::string& name) {
     const std::vector<uint8_t> bytes = ReadWholeFile(name);
     try {
-        WriteFileSafely(BackupFileName(name), bytes);
+        WriteFileReplacing(BackupFileName(name), bytes);
     } catch (const std::exception&) {
         Report(AlgorithmText(2) + "\"" + BackupFileName(name) + "\"");
     }
@@ -508,7 +485,7 @@ std::vector<uint8_t> TPg::SaveToBytes(const std::string& versionText) {
 }
 
 void TPg::SaveToFile(const std::string& versionText) {
-    WriteFileSafely(FileName, SaveToBytes(versionText));
+    WriteFileReplacing(FileName, SaveToBytes(versionText));
     Changed = false;
 }
 
