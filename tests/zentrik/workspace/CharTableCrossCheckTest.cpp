@@ -16,11 +16,13 @@ using scanner_testing::ReadFileBytes;
 using scanner_testing::RunTool;
 using scanner_testing::ToolAvailable;
 
-// Every table shipped in the data folder and the code page iconv knows it by.
+// Every table shipped in the data folder and the code page iconv knows it by; empty
+// for a character generator iconv does not know (its letters are checked elsewhere).
 const std::map<std::string, std::string> kShippedTables = {
     {"ascii.dcd", "ASCII"},
     {"cp866.dcd", "CP866"},
     {"koi8r.dcd", "KOI8-R"},
+    {"hd44780ru.dcd", ""},
 };
 
 TEST(CharTableCrossCheck, EveryShippedTableHasAnOracle) {
@@ -47,6 +49,7 @@ TEST(CharTableCrossCheck, ShippedTablesAgreeWithIconv) {
         input += '\n';
     }
     for (const auto& [file, codePage] : kShippedTables) {
+        if (codePage.empty()) continue;
         int exitCode = 0;
         const std::string converted = RunTool("iconv -c -f CP1251 -t " + codePage, input, exitCode);
         std::string expected;

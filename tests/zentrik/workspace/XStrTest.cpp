@@ -341,6 +341,26 @@ TEST(XStrShippedTables, RussianTextForATerminal) {
     EXPECT_EQ(scanner.Literal(), "\x8F\xE0\xA8\xA2\xA5\xE2");
 }
 
+// Character LCDs with the Cyrillic character generator: look-alike letters take the
+// Latin codes, the others their own codes from 0xA0 up.
+TEST(XStrShippedTables, CyrillicAlphabetForACharacterLcd) {
+    TXStr scanner;
+    scanner.SetLine(CodePage::FromUtf8("\"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ\"(hd44780ru) "
+                                       "\"абвгдеёжзийклмнопрстуфхцчшщъыьэюя\"(HD44780RU) \"Hi, №\"(hd44780ru)"));
+    ASSERT_TRUE(scanner.GetString());
+    EXPECT_EQ(scanner.Literal(),
+              "\x41\xA0\x42\xA1\xE0\x45\xA2\xA3\xA4\xA5\xA6\x4B\xA7\x4D\x48\x4F\xA8"
+              "\x50\x43\x54\xA9\xAA\x58\xE1\xAB\xAC\xE2\xAD\xAE\x62\xAF\xB0\xB1");
+    scanner.SkipBlanks();
+    ASSERT_TRUE(scanner.GetString());
+    EXPECT_EQ(scanner.Literal(),
+              "\x61\xB2\xB3\xB4\xE3\x65\xB5\xB6\xB7\xB8\xB9\xBA\xBB\xBC\xBD\x6F\xBE"
+              "\x70\x63\xBF\x79\xE4\x78\xE5\xC0\xC1\xE6\xC2\xC3\xC4\xC5\xC6\xC7");
+    scanner.SkipBlanks();
+    ASSERT_TRUE(scanner.GetString());
+    EXPECT_EQ(scanner.Literal(), "Hi, ?");  // 7-bit text stays, a sign the display lacks becomes "?"
+}
+
 // --- values typed as text ------------------------------------------------------------------
 
 TEST_F(XStrTest, TextToValue) {
