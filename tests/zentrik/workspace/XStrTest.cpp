@@ -1,6 +1,6 @@
+#include "RecordingSink.h"
 #include "ScannerTesting.h"
 #include "common/CodePage.h"
-#include "common/StatusSink.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/XStr.h"
 
@@ -392,26 +392,18 @@ TEST_F(XStrTest, TextAfterTheValueIsAnError) {
     }
 }
 
-class TCollectingSink : public IStatusSink {
-public:
-    void Beep() override { ++beeps; }
-    void ShowStatusMessage(const std::string& text) override { shown.push_back(text); }
-    int beeps = 0;
-    std::vector<std::string> shown;
-};
-
 TEST_F(XStrTest, TrailingTextErrorReachesTheStatusBarInTheCurrentLanguage) {
     TMessageContext context;
-    TCollectingSink sink;
+    test::TRecordingSink sink;
     context.Sink = &sink;
     TMessageScope scope(context);
     const auto english = CatchMessage([&] { scanner_.TextToValue("5 x"); });
     context.SetLanguage('R');
     const auto russian = CatchMessage([&] { scanner_.TextToValue("5 x"); });
-    EXPECT_EQ(sink.beeps, 2);
-    ASSERT_EQ(sink.shown.size(), 2u);
-    EXPECT_EQ(sink.shown[0], english.Text);
-    EXPECT_EQ(sink.shown[1], russian.Text);
+    EXPECT_EQ(sink.Beeps, 2);
+    ASSERT_EQ(sink.Texts.size(), 2u);
+    EXPECT_EQ(sink.Texts[0], english.Text);
+    EXPECT_EQ(sink.Texts[1], russian.Text);
     EXPECT_FALSE(english.Text.empty());
     EXPECT_NE(english.Text, russian.Text);
 }
