@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -39,6 +40,40 @@ TEST(Mnemonics, StaticTablesHaveTheirSizesAndKnownRows) {
     EXPECT_TRUE(ops[106].DisplayText.empty());
     EXPECT_EQ(ops[109].Signature, "#");
     EXPECT_EQ(ops[109].Template, 0xD000);
+}
+
+// The reference window shows most rows as their signature; these rows it shows otherwise.
+TEST(Mnemonics, DisplayTextsDifferFromTheSignatureOnlyWhereTheWindowShowsMore) {
+    using T = TMnemonicTable;
+    const std::map<std::pair<T, std::size_t>, std::string_view> shown = {
+        {{T::Operations, 28}, "R.#->"},      {{T::Operations, 29}, "R.#->T"},
+        {{T::Operations, 30}, "->R.#"},      {{T::Operations, 31}, "T->R.#"},
+        {{T::Operations, 44}, "[Z+#]->R"},   {{T::Operations, 45}, "[Y+#]->R"},
+        {{T::Operations, 46}, "R->[Z+#]"},   {{T::Operations, 47}, "R->[Y+#]"},
+        {{T::Operations, 54}, "R & R"},      {{T::Operations, 55}, "R ! R"},
+        {{T::Operations, 56}, "R ^ R"},      {{T::Operations, 57}, "R = R"},
+        {{T::Operations, 58}, "R * R"},      {{T::Operations, 59}, "\xB1R * \xB1R"},
+        {{T::Operations, 60}, "\xB1R * R"},  {{T::Operations, 61}, "R * \xB1R"},
+        {{T::Operations, 62}, ".R * .R"},    {{T::Operations, 63}, "\xB1.R * \xB1.R"},
+        {{T::Operations, 64}, "\xB1.R * .R"}, {{T::Operations, 65}, ".R * \xB1.R"},
+        {{T::Operations, 66}, "#->P.#"},     {{T::Operations, 69}, "R+#\r\nR-#"},
+        {{T::Operations, 70}, "R-#-"},       {{T::Operations, 71}, "W+#\r\nW-#"},
+        {{T::Operations, 72}, "X+#\r\nX-#"}, {{T::Operations, 73}, "Y+#\r\nY-#"},
+        {{T::Operations, 74}, "Z+#\r\nZ-#"}, {{T::Operations, 75}, "R & #"},
+        {{T::Operations, 76}, "R &| #"},     {{T::Operations, 77}, "R ! #"},
+        {{T::Operations, 78}, "R = #"},      {{T::Operations, 105}, "JMP #"},
+        {{T::Operations, 106}, ""},          {{T::Operations, 108}, "CALL #"},
+        {{T::Skips, 1}, "R.#=#"},            {{T::Skips, 2}, "P.#=#"},
+        {{T::InvertedSkips, 1}, "R.#=#"},    {{T::InvertedSkips, 2}, "P.#=#"},
+    };
+    for (T table : {T::Operations, T::Conditions, T::Skips, T::InvertedSkips}) {
+        const auto rows = TMnemonics::StaticTable(table);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto other = shown.find({table, i});
+            EXPECT_EQ(rows[i].DisplayText, other == shown.end() ? rows[i].Signature : other->second)
+                << "table " << static_cast<int>(table) << " row " << i;
+        }
+    }
 }
 
 // A chip file names a row by its number, so two rows with one signature would make the
