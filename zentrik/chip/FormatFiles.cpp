@@ -82,16 +82,6 @@ std::string HexText(const uint8_t* data, std::size_t count) {
     return out;
 }
 
-std::vector<uint8_t> WordBytes(const uint16_t* data, std::size_t count) {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<uint8_t>(data[i]));
-        bytes.push_back(static_cast<uint8_t>(data[i] >> 8));
-    }
-    return bytes;
-}
-
 template <class Cell>
 std::string RomText(const Cell* data, std::size_t count) {
     std::string out;
@@ -106,6 +96,16 @@ std::string RomText(const Cell* data, std::size_t count) {
 }
 
 } // namespace
+
+std::vector<uint8_t> WordBytes(const uint16_t* data, std::size_t count) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<uint8_t>(data[i]));
+        bytes.push_back(static_cast<uint8_t>(data[i] >> 8));
+    }
+    return bytes;
+}
 
 void WriteRomBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name) {
     const std::string text = RomText(data, count);

@@ -240,13 +240,7 @@ void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType typ
         case TOutputType::IntelHex: FormatFiles::WriteHexWords(Words.data(), count, base); break;
         case TOutputType::General: FormatFiles::WriteRomWords(Words.data(), count, base); break;
         default: {
-            // Program memory order: each word low byte first, whatever the host.
-            std::vector<uint8_t> bytes;
-            bytes.reserve(count * 2);
-            for (std::size_t i = 0; i < count; ++i) {
-                bytes.push_back(static_cast<uint8_t>(Words[i]));
-                bytes.push_back(static_cast<uint8_t>(Words[i] >> 8));
-            }
+            const std::vector<uint8_t> bytes = FormatFiles::WordBytes(Words.data(), count);
             FormatFiles::WriteBin(bytes.data(), bytes.size(), base);
             break;
         }

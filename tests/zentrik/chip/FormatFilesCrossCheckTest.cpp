@@ -34,6 +34,16 @@ protected:
         dir_ = FreshTestFolder();
     }
 
+    // The bytes of program memory, worked out here rather than by the writer under test.
+    static std::vector<uint8_t> LowByteFirst(const std::vector<uint16_t>& words) {
+        std::vector<uint8_t> bytes;
+        for (uint16_t w : words) {
+            bytes.push_back(static_cast<uint8_t>(w));
+            bytes.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        return bytes;
+    }
+
     static std::vector<uint16_t> RandomWords(std::size_t count, unsigned seed) {
         std::mt19937 generator(seed);
         std::vector<uint16_t> words(count);
@@ -69,11 +79,7 @@ TEST_F(HexCrossCheckTest, WordImagesOfEverySmallLength) {
         const std::vector<uint16_t> words = RandomWords(count, static_cast<unsigned>(count));
         const fs::path base = dir_ / ("words" + std::to_string(count));
         FormatFiles::WriteHexWords(words.data(), words.size(), base);
-        std::vector<uint8_t> bytes;
-        for (uint16_t w : words) {
-            bytes.push_back(static_cast<uint8_t>(w));
-            bytes.push_back(static_cast<uint8_t>(w >> 8));
-        }
+        const std::vector<uint8_t> bytes = LowByteFirst(words);
         FormatFiles::WriteBin(bytes.data(), bytes.size(), base);
         SCOPED_TRACE(count);
         ExpectToolsReadOurHexAsOurBin(base);
@@ -107,11 +113,7 @@ TEST_F(HexCrossCheckTest, ImagesPast64KRoundTrip) {
         const std::vector<uint16_t> words = RandomWords(count, 7);
         const fs::path base = dir_ / ("big" + std::to_string(count));
         FormatFiles::WriteHexWords(words.data(), words.size(), base);
-        std::vector<uint8_t> bytes;
-        for (uint16_t w : words) {
-            bytes.push_back(static_cast<uint8_t>(w));
-            bytes.push_back(static_cast<uint8_t>(w >> 8));
-        }
+        const std::vector<uint8_t> bytes = LowByteFirst(words);
         FormatFiles::WriteBin(bytes.data(), bytes.size(), base);
         SCOPED_TRACE(count);
         ExpectToolsReadOurHexAsOurBin(base);

@@ -78,6 +78,8 @@ TEST_F(FormatFilesTest, BinaryIsTheBytesAsTheyLie) {
     const uint8_t bytes[] = {1, 0, 0xFF, 0x80, 0x0D, 0x0A};
     FormatFiles::WriteBin(bytes, sizeof bytes, dir_ / "raw");
     EXPECT_EQ(ReadFileBytes(dir_ / "raw.bin"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    const uint16_t words[] = {0x940C, 0x0034};
+    EXPECT_EQ(FormatFiles::WordBytes(words, 2), (std::vector<uint8_t>{0x0C, 0x94, 0x34, 0x00}));
 }
 
 TEST_F(FormatFilesTest, WritingAgainReplacesTheFile) {
