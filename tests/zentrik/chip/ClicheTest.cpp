@@ -59,6 +59,23 @@ TEST_F(ClicheTest, StatementsGiveTheirSignatures) {
     }
 }
 
+// A name that stands in two tables goes to the recogniser tried first.
+TEST_F(ClicheTest, RecognisersTakeANameInTheirOrder) {
+    c.chip.Constants.push_back({"T", 1});                      // reserved word before constant
+    c.chip.Constants.push_back({"Acc", 3});                    // constant before register
+    c.chip.SRAM.Names.push_back({"Pair", 0x300, 1, 1});        // register before SRAM variable
+    c.chip.EEPROM.Names.push_back({"Counter", 0x20, 1, 1});    // SRAM before EEPROM variable
+    c.chip.EEPROM.Names.push_back({"PORTB", 0x21, 1, 1});      // EEPROM variable before I/O register
+    c.chip.AddIOBit({"SREG", 0, 0x3F, 3});                     // I/O register before I/O bit
+    const struct { const char* statement; const char* signature; } cases[] = {
+        {"T", "T"}, {"Acc", "#"}, {"Pair", "R"}, {"Counter", "VAR"}, {"PORTB", "EEVAR"}, {"SREG", "P"},
+    };
+    for (const auto& k : cases) {
+        c.cliche.ParseOperands(k.statement);
+        EXPECT_EQ(c.cliche.Signature(), k.signature) << k.statement;
+    }
+}
+
 TEST_F(ClicheTest, OperandsKeepValuesAndColumns) {
     c.cliche.ParseOperands("r16 -> PORTB");
     ASSERT_EQ(c.cliche.Registers().size(), 1u);
