@@ -290,7 +290,7 @@ void TGeneratorChipFile::GenerateLockBits() {
         const std::string line = ReadLine();
         if (line == "End.") break;
         const char symbol = line.empty() ? '\0' : line[0];
-        if (!IsLockFuseChar(symbol)) Fail("Bad LockFuse Char in: \" " + std::string(1, symbol) + " \"");
+        if (!IsLockFuseChar(symbol)) Fail("Bad LockFuse Char in: \" " + line.substr(0, 1) + " \"");
         AppendString(std::string(1, symbol));
         LockChars += symbol;
         const std::string name = line.size() > 2 ? line.substr(2) : std::string();
@@ -308,7 +308,7 @@ void TGeneratorChipFile::GenerateFuseBits() {
         const std::string line = ReadLine();
         if (line == "End.") break;
         const char symbol = line.empty() ? '\0' : line[0];
-        if (!IsFuseChar(symbol)) Fail("Bad LockFuse Char in: \" " + std::string(1, symbol) + " \"");
+        if (!IsFuseChar(symbol)) Fail("Bad LockFuse Char in: \" " + line.substr(0, 1) + " \"");
         AppendString(std::string(1, symbol));
         const std::string name = line.size() > 2 ? line.substr(2) : std::string();
         bool known = false;
