@@ -286,7 +286,9 @@ void SetIOBitInstruction(TDbgCPU& c) {
     if (!LastCycle(c, 2, true)) return;
     const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
     const uint8_t mask = 1 << field::Bit(c.Opcode);
-    const uint8_t stored = c.Reg(address);
+    // A chip with fewer than 32 I/O registers leaves addresses of SBI and CBI outside the
+    // data space; the hooked write refuses those.
+    const auto stored = static_cast<uint8_t>(c.Chip().SRAM.ReadValue(address, 1));
     c.WriteData(address, Set ? (stored | mask) : (stored & ~mask));
 }
 

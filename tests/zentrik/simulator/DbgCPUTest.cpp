@@ -315,6 +315,38 @@ TEST_F(Cpu, DataBeyondTheDataSpaceStops) {
     EXPECT_EQ(ErrorOfInstruction(), "SRAM address: 4352, out of limit: 4352");
 }
 
+TEST(CpuOnASmallChip, BitInstructionsBeyondTheDataSpaceStop) {
+    // 16 I/O registers end the data space at 48: SBI and CBI on I/O address 31 miss it.
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TWComponents chip;
+    TChipSizes sizes;
+    sizes.ProgramSize = 64;
+    sizes.SRAMSize = 48;
+    sizes.RegistersSize = 32;
+    sizes.PortsOrg = 32;
+    sizes.PortsSize = 16;
+    chip.ChipLoaded(sizes);
+    TCPUBinding binding;
+    binding.SREG = 47;
+    TDbgCPU cpu(chip, binding);
+    cpu.Reset();
+    for (uint16_t word : {uint16_t(0x9AF8), uint16_t(0x98F8)}) {   // SBI 0x1F,0; CBI 0x1F,0
+        chip.Pgm.Words[0] = word;
+        chip.Pgm.Highest = 1;
+        cpu.PC = 0;
+        cpu.Remaining = 0;
+        std::string error;
+        try {
+            while (!cpu.Step()) {
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "SRAM address: 63, out of limit: 48") << std::hex << word;
+    }
+}
+
 TEST_F(Cpu, SeiAndRetiDelayTheNextInterrupt) {
     Program({0x9478, 0x0000});   // SEI
     Instruction();
