@@ -301,6 +301,44 @@ TEST_F(Debugger, ActiveLowVectorIsPendingWhileItsFlagReadsZero) {
     EXPECT_TRUE(chip.GetIOBit(Bit("INTF0")));   // returned to its inactive level
 }
 
+// Three pins; pins 0 and 2 carry the function "INT0".
+struct TPins : IInterruptPins {
+    bool Levels[3] = {true, true, true};
+    int32_t PinCount() const override { return 3; }
+    bool HasFunction(int32_t pin, std::string_view function) const override {
+        return function == "INT0" && pin != 1;
+    }
+    bool GetPinLevel(int32_t pin) const override { return Levels[pin]; }
+};
+
+TEST_F(Debugger, PinSourcedVectorFollowsTheLastPinWithItsFunction) {
+    chip.Interrupts.resize(3);
+    chip.Interrupts[1].FlagName.clear();
+    chip.Interrupts[1].PinFunction = "INT0";
+    chip.Interrupts[1].ActiveLevel = 0;
+    chip.Interrupts[2].FlagName.clear();   // INT1: neither flag nor pin
+    TPins pins;
+    debug->Interrupts().SetPins(&pins);
+    Program({0x9518, 0x0000, 0x9518, 0x0000}, 2);
+    Program({0, 0, 0, 0}, 0x10);
+    Started();
+    EXPECT_EQ(chip.Interrupts[1].Pin, 2);
+    EXPECT_EQ(chip.Interrupts[1].FlagBit, -1);
+    EXPECT_EQ(debug->BindMessages, (Names{"Can not detect Interrupt Flag of \"External Interrupt 1\""}));
+    TDbgCPU& cpu = debug->CPU();
+    cpu.PC = 0x10;
+    chip.SetIOBit(Bit("INT0"), true);
+    chip.SetIOBit(Bit("INT1"), true);
+    cpu.SetSREG(sreg::I);
+    pins.Levels[0] = false;   // not the bound pin
+    debug->InstructionStep();
+    EXPECT_EQ(cpu.PC, 0x11);
+    pins.Levels[2] = false;
+    debug->InstructionStep();
+    EXPECT_EQ(cpu.PC, 2);
+    EXPECT_EQ(cpu.Cycles, 5u);
+}
+
 // Statements 10, 20, 30 and 40 of page 1 at words 0-1, 2-3, 4-5 and 6; word 6 jumps back.
 class Runs : public Debugger {
 protected:
@@ -494,6 +532,67 @@ void CompareTraces(const std::string& file, bool withSource, TDbgSlot slot) {
     run.Debug->Run();
     EXPECT_EQ(run.Debug->CPU().Cycles, b.Cycles) << file;
     EXPECT_EQ(run.Chip.SRAM.Values, reference.Chip.SRAM.Values) << file;
+}
+
+// Every three words of the program make one statement of page 1; every eleventh runs as
+// one block under Trace Over. Each round has stop points of its own.
+void AddStatements(TMachine& m, int round) {
+    TPgm& pgm = m.Chip.Pgm;
+    m.Host.StopPoints.clear();
+    for (int32_t w = 0; w <= pgm.Highest; ++w) {
+        const int32_t element = w / 3;
+        pgm.ElementRefs[w] = element;
+        pgm.Pages[w] = 1;
+        if (element % 37 == round % 37) m.Host.StopPoints.insert({1, element});
+        m.Host.Trace[{1, element}] = {element % 11 == 0, element + 1};
+    }
+}
+
+// The debugger's commands, one after another, on both paths: each ends in the same state.
+void CompareCommands(const std::string& file, bool withSource) {
+    const test::TAvrProgram program = test::BuildAvrProgram(file);
+    TMachine fast, reference;
+    TFlagSource fastSource, referenceSource;
+    Prepare(fast, program.Hex, true, withSource ? &fastSource : nullptr, TDbgSlot::Ports);
+    Prepare(reference, program.Hex, false, withSource ? &referenceSource : nullptr, TDbgSlot::Ports);
+    for (int i = 0; i < 120; ++i) {
+        for (TMachine* m : {&fast, &reference}) {
+            AddStatements(*m, i / 6 * 5);
+            TDebug& d = *m->Debug;
+            d.CycleLimit = d.CPU().Cycles + 5000;
+            switch (i % 6) {
+            case 0: d.Run(); break;
+            case 1: d.TraceOver(); break;
+            case 2: d.TraceInto(); break;
+            case 3: d.TraceOut(); break;
+            case 4:
+                d.RunToElement = d.StatementAt(d.CPU().PC).Element + 7;
+                d.RunToPage = 1;
+                d.Go();
+                break;
+            default:
+                d.StopAddress = d.CPU().PC;   // back to where this run began
+                d.Run();
+                d.StopAddress = -1;
+                break;
+            }
+        }
+        const TDbgCPU& a = fast.Debug->CPU();
+        const TDbgCPU& b = reference.Debug->CPU();
+        ASSERT_EQ(a.PC, b.PC) << file << " command " << i;
+        ASSERT_EQ(a.Cycles, b.Cycles) << file << " command " << i;
+        ASSERT_EQ(fast.Debug->Instructions, reference.Debug->Instructions) << file << " command " << i;
+        ASSERT_EQ(fast.Debug->StoppedByError, reference.Debug->StoppedByError) << file << " command " << i;
+        ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << file << " command " << i;
+    }
+    EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
+}
+
+TEST(FastPath, RunCommandsStopWhereTheReferenceStops) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    CompareCommands("recursion.c", false);
+    CompareCommands("interrupts.c", true);
 }
 
 TEST(FastPath, GivesTheReferenceTraceOnTheTestPrograms) {
