@@ -10,21 +10,29 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
+
 #include "zentrik/simulator/BuiltinChip.h"
 #include "zentrik/simulator/HexImage.h"
 
 namespace zk::test {
 
-std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
+TCommandRun RunCommandStatus(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
+    TCommandRun run;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) output.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) run.Output.append(buffer.data(), n);
     const int status = pclose(pipe.release());
-    if (status != 0) throw std::runtime_error(command + " failed:\n" + output);
-    return output;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string RunCommand(const std::string& command) {
+    const TCommandRun run = RunCommandStatus(command + " 2>&1");
+    if (run.Status != 0) throw std::runtime_error(command + " failed:\n" + run.Output);
+    return run.Output;
 }
 
 namespace {

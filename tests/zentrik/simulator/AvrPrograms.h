@@ -6,8 +6,15 @@
 
 namespace zk::test {
 
-// Runs a shell command and gives its standard output; a failing command fails the test
-// (a missing tool included).
+// Runs a shell command: its exit status (-1 when it did not exit) and standard output.
+struct TCommandRun {
+    int Status = -1;
+    std::string Output;
+};
+TCommandRun RunCommandStatus(const std::string& command);
+
+// Runs a shell command and gives its standard and error output; a failing command fails
+// the test (a missing tool included).
 std::string RunCommand(const std::string& command);
 
 // A test program of programs/ built with avr-gcc for the ATmega128 into the temporary

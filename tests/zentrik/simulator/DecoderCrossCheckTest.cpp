@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AvrPrograms.h"
+#include "tests/support/TestFiles.h"
 #include "zentrik/simulator/InstructionSet.h"
 
 namespace zk {
@@ -153,7 +154,7 @@ std::string Render(uint16_t w) {
 
 // avr-objdump's text for each word of a file that holds every word followed by a zero.
 std::map<uint32_t, std::string> Disassemble() {
-    const std::string bin = testing::TempDir() + "zk_all_words.bin";
+    const std::string bin = (test::FreshTestFolder() / "all_words.bin").string();
     {
         std::ofstream out(bin, std::ios::binary);
         for (uint32_t w = 0; w < 65536; ++w) {

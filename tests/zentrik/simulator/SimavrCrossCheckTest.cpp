@@ -4,12 +4,13 @@
 #include <sim_avr.h>
 
 #include <cstdio>
-#include <memory>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AvrPrograms.h"
+#include "tests/support/TestFiles.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/MessageContext.h"
 
@@ -102,21 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, AgainstSimavr, ::testing::ValuesIn(test::avrP
 
 // ---- the headless driver --------------------------------------------------------------
 
-struct TDriverRun {
-    int Status = 0;
-    std::string Output;
-};
-
-TDriverRun Driver(const std::string& arguments) {
-    const std::string command = std::string(ZK_TOOLS_BINARY_DIR) + "/zentrik-sim/zentrik-sim " + arguments + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    TDriverRun run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) run.Output.append(buffer, n);
-    const int status = pclose(pipe.release());
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+test::TCommandRun Driver(const std::string& arguments) {
+    return test::RunCommandStatus(std::string(ZK_TOOLS_BINARY_DIR) + "/zentrik-sim/zentrik-sim " + arguments +
+                                  " 2>/dev/null");
 }
 
 std::string Line(const std::string& output, const std::string& key) {
@@ -132,7 +121,7 @@ TEST(ZentrikSim, PrintsTheStateItStoppedIn) {
     const TEndState expected = RunSimavr(program);
     char range[32];
     std::snprintf(range, sizeof range, "%x:%x", program.Result, program.Result + 9);
-    const TDriverRun run = Driver("--chip ATMega128 --hex " + program.Hex + " --zero-sram --stop-at " +
+    const test::TCommandRun run = Driver("--chip ATMega128 --hex " + program.Hex + " --zero-sram --stop-at " +
                                   std::to_string(program.StopWord) + " --dump-sram " + range);
     ASSERT_EQ(run.Status, 0) << run.Output;
     char text[64];
@@ -159,17 +148,16 @@ TEST(ZentrikSim, PrintsTheStateItStoppedIn) {
 
 TEST(ZentrikSim, StopsAtTheCycleLimitAndOnErrors) {
     const test::TAvrProgram program = test::BuildAvrProgram("recursion.c");
-    const TDriverRun limited = Driver("--chip atmega128 --hex " + program.Hex + " --max-cycles 1000");
+    const test::TCommandRun limited = Driver("--chip atmega128 --hex " + program.Hex + " --max-cycles 1000");
     EXPECT_EQ(limited.Status, 0);
     const uint64_t cycles = std::stoull(Line(limited.Output, "cycles"));
     EXPECT_GE(cycles, 1000u);
     EXPECT_LE(cycles, 1003u);
 
-    const std::string bad = testing::TempDir() + "zk_sim_bad.hex";
-    FILE* f = std::fopen(bad.c_str(), "w");
-    std::fputs(":0400000000000100FB\n:00000001FF\n", f);   // NOP, then the word 0x0001
-    std::fclose(f);
-    const TDriverRun failed = Driver("--chip ATMega128 --hex " + bad);
+    const std::filesystem::path folder = std::filesystem::path(program.Hex).parent_path();
+    const std::string bad = (folder / "bad.hex").string();
+    test::WriteFileBytes(bad, ":0400000000000100FB\n:00000001FF\n");   // NOP, then the word 0x0001
+    const test::TCommandRun failed = Driver("--chip ATMega128 --hex " + bad);
     EXPECT_EQ(failed.Status, 2);
     EXPECT_EQ(Line(failed.Output, "error"), "Bad operation code: 0001 at programm address: 0001");
     EXPECT_EQ(Line(failed.Output, "pc"), "0x0001");
@@ -177,7 +165,7 @@ TEST(ZentrikSim, StopsAtTheCycleLimitAndOnErrors) {
     EXPECT_EQ(Driver("--chip NoSuchChip --hex " + bad).Status, 1);
     EXPECT_EQ(Driver("--chip ATMega128").Status, 1);
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 12x").Status, 1);
-    EXPECT_EQ(Driver("--chip ATMega128 --hex " + testing::TempDir() + "zk_sim_missing.hex").Status, 1);
+    EXPECT_EQ(Driver("--chip ATMega128 --hex " + (folder / "missing.hex").string()).Status, 1);
 }
 
 } // namespace
