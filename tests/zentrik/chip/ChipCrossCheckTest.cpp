@@ -537,7 +537,7 @@ TEST_P(ChipCrossCheck, ListedInstructionsAreExactlyThoseTheAssemblerAccepts) {
         SCOPED_TRACE(std::string(rows[i].Signature) + " / " + kRowAssembly[i]);
         const TCommandResult result =
             RunCommand("avr-as -mmcu=" + GetParam().Mcu + " -o '" + object + "' -", std::string(kRowAssembly[i]) + "\n");
-        ASSERT_NE(result.Output.find("not found"), 0u) << result.Output;
+        ASSERT_NE(result.Status, 127) << result.Output;   // the shell found no avr-as
         const bool isListed = listed.count(rows[i].Signature) == 1;
         if (isListed || !GetParam().RowsAssemblerAllows.count(std::string(rows[i].Signature))) {
             EXPECT_EQ(result.Status == 0, isListed) << result.Output;
