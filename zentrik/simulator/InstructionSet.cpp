@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <iterator>
 
 namespace zk {
 
@@ -84,31 +83,8 @@ const std::array<TInstruction, 65536>& DecodeTable() {
     return table;
 }
 
-constexpr const char* names[] = {
-    "(undecoded)",
-    "CPC", "SBC", "ADD", "CPSE", "CP", "SUB", "ADC", "AND", "EOR", "OR", "MOV", "MUL", "BRBS", "BRBC",
-    "MOVW", "MULS", "ADIW", "SBIW", "CBI", "SBIC", "SBI", "SBIS",
-    "CPI", "SBCI", "SUBI", "ORI", "ANDI", "RJMP", "RCALL", "LDI",
-    "LD Rd,Z", "LD Rd,Y", "ST Z,Rr", "ST Y,Rr", "LDS", "LD Rd,Z+", "LD Rd,-Z", "LPM Rd,Z",
-    "LPM Rd,Z+", "ELPM Rd,Z", "ELPM Rd,Z+", "LD Rd,Y+", "LD Rd,-Y", "LD Rd,X", "LD Rd,X+",
-    "LD Rd,-X", "POP", "STS", "ST Z+,Rr", "ST -Z,Rr", "ST Y+,Rr", "ST -Y,Rr", "ST X,Rr",
-    "ST X+,Rr", "ST -X,Rr", "PUSH", "COM", "NEG", "SWAP", "INC", "ASR", "LSR", "ROR", "DEC",
-    "IN", "OUT",
-    "LDD Rd,Z+q", "LDD Rd,Y+q", "STD Z+q,Rr", "STD Y+q,Rr",
-    "BSET", "BCLR",
-    "BLD", "BST", "SBRC", "SBRS",
-    "JMP", "CALL",
-    "NOP", "IJMP", "RET", "ICALL", "RETI", "SLEEP", "WDR", "LPM", "ELPM", "SPM",
-    "MULSU", "FMUL", "FMULS", "FMULSU"};
-static_assert(std::size(names) == static_cast<std::size_t>(TInstruction::Count));
-
 } // namespace
 
 TInstruction DecodeInstruction(uint16_t word) { return DecodeTable()[word]; }
-
-const char* InstructionName(TInstruction instruction) {
-    const auto i = static_cast<std::size_t>(instruction);
-    return i < std::size(names) ? names[i] : "";
-}
 
 } // namespace zk

@@ -38,9 +38,6 @@ inline constexpr int InstructionCount = static_cast<int>(TInstruction::Count) - 
 // The decode cascade: the first stage whose mask and value match decides.
 TInstruction DecodeInstruction(uint16_t word);
 
-// Upper-case mnemonic with the addressing form, e.g. "LD Rd,X+".
-const char* InstructionName(TInstruction instruction);
-
 // LDS, STS, JMP and CALL carry a second word; a skip steps over it too.
 inline bool IsTwoWordInstruction(uint16_t word) {
     return (word & 0xFC0F) == 0x9000 || (word & 0xFE0C) == 0x940C;

@@ -23,9 +23,35 @@ TEST(Decoder, StageOrderDecides) {
     EXPECT_EQ(DecodeInstruction(0x8008), TInstruction::LD_Y);
     EXPECT_EQ(DecodeInstruction(0x8001), TInstruction::LDD_Z);
     EXPECT_EQ(DecodeInstruction(0x9419), TInstruction::Undecoded);   // EIJMP
-    int handlers = 0;
-    for (int i = 1; i < static_cast<int>(TInstruction::Count); ++i) ++handlers;
-    EXPECT_EQ(handlers, 92);
+    EXPECT_EQ(InstructionCount, 92);
+}
+
+TEST_F(Cpu, EveryDecodedInstructionCompletes) {
+    // The first word of each instruction, followed by NOPs; pointers at 0x201, stack below
+    // zeros.
+    std::vector<uint16_t> first(static_cast<size_t>(TInstruction::Count), 0);
+    std::vector<bool> seen(first.size(), false);
+    for (uint32_t w = 0; w < 65536; ++w) {
+        const auto i = static_cast<size_t>(DecodeInstruction(static_cast<uint16_t>(w)));
+        if (!seen[i]) seen[i] = true, first[i] = static_cast<uint16_t>(w);
+    }
+    for (size_t i = 1; i < first.size(); ++i) {
+        ASSERT_TRUE(seen[i]) << i;
+        SetUp();
+        Program({first[i], 0, 0, 0});
+        Program({0}, 0x1000);
+        for (int r : {26, 28, 30}) R(r) = 0x01, R(r + 1) = 0x02;
+        cpu->SetSP(0x10F0);
+        int steps = 1;
+        try {
+            while (!cpu->Step() && steps < 5) ++steps;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "instruction " << i << ", word " << std::hex << first[i] << ": " << e.what();
+            continue;
+        }
+        EXPECT_LT(steps, 5) << "instruction " << i << ", word " << std::hex << first[i];
+        EXPECT_EQ(cpu->Remaining, 0u) << "instruction " << i;
+    }
 }
 
 struct TTiming {
