@@ -22,10 +22,14 @@ void WriteLinkNumber(TP0& buffer, int32_t offset, uint32_t number) {
     for (int i = 0; i < 4; ++i) buffer.Data()[offset + 5 + i] = static_cast<uint8_t>(number >> (8 * i));
 }
 
-// Removes the zero move K (1-based): the moves around it merge.
+// Removes the zero move K (1-based): the moves around it merge. A 0 whose neighbours
+// would merge beyond 127 cells stays, so the arrow still ends where it did.
 void RemoveZeroMove(std::vector<int8_t>& v, size_t k, bool isJump) {
     if (isJump && v.size() == 2 && k == 1) return;  // a jump that starts downward keeps its 0
-    if (k >= 2 && k < v.size()) v[k - 2] = static_cast<int8_t>(v[k - 2] + v[k]);
+    if (k >= 2 && k < v.size()) {
+        if (!FitsMove(v[k - 2] + v[k])) return;
+        v[k - 2] = static_cast<int8_t>(v[k - 2] + v[k]);
+    }
     v.resize(k - 1);
     if (isJump && v.size() == 1 && v[0] == 0) v.clear();
 }
@@ -42,35 +46,50 @@ void WalkPage(TPg* const* pageVar, Visit visit) {
     } while (cursor.NextObject());
 }
 
+void ReadRecord(TWebRecord& r, TPg* page, const TPObj& cursor) {
+    r.Page = page;
+    r.Offset = static_cast<int32_t>(cursor.Offset());
+    r.Kind = cursor.Kind();
+    r.Column = cursor.Column();
+    r.Row = cursor.Row();
+    r.Number = cursor.LinkNumber();
+}
+
+// The arrow's parts that change when its vector does.
+void ReadArrow(TWebBranch& b, const TPObj& cursor) {
+    b.EndColumn = cursor.EndColumn();
+    b.EndRow = cursor.ExtentRow();
+    b.VectorOffset = static_cast<int32_t>(cursor.Parts().Vector);
+    b.HalfWidth = cursor.Cells();
+}
+
+// A re-read: the record found again by its number, at its new offset and position.
+void RereadRecord(TWebRecord& r, const TPObj& cursor, int32_t head) {
+    r.Offset = static_cast<int32_t>(cursor.Offset());
+    r.HeadOffset = head;
+    r.ColumnShift = cursor.Column() - r.Column;
+    r.RowShift = cursor.Row() - r.Row;
+    r.Column = cursor.Column();
+    r.Row = cursor.Row();
+    r.Unseen = false;
+}
+
 } // namespace
 
 TWeb::TWeb(TPg* const* pageVar) : pageVar_(pageVar) {}
 
 TWebTarget TWeb::TargetAt(TPg* page, const TPObj& cursor) {
     TWebTarget t;
-    t.Page = page;
-    t.Offset = static_cast<int32_t>(cursor.Offset());
-    t.Kind = cursor.Kind();
+    ReadRecord(t, page, cursor);
     t.Text = cursor.Text();
-    t.Column = cursor.Column();
-    t.Row = cursor.Row();
-    t.Number = cursor.LinkNumber();
     return t;
 }
 
 TWebBranch TWeb::BranchAt(TPg* page, const TPObj& cursor) {
     TWebBranch b;
-    b.Page = page;
-    b.Offset = static_cast<int32_t>(cursor.Offset());
-    b.Kind = cursor.Kind();
-    b.Column = cursor.Column();
-    b.Row = cursor.Row();
-    b.EndColumn = cursor.EndColumn();
-    b.EndRow = cursor.ExtentRow();
-    b.VectorOffset = static_cast<int32_t>(cursor.Parts().Vector);
-    b.HalfWidth = cursor.Cells();
+    ReadRecord(b, page, cursor);
+    ReadArrow(b, cursor);
     b.Link = cursor.Link();
-    b.Number = cursor.LinkNumber();
     return b;
 }
 
@@ -89,25 +108,23 @@ void TWeb::Collect() {
         TPg* page = *pageVar_;
         const char kind = cursor.Kind();
         const auto offset = static_cast<int32_t>(cursor.Offset());
+        // Numbers the record in page order and appends it.
+        auto append = [&](auto& table, auto record) {
+            record.Number = static_cast<uint32_t>(table.size() + 1);
+            record.HeadOffset = head;
+            WriteLinkNumber(page->Algorithm, offset, record.Number);
+            table.push_back(std::move(record));
+        };
         if (IsTargetKind(kind)) {
-            const auto number = static_cast<uint32_t>(Targets.size() + 1);
-            WriteLinkNumber(page->Algorithm, offset, number);
-            TWebTarget t = TargetAt(page, cursor);
-            t.HeadOffset = head;
-            t.Number = number;
+            append(Targets, TargetAt(page, cursor));
             if (kind == ObjKind::Vertex) {
                 head = offset;
-                headTarget = static_cast<int32_t>(Targets.size());
+                headTarget = static_cast<int32_t>(Targets.size() - 1);
             }
-            Targets.push_back(std::move(t));
         } else if (IsBranchKind(kind)) {
-            const auto number = static_cast<uint32_t>(Branches.size() + 1);
-            WriteLinkNumber(page->Algorithm, offset, number);
             TWebBranch b = BranchAt(page, cursor);
-            b.HeadOffset = head;
             b.HeadTarget = headTarget;
-            b.Number = number;
-            Branches.push_back(std::move(b));
+            append(Branches, std::move(b));
         }
     });
 }
@@ -231,14 +248,8 @@ void TWeb::Recollect() {
             const int i = find(Targets, nextTarget, cursor.LinkNumber());
             if (i >= 0) {
                 TWebTarget& t = Targets[static_cast<size_t>(i)];
-                t.Offset = offset;
-                t.HeadOffset = head;
-                t.ColumnShift = cursor.Column() - t.Column;
-                t.RowShift = cursor.Row() - t.Row;
-                t.Column = cursor.Column();
-                t.Row = cursor.Row();
+                RereadRecord(t, cursor, head);
                 t.Moved = t.ColumnShift != 0 || t.RowShift != 0;
-                t.Unseen = false;
                 if (kind == ObjKind::Vertex) headTarget = i;
             }
             if (kind == ObjKind::Vertex) head = offset;
@@ -246,18 +257,9 @@ void TWeb::Recollect() {
             const int i = find(Branches, nextBranch, cursor.LinkNumber());
             if (i >= 0) {
                 TWebBranch& b = Branches[static_cast<size_t>(i)];
-                b.Offset = offset;
-                b.HeadOffset = head;
+                RereadRecord(b, cursor, head);
+                ReadArrow(b, cursor);
                 b.HeadTarget = headTarget;
-                b.ColumnShift = cursor.Column() - b.Column;
-                b.RowShift = cursor.Row() - b.Row;
-                b.Column = cursor.Column();
-                b.Row = cursor.Row();
-                b.VectorOffset = static_cast<int32_t>(cursor.Parts().Vector);
-                b.EndColumn = cursor.EndColumn();
-                b.EndRow = cursor.ExtentRow();
-                b.HalfWidth = cursor.Cells();
-                b.Unseen = false;
             }
         }
     });

@@ -9,35 +9,31 @@ namespace zk {
 class TPg;
 class TPObj;
 
-// A vertex or label that arrows can end on.
-struct TWebTarget {
+// Where the record of a target or branch lies and where its object stands.
+struct TWebRecord {
     TPg* Page = nullptr;
     int32_t Offset = 0;          // of the record in the page's algorithm buffer
     int32_t HeadOffset = 0;      // of the last vertex before it in page order, 0 when none
-    char Kind = 0;               // 'V' or 'L'
-    std::string Text;
+    char Kind = 0;
     int32_t Column = 0;
     int32_t Row = 0;
     int32_t ColumnShift = 0;     // new position minus old, set by a re-read
     int32_t RowShift = 0;
-    int32_t ProgramAddress = -1; // the compiler's first pass stores the label's address
     bool Unseen = false;
-    bool Moved = false;
-    bool Adjusted = false;
     uint32_t Number = 0;         // link number
 };
 
-// A condition or jump vector whose arrow ends on a target or on another arrow.
-struct TWebBranch {
-    TPg* Page = nullptr;
-    int32_t Offset = 0;
-    char Kind = 0;               // 'C' or 'J'
-    int32_t HeadOffset = 0;
+// A vertex ('V') or label ('L') that arrows can end on.
+struct TWebTarget : TWebRecord {
+    std::string Text;
+    int32_t ProgramAddress = -1; // the compiler's first pass stores the label's address
+    bool Moved = false;
+    bool Adjusted = false;
+};
+
+// A condition ('C') or jump vector ('J') whose arrow ends on a target or on another arrow.
+struct TWebBranch : TWebRecord {
     int32_t HeadTarget = -1;     // target record of the vertex heading its chain
-    int32_t Column = 0;
-    int32_t Row = 0;
-    int32_t ColumnShift = 0;
-    int32_t RowShift = 0;
     int32_t EndColumn = 0;
     int32_t EndRow = 0;
     int32_t VectorOffset = 0;    // the count byte in the page's algorithm buffer
@@ -48,8 +44,6 @@ struct TWebBranch {
     int32_t Final = -1;          // the last branch of the chain of joined branches
     bool Resolved = false;
     bool Visited = false;
-    bool Unseen = false;
-    uint32_t Number = 0;
 };
 
 // A vector change that alters a record's size; written back at the end of an update so

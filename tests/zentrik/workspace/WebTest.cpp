@@ -255,6 +255,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebSetMove, testing::Values(
     SetMoveCase{'J', {100}, 30, 0, {100}},           // beyond 127: unchanged
     SetMoveCase{'J', {0, 120}, 0, 10, {0, 120}},
     SetMoveCase{'J', {0, 4, 3}, 2, 1, {0, 5, 5}},
+    SetMoveCase{'J', {100, 5, 100}, 0, -5, {100, 0, 100}},      // merged, 200 would not fit
+    SetMoveCase{'J', {100, 30, 3, 100}, -3, 0, {100, 30, 0, 100}},
+    SetMoveCase{'J', {100, 5, 20}, 0, -5, {120}},
     SetMoveCase{'C', {}, 3, 3, {}},                  // exit at the box edge
     SetMoveCase{'C', {4}, -2, 0, {4}},               // not into the box
     SetMoveCase{'C', {4, 3}, -2, 0, {4, 3, -2}},     // a tail instead
