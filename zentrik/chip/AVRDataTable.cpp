@@ -72,7 +72,7 @@ void TAVRDataTable::DeclareAll() {
         SelectPage(page);
         Block()->IndexSections();
     }
-    // Each further sweep finishes at least one waiting line of every stopped section or
+    // Each further sweep finishes or brings to a later field every waiting line, or
     // raises, so the sweeps end.
     do {
         SweepNeeded = false;
@@ -102,7 +102,7 @@ void TAVRDataTable::DeclareSection(int section, int fieldsAfterName, TLineParser
     DeclSection = section;
     block->StartSection(section);
     while (DeclEntry().LineIndex < DeclEntry().LineCount) {
-        DeclEntry().Fields = 0;
+        StartLine();
         LineWord = block->ReadLineWord();
         Scanner().SetLine(ReadField());
         if (SkipLine(fieldsAfterName)) continue;
@@ -154,25 +154,36 @@ bool TAVRDataTable::FindIORegister() {
     return model_.ParsePortNumber(Scanner()) || model_.FindPortName(Scanner());
 }
 
-bool TAVRDataTable::ParseSRAM() {
-    const std::string name = CheckedName();
-    TSRAM& sram = model_.SRAM;
+bool TAVRDataTable::ReadPlacement(int32_t& nextFree, int& size, int64_t& count) {
     if (EvaluateField(ReadField())) {
         if (CheckUnresolved()) return false;
-        sram.NextFree = Clamp32(FieldValue());
+        nextFree = Clamp32(FieldValue());
     }
-    const int size = FormatSize(ReadField());
-    int64_t count = 1;
+    size = FormatSize(ReadField());
+    count = 1;
     if (EvaluateField(ReadField())) {
         if (CheckUnresolved()) return false;
         count = FieldValue();
     }
+    return true;
+}
+
+int64_t TAVRDataTable::Advance(int32_t& nextFree, int size, int64_t count, int32_t limit, int message) {
+    const int64_t next = nextFree + Span(size, count);
+    nextFree = Clamp32(next);
+    if (next > limit) RaiseAtField(2, message, OutOfLimit(next - 1, int64_t{limit} - 1));
+    return next;
+}
+
+bool TAVRDataTable::ParseSRAM() {
+    const std::string name = CheckedName();
+    TSRAM& sram = model_.SRAM;
+    int size = 1;
+    int64_t count = 1;
+    if (!ReadPlacement(sram.NextFree, size, count)) return false;
     ReadField();
-    const int32_t address = sram.NextFree;
-    sram.Names.push_back({name, address, size, Clamp32(count)});
-    const int64_t next = address + Span(size, count);
-    sram.NextFree = Clamp32(next);
-    if (next > sram.SRAMSize) RaiseAtField(2, kSRAMAddress, OutOfLimit(next - 1, int64_t{sram.SRAMSize} - 1));
+    sram.Names.push_back({name, sram.NextFree, size, Clamp32(count)});
+    Advance(sram.NextFree, size, count, sram.SRAMSize, kSRAMAddress);
     return true;
 }
 
@@ -208,16 +219,9 @@ bool TAVRDataTable::ParseWorkingRegister() {
 bool TAVRDataTable::ParseEEPROM() {
     const std::string name = CheckedName();
     TEEPROM& eeprom = model_.EEPROM;
-    if (EvaluateField(ReadField())) {
-        if (CheckUnresolved()) return false;
-        eeprom.NextFree = Clamp32(FieldValue());
-    }
-    const int size = FormatSize(ReadField());
+    int size = 1;
     int64_t count = 1;
-    if (EvaluateField(ReadField())) {
-        if (CheckUnresolved()) return false;
-        count = FieldValue();
-    }
+    if (!ReadPlacement(eeprom.NextFree, size, count)) return false;
     const int32_t address = eeprom.NextFree;
     const int32_t usable = eeprom.AvailableSize();
     const std::string values = ReadField();
@@ -231,10 +235,7 @@ bool TAVRDataTable::ParseEEPROM() {
     }
     ReadField();
     eeprom.Names.push_back({name, address, size, Clamp32(count)});
-    const int64_t next = address + Span(size, count);
-    eeprom.NextFree = Clamp32(next);
-    if (next > usable) RaiseAtField(2, kEEPROMAddress, OutOfLimit(next - 1, int64_t{usable} - 1));
-    eeprom.DeclaredEnd = Clamp32(next - 1);
+    eeprom.DeclaredEnd = Clamp32(Advance(eeprom.NextFree, size, count, usable, kEEPROMAddress) - 1);
     return true;
 }
 

@@ -38,6 +38,12 @@ private:
     void DeclareSection(int section, int fieldsAfterName, TLineParser parse);
     std::string CheckedName();
     int FormatSize(const std::string& field);
+    // A variable's Address, Format and Count fields; a given address becomes NextFree.
+    // False when the line waits for the next sweep.
+    bool ReadPlacement(int32_t& nextFree, int& size, int64_t& count);
+    // Moves NextFree past the variable and returns it; beyond Limit raises Message with
+    // the last address at the Address column.
+    int64_t Advance(int32_t& nextFree, int size, int64_t count, int32_t limit, int message);
     void SelectPage(TPg* page);
     // Points the error at column Field (1-based) of the line.
     [[noreturn]] void RaiseAtField(int field, int index, const std::string& appended);

@@ -183,16 +183,19 @@ bool TDataTable::CommitEdit() {
 }
 
 // The caret is kept in the block's cursor word, which the data table does not use otherwise.
+// A line selection belongs to its page: switching pages drops it.
 void TDataTable::StorePageCursor() {
     TPD* block = Block();
     if (!block) return;
     CommitEdit();
+    Selector.Clear();
     block->CursorOffset = caret_;
 }
 
 void TDataTable::RestorePageCursor() {
     TPD* block = Block();
     if (!block) return;
+    Selector.Clear();
     block->LocateOffset();
     BindField(block->CursorOffset);
 }
@@ -290,10 +293,12 @@ void TDataTable::CursorEnd() {
     caret_ = static_cast<int>(editText_.size()) + 1;
 }
 
+// Field movement leaves a line selection behind, as Up and Down do.
 void TDataTable::NextField() {
     TPD* block = Block();
     if (!block) return;
     PushStep(TUndo::kEndStep);
+    Selector.Clear();
     int section = block->Section, line = block->Line, column = block->Column + 1;
     if (column >= block->Columns()[static_cast<size_t>(section)]) {
         column = 0;
@@ -309,6 +314,7 @@ void TDataTable::PrevField() {
     TPD* block = Block();
     if (!block) return;
     PushStep(TUndo::kEndStep);
+    Selector.Clear();
     int section = block->Section, line = block->Line, column = block->Column - 1;
     if (column < 0) {
         if (--line < 0) {
@@ -349,16 +355,24 @@ void TDataTable::CursorDown() {
     MoveLine(1, false);
 }
 
-TDataTable::TLineSpan TDataTable::LinesBytes(int section, int from, int to) {
+TDataTable::TLineSpan TDataTable::MeasureSelection() {
     TPD* block = Block();
+    const int from = std::min(Selector.AnchorLine, Selector.CurrentLine);
+    const int to = std::max(Selector.AnchorLine, Selector.CurrentLine);
     const int32_t cell = block->CellOffset;
-    block->LocateCell(section, std::min(from, to), 0);
-    const int32_t first = block->LineStart;
-    block->LocateCell(section, std::max(from, to), 0);
-    const int32_t last = block->LineEnd() - 1;
+    block->LocateCell(block->Section, from, 0);
+    Selector.First = block->LineStart;
+    block->LocateCell(block->Section, to, 0);
+    Selector.Last = block->LineEnd() - 1;
     block->CellOffset = cell;
     block->LocateOffset();
-    return {first, last};
+    return {Selector.First, Selector.Last, from, to - from + 1};
+}
+
+TDataTable::TLineSpan TDataTable::SelectedLines() {
+    TPD* block = Block();
+    if (!Selector.HasSelection()) return {block->LineStart, block->LineEnd() - 1, block->Line, 1};
+    return MeasureSelection();
 }
 
 void TDataTable::SelectLines(int delta) {
@@ -374,9 +388,7 @@ void TDataTable::SelectLines(int delta) {
         Selector.Clear();
         return;
     }
-    const TLineSpan span = LinesBytes(block->Section, Selector.AnchorLine, Selector.CurrentLine);
-    Selector.First = span.First;
-    Selector.Last = span.Last;
+    MeasureSelection();
 }
 
 void TDataTable::SelectUp() { SelectLines(-1); }
@@ -396,13 +408,9 @@ uint32_t TDataTable::CurrentLineWord() {
 
 void TDataTable::CopyToBuffer() {
     TPD* block = Block();
-    TLineSpan span{block->LineStart, block->LineEnd() - 1};
-    Selector.LineCount = 1;
-    if (Selector.HasSelection()) {
-        span = {Selector.First, Selector.Last};
-        Selector.LineCount = std::abs(Selector.AnchorLine - Selector.CurrentLine) + 1;
-    }
+    const TLineSpan span = SelectedLines();
     Selector.Buffer.Assign(block->Data() + span.First, span.Last - span.First + 1);
+    Selector.LineCount = span.Count;
     Selector.Section = block->Section;
     Selector.Filled = true;
 }
@@ -418,19 +426,13 @@ void TDataTable::DeleteLines() {
     TPD* block = Block();
     if (!block) return;
     PushStep({});
-    int first = block->Line, count = 1;
-    TLineSpan span{block->LineStart, block->LineEnd() - 1};
-    if (Selector.HasSelection()) {
-        first = std::min(Selector.AnchorLine, Selector.CurrentLine);
-        count = std::abs(Selector.AnchorLine - Selector.CurrentLine) + 1;
-        span = {Selector.First, Selector.Last};
-    }
+    const TLineSpan span = SelectedLines();
     const int section = block->Section, column = block->Column;
     block->DeleteRange(span.First, span.Last);
     block->LocateCell(section, 0, 0);
-    block->AddLines(-count);
+    block->AddLines(-span.Count);
     Selector.Clear();
-    Locate(section, std::min(first, block->LineCount - 1), column, 1);
+    Locate(section, std::min(span.FirstLine, block->LineCount - 1), column, 1);
     Changed();
 }
 
@@ -450,6 +452,7 @@ void TDataTable::PasteLines() {
         return;
     }
     PushStep({});
+    Selector.Clear();  // the new lines would move the selected ones
     const int section = block->Section, line = block->Line, column = block->Column;
     block->InsertBytes(block->LineEnd(), Selector.Buffer.Data(), Selector.Buffer.Size());
     block->AddLines(Selector.LineCount);
@@ -551,6 +554,12 @@ void TDataTable::GotoSection(int caret) {
 
 TSectionEntry& TDataTable::DeclEntry() { return Block()->Sections.at(static_cast<size_t>(DeclSection)); }
 
+void TDataTable::StartLine() {
+    TSectionEntry& entry = DeclEntry();
+    waitingField_ = entry.Unresolved ? entry.Fields : 0;
+    entry.Fields = 0;
+}
+
 std::string TDataTable::ReadField() {
     ++DeclEntry().Fields;
     return Block()->ReadString();
@@ -578,12 +587,13 @@ void TDataTable::FinishLine() {
     DeclEntry().Unresolved = false;
 }
 
-// The section's flag is cleared when a line is finished, not by each resolved field: a
-// line whose first field resolves and whose second does not would otherwise wait forever.
+// The section's flag is cleared when a line is finished, not by each resolved field, and a
+// line may wait again only at a later field: each sweep then brings every waiting line
+// further or raises, so the sweeps end.
 bool TDataTable::CheckUnresolved() {
     TSectionEntry& entry = DeclEntry();
     if (!FieldUnresolved) return false;
-    if (entry.Unresolved) scanner_.RaiseLineMessage(kCanNotDefineConstant);
+    if (entry.Unresolved && entry.Fields <= waitingField_) scanner_.RaiseLineMessage(kCanNotDefineConstant);
     entry.Unresolved = true;
     SweepNeeded = true;
     return true;

@@ -149,14 +149,17 @@ protected:
     bool SweepNeeded = false;
     uint32_t LineWord = 0;
 
+    // A line of the section is about to be declared: its field counter starts again.
+    void StartLine();
     // The next field of the line being declared; counts it in the section's field counter.
     std::string ReadField();
     // False for an empty field; otherwise evaluates it and notes whether it resolved.
     bool EvaluateField(const std::string& field);
     // The same for a value list written into Destination, Size bytes a value.
     bool EvaluateDataField(const std::string& field, std::span<uint8_t> destination, int size);
-    // After an evaluated field: true when the section stops here for this sweep; a line
-    // still unresolved in the next sweep raises "Can not define constant".
+    // After an evaluated field: true when the section stops here for this sweep. A line
+    // that stops again in the next sweep at the same field (or an earlier one) raises
+    // "Can not define constant".
     bool CheckUnresolved();
     int64_t FieldValue() const;
     // The line is declared: the next one starts after it.
@@ -171,15 +174,21 @@ private:
         std::vector<int> Widths;
     };
     struct TLineSpan {
-        int32_t First;  // first byte of the first line
-        int32_t Last;   // last byte of the last line
+        int32_t First;      // first byte of the first line
+        int32_t Last;       // last byte of the last line
+        int FirstLine = 0;
+        int Count = 1;
     };
 
     void PushStep(const std::string& name);
     void CopyToBuffer();
     void Locate(int section, int line, int column, int caret);
     void MoveLine(int delta, bool withinSection);
-    TLineSpan LinesBytes(int section, int from, int to);
+    // Sets the selection's bytes from its anchor and current line in the current section.
+    TLineSpan MeasureSelection();
+    // The selected lines, or the current line alone; measured afresh, since an edited
+    // cell may have moved their bytes.
+    TLineSpan SelectedLines();
     void SelectLines(int delta);
     void Changed();
     void Beep();
@@ -193,6 +202,7 @@ private:
     int caret_ = 1;
     bool editChanged_ = false;
     int byteCount_ = 0;
+    int waitingField_ = 0;  // where the line being declared stopped in the last sweep
 };
 
 } // namespace zk

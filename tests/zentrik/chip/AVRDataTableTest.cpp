@@ -248,6 +248,23 @@ TEST_F(AVRDataTableTest, ValuesMayUseNamesDeclaredLater) {
     EXPECT_EQ(model.SRAM.Names.at(0).Address, 0x100);
 }
 
+// A line may wait once for each of its fields: here the address in the first sweep and the
+// count (whose constant itself waits for the second page) in the second.
+TEST_F(AVRDataTableTest, ALineWaitsAgainForALaterField) {
+    AddPages({{{SRAM, {"buf", "Base", "", "Cnt"}}, {Consts, {"Base", "$100"}}, {Consts, {"Cnt", "Mx+1"}}},
+              {{Consts, {"Mx", "2"}}}});
+    ASSERT_EQ(Declare(), "");
+    ASSERT_EQ(model.SRAM.Names.size(), 1u);
+    EXPECT_EQ(model.SRAM.Names[0].Address, 0x100);
+    EXPECT_EQ(model.SRAM.Names[0].Count, 3);
+
+    db.CloseAll();
+    model.Reset();
+    AddPages({{{SRAM, {"buf", "Base", "", "Never"}}, {Consts, {"Base", "$100"}}}});
+    EXPECT_EQ(Declare(), "Can not define constant");
+    EXPECT_EQ(place, (ErrorPlace{0, SRAM, 0, 3}));
+}
+
 TEST_F(AVRDataTableTest, DisabledAndNamelessLinesAreSkipped) {
     AddPages({{{Consts, {"K", "1"}},
                {Consts, {"K", "2", "twice, but disabled"}, true},

@@ -19,16 +19,16 @@ using test::FillBlock;
 using test::SectionTexts;
 using Lines = std::vector<std::vector<std::string>>;
 
-// The AVR layout of sections without the chip model.
+// Sections shaped like the page blocks' (the AVR layout), without the chip model.
 class TTestTable : public TDataTable {
 public:
     TTestTable(TDB& db, TXStr& scanner, TExpression& expression) : TDataTable(db, scanner, expression) {
-        AddSection("SRAM:", {"Name", "Address", "Format", "Count", "Commentary"});
-        AddSection("Working registers:", {"Name", "Index", "Format", "Commentary"});
-        AddSection("EEPROM:", {"Name", "Address", "Format", "Count", "Value", "Commentary"});
-        AddSection("I/O registers:", {"Name", "I/O register", "Commentary"});
-        AddSection("I/O bits:", {"Name", "I/O bit", "Commentary"});
-        AddSection("Constants:", {"Name", "Value", "Commentary"});
+        const TColumnCounts& counts = AvrColumnCounts();
+        for (size_t s = 0; s < counts.size(); ++s) {
+            std::vector<std::string> heads;
+            for (int c = 0; c < counts[s]; ++c) heads.push_back("C" + std::to_string(s) + std::to_string(c));
+            AddSection("S" + std::to_string(s) + ":", heads);
+        }
     }
 };
 
@@ -74,8 +74,8 @@ protected:
 TEST_F(DataTableModel, SectionsAndColumns) {
     EXPECT_EQ(table.SectionCount(), 6);
     for (int s = 0; s < 6; ++s) EXPECT_EQ(table.ColumnCount(s), AvrColumnCounts()[static_cast<size_t>(s)]);
-    EXPECT_EQ(table.SectionTitle(3), "I/O registers:");
-    EXPECT_EQ(table.ColumnHead(2, 4), "Value");
+    EXPECT_EQ(table.SectionTitle(3), "S3:");
+    EXPECT_EQ(table.ColumnHead(2, 4), "C24");
     EXPECT_EQ(table.ColumnWidth(4, 1), 64);
 }
 
@@ -312,6 +312,58 @@ TEST_F(DataTableModel, CutAndDeleteLines) {
     table.DeleteLines();
     EXPECT_EQ(SectionTexts(Block(), 0)[0][0], "b");
     EXPECT_EQ(Cell(), (std::vector<int>{0, 0, 0}));
+}
+
+// A cell edited while lines are selected changes the selection's bytes; moving to another
+// section or page leaves the selection behind. Neither may cut lines apart.
+TEST_F(DataTableModel, LineSelectionStaysWholeLinesOfTheCurrentSection) {
+    // Whole lines in every section, as the block would be written (its length word is set then).
+    auto sound = [&] {
+        std::vector<uint8_t> bytes(Block().Used().begin(), Block().Used().end());
+        for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bytes.size() >> (8 * i));
+        return TPD::CheckBlock(bytes, Block().Columns()).has_value();
+    };
+    Go(0, 0, 0, -1);
+    table.SelectDown();  // on "b"
+    table.DeleteBefore();
+    table.CopyLines();
+    Go(0, 2, 0);
+    table.PasteLines();
+    ASSERT_TRUE(sound());
+    Lines lines = SectionTexts(Block(), 0);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1][0], "");
+    EXPECT_EQ(lines[3], (std::vector<std::string>{"a", "$60", "Byte", "", "first"}));
+    EXPECT_EQ(lines[4], (std::vector<std::string>{"", "", "Word", "2", ""}));
+    table.Undo();
+    table.Undo();
+
+    Go(0, 1, 4);
+    table.SelectDown();
+    table.NextField();  // into the next section
+    EXPECT_FALSE(table.Selector.HasSelection());
+    table.DeleteLines();
+    ASSERT_TRUE(sound());
+    EXPECT_EQ(SectionTexts(Block(), 0).size(), 3u);
+    EXPECT_EQ(SectionTexts(Block(), 1), (Lines{{"", "", "", ""}}));
+
+    Go(0, 1, 0);
+    table.SelectUp();
+    table.PasteLines();
+    EXPECT_FALSE(table.Selector.HasSelection()) << "pasted lines move the selected ones";
+    table.Undo();
+
+    Go(0, 0, 0);
+    table.SelectDown();
+    table.StorePageCursor();
+    db.NewPage(1);
+    table.RestorePageCursor();
+    EXPECT_FALSE(table.Selector.HasSelection()) << "a selection belongs to its page";
+    table.DeleteLines();
+    ASSERT_TRUE(sound());
+    db.SelectPage(0);
+    ASSERT_TRUE(sound());
+    EXPECT_EQ(SectionTexts(Block(), 0).size(), 3u);
 }
 
 TEST_F(DataTableModel, ToggleLineEnabledFlipsBitZero) {
