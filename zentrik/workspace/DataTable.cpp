@@ -33,9 +33,9 @@ struct TCell {
     std::string Text;
 };
 
-// Every cell of the block in order; the read position is left as it was.
-std::vector<TCell> AllCells(TPD& block) {
-    std::vector<TCell> cells;
+// Visits every cell of the block in order; the read position is left as it was.
+template <class Visit>
+void ForEachCell(TPD& block, Visit visit) {
     const int32_t keep = block.ReadPos;
     block.Rewind();
     for (int s = 0; s < block.SectionCount(); ++s) {
@@ -44,27 +44,24 @@ std::vector<TCell> AllCells(TPD& block) {
             block.ReadLineWord();
             for (int c = 0; c < block.Columns()[static_cast<size_t>(s)]; ++c) {
                 const int32_t offset = block.ReadPos;
-                cells.push_back({s, static_cast<int>(l), c, offset, block.ReadString()});
+                visit(TCell{s, static_cast<int>(l), c, offset, block.ReadString()});
             }
         }
     }
     block.ReadPos = keep;
+}
+
+std::vector<TCell> AllCells(TPD& block) {
+    std::vector<TCell> cells;
+    ForEachCell(block, [&](TCell cell) { cells.push_back(std::move(cell)); });
     return cells;
 }
 
 std::vector<int> LineCounts(TPD& block) {
-    std::vector<int> counts;
-    const int32_t keep = block.ReadPos;
-    block.Rewind();
-    for (int s = 0; s < block.SectionCount(); ++s) {
-        const uint32_t lines = block.ReadCount();
-        counts.push_back(static_cast<int>(lines));
-        for (uint32_t l = 0; l < lines && block.ReadPos < block.Size(); ++l) {
-            block.ReadLineWord();
-            for (int c = 0; c < block.Columns()[static_cast<size_t>(s)]; ++c) block.ReadString();
-        }
-    }
-    block.ReadPos = keep;
+    std::vector<int> counts(static_cast<size_t>(block.SectionCount()), 0);
+    ForEachCell(block, [&](const TCell& cell) {
+        if (cell.Column == 0) ++counts[static_cast<size_t>(cell.Section)];
+    });
     return counts;
 }
 

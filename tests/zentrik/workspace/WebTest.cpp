@@ -218,7 +218,7 @@ struct SetMoveCase {
 
 class WebSetMove : public testing::TestWithParam<SetMoveCase> {};
 
-TEST_P(WebSetMove, ChangesTheVectorAsSpecified) {
+TEST_P(WebSetMove, ReshapesTheVector) {
     const SetMoveCase& c = GetParam();
     PageBuilder p;
     p.Vertex(100, 100, "A");
