@@ -57,6 +57,9 @@ struct TChipSource {
     std::set<std::string> BitsAvrLibcLacks;
     // Rows the chip lacks by its datasheet that the assembler still accepts for it.
     std::set<std::string> RowsAssemblerAllows;
+
+    // Test names show the chip, not the bytes of the record.
+    friend void PrintTo(const TChipSource& source, std::ostream* out) { *out << source.Name; }
 };
 
 const std::vector<TChipSource> kSources = {
