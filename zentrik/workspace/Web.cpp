@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kMaxDragPasses = 10;
 
-bool IsTargetKind(char kind) { return kind == ObjKind::Vertex || kind == ObjKind::Label; }
-bool IsBranchKind(char kind) { return kind == ObjKind::Condition || kind == ObjKind::Jump; }
 bool FitsMove(int move) { return std::abs(move) <= kMaxVectorMoves; }
 
 void WriteLinkNumber(TP0& buffer, int32_t offset, uint32_t number) {
@@ -77,6 +75,9 @@ void RereadRecord(TWebRecord& r, const TPObj& cursor, int32_t head) {
 } // namespace
 
 TWeb::TWeb(TPg* const* pageVar) : pageVar_(pageVar) {}
+
+bool TWeb::IsTargetKind(char kind) { return kind == ObjKind::Vertex || kind == ObjKind::Label; }
+bool TWeb::IsBranchKind(char kind) { return kind == ObjKind::Condition || kind == ObjKind::Jump; }
 
 TWebTarget TWeb::TargetAt(TPg* page, const TPObj& cursor) {
     TWebTarget t;

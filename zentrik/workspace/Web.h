@@ -69,6 +69,10 @@ public:
     // can move its cursor and selection offsets that lie after the record.
     std::function<void(int32_t recordOffset, int32_t difference)> RecordResized;
 
+    // Vertices and labels are targets; conditions and jump vectors are branches.
+    static bool IsTargetKind(char kind);
+    static bool IsBranchKind(char kind);
+
     // The record under Cursor (decoded) of Page, as Collect appends it.
     static TWebTarget TargetAt(TPg* page, const TPObj& cursor);
     static TWebBranch BranchAt(TPg* page, const TPObj& cursor);
