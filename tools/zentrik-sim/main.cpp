@@ -2,14 +2,16 @@
 // it stopped in.
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "zentrik/simulator/BuiltinChip.h"
+#include "zentrik/chip/ChipDiagnostics.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/HexImage.h"
 
@@ -63,6 +65,8 @@ TOptions Parse(int argc, char** argv) {
         } else if (arg == "--clock") {
             o.Clock = Number(value(), "--clock");
             if (o.Clock == 0) throw std::invalid_argument("--clock must be above 0");
+            if (o.Clock > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+                throw std::invalid_argument("--clock lies beyond 2147483647 Hz");
         } else if (arg == "--stop-at") {
             const uint64_t address = Number(value(), "--stop-at");
             if (address > 0xFFFF) throw std::invalid_argument("--stop-at lies beyond the program counter's range");
@@ -87,10 +91,28 @@ TOptions Parse(int argc, char** argv) {
     return o;
 }
 
-// The chip to simulate. Chip files are not readable yet, so only the chips built in for
-// tests are known; this is the one place to change when they are.
-void LoadChip(const std::string& name, zk::TWComponents& chip, zk::TCPUBinding& binding) {
-    if (!zk::LoadBuiltinChip(name, chip, binding)) throw std::invalid_argument("unknown chip " + name);
+// A message of the chip loader on one line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c != '\r' && c != '\n') line += c;
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
+    return line;
+}
+
+// "<NAME>.Chp" from the data directory; its warnings go to stderr.
+void LoadChip(const std::string& name, zk::TChip& chip) {
+    zk::TCollectedDiagnostics diagnostics;
+    chip.SetDiagnostics(&diagnostics);
+    const bool loaded = chip.Load(name);
+    chip.SetDiagnostics(nullptr);
+    for (const std::string& warning : diagnostics.Warnings)
+        std::fprintf(stderr, "zentrik-sim: warning: %s\n", OneLine(warning).c_str());
+    if (!loaded) {
+        const std::string reason = diagnostics.Errors.empty() ? "cannot load chip " + name : diagnostics.Errors.back();
+        throw std::runtime_error(OneLine(reason));
+    }
 }
 
 void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip) {
@@ -112,13 +134,15 @@ void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip) {
 
 int main(int argc, char** argv) {
     TOptions options;
-    zk::TWComponents chip;
-    zk::TCPUBinding binding;
+    zk::TChip chip;
+    zk::IDebugHost host;
+    zk::TDebug debug(chip, host);
     try {
         options = Parse(argc, argv);
-        LoadChip(options.Chip, chip, binding);
-        zk::LoadHexImage(options.Hex, chip.Pgm);
-        if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.SRAM.SRAMSize))
+        LoadChip(options.Chip, chip);
+        chip.Components.CPU.ClockFrequency = static_cast<int32_t>(options.Clock);
+        zk::LoadHexImage(options.Hex, chip.Model.Pgm);
+        if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.Model.SRAM.SRAMSize))
             throw std::invalid_argument("--dump-sram range lies beyond the data space");
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "zentrik-sim: %s\n%s", e.what(), usage);
@@ -128,9 +152,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    zk::IDebugHost host;
-    zk::TDebug debug(chip, binding, host);
-    debug.Start(!options.ZeroSRAM);
+    try {
+        debug.Start(!options.ZeroSRAM);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zentrik-sim: cannot simulate %s: %s\n", chip.Name.c_str(), e.what());
+        return 1;
+    }
     for (const std::string& message : debug.BindMessages) std::fprintf(stderr, "zentrik-sim: %s\n", message.c_str());
     if (options.StopAt) debug.StopAddress = static_cast<int32_t>(*options.StopAt);
     if (options.MaxCycles) debug.CycleLimit = *options.MaxCycles;
@@ -140,7 +167,7 @@ int main(int argc, char** argv) {
     if (!alreadyThere && !(options.MaxCycles && *options.MaxCycles == 0)) debug.Run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
-    PrintState(debug, options, chip);
+    PrintState(debug, options, chip.Model);
     const double instructions = static_cast<double>(debug.Instructions);
     std::fprintf(stderr, "time=%.3f s\ninstructions_per_second=%.0f\nsimulated_time=%.6f s\nrealtime_factor=%.2f\n",
                  seconds, seconds > 0 ? instructions / seconds : 0.0,

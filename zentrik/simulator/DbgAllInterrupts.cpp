@@ -30,8 +30,8 @@ std::vector<std::string> TDbgAllInterrupts::Bind() {
     }
 
     std::vector<std::string> messages;
-    for (size_t i = 1; i < vectors.size(); ++i) {
-        const TInterruptRecord& v = vectors[i];
+    for (const TInterruptRecord& v : vectors) {
+        if (IsResetVector(v)) continue;
         if (v.EnableBit == -1) messages.push_back("Can not detect Interrupt Enable of \"" + v.Caption + "\"");
         if (v.FlagBit == -1 && v.Pin == -1)
             messages.push_back("Can not detect Interrupt Flag of \"" + v.Caption + "\"");
@@ -39,9 +39,11 @@ std::vector<std::string> TDbgAllInterrupts::Bind() {
     return messages;
 }
 
+bool TDbgAllInterrupts::IsResetVector(const TInterruptRecord& vector) { return vector.VectorAddress == 0; }
+
 bool TDbgAllInterrupts::IsPending(int32_t vector) const {
     const TInterruptRecord& v = chip_.Interrupts[vector];
-    if (!chip_.GetIOBit(v.EnableBit)) return false;
+    if (IsResetVector(v) || !chip_.GetIOBit(v.EnableBit)) return false;
     bool level;
     if (v.FlagBit != -1)
         level = chip_.GetIOBit(v.FlagBit);
@@ -54,7 +56,7 @@ bool TDbgAllInterrupts::IsPending(int32_t vector) const {
 
 int32_t TDbgAllInterrupts::FirstPending() const {
     const auto count = static_cast<int32_t>(chip_.Interrupts.size());
-    for (int32_t i = 1; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i)
         if (IsPending(i)) return i;
     return -1;
 }

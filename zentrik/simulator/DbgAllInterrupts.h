@@ -20,10 +20,14 @@ public:
 
 // The model behind the all-interrupts window: binds every vector of the chip's
 // interrupt table to its enable bit, flag bit or source pin, and takes the pending
-// vector of highest priority before an instruction step.
+// vector of highest priority before an instruction step. The chip files list the
+// interrupt sources only; a vector at program address 0 is the reset vector, which
+// neither binds nor is ever pending.
 class TDbgAllInterrupts {
 public:
     explicit TDbgAllInterrupts(TWComponents& chip) : chip_(chip) {}
+
+    static bool IsResetVector(const TInterruptRecord& vector);
 
     // The pin hub, once one exists; without it no vector has a source pin.
     void SetPins(const IInterruptPins* pins) { pins_ = pins; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "InstructionSet.h"
+#include "zentrik/chip/CustomComponents.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
 namespace zk {
@@ -546,18 +547,38 @@ uint32_t THardwareStack::Pop() {
     return Items[--Count];
 }
 
-TDbgCPU::TDbgCPU(TWComponents& chip, const TCPUBinding& binding)
-    : decoded_(65536), chip_(chip), binding_(binding) {
-    const int32_t size = chip.SRAM.SRAMSize;
+TCPUBinding TCPUBinding::Of(const TCustomComponents& components) {
+    TCPUBinding binding;
+    binding.SREG = components.CPU.SREG.Address;
+    binding.RAMPZ = components.CPU.RAMPZ.Address;
+    if (components.SP.Present) {
+        binding.SPL = components.SP.SPL.Address;
+        binding.SPH = components.SP.SPH.Address;
+    }
+    binding.SleepEnableBit = components.SM.SE;
+    return binding;
+}
+
+TDbgCPU::TDbgCPU(TWComponents& chip) : decoded_(65536), chip_(chip) {}
+
+void TDbgCPU::Bind(const TCPUBinding& binding) {
+    const int32_t size = chip_.SRAM.SRAMSize;
+    if (size < 32) throw std::invalid_argument("the data space has no working registers");
+    if (binding.SREG < 0) throw std::invalid_argument("the chip has no SREG");
     auto inside = [size](int32_t a) { return a >= 0 && a < size; };
     auto optional = [&](int32_t a) { return a == -1 || inside(a); };
     if (!inside(binding.SREG) || !optional(binding.SPL) || !optional(binding.SPH) || !optional(binding.RAMPZ) ||
         (binding.SPL < 0 && binding.SPH >= 0))
         throw std::invalid_argument("the CPU's registers lie outside the data space");
-    if (chip.SRAM.SRAMSize < 32) throw std::invalid_argument("the data space has no working registers");
-    ioFirst_ = chip.IORegisters.PortsOrg;
-    ioEnd_ = chip.IORegisters.PortsOrg + chip.IORegisters.PortsSize;
-    data_ = chip.SRAM.Values.data();
+    binding_ = binding;
+    TakeMemory();
+}
+
+// The model's memory moves when a chip is loaded.
+void TDbgCPU::TakeMemory() {
+    data_ = chip_.SRAM.Values.data();
+    ioFirst_ = chip_.IORegisters.PortsOrg;
+    ioEnd_ = chip_.IORegisters.PortsOrg + chip_.IORegisters.PortsSize;
 }
 
 void TDbgCPU::Reset() {
@@ -567,9 +588,7 @@ void TDbgCPU::Reset() {
     Cycles = 0;
     DelayInterrupt = false;
     IOTouched = true;
-    data_ = chip_.SRAM.Values.data();
-    ioFirst_ = chip_.IORegisters.PortsOrg;
-    ioEnd_ = chip_.IORegisters.PortsOrg + chip_.IORegisters.PortsSize;
+    TakeMemory();
     chip_.SRAM.LastWritten = -1;
     HardwareStack.Clear();
 }

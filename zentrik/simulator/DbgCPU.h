@@ -7,15 +7,20 @@
 
 namespace zk {
 
+class TCustomComponents;
+
 // Where the CPU finds its special registers: data addresses (-1 when the chip lacks the
-// register) and the I/O-bit index of the sleep-enable bit. The CPU, stack-pointer and
-// sleep-mode descriptors of the loaded chip provide them.
+// register) and the I/O-bit index of the sleep-enable bit.
 struct TCPUBinding {
     int32_t SREG = -1;
     int32_t SPL = -1;
     int32_t SPH = -1;
     int32_t RAMPZ = -1;
     int32_t SleepEnableBit = -1;
+
+    // What the CPU, stack-pointer and sleep-mode descriptors of a loaded chip give. A
+    // chip without a stack pointer (no SP or SPL) uses the hardware stack.
+    static TCPUBinding Of(const TCustomComponents& components);
 };
 
 // The return-address stack of chips without a stack pointer in the data space.
@@ -38,7 +43,7 @@ class TDbgCPU {
 public:
     using THandler = void (*)(TDbgCPU&);
 
-    TDbgCPU(TWComponents& chip, const TCPUBinding& binding);
+    explicit TDbgCPU(TWComponents& chip);
 
     uint16_t PC = 0;                 // word address
     uint64_t Cycles = 0;             // since the last reset
@@ -62,6 +67,11 @@ public:
     const TCPUBinding& Binding() const { return binding_; }
     TWComponents& Chip() const { return chip_; }
 
+    // Takes the special registers of the chip now in the model; needed before the first
+    // Reset and again after every chip change. Raises std::invalid_argument, keeping the
+    // previous binding, when the chip cannot be simulated (no SREG, no working
+    // registers, a register outside the data space).
+    void Bind(const TCPUBinding& binding);
     void Reset();
     // One clock cycle; true when the instruction in progress completed with it.
     bool Step();
@@ -124,6 +134,7 @@ public:
     [[noreturn]] void RaiseBeyondProgram(uint32_t address) const;
 
 private:
+    void TakeMemory();
     void Decode();
     uint32_t ExecuteFresh();
     [[noreturn]] void RaiseStack(uint32_t sp, int message, uint32_t bound) const;

@@ -51,8 +51,8 @@ void ClearStatus() {
 
 } // namespace
 
-TDebug::TDebug(TWComponents& chip, const TCPUBinding& binding, IDebugHost& host)
-    : chip_(chip), host_(host), cpu_(chip, binding), interrupts_(chip) {}
+TDebug::TDebug(TChip& chip, IDebugHost& host)
+    : chip_(chip), model_(chip.Model), host_(host), cpu_(chip.Model), interrupts_(chip.Model) {}
 
 template <class F>
 void TDebug::ForEach(std::initializer_list<TDbgSlot> order, F f) {
@@ -70,9 +70,9 @@ void TDebug::Attach(TDbgSlot slot, TDbgParticipant& participant) {
 
 void TDebug::Start(bool randomSRAM) {
     if (randomSRAM) {
-        chip_.RandomizeSRAM();
+        model_.RandomizeSRAM();
     } else {
-        std::fill(chip_.SRAM.Values.begin(), chip_.SRAM.Values.end(), 0);
+        std::fill(model_.SRAM.Values.begin(), model_.SRAM.Values.end(), 0);
     }
     Bind();
     ForEach(restoreOrder, [](TDbgParticipant& p) { p.RestoreShowed(); });
@@ -88,6 +88,7 @@ void TDebug::Finish() {
 }
 
 void TDebug::Bind() {
+    cpu_.Bind(TCPUBinding::Of(chip_.Components));
     for (TDbgSlot slot : bindOrder) {
         if (slot == S::AllInterrupts) BindMessages = interrupts_.Bind();
         for (TDbgParticipant* p : slots_[static_cast<size_t>(slot)]) p->Bind();
@@ -96,7 +97,7 @@ void TDebug::Bind() {
 }
 
 void TDebug::Reset() {
-    chip_.ClearIORegisters();
+    model_.ClearIORegisters();
     cpu_.Reset();
     ForEach(resetOrder, [](TDbgParticipant& p) { p.ResetState(); });
     RunToElement = -1;
@@ -120,7 +121,7 @@ void TDebug::ShowPosition() {
 }
 
 TStatement TDebug::StatementAt(uint32_t pc) const {
-    const TPgm& pgm = chip_.Pgm;
+    const TPgm& pgm = model_.Pgm;
     if (pc >= pgm.ElementRefs.size() || pc >= pgm.Pages.size()) return {};
     return {pgm.ElementRefs[pc], pgm.Pages[pc]};
 }
@@ -245,7 +246,7 @@ void TDebug::Run() {
 void TDebug::Go() { RunSimulator(); }
 
 void TDebug::BuildStopMap() {
-    const TPgm& pgm = chip_.Pgm;
+    const TPgm& pgm = model_.Pgm;
     stopMap_.assign(pgm.Words.size(), 0);
     const auto end = std::min<size_t>(stopMap_.size(), static_cast<size_t>(std::max(pgm.Highest + 1, 0)));
     TStatement previous;
@@ -265,7 +266,7 @@ void TDebug::BuildStopMap() {
 // test stops the run or the batch is done.
 template <bool Plain>
 void TDebug::RunBatch(TStatement& start, int64_t& depth) {
-    const TPgm& pgm = chip_.Pgm;
+    const TPgm& pgm = model_.Pgm;
     const int32_t* const elements = pgm.ElementRefs.data();
     const int32_t* const pages = pgm.Pages.data();
     const size_t statements = std::min(pgm.ElementRefs.size(), pgm.Pages.size());

@@ -8,6 +8,7 @@
 
 #include "DbgAllInterrupts.h"
 #include "DbgCPU.h"
+#include "zentrik/chip/Chip.h"
 
 namespace zk {
 
@@ -67,10 +68,11 @@ public:
     virtual TTraceInfo TraceInfo(const TStatement&) { return {}; }
 };
 
-// The simulation controller: the only place the simulated chip advances.
+// The simulation controller: the only place the simulated chip advances. It simulates
+// whichever chip the selection holds when a simulation starts.
 class TDebug {
 public:
-    TDebug(TWComponents& chip, const TCPUBinding& binding, IDebugHost& host);
+    TDebug(TChip& chip, IDebugHost& host);
 
     TDbgCPU& CPU() { return cpu_; }
     TDbgAllInterrupts& Interrupts() { return interrupts_; }
@@ -101,8 +103,12 @@ public:
     void Attach(TDbgSlot slot, TDbgParticipant& participant);
 
     // A simulation: randomSRAM false gives every data byte 0 instead of random values.
+    // Raises std::invalid_argument, before any participant binds, when the chip cannot be
+    // simulated.
     void Start(bool randomSRAM = true);
     void Finish();
+    // The CPU takes its registers from the chip's descriptors (raising as Start does),
+    // then every participant its part of the chip.
     void Bind();
     void Reset();
     void ResetAndShow();
@@ -140,7 +146,8 @@ private:
     void BuildStopMap();
     void BuildBreakMap(const TStatement& start);
 
-    TWComponents& chip_;
+    TChip& chip_;
+    TWComponents& model_;
     IDebugHost& host_;
     TDbgCPU cpu_;
     TDbgAllInterrupts interrupts_;

@@ -12,7 +12,7 @@
 
 #include <sys/wait.h>
 
-#include "zentrik/simulator/BuiltinChip.h"
+#include "zentrik/chip/ChipDiagnostics.h"
 #include "zentrik/simulator/HexImage.h"
 
 namespace zk::test {
@@ -59,9 +59,13 @@ TAvrProgram BuildAvrProgram(const std::string& file) {
     return program;
 }
 
-void LoadTestChip(TWComponents& chip, TCPUBinding& binding, const std::string& hexFile) {
-    if (!LoadBuiltinChip("ATMega128", chip, binding)) throw std::runtime_error("no built-in ATMega128");
-    if (!hexFile.empty()) LoadHexImage(hexFile, chip.Pgm);
+void LoadTestChip(TChip& chip, const std::string& hexFile, const std::string& name) {
+    TCollectedDiagnostics diagnostics;
+    chip.SetDiagnostics(&diagnostics);
+    const bool loaded = chip.Load(name);
+    chip.SetDiagnostics(nullptr);
+    if (!loaded) throw std::runtime_error(diagnostics.Errors.empty() ? "cannot load " + name : diagnostics.Errors.back());
+    if (!hexFile.empty()) LoadHexImage(hexFile, chip.Model.Pgm);
 }
 
 } // namespace zk::test

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zentrik/simulator/DbgCPU.h"
+#include "zentrik/chip/Chip.h"
 
 namespace zk::test {
 
@@ -31,7 +31,8 @@ TAvrProgram BuildAvrProgram(const std::string& file);
 inline const char* const avrPrograms[] = {"arith.c", "muldiv.c", "tables.c", "recursion.c",
                                           "jumps.c", "pointers.c", "instructions.S"};
 
-// The built-in ATmega128 with the program loaded.
-void LoadTestChip(TWComponents& chip, TCPUBinding& binding, const std::string& hexFile = {});
+// A chip file of the data directory (the ATmega128 unless named) with the program
+// loaded; a chip that does not load fails the test.
+void LoadTestChip(TChip& chip, const std::string& hexFile = {}, const std::string& name = "ATMega128");
 
 } // namespace zk::test

@@ -10,12 +10,15 @@
 
 namespace zk::test {
 
-// The built-in ATmega128 with a few hand-encoded words at address 0 and a CPU on it.
+// The ATmega128 of the chip file with a few hand-encoded words at address 0 and a CPU on
+// it.
 class CpuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        LoadTestChip(chip, binding);
-        cpu = std::make_unique<TDbgCPU>(chip, binding);
+        LoadTestChip(loaded);
+        binding = TCPUBinding::Of(loaded.Components);
+        cpu = std::make_unique<TDbgCPU>(chip);
+        cpu->Bind(binding);
         cpu->Reset();
         cpu->SetSP(0x10FF);
     }
@@ -48,7 +51,8 @@ protected:
 
     TMessageContext messages;
     TMessageScope scope{messages};
-    TWComponents chip;
+    TChip loaded;
+    TWComponents& chip = loaded.Model;
     TCPUBinding binding;
     std::unique_ptr<TDbgCPU> cpu;
 };

@@ -168,7 +168,7 @@ TEST_F(Cpu, RcallWithZeroOffsetAndReturn) {
 
 TEST_F(Cpu, HardwareStackOfChipsWithoutStackPointer) {
     binding.SPL = binding.SPH = -1;
-    cpu = std::make_unique<TDbgCPU>(chip, binding);
+    cpu->Bind(binding);
     cpu->Reset();
     Program({0xD000, 0xD000, 0xD000, 0xD000, 0x0000});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ErrorOfInstruction(), "");
@@ -298,7 +298,7 @@ TEST_F(Cpu, ElpmPostIncrementCarriesIntoRampz) {
 
 TEST_F(Cpu, ElpmWithoutRampzReadsTheFirst64K) {
     binding.RAMPZ = -1;
-    cpu = std::make_unique<TDbgCPU>(chip, binding);
+    cpu->Bind(binding);
     chip.SRAM.Values[0x3B + 32] = 1;   // a byte that is not RAMPZ on this chip
     Program({0x95D8, 0x1234});
     R(30) = 2;
@@ -355,7 +355,8 @@ TEST(CpuOnASmallChip, BitInstructionsBeyondTheDataSpaceStop) {
     chip.ChipLoaded(sizes);
     TCPUBinding binding;
     binding.SREG = 47;
-    TDbgCPU cpu(chip, binding);
+    TDbgCPU cpu(chip);
+    cpu.Bind(binding);
     cpu.Reset();
     for (uint16_t word : {uint16_t(0x9AF8), uint16_t(0x98F8)}) {   // SBI 0x1F,0; CBI 0x1F,0
         chip.Pgm.Words[0] = word;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,9 @@ struct TRecorder : TDbgParticipant {
 class Debugger : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::LoadTestChip(chip, binding);
-        debug = std::make_unique<TDebug>(chip, binding, host);
+        test::LoadTestChip(loaded);
+        binding = TCPUBinding::Of(loaded.Components);
+        debug = std::make_unique<TDebug>(loaded, host);
     }
 
     void Program(std::initializer_list<uint16_t> words, uint32_t at = 0) {
@@ -104,7 +106,8 @@ protected:
 
     TMessageContext messages;
     TMessageScope scope{messages};
-    TWComponents chip;
+    TChip loaded;
+    TWComponents& chip = loaded.Model;
     TCPUBinding binding;
     THost host;
     std::unique_ptr<TDebug> debug;
@@ -257,12 +260,14 @@ TEST_F(Interrupts, SeiThenSleepKeepsAPendingWakeUp) {
 
 TEST_F(Debugger, BindFindsBitsMarksFlagsAndReportsMissingOnes) {
     TInterruptRecord lost;
+    lost.VectorAddress = 0x46;
     lost.Name = "X";
     lost.FlagName = "NOFLAG";
     lost.ActiveLevel = 1;
     lost.Caption = "Lost";
     chip.Interrupts.push_back(lost);
     TInterruptRecord low;
+    low.VectorAddress = 0x48;
     low.Name = "INT7";
     low.FlagName = "INTF6";
     low.ActiveLevel = 0;
@@ -271,7 +276,7 @@ TEST_F(Debugger, BindFindsBitsMarksFlagsAndReportsMissingOnes) {
     Started();
     EXPECT_EQ(debug->BindMessages,
               (Names{"Can not detect Interrupt Enable of \"Lost\"", "Can not detect Interrupt Flag of \"Lost\""}));
-    const TInterruptRecord& int0 = chip.Interrupts[1];
+    const TInterruptRecord& int0 = chip.Interrupts[0];
     EXPECT_EQ(int0.EnableBit, Bit("INT0"));
     EXPECT_EQ(int0.FlagBit, Bit("INTF0"));
     const int32_t eifr = 0x38 + 32;
@@ -283,8 +288,8 @@ TEST_F(Debugger, BindFindsBitsMarksFlagsAndReportsMissingOnes) {
 }
 
 TEST_F(Debugger, ActiveLowVectorIsPendingWhileItsFlagReadsZero) {
-    chip.Interrupts.resize(2);
-    chip.Interrupts[1].ActiveLevel = 0;
+    chip.Interrupts.resize(1);
+    chip.Interrupts[0].ActiveLevel = 0;
     Program({0x9518, 0x0000}, 2);
     Program({0, 0, 0}, 0x10);
     Started();
@@ -301,6 +306,24 @@ TEST_F(Debugger, ActiveLowVectorIsPendingWhileItsFlagReadsZero) {
     EXPECT_TRUE(chip.GetIOBit(Bit("INTF0")));   // returned to its inactive level
 }
 
+TEST_F(Debugger, ResetVectorInTheTableNeitherBindsNorIsTaken) {
+    TInterruptRecord reset;
+    reset.VectorAddress = 0;
+    reset.Name = "RESET";
+    reset.Caption = "Reset";
+    chip.Interrupts.insert(chip.Interrupts.begin(), reset);
+    Program({0x9518, 0x0000}, 2);
+    Program({0, 0}, 0x10);
+    Started();
+    EXPECT_TRUE(debug->BindMessages.empty());
+    chip.SetIOBit(Bit("INT0"), true);
+    chip.SetIOBit(Bit("INTF0"), true);
+    debug->CPU().PC = 0x10;
+    debug->CPU().SetSREG(sreg::I);
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().PC, 2);
+}
+
 // Three pins; pins 0 and 2 carry the function "INT0".
 struct TPins : IInterruptPins {
     bool Levels[3] = {true, true, true};
@@ -312,19 +335,19 @@ struct TPins : IInterruptPins {
 };
 
 TEST_F(Debugger, PinSourcedVectorFollowsTheLastPinWithItsFunction) {
-    chip.Interrupts.resize(3);
-    chip.Interrupts[1].FlagName.clear();
-    chip.Interrupts[1].PinFunction = "INT0";
-    chip.Interrupts[1].ActiveLevel = 0;
-    chip.Interrupts[2].FlagName.clear();   // INT1: neither flag nor pin
+    chip.Interrupts.resize(2);
+    chip.Interrupts[0].FlagName.clear();
+    chip.Interrupts[0].PinFunction = "INT0";
+    chip.Interrupts[0].ActiveLevel = 0;
+    chip.Interrupts[1].FlagName.clear();   // INT1: neither flag nor pin
     TPins pins;
     debug->Interrupts().SetPins(&pins);
     Program({0x9518, 0x0000, 0x9518, 0x0000}, 2);
     Program({0, 0, 0, 0}, 0x10);
     Started();
-    EXPECT_EQ(chip.Interrupts[1].Pin, 2);
-    EXPECT_EQ(chip.Interrupts[1].FlagBit, -1);
-    EXPECT_EQ(debug->BindMessages, (Names{"Can not detect Interrupt Flag of \"External Interrupt 1\""}));
+    EXPECT_EQ(chip.Interrupts[0].Pin, 2);
+    EXPECT_EQ(chip.Interrupts[0].FlagBit, -1);
+    EXPECT_EQ(debug->BindMessages, (Names{"Can not detect Interrupt Flag of \"External Interrupt Request 1\""}));
     TDbgCPU& cpu = debug->CPU();
     cpu.PC = 0x10;
     chip.SetIOBit(Bit("INT0"), true);
@@ -460,11 +483,86 @@ TEST_F(Debugger, ErrorStopsTheRunAndKeepsTheErrorState) {
     EXPECT_FALSE(host.MarkedWithError.back());
 }
 
+// ---- one controller for every chip the user selects ------------------------------------
+
+struct TChipFacts {
+    const char* Name;
+    TCPUBinding Binding;      // data addresses; SleepEnableBit unused
+    int32_t SleepIOAddress;   // where the sleep-enable bit lies
+    int32_t SleepBit;
+};
+
+// Register places as avr-libc's io headers give them.
+const TChipFacts chipFacts[] = {
+    {"ATMega163", {0x5F, 0x5D, 0x5E, -1, -1}, 0x35, 6},
+    {"AT90S2313", {0x5F, 0x5D, -1, -1, -1}, 0x35, 5},
+    {"ATMega128", {0x5F, 0x5D, 0x5E, 0x5B, -1}, 0x35, 5},
+};
+
+TEST_F(Debugger, EachStartBindsTheCPUToTheChipSelectedThen) {
+    for (const TChipFacts& facts : chipFacts) {
+        SCOPED_TRACE(facts.Name);
+        test::LoadTestChip(loaded, {}, facts.Name);
+        Program({0xD000, 0x9588, 0x0000});   // RCALL .+0; SLEEP; NOP
+        debug->Start(false);
+        TDbgCPU& cpu = debug->CPU();
+        const TCPUBinding& binding = cpu.Binding();
+        EXPECT_EQ(binding.SREG, facts.Binding.SREG);
+        EXPECT_EQ(binding.SPL, facts.Binding.SPL);
+        EXPECT_EQ(binding.SPH, facts.Binding.SPH);
+        EXPECT_EQ(binding.RAMPZ, facts.Binding.RAMPZ);
+        ASSERT_GE(binding.SleepEnableBit, 0);
+        EXPECT_EQ(chip.IOBits[binding.SleepEnableBit].IOAddress + 32, facts.SleepIOAddress + 32);
+        EXPECT_EQ(chip.IOBits[binding.SleepEnableBit].Bit, facts.SleepBit);
+
+        // The stack lies at the top of this chip's data space; where a chip has no SPH,
+        // that byte of the data space plays no part.
+        const int32_t top = chip.SRAM.SRAMSize - 1;
+        cpu.SetSP(static_cast<uint16_t>(top));
+        if (binding.SPH < 0) cpu.Data(0x5E) = 0x10;
+        debug->InstructionStep();
+        EXPECT_FALSE(debug->StoppedByError) << debug->ErrorText;
+        EXPECT_EQ(cpu.GetSP(), top - 2);
+        EXPECT_EQ(chip.SRAM.Values[top], 0x01);
+
+        // SLEEP waits on this chip's sleep-enable bit and on no other bit of MCUCR.
+        cpu.Data(facts.SleepIOAddress + 32) = static_cast<uint8_t>(~(1u << facts.SleepBit));
+        debug->InstructionStep();
+        EXPECT_FALSE(cpu.Sleeping);
+        cpu.PC = 1;
+        cpu.Data(facts.SleepIOAddress + 32) = static_cast<uint8_t>(1u << facts.SleepBit);
+        debug->InstructionStep();
+        EXPECT_TRUE(cpu.Sleeping);
+    }
+}
+
+TEST_F(Debugger, StartRefusesAChipItCannotSimulate) {
+    AttachRecorders();
+    loaded.Components.CPU.SREG = {};
+    try {
+        debug->Start(false);
+        ADD_FAILURE() << "started without SREG";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the chip has no SREG");
+    }
+    EXPECT_TRUE(Filter("Bind").empty());
+
+    TChip none;
+    TDebug idle(none, host);
+    EXPECT_THROW(idle.Start(false), std::invalid_argument);
+
+    test::LoadTestChip(loaded);   // a good chip again: the same controller starts
+    Program({0x0000, 0x0000});
+    Started();
+    debug->InstructionStep();
+    EXPECT_EQ(debug->CPU().PC, 1);
+}
+
 // ---- the fast path against the per-cycle reference ------------------------------------
 
 struct TMachine {
-    TWComponents Chip;
-    TCPUBinding Binding;
+    TChip Loaded;
+    TWComponents& Chip = Loaded.Model;
     THost Host;
     std::unique_ptr<TDebug> Debug;
 };
@@ -485,8 +583,8 @@ struct TFlagSource : TDbgParticipant {
 };
 
 void Prepare(TMachine& m, const std::string& hex, bool fast, TFlagSource* source, TDbgSlot slot) {
-    test::LoadTestChip(m.Chip, m.Binding, hex);
-    m.Debug = std::make_unique<TDebug>(m.Chip, m.Binding, m.Host);
+    test::LoadTestChip(m.Loaded, hex);
+    m.Debug = std::make_unique<TDebug>(m.Loaded, m.Host);
     m.Debug->FastPath = fast;
     if (source) {
         source->Chip = &m.Chip;

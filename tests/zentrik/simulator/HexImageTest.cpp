@@ -11,7 +11,7 @@ namespace {
 
 class HexImage : public ::testing::Test {
 protected:
-    void SetUp() override { test::LoadTestChip(chip, binding); }
+    void SetUp() override { test::LoadTestChip(loaded); }
     void Load(const std::string& text) {
         std::istringstream in(text);
         LoadHexImage(in, chip.Pgm);
@@ -24,8 +24,8 @@ protected:
         }
         return {};
     }
-    TWComponents chip;
-    TCPUBinding binding;
+    TChip loaded;
+    TWComponents& chip = loaded.Model;
 };
 
 TEST_F(HexImage, DataRecordsFillWordsLowByteFirst) {

@@ -3,7 +3,9 @@
 
 #include <sim_avr.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -31,11 +33,11 @@ struct TEndState {
 TEndState RunOurs(const test::TAvrProgram& program) {
     TMessageContext messages;
     TMessageScope scope(messages);
-    TWComponents chip;
-    TCPUBinding binding;
-    test::LoadTestChip(chip, binding, program.Hex);
+    TChip loaded;
+    test::LoadTestChip(loaded, program.Hex);
+    const TWComponents& chip = loaded.Model;
     IDebugHost host;
-    TDebug debug(chip, binding, host);
+    TDebug debug(loaded, host);
     debug.Start(false);
     debug.StopAddress = static_cast<int32_t>(program.StopWord);
     debug.CycleLimit = 100000000;
@@ -50,9 +52,9 @@ TEndState RunOurs(const test::TAvrProgram& program) {
 
 TEndState RunSimavr(const test::TAvrProgram& program) {
     // Our loader reads the image; libsimavr gets its bytes.
-    TWComponents chip;
-    TCPUBinding binding;
-    test::LoadTestChip(chip, binding, program.Hex);
+    TChip loaded;
+    test::LoadTestChip(loaded, program.Hex);
+    const TWComponents& chip = loaded.Model;
     std::vector<uint8_t> flash;
     for (int32_t w = 0; w <= chip.Pgm.Highest; ++w) {
         flash.push_back(chip.Pgm.Words[w] & 0xFF);
@@ -162,10 +164,74 @@ TEST(ZentrikSim, StopsAtTheCycleLimitAndOnErrors) {
     EXPECT_EQ(Line(failed.Output, "error"), "Bad operation code: 0001 at programm address: 0001");
     EXPECT_EQ(Line(failed.Output, "pc"), "0x0001");
 
-    EXPECT_EQ(Driver("--chip NoSuchChip --hex " + bad).Status, 1);
     EXPECT_EQ(Driver("--chip ATMega128").Status, 1);
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 12x").Status, 1);
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + (folder / "missing.hex").string()).Status, 1);
+}
+
+// The driver's standard error alone, the data directory set to folder when given.
+test::TCommandRun DriverErrors(const std::string& arguments, const std::filesystem::path& folder = {}) {
+    const std::string data = folder.empty() ? "" : "ZENTRIK_DATA_DIR=" + folder.string() + " ";
+    return test::RunCommandStatus(data + std::string(ZK_TOOLS_BINARY_DIR) + "/zentrik-sim/zentrik-sim " + arguments +
+                                  " 2>&1 >/dev/null");
+}
+
+std::filesystem::path DataDirectory() {
+    const char* data = std::getenv("ZENTRIK_DATA_DIR");
+    EXPECT_TRUE(data && *data) << "ZENTRIK_DATA_DIR is not set";
+    return data ? data : "";
+}
+
+TEST(ZentrikSim, LoadsTheNamedChipFile) {
+    // AT90S2313: 224 data bytes and an 8-bit stack pointer.
+    const std::filesystem::path folder = test::FreshTestFolder();
+    test::WriteFileBytes(folder / "stack.S", "ldi r16, 0xDF\nout 0x3D, r16\nrcall sub\ndone: rjmp done\nsub: ret\n");
+    const std::string base = (folder / "stack").string();
+    test::RunCommand("avr-gcc -mmcu=at90s2313 -nostdlib -o " + base + ".elf " + base + ".S");
+    test::RunCommand("avr-objcopy -O ihex " + base + ".elf " + base + ".hex");
+    const std::string hex = " --hex " + base + ".hex --zero-sram --stop-at 4";
+    const test::TCommandRun run = Driver("--chip at90s2313" + hex + " --dump-sram de:df");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(Line(run.Output, "sp"), "0x00dd");
+    EXPECT_EQ(Line(run.Output, "sram"), "00 03");
+    EXPECT_EQ(Driver("--chip AT90S2313" + hex + " --dump-sram e0:e0").Status, 1);   // beyond its data space
+    EXPECT_EQ(Driver("--chip ATMega128" + hex + " --dump-sram e0:e0").Status, 0);
+
+    // ZENTRIK_DATA_DIR names the folder; the file is found without regard to case.
+    std::filesystem::copy_file(DataDirectory() / "AT90S2313.Chp", folder / "Small.chp");
+    const test::TCommandRun moved =
+        test::RunCommandStatus("ZENTRIK_DATA_DIR=" + folder.string() + " " + std::string(ZK_TOOLS_BINARY_DIR) +
+                               "/zentrik-sim/zentrik-sim --chip SMALL" + hex + " 2>/dev/null");
+    EXPECT_EQ(moved.Status, 0);
+    EXPECT_EQ(Line(moved.Output, "sp"), "0x00dd");
+}
+
+TEST(ZentrikSim, UnknownOrDamagedChipGivesOneErrorLine) {
+    const std::filesystem::path folder = test::FreshTestFolder();
+    test::WriteFileBytes(folder / "nop.hex", ":020000000000FE\n:00000001FF\n");
+    const std::string good = test::ReadFileBytes(DataDirectory() / "ATMega128.Chp");
+    test::WriteFileBytes(folder / "Broken.Chp", good.substr(0, good.size() / 2));
+    test::WriteFileBytes(folder / "Empty.Chp", "");
+    const std::string hex = " --hex " + (folder / "nop.hex").string();
+    struct TCase {
+        const char* Chip;
+        const char* Names;     // the file the line names
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"NoSuchChip", "NoSuchChip.Chp", "File not found"},
+        {"Broken", "Broken.Chp", "Error in Chip File"},
+        {"empty", "Empty.Chp", "Error in Chip File"},
+        {"../Broken", "Broken.Chp", "Bad chip name"},
+    };
+    for (const TCase& c : cases) {
+        const test::TCommandRun run = DriverErrors(std::string("--chip ") + c.Chip + hex, folder);
+        EXPECT_EQ(run.Status, 1) << c.Chip;
+        EXPECT_EQ(std::count(run.Output.begin(), run.Output.end(), '\n'), 1) << run.Output;
+        EXPECT_EQ(run.Output.rfind("zentrik-sim: ", 0), 0u) << run.Output;
+        EXPECT_NE(run.Output.find(c.Names), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find(c.Reason), std::string::npos) << run.Output;
+    }
 }
 
 } // namespace
