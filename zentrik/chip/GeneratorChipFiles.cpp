@@ -119,37 +119,29 @@ std::string TGeneratorChipFile::RestAfterKey(std::string_view key, bool skipBlan
 
 std::string TGeneratorChipFile::ReadKeyString(std::string_view key) { return RestAfterKey(key, false); }
 
-int32_t TGeneratorChipFile::ReadKeyHexInteger(std::string_view key) {
+int32_t TGeneratorChipFile::ReadKeyInteger(std::string_view key, int base) {
     const std::string rest = RestAfterKey(key, true);
     int32_t value = 0;
-    if (!ParseInteger(rest, 16, value)) Fail("Bad Integer: " + Quoted(rest) + " at " + Quoted(key));
+    if (!ParseInteger(rest, base, value)) Fail("Bad Integer: " + Quoted(rest) + " at " + Quoted(key));
     AppendInteger(value);
     return value;
 }
 
-int32_t TGeneratorChipFile::ReadKeyDecInteger(std::string_view key) {
-    const std::string rest = RestAfterKey(key, true);
-    int32_t value = 0;
-    if (!ParseInteger(rest, 10, value)) Fail("Bad Integer: " + Quoted(rest) + " at " + Quoted(key));
-    AppendInteger(value);
-    return value;
-}
+int32_t TGeneratorChipFile::ReadKeyHexInteger(std::string_view key) { return ReadKeyInteger(key, 16); }
 
-int32_t TGeneratorChipFile::ReadHexInteger() {
+int32_t TGeneratorChipFile::ReadKeyDecInteger(std::string_view key) { return ReadKeyInteger(key, 10); }
+
+int32_t TGeneratorChipFile::ReadLineInteger(int base) {
     const std::string line = ReadNonEmptyLine();
     int32_t value = 0;
-    if (!ParseInteger(line, 16, value)) Fail("'" + line + "' is not a valid integer value");
+    if (!ParseInteger(line, base, value)) Fail("'" + line + "' is not a valid integer value");
     AppendInteger(value);
     return value;
 }
 
-int32_t TGeneratorChipFile::ReadDecInteger() {
-    const std::string line = ReadNonEmptyLine();
-    int32_t value = 0;
-    if (!ParseInteger(line, 10, value)) Fail("'" + line + "' is not a valid integer value");
-    AppendInteger(value);
-    return value;
-}
+int32_t TGeneratorChipFile::ReadHexInteger() { return ReadLineInteger(16); }
+
+int32_t TGeneratorChipFile::ReadDecInteger() { return ReadLineInteger(10); }
 
 std::string TGeneratorChipFile::ReadString() {
     std::string line = ReadLine();

@@ -51,10 +51,8 @@ public:
     std::size_t AppendCount() { return AppendInteger(0); }
     void IncrementCount(std::size_t offset);
     int32_t CountAt(std::size_t offset) const;
-    void AppendToken() { AppendString(Token); }
     void AppendString(std::string_view text);
     void AppendByte(uint8_t value) { output_.push_back(value); }
-    std::vector<uint8_t>& Output() { return output_; }
 
     [[noreturn]] static void Fail(const std::string& text);
 
@@ -68,6 +66,8 @@ public:
 private:
     void Start(std::string_view description);
     std::string RestAfterKey(std::string_view key, bool skipBlanks);
+    int32_t ReadKeyInteger(std::string_view key, int base);
+    int32_t ReadLineInteger(int base);
     void GenerateIORegisters();
     void GenerateInterrupts();
     void GenerateLockBits();
