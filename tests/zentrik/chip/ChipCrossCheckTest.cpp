@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -204,6 +206,18 @@ public:
         return numbers;
     }
 
+    // Names X of every X_vect defined as _VECTOR(Number).
+    std::set<std::string> VectorNames(long long number) const {
+        static const std::regex vector(R"((\w+)_vect)");
+        std::set<std::string> names;
+        for (const auto& [name, body] : raw_) {
+            std::smatch m;
+            if (std::regex_match(name, m, vector) && body == "_VECTOR(" + std::to_string(number) + ")")
+                names.insert(m[1]);
+        }
+        return names;
+    }
+
 private:
     std::map<std::string, std::string> raw_;
     std::map<std::string, long long> registers_;      // 8-bit SFR name -> data address
@@ -297,6 +311,48 @@ TEST_P(ChipCrossCheck, VectorsMatchAvrLibc) {
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(model.Interrupts.size(), expected.size());
     EXPECT_EQ(model.VectorTableEnd * 2, libc.Require("_VECTORS_SIZE"));
+}
+
+// The avr-libc names a vector may have, from the name of its enable bit.
+std::set<std::string> AvrLibcVectorNames(const std::string& enable) {
+    static const std::vector<std::pair<std::regex, std::vector<std::string>>> rules = {
+        {std::regex(R"(INT(\d))"), {"INT$1"}},
+        {std::regex(R"(TOIE(\d))"), {"TIMER$1_OVF", "TIMER$1_OVF$1"}},
+        {std::regex(R"(OCIE(\d))"), {"TIMER$1_COMP", "TIMER$1_COMP$1"}},
+        {std::regex(R"(OCIE(\d)A)"), {"TIMER$1_COMPA", "TIMER$1_COMP$1"}},
+        {std::regex(R"(OCIE(\d)([BC]))"), {"TIMER$1_COMP$2"}},
+        {std::regex(R"(TICIE(\d))"), {"TIMER$1_CAPT", "TIMER$1_CAPT$1"}},
+        {std::regex(R"(RXCIE(\d?))"), {"USART$1_RX", "UART$1_RX"}},
+        {std::regex(R"(UDRIE(\d?))"), {"USART$1_UDRE", "UART$1_UDRE"}},
+        {std::regex(R"(TXCIE(\d?))"), {"USART$1_TX", "UART$1_TX"}},
+        {std::regex("SPIE"), {"SPI_STC"}},
+        {std::regex("ADIE"), {"ADC"}},
+        {std::regex("EERIE"), {"EE_RDY", "EE_READY"}},
+        {std::regex("ACIE"), {"ANA_COMP", "ANALOG_COMP"}},
+        {std::regex("TWIE"), {"TWI"}},
+        {std::regex("SPMIE"), {"SPM_RDY", "SPM_READY"}}};
+    std::set<std::string> names;
+    for (const auto& [rule, forms] : rules) {
+        std::smatch m;
+        if (!std::regex_match(enable, m, rule)) continue;
+        for (const std::string& form : forms) names.insert(m.format(form));
+    }
+    return names;
+}
+
+TEST_P(ChipCrossCheck, EachVectorSitsAtItsAvrLibcNumber) {
+    const TAvrLibc libc(GetParam().Mcu);
+    const int wordsPerVector = Chip().Family == 2 ? 2 : 1;
+    for (const TInterruptRecord& vector : Chip().Model.Interrupts) {
+        SCOPED_TRACE(vector.Name);
+        const std::set<std::string> expected = AvrLibcVectorNames(vector.Name);
+        ASSERT_FALSE(expected.empty()) << "no avr-libc name for this enable bit";
+        const std::set<std::string> actual = libc.VectorNames(vector.VectorAddress / wordsPerVector);
+        std::vector<std::string> common;
+        std::set_intersection(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                              std::back_inserter(common));
+        EXPECT_FALSE(common.empty()) << "avr-libc has " << ::testing::PrintToString(actual) << " there";
+    }
 }
 
 TEST_P(ChipCrossCheck, SleepModeNamesMatchAvrLibc) {
