@@ -3,6 +3,7 @@
 #include "WComponents.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
 #include <algorithm>
@@ -12,20 +13,7 @@ namespace zk {
 
 namespace {
 
-// AVRMessages texts.
-constexpr int kIndexIs = 11;
-constexpr int kCanBeFrom = 12;
-constexpr int kSRAMAddress = 16;
-constexpr int kEEPROMAddress = 20;
-constexpr int kOutOfLimit = 21;
-constexpr int kIORegisterExpected = 98;
-constexpr int kDotExpected = 99;
-constexpr int kBitIndexExpected = 100;
-constexpr int kIORegisterNameExpected = 128;
-// AlgorithmMessages texts.
-constexpr int kCanNotDefineConstant = 25;
-constexpr int kValueExpected = 27;
-constexpr int kNameExpected = 28;
+using namespace AVRMsg;
 
 // Running addresses stay in 32 bits however large the values written.
 int32_t Clamp32(int64_t v) {
@@ -40,10 +28,6 @@ int64_t Span(int size, int64_t count) {
 
 bool IsBlankText(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return IsBlankChar(c); });
-}
-
-std::string OutOfLimit(int64_t value, int64_t limit) {
-    return std::to_string(value) + AVRText(kOutOfLimit) + std::to_string(limit);
 }
 
 } // namespace
@@ -122,7 +106,7 @@ bool TAVRDataTable::SkipLine(int fieldsAfterName) {
     for (int i = 0; i + 1 < fieldsAfterName; ++i)
         if (!IsBlankText(ReadField())) {
             DeclEntry().Fields = 1;
-            throw ELineMessage(kNameExpected);
+            throw ELineMessage(AlgMsg::kNameExpected);
         }
     ReadField();
     FinishLine();
@@ -171,7 +155,7 @@ bool TAVRDataTable::ReadPlacement(int32_t& nextFree, int& size, int64_t& count) 
 int64_t TAVRDataTable::Advance(int32_t& nextFree, int size, int64_t count, int32_t limit, int message) {
     const int64_t next = nextFree + Span(size, count);
     nextFree = Clamp32(next);
-    if (next > limit) RaiseAtField(2, message, OutOfLimit(next - 1, int64_t{limit} - 1));
+    if (next > limit) RaiseAtField(2, message, OutOfLimitText(next - 1, int64_t{limit} - 1));
     return next;
 }
 
@@ -191,7 +175,7 @@ bool TAVRDataTable::ParseWorkingRegister() {
     const std::string name = CheckedName();
     TWorkingRegisters& registers = model_.WorkingRegisters;
     if (Scanner().SetLine(ReadField())) {
-        if (!Scanner().GetNumber()) Scanner().RaiseLineMessage(kCanNotDefineConstant);
+        if (!Scanner().GetNumber()) Scanner().RaiseLineMessage(AlgMsg::kCanNotDefineConstant);
         nextRegister_ = Scanner().Number();
     }
     const int size = FormatSize(ReadField());
@@ -212,7 +196,7 @@ bool TAVRDataTable::ParseWorkingRegister() {
     }
     if (nextRegister_ > registers.RegistersSize)
         RaiseAtField(2, kIndexIs,
-                     std::to_string(nextRegister_ - 1) + AVRText(kCanBeFrom) + std::to_string(registers.RegistersSize - 1) + ")");
+                     IndexRangeText(nextRegister_ - 1, std::to_string(registers.RegistersSize - 1) + ")"));
     return true;
 }
 
@@ -227,7 +211,8 @@ bool TAVRDataTable::ParseEEPROM() {
     const std::string values = ReadField();
     if (Scanner().SetLine(values)) {
         // The values go straight into the image: the address must lie inside it first.
-        if (address < 0 || address >= usable) RaiseAtField(2, kEEPROMAddress, OutOfLimit(address, int64_t{usable} - 1));
+        if (address < 0 || address >= usable)
+            RaiseAtField(2, kEEPROMAddress, OutOfLimitText(address, int64_t{usable} - 1));
         const std::span<uint8_t> room(eeprom.Values.data() + address, static_cast<size_t>(usable - address));
         EvaluateDataField(values, room, size);
         if (CheckUnresolved()) return false;
@@ -261,7 +246,7 @@ bool TAVRDataTable::ParseIOBit() {
     scanner.SkipBlanks();
     if (!Expression().Evaluate()) RaiseAtScanner(kBitIndexExpected);
     const int64_t bit = FieldValue();
-    if (bit < 0 || bit > 7) RaiseAtScanner(kIndexIs, std::to_string(bit) + AVRText(kCanBeFrom) + "7 )");
+    if (bit < 0 || bit > 7) RaiseAtScanner(kIndexIs, IndexRangeText(bit, "7 )"));
     ReadField();
     const auto& items = model_.IORegisters.Items;
     const auto chipRegister = std::find_if(items.begin(), items.end(), [&](const TIORegisterRecord& r) { return r.IOAddress == io; });
@@ -272,7 +257,7 @@ bool TAVRDataTable::ParseIOBit() {
 
 bool TAVRDataTable::ParseConstant() {
     const std::string name = CheckedName();
-    if (!EvaluateField(ReadField())) Scanner().RaiseLineMessage(kValueExpected);
+    if (!EvaluateField(ReadField())) Scanner().RaiseLineMessage(AlgMsg::kValueExpected);
     if (CheckUnresolved()) return false;
     const int64_t value = FieldValue();
     ReadField();

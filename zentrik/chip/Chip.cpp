@@ -3,6 +3,7 @@
 #include "ChipReader.h"
 #include "common/DataDir.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 
 #include <fstream>
 #include <iterator>
@@ -87,7 +88,7 @@ bool TChip::LoadFile(const std::filesystem::path& file) {
 }
 
 bool TChip::Fail(const std::string& fileName, const std::string& reason) {
-    if (diagnostics_) diagnostics_->Error(AVRText(74) + " \" " + fileName + " \"\r\n" + reason);
+    if (diagnostics_) diagnostics_->Error(AVRText(AVRMsg::kCanNotLoadFile) + " \" " + fileName + " \"\r\n" + reason);
     return false;
 }
 

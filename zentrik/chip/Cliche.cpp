@@ -3,6 +3,7 @@
 #include "WComponents.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
 #include <algorithm>
@@ -13,34 +14,7 @@ namespace zk {
 namespace {
 
 using namespace MnemonicFlag;
-
-// AVR messages of the translator.
-enum : int {
-    kSRAMAddress = 16,
-    kOutOfLimit = 21,
-    kProgramAddress = 28,
-    kTooManyConstants = 47,
-    kTooManyRegisters = 48,
-    kTooManyPorts = 49,
-    kBitIndexRange = 51,
-    kTooManyBitIndexes = 52,
-    kConstantIs = 55,
-    kUpTo63 = 57,
-    kPortIndexIs = 58,
-    kPortUpTo31 = 59,
-    kZeroOrOne = 60,
-    kVectorTooLong = 64,
-    kVectorWithoutAddress = 67,
-    kUndeclaredName = 115,
-    kTooManySRAMVariables = 120,
-    kTooManyEEPROMVariables = 121,
-    kUpperRegisterOnly = 135,
-    kMiddleRegisterOnly = 136,
-    kEvenRegisterOnly = 137,
-};
-
-// Workspace messages of the format suffix.
-enum : int { kFormatExpected = 36, kTooManyFormats = 37 };
+using namespace AVRMsg;
 
 constexpr std::size_t kMaxOperands = 2;
 constexpr int32_t kNoTarget = -1;
@@ -110,7 +84,7 @@ bool TCliche::MatchReservedWord() {
 bool TCliche::MatchConstant() {
     const int start = scanner_.Position();
     if (!expression_.Evaluate()) return false;
-    if (constants_.size() == kMaxOperands) Raise(start, kTooManyConstants);
+    if (constants_.size() == kMaxOperands) Raise(start, kTooManyImmediateValues);
     constants_.push_back({expression_.Value(), start});
     signature_ += '#';
     return true;
@@ -207,8 +181,8 @@ bool TCliche::MatchFormat() {
     const int start = scanner_.Position();
     scanner_.Advance();
     if (!scanner_.SkipBlanks() || !scanner_.MatchFormat())
-        Throw(scanner_, scanner_.Position(), ELineMessage(kFormatExpected));
-    if (formats_.size() == kMaxOperands) Throw(scanner_, start, ELineMessage(kTooManyFormats));
+        Throw(scanner_, scanner_.Position(), ELineMessage(AlgMsg::kFormatExpected));
+    if (formats_.size() == kMaxOperands) Throw(scanner_, start, ELineMessage(AlgMsg::kTooManyFormats));
     formats_.push_back(scanner_.FormatSize());
     signature_ += 'F';
     return true;
@@ -271,11 +245,11 @@ bool TCliche::Encode(const TChipMnemonic& row) {
         const int32_t r1 = regs[0].Number, r2 = regs[1].Number;
         if (f & UpperRegisters) {
             for (const TClicheRegister& r : regs)
-                if (r.Number < 16) Raise(r.Column, kUpperRegisterOnly);
+                if (r.Number < 16) Raise(r.Column, kRegister16To31Only);
             w ^= ((r1 & 15) << 4) | (r2 & 15);
         } else if (f & MiddleRegisters) {
             for (const TClicheRegister& r : regs)
-                if (r.Number < 16 || r.Number > 23) Raise(r.Column, kMiddleRegisterOnly);
+                if (r.Number < 16 || r.Number > 23) Raise(r.Column, kRegister16To23Only);
             w ^= ((r1 & 7) << 4) | (r2 & 7);
         } else {
             for (const TClicheRegister& r : regs)
@@ -303,13 +277,13 @@ bool TCliche::Encode(const TChipMnemonic& row) {
     }
 
     if (f & Displacement) {
-        if (k < 0 || k > 63) Raise(kColumn, kConstantIs, Decimal(k) + AVRText(kUpTo63));
+        if (k < 0 || k > 63) Raise(kColumn, kConstantIs, Decimal(k) + AVRText(kAtMost63));
         const uint32_t q = static_cast<uint32_t>(k);
         w ^= (q & 7) + ((q & 0x18) << 7) + ((q & 0x20) << 8);
     }
 
     if (f & Immediate6) {
-        if (k < -63 || k > 63) Raise(kColumn, kConstantIs, Decimal(k) + AVRText(kUpTo63));
+        if (k < -63 || k > 63) Raise(kColumn, kConstantIs, Decimal(k) + AVRText(kAtMost63));
         if (k < 0) {
             w ^= 0x100; // SBIW
             k = -k;
@@ -324,7 +298,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
         if (bitIndex_ < 0) {
             w ^= (a & 15) + ((a & 0x30) << 5);
         } else {
-            if (a > 31) Raise(port.Column, kPortIndexIs, Decimal(a) + AVRText(kPortUpTo31));
+            if (a > 31) Raise(port.Column, kPortIndexIs, Decimal(a) + AVRText(kAtMost31Here));
             w ^= (a & 31) << 3;
         }
     }
@@ -342,7 +316,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
     if (f & LongJump) {
         const int32_t last = chip_.Pgm.ProgramSize - 1;
         if (k < 0 || k > last)
-            Raise(kColumn, kProgramAddress, Decimal(k) + AVRText(kOutOfLimit) + Decimal(last));
+            Raise(kColumn, kProgramAddress, OutOfLimitText(k, last));
         const uint32_t h = static_cast<uint32_t>(k / 65536);
         w ^= (h & 1) + ((h & 0x3E) << 3);
     }
@@ -369,7 +343,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
         const int32_t last = chip_.SRAM.SRAMSize - 1;
         if (address < 0 || address > last)
             Raise(fromVariable ? variables_.front().Column : kColumn, kSRAMAddress,
-                  Decimal(address) + AVRText(kOutOfLimit) + Decimal(last));
+                  OutOfLimitText(address, last));
         second = static_cast<int32_t>(address);
     }
     if (f & LongJump) second = static_cast<int32_t>(k % 65536);

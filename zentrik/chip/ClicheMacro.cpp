@@ -3,6 +3,7 @@
 #include "Abort.h"
 #include "WComponents.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
 #include <algorithm>
@@ -13,17 +14,7 @@ namespace zk {
 
 namespace {
 
-// AVR messages of the macro expansion.
-enum : int {
-    kTooManyRegisters = 48,
-    kOneByteRegister = 122,
-    kDoubleIORecipient = 123,
-    kUnknownMacro = 124,
-    kFormatsDiffer = 125,
-    kConstantReceiver = 126,
-};
-// Workspace message: a stepping direction an operand cannot follow.
-constexpr int kCannotCreate = 38;
+using namespace AVRMsg;
 
 constexpr uint32_t kUpward = 0x1;
 constexpr uint32_t kDownward = 0x100;
@@ -305,7 +296,7 @@ void TClicheMacro::Split() {
     while (p < signature_.size() && !ReadOperand(p, second_))
         infix_ += signature_[p++];
     if (p < signature_.size())
-        Raise(kUnknownMacro);
+        Raise(kUnknownMacroOperation);
 
     // A pointer or address form without a format is as wide as the other operand.
     auto fit = [](TMOp& op, const TMOp& other) {
@@ -325,10 +316,10 @@ void TClicheMacro::Split() {
 
 void TClicheMacro::ClassifyOperation() {
     if (first_.Kind < 0)
-        Raise(kUnknownMacro);
+        Raise(kUnknownMacroOperation);
     if (second_.Kind >= 0) {
         if (!prefix_.empty())
-            Raise(kUnknownMacro);
+            Raise(kUnknownMacroOperation);
         if (infix_ == "->") code_ = 0;
         else if (infix_ == "+") code_ = 1;
         else if (infix_ == "-") code_ = 2;
@@ -355,7 +346,7 @@ void TClicheMacro::ClassifyOperation() {
         else if (prefix_ == "<<" && infix_ == "<") code_ = 18;
     }
     if (code_ < 0)
-        Raise(kUnknownMacro);
+        Raise(kUnknownMacroOperation);
     highFirst_ = (code_ >= 14 && code_ <= 16) || (code_ == 0 && second_.IO16);
     if (code_ != 0 && first_.Kind == kPort && first_.IO16)
         Raise(kDoubleIORecipient);
@@ -364,8 +355,9 @@ void TClicheMacro::ClassifyOperation() {
 void TClicheMacro::CheckOrder(const TMOp& op) const {
     if (op.Kind < 0 || op.Size <= 1)
         return;
+    // A stepping direction the operand cannot follow.
     if (!(Ti_MOp[static_cast<std::size_t>(op.Kind)].Order & (highFirst_ ? kDownward : kUpward)))
-        RaiseLine(kCannotCreate);
+        RaiseLine(AlgMsg::kCanNotBeCreated);
 }
 
 std::vector<int> TClicheMacro::ByteOrder(int count) const {
@@ -383,22 +375,22 @@ std::string TClicheMacro::ExpandTemplate(std::string_view pattern, int byteIndex
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const std::string_view rest = pattern.substr(i);
         if (rest.starts_with("VAR")) {
-            if (at >= variables_.size()) Raise(kUnknownMacro);
+            if (at >= variables_.size()) Raise(kUnknownMacroOperation);
             text += "[" + Decimal(int64_t{variables_[at].Address} + byteIndex) + "]";
             i += 2;
         } else if (rest[0] == 'R') {
-            if (nextRegister >= registers_.size()) Raise(kUnknownMacro);
+            if (nextRegister >= registers_.size()) Raise(kUnknownMacroOperation);
             text += Reg(registers_[nextRegister++].Number + byteIndex);
         } else if (rest[0] == 'P') {
-            if (at >= ports_.size()) Raise(kUnknownMacro);
+            if (at >= ports_.size()) Raise(kUnknownMacroOperation);
             text += "p" + Decimal(int64_t{ports_[at].IOAddress} + byteIndex);
         } else if (rest.starts_with("#i")) {
-            if (at >= constants_.size()) Raise(kUnknownMacro);
+            if (at >= constants_.size()) Raise(kUnknownMacroOperation);
             const int shift = 8 * std::clamp(byteIndex, 0, 8);
             text += Decimal(shift >= 64 ? 0 : (static_cast<uint64_t>(constants_[at].Value) >> shift) & 255);
             ++i;
         } else if (rest[0] == '#') {
-            if (at >= constants_.size()) Raise(kUnknownMacro);
+            if (at >= constants_.size()) Raise(kUnknownMacroOperation);
             text += Decimal(constants_[at].Value);
         } else if (rest[0] == 'i') {
             text += Decimal(byteIndex);
@@ -415,7 +407,7 @@ void TClicheMacro::EmitTemplate(std::string_view pattern, int byteIndex, int ope
 
 void TClicheMacro::Statement(const std::string& text, TMnemonicTable table) {
     if (!cliche_.Emit(text, table))
-        Raise(kUnknownMacro);
+        Raise(kUnknownMacroOperation);
 }
 
 std::string TClicheMacro::Piece(const TMOp& op, int templateColumn, int byteIndex) const {
@@ -534,7 +526,7 @@ void TClicheMacro::CompileOperation() {
 
 void TClicheMacro::ClassifyCondition() {
     if (first_.Kind < 0 || !prefix_.empty())
-        Raise(kUnknownMacro);
+        Raise(kUnknownMacroOperation);
     if (second_.Kind < 0) {
         if (infix_ == "--") code_ = kDecrementLoop;
     } else {
@@ -542,7 +534,7 @@ void TClicheMacro::ClassifyCondition() {
             if (infix_ == kRelations[i]) code_ = i;
     }
     if (code_ < 0)
-        Raise(kUnknownMacro);
+        Raise(kUnknownMacroOperation);
 }
 
 void TClicheMacro::CompileMacroCondition(std::string_view text, bool longBranch) {
@@ -582,7 +574,7 @@ void TClicheMacro::CompileRelation(bool longBranch) {
     const TMOp& a = first_;
     const TMOp& b = second_;
     if (a.Kind != kConstant && b.Kind != kConstant && a.Size != b.Size)
-        Raise(kFormatsDiffer);
+        Raise(kFormatsMustBeEqual);
     const bool ordering = code_ >= 2;
     const bool useR16 = !IsRegisterKind(a.Kind);
     const bool useR17 = IsMemoryKind(b.Kind) || (b.Kind == kConstant && a.Kind == kLowRegister);
@@ -593,7 +585,8 @@ void TClicheMacro::CompileRelation(bool longBranch) {
     // Moving an EEPROM pointer between the bytes would lose the carry of CPC.
     for (const TMOp* op : {&a, &b})
         if (ordering && n > 1 && op->Kind >= kEEPointerFirst)
-            RaiseLine(kCannotCreate);
+            // A stepping direction the operand cannot follow.
+        RaiseLine(AlgMsg::kCanNotBeCreated);
 
     const int32_t target = cliche_.TargetAddress();
     std::vector<int32_t> reserved;
@@ -643,7 +636,7 @@ void TClicheMacro::CompileRelation(bool longBranch) {
 
 void TClicheMacro::CompileDecrementLoop(bool longBranch) {
     if (!IsRegisterKind(first_.Kind) || first_.Size != 1)
-        Raise(kOneByteRegister);
+        Raise(kOneByteRegisterExpected);
     Statement(Reg(first_.Register) + "--");
     if (longBranch) {
         BranchTo("=", chip_.Pgm.PC + 2);
@@ -705,7 +698,8 @@ void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read
         const int low = 26 + 2 * pointer;
         const std::string letter(1, "XYZ"[pointer]);
         if (!relation_ && code_ > 0 && T_MAct[static_cast<std::size_t>(code_)].Carries && op.Size > 1)
-            RaiseLine(kCannotCreate);
+            // A stepping direction the operand cannot follow.
+        RaiseLine(AlgMsg::kCanNotBeCreated);
         if (!wide) {
             Statement(Reg(low) + "->" + IOName("EEAR"));
         } else {

@@ -7,6 +7,7 @@
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/Web.h"
 #include "zentrik/workspace/XStr.h"
 
@@ -16,23 +17,7 @@ namespace zk {
 
 namespace {
 
-// AVR messages of the compiler.
-enum : int {
-    kRedundant = 4,
-    kFileNameExpected = 23,
-    kTemplateNotFound = 53,
-    kVectorTooLong = 64,
-    kSkipExpected = 65,
-    kUnknownCondition = 66,
-    kVectorWithoutAddress = 67,
-    kChipTypeUndefined = 77,
-    kInterruptNameExpected = 112,
-    kUnknownInterrupt = 113,
-    kBadFileName = 114,
-};
-// Workspace messages.
-constexpr int kCompileCanceled = 19;
-constexpr int kBadSetterType = 29;
+using namespace AVRMsg;
 
 constexpr uint16_t kRETI = 0x9518;
 constexpr uint16_t kRJMP = 0xC000;
@@ -43,9 +28,6 @@ std::string Upper(std::string text) {
     for (char& c : text) c = UpCaseChar(c);
     return text;
 }
-
-bool IsTargetKind(char kind) { return kind == ObjKind::Label || kind == ObjKind::Vertex; }
-bool IsBranchKind(char kind) { return kind == ObjKind::Condition || kind == ObjKind::Jump; }
 
 std::string Percent(int64_t part, int64_t whole) { return std::to_string(whole > 0 ? part * 100 / whole : 0); }
 
@@ -80,7 +62,7 @@ int32_t TCompiler::LabelAddress(int32_t index) const {
 
 void TCompiler::CheckChip() {
     if (chip_.Name.empty() && (!host_.SelectChip() || chip_.Name.empty()))
-        throw ELineMessage(kCompileCanceled);
+        throw ELineMessage(AlgMsg::kCompileCanceled);
 }
 
 bool TCompiler::Compile(bool forMonitor) {
@@ -127,20 +109,23 @@ bool TCompiler::Compile(bool forMonitor) {
 void TCompiler::BuildResultText() {
     const int64_t program = model_.Pgm.ProgramSize;
     const int64_t highest = model_.Pgm.Highest;
-    resultText_ = AVRText(90) + std::to_string(highest + 1) + AVRText(91) + std::to_string(program - highest - 1) +
-                  AVRText(92) + "( " + Percent(program - highest - 1, program) + " % ).\r\n\r\n";
+    resultText_ = AVRText(kProgramSize) + std::to_string(highest + 1) + AVRText(kWordsFree) +
+                  std::to_string(program - highest - 1) + AVRText(kWords) + "( " +
+                  Percent(program - highest - 1, program) + " % ).\r\n\r\n";
     const int64_t eeprom = model_.EEPROM.EEPROMSize;
     if (eeprom > 0) {
         const int64_t used = int64_t{model_.EEPROM.DeclaredEnd} + 1;
-        resultText_ += AVRText(131) + std::to_string(used) + AVRText(132) + std::to_string(eeprom - used) +
-                       AVRText(133) + "( " + Percent(eeprom - used, eeprom) + " % ).\r\n\r\n";
+        resultText_ += AVRText(kEEPROMDataSize) + std::to_string(used) + AVRText(kBytesFree) +
+                       std::to_string(eeprom - used) + AVRText(kBytes) + "( " + Percent(eeprom - used, eeprom) +
+                       " % ).\r\n\r\n";
     }
     const int64_t org = model_.SRAM.SRAMOrg;
     const int64_t size = model_.SRAM.SRAMSize;
     if (org < size) {
         const int64_t next = model_.SRAM.NextFree;
-        resultText_ += AVRText(134) + std::to_string(next - org) + AVRText(132) + std::to_string(size - next) +
-                       AVRText(133) + "( " + Percent(size - next, size - org) + " % ).";
+        resultText_ += AVRText(kSRAMDataSize) + std::to_string(next - org) + AVRText(kBytesFree) +
+                       std::to_string(size - next) + AVRText(kBytes) + "( " + Percent(size - next, size - org) +
+                       " % ).";
     }
 }
 
@@ -247,9 +232,9 @@ void TCompiler::CollectLabels() {
         if (cursor_.Flags() & ObjFlag::Disabled)
             continue;
         TPg* page = db_.CurrentPage();
-        if (IsBranchKind(kind)) {
+        if (TWeb::IsBranchKind(kind)) {
             web_.Branches.push_back(TWeb::BranchAt(page, cursor_));
-        } else if (IsTargetKind(kind)) {
+        } else if (TWeb::IsTargetKind(kind)) {
             TWebTarget target = TWeb::TargetAt(page, cursor_);
             scanner_.SetLine(target.Text);
             if (scanner_.GetNumber()) scanner_.SkipBlanks();
@@ -273,7 +258,7 @@ void TCompiler::CollectLabels() {
 void TCompiler::PutWord(int32_t address, uint16_t word, int32_t elementRef) {
     TPgm& pgm = model_.Pgm;
     if (address < 0 || address >= pgm.ProgramSize)
-        throw EAVRMessage(28, std::to_string(address) + AVRText(21) + std::to_string(pgm.ProgramSize - 1));
+        throw EAVRMessage(kProgramAddress, OutOfLimitText(address, pgm.ProgramSize - 1));
     const auto a = static_cast<std::size_t>(address);
     pgm.Words[a] = word;
     pgm.ElementRefs[a] = elementRef;
@@ -391,7 +376,7 @@ void TCompiler::CompileObject() {
     case ObjKind::Vertex: CompileLabel(); break;
     case ObjKind::Setter:
         section_ = 'W';
-        if (!setters_) throw ELineMessage(kBadSetterType);
+        if (!setters_) throw ELineMessage(AlgMsg::kBadSetterType);
         setters_->CompileSetter(cursor_, cliche_);
         break;
     case ObjKind::Text:
@@ -515,7 +500,7 @@ void TCompiler::CompileLabel() {
             RaiseAt(kInterruptNameExpected);
         const int32_t index = model_.FindInterruptName(scanner_);
         if (index < 0)
-            RaiseAt(kUnknownInterrupt);
+            RaiseAt(kUnknownInterruptName);
         const int32_t vector = model_.Interrupts[static_cast<std::size_t>(index)].VectorAddress;
         const auto ref = static_cast<int32_t>(cursor_.Offset());
         if (chip_.Family == 1) {
@@ -534,7 +519,7 @@ void TCompiler::CompileLabel() {
 
 void TCompiler::CheckNoMoreParameters() {
     if (scanner_.SkipBlanks())
-        RaiseAt(kRedundant);
+        RaiseAt(kRedundantParameter);
 }
 
 void TCompiler::RaiseAt(int index, const std::string& appended) const {

@@ -3,6 +3,7 @@
 
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
 #include <array>
@@ -13,24 +14,7 @@ namespace zk {
 
 namespace {
 
-enum : int {
-    kNameOrArray = 3,
-    kUndeclaredSection = 6,
-    kIndexIs = 11,
-    kCanBeFrom = 12,
-    kSRAMAddress = 16,
-    kLengthExpected = 19,
-    kEEPROMAddress = 20,
-    kOutOfLimit = 21,
-    kFileNameExpected = 23,
-    kFileNotFound = 25,
-    kValueExpected = 27,
-    kCannotLoad = 74,
-    kIORegisterExpected = 98,
-    kDotExpected = 99,
-    kBitIndexExpected = 100,
-    kIORegisterNameExpected = 128,
-};
+using namespace AVRMsg;
 
 constexpr int32_t kNameBufferSize = 1023;
 constexpr int32_t kNoObject = -1;
@@ -49,12 +33,6 @@ constexpr std::array<THeader, 7> kHeaders{{
     {"Constants:", 'C'},
     {"Program:", 'W'},
 }};
-
-std::string IndexText(int64_t value, const std::string& limit) {
-    return std::to_string(value) + AVRText(kCanBeFrom) + limit;
-}
-
-std::string LimitText(int64_t value, int64_t limit) { return std::to_string(value) + AVRText(kOutOfLimit) + std::to_string(limit); }
 
 } // namespace
 
@@ -109,7 +87,7 @@ bool TCompiler::DeclareWorkingRegisters() {
         const int64_t number = scanner_.Number();
         if (number < 0 || number >= count) {
             scanner_.SetPosition(numberColumn);
-            RaiseAt(kIndexIs, IndexText(number, std::to_string(count - 1) + ")"));
+            RaiseAt(kIndexIs, IndexRangeText(number, std::to_string(count - 1) + ")"));
         }
         nextRegister_ = static_cast<int32_t>(number);
     }
@@ -121,7 +99,7 @@ bool TCompiler::DeclareWorkingRegisters() {
     // Every byte of the alias must be a register of the chip.
     if (nextRegister_ + size > count) {
         scanner_.SetPosition(nameColumn);
-        RaiseAt(kIndexIs, IndexText(nextRegister_ + size - 1, std::to_string(count - 1) + ")"));
+        RaiseAt(kIndexIs, IndexRangeText(nextRegister_ + size - 1, std::to_string(count - 1) + ")"));
     }
     auto& aliases = model_.WorkingRegisters.Aliases;
     aliases.push_back({name, nextRegister_, static_cast<uint8_t>(size), 0});
@@ -160,7 +138,7 @@ bool TCompiler::DeclareIORegisters() {
     const int32_t ports = model_.IORegisters.PortsSize;
     if (address < 0 || address >= ports) {
         scanner_.SetPosition(addressColumn);
-        RaiseAt(kIndexIs, IndexText(address, std::to_string(ports - 1) + ")"));
+        RaiseAt(kIndexIs, IndexRangeText(address, std::to_string(ports - 1) + ")"));
     }
     model_.CheckNewName(scanner_, false);
     const std::string name = scanner_.GetName();
@@ -185,7 +163,7 @@ bool TCompiler::DeclareIOBits() {
     const int64_t bit = expression_.Value();
     if (bit < 0 || bit > 7) {
         scanner_.SetPosition(bitColumn);
-        RaiseAt(kIndexIs, IndexText(bit, "7 )"));
+        RaiseAt(kIndexIs, IndexRangeText(bit, "7 )"));
     }
     model_.CheckNewName(scanner_, false);
     const std::string name = scanner_.GetName();
@@ -208,7 +186,7 @@ bool TCompiler::DeclareSRAMVariables() {
         const int64_t address = expression_.Value();
         if (address < 0 || address >= sram.SRAMSize) {
             scanner_.SetPosition(addressColumn);
-            RaiseAt(kSRAMAddress, LimitText(address, sram.SRAMSize - 1));
+            RaiseAt(kSRAMAddress, OutOfLimitText(address, sram.SRAMSize - 1));
         }
         sram.NextFree = static_cast<int32_t>(address);
     }
@@ -228,7 +206,7 @@ bool TCompiler::DeclareSRAMVariables() {
     const int64_t next = sram.NextFree + size * count;
     if (next > sram.SRAMSize) {
         scanner_.SetPosition(addressColumn);
-        RaiseAt(kSRAMAddress, LimitText(next - 1, sram.SRAMSize - 1));
+        RaiseAt(kSRAMAddress, OutOfLimitText(next - 1, sram.SRAMSize - 1));
     }
     sram.Names.push_back({name, sram.NextFree, static_cast<int32_t>(size), static_cast<int32_t>(count)});
     sram.NextFree = static_cast<int32_t>(next);
@@ -248,11 +226,11 @@ bool TCompiler::CompileEEPROMSection() {
         const int64_t address = expression_.Value();
         if (address < 0 || address >= available) {
             scanner_.SetPosition(addressColumn);
-            RaiseAt(kEEPROMAddress, LimitText(address, available - 1));
+            RaiseAt(kEEPROMAddress, OutOfLimitText(address, available - 1));
         }
         eeprom.NextFree = static_cast<int32_t>(address);
         if (!scanner_.SkipBlanks())
-            RaiseAt(kNameOrArray);
+            RaiseAt(kNameOrArrayExpected);
         if (CompileEEPROMData())
             return true;
     }
@@ -278,7 +256,7 @@ bool TCompiler::CompileEEPROMSection() {
     const int64_t next = address + size * count;
     if (next > available) {
         scanner_.SetPosition(addressColumn);
-        RaiseAt(kEEPROMAddress, LimitText(next - 1, available - 1));
+        RaiseAt(kEEPROMAddress, OutOfLimitText(next - 1, available - 1));
     }
     eeprom.Names.push_back({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
     eeprom.NextFree = static_cast<int32_t>(next);
@@ -291,7 +269,7 @@ bool TCompiler::DeclareConstant() {
         return false;
     RestartLine();
     if (!expression_.Evaluate())
-        RaiseAt(kValueExpected);
+        RaiseAt(kExpressionOrValueExpected);
     const int64_t value = expression_.Value();
     model_.CheckNewName(scanner_, false);
     const std::string name = scanner_.GetName();
@@ -322,7 +300,7 @@ void TCompiler::AddEEPROMBytes(const uint8_t* bytes, std::size_t count) {
     TEEPROM& eeprom = model_.EEPROM;
     const int64_t end = int64_t{eeprom.NextFree} + static_cast<int64_t>(count);
     if (end > eeprom.AvailableSize())
-        RaiseAt(kEEPROMAddress, LimitText(end - 1, eeprom.AvailableSize() - 1));
+        RaiseAt(kEEPROMAddress, OutOfLimitText(end - 1, eeprom.AvailableSize() - 1));
     std::copy(bytes, bytes + count, eeprom.Values.begin() + eeprom.NextFree);
     eeprom.NextFree = static_cast<int32_t>(end);
     eeprom.DeclaredEnd = std::max<int32_t>(eeprom.DeclaredEnd, eeprom.NextFree - 1);
@@ -354,19 +332,19 @@ bool TCompiler::LoadFile() {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
     if (error)
-        RaiseAt(kCannotLoad, name);
+        RaiseAt(kCanNotLoadFile, name);
     if (section_ == 'E') {
         TEEPROM& eeprom = model_.EEPROM;
         const uint64_t end = uint64_t(eeprom.NextFree) + size;
         if (end > uint64_t(eeprom.AvailableSize()))
-            RaiseAt(kEEPROMAddress, LimitText(static_cast<int64_t>(std::min<uint64_t>(end, INT64_MAX)) - 1,
+            RaiseAt(kEEPROMAddress, OutOfLimitText(static_cast<int64_t>(std::min<uint64_t>(end, INT64_MAX)) - 1,
                                               eeprom.AvailableSize() - 1));
     } else {
         model_.Pgm.CheckSpace(static_cast<int32_t>(std::min<uint64_t>((size + 1) / 2, INT32_MAX)));
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        RaiseAt(kCannotLoad, name);
+        RaiseAt(kCanNotLoadFile, name);
     if (section_ == 'E')
         AddEEPROMBytes(bytes.data(), bytes.size());
     else

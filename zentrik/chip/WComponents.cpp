@@ -2,6 +2,7 @@
 
 #include "FormatFiles.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 namespace zk {
 
 namespace {
+
+using namespace AVRMsg;
 
 constexpr std::array<std::string_view, 31> kReservedWords = {
     "C", "Z", "N", "V", "S", "H", "T", "I", "W", "X", "Y", "JMP", "RJMP", "CALL", "LPM", "WDR",
@@ -29,10 +32,6 @@ constexpr int32_t kMaxDataSize = 0x10000;
     EAVRMessage error(index, appended);
     error.SetColumn(scanner.Position());
     throw error;
-}
-
-std::string OutOfLimit(int64_t value, int64_t limit) {
-    return std::to_string(value) + AVRText(21) + std::to_string(limit);
 }
 
 // Index of the first record whose Name matches the name at the scanner; the scanner
@@ -72,7 +71,7 @@ std::filesystem::path ImageBase(const std::filesystem::path& firstPageFile, cons
 }
 
 [[noreturn]] void RaiseCannotSave(const std::filesystem::path& base) {
-    throw EAVRMessage(62, base.string() + " \"");
+    throw EAVRMessage(kCanNotSaveFile, base.string() + " \"");
 }
 
 } // namespace
@@ -147,7 +146,7 @@ void TSRAM::SetWriteAction(int32_t address, TWriteAction action) {
 }
 
 void TSRAM::RaiseOutOfLimit(int32_t address) const {
-    throw EAVRMessage(16, OutOfLimit(address, SRAMSize));
+    throw EAVRMessage(kSRAMAddress, OutOfLimitText(address, SRAMSize));
 }
 
 // ---------------------------------------------------------------- EEPROM
@@ -215,10 +214,10 @@ void TPgm::Reset() {
 void TPgm::CheckSpace(int32_t count) const {
     const int64_t end = int64_t{PC} + std::max(count, 0);
     if (PC < 0 || end > ProgramSize)
-        throw EAVRMessage(28, OutOfLimit(end, int64_t{ProgramSize} - 1));
+        throw EAVRMessage(kProgramAddress, OutOfLimitText(end, int64_t{ProgramSize} - 1));
     for (int64_t a = PC; a < end; ++a)
         if (Occupied[static_cast<std::size_t>(a)])
-            throw EAVRMessage(30, std::to_string(a) + AVRText(31));
+            throw EAVRMessage(kAddress, std::to_string(a) + AVRText(kAlreadyOccupied));
 }
 
 void TPgm::AddWord(uint16_t word, int32_t elementRef) {
@@ -461,37 +460,37 @@ int32_t TWComponents::FindLabelName(TXStr& scanner) const {
 
 void TWComponents::CheckNewName(TXStr& scanner, bool interruptLabel) {
     if (!scanner.SkipBlanks() || !IsNameStartChar(scanner.Peek()))
-        RaiseAt(scanner, 7);
+        RaiseAt(scanner, kNameExpected);
     const int start = scanner.Position();
     // Each test that finds the name puts the scanner back on it before raising.
     auto found = [&](bool hit) {
         scanner.SetPosition(start);
         return hit;
     };
-    auto declaredAs = [&](int what) { RaiseAt(scanner, 15, " " + AVRText(what)); };
+    auto declaredAs = [&](int what) { RaiseAt(scanner, kAlreadyDeclaredAs, " " + AVRText(what)); };
     if (found(IsReservedWord(scanner)))
-        RaiseAt(scanner, 14);
+        RaiseAt(scanner, kReservedWord);
     if (found(MatchName(scanner, WorkingRegisters.Aliases) >= 0))
-        declaredAs(35);
+        declaredAs(kRegisterName);
     if (found(MatchName(scanner, IORegisters.Items) >= 0))
-        declaredAs(36);
+        declaredAs(kPortName);
     if (found(FindIOBitName(scanner) >= 0))
-        declaredAs(97);
+        declaredAs(kIOBitName);
     if (found(FindSRAMVariable(scanner) >= 0))
-        declaredAs(37);
+        declaredAs(kSRAMName);
     if (found(FindEEPROMVariable(scanner) >= 0))
-        declaredAs(38);
+        declaredAs(kEEPROMName);
     if (found(FindConstantName(scanner) >= 0))
-        declaredAs(39);
+        declaredAs(kConstantName);
     if (found(FindLabelName(scanner) >= 0))
-        declaredAs(40);
+        declaredAs(kLabelName);
     if (!interruptLabel && found(FindInterruptName(scanner) >= 0))
-        RaiseAt(scanner, 110);
+        RaiseAt(scanner, kStandardInterruptName);
     int32_t number = 0;
     if (found(MatchNumbered(scanner, 'R', WorkingRegisters.RegistersSize, number)))
-        RaiseAt(scanner, 17);
+        RaiseAt(scanner, kStandardRegisterName);
     if (found(MatchNumbered(scanner, 'P', IORegisters.PortsSize, number)))
-        RaiseAt(scanner, 18);
+        RaiseAt(scanner, kStandardPortName);
 }
 
 // ---------------------------------------------------------------- expression names
@@ -501,10 +500,10 @@ int64_t TWComponents::SelectByte(TXStr& scanner, int64_t value) {
         return value;
     scanner.Advance();
     if (!scanner.GetNumber())
-        RaiseAt(scanner, 45);
+        RaiseAt(scanner, kByteNumberExpected);
     const int64_t n = scanner.Number();
     if (n >= 8)
-        RaiseAt(scanner, 46);
+        RaiseAt(scanner, kByteNumberRange);
     return n < 4 ? (static_cast<uint32_t>(value) >> (8 * n)) & 255 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MessageContext.h"
 #include "MessageExceptions.h"
+#include "MessageIndex.h"
 #include "Obj.h"
 #include "common/FileWrite.h"
 
@@ -49,7 +50,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name) {
 }
 
 [[noreturn]] void ThrowFileError(const std::string& name) {
-    throw ELineMessage(15, " \"" + name + "\"");
+    throw ELineMessage(AlgMsg::kErrorInFile, " \"" + name + "\"");
 }
 
 std::optional<uint32_t> StringEnd(std::span<const uint8_t> b, size_t at) {
@@ -72,7 +73,7 @@ void TPCustom::SetCapacity(int32_t n) {
         data_.resize(static_cast<size_t>(n));
         data_.shrink_to_fit();
     } catch (const std::bad_alloc&) {
-        throw ELineMessage(1);
+        throw ELineMessage(AlgMsg::kCanNotGetMemory);
     }
     last_ = std::min(last_, n - 1);
 }
@@ -415,7 +416,7 @@ void TPg::LoadFromFile(const std::string& name) {
     try {
         WriteFileReplacing(BackupFileName(name), bytes);
     } catch (const std::exception&) {
-        Report(AlgorithmText(2) + "\"" + BackupFileName(name) + "\"");
+        Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
     }
     LoadFromBytes(bytes, name);
 }
@@ -429,7 +430,7 @@ void TPg::LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name)
         if (format > kCurrentFormat)
             throw ELineMessage::WithText("The file: \"" + name + "\" was created in the version " +
                                          std::to_string(format) + " and can not be loaded");
-        if (format < 2) throw ELineMessage(8, name + "\"");
+        if (format < 2) throw ELineMessage(AlgMsg::kBadVersionOfFile, name + "\"");
         at = 5;
     }
     auto versionEnd = StringEnd(bytes, at);
@@ -453,7 +454,7 @@ void TPg::LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name)
         for (uint32_t offset = 0; offset < records.size(); offset += old.RecordSize()) {
             old.Convert(records, offset);
             old.CopyTo(converted);
-            if (converted.RecordSize() > kMaxRecordSize) throw ELineMessage(0);
+            if (converted.RecordSize() > kMaxRecordSize) throw ELineMessage(AlgMsg::kObjectTooLong);
         }
     } else if (auto damaged = FindDamagedRecord(records)) {
         throw ELineMessage::WithText(DatabaseErrorText(*damaged));
@@ -498,7 +499,7 @@ void TPg::ConvertFormat1() {
         old.Convert(Algorithm.Used(), offset);
         old.CopyTo(object);
         const int size = object.RecordSize();
-        if (size > kMaxRecordSize) throw ELineMessage(0);
+        if (size > kMaxRecordSize) throw ELineMessage(AlgMsg::kObjectTooLong);
         const int difference = size - static_cast<int>(old.RecordSize());
         if (difference > 0)
             Algorithm.InsertGap(static_cast<int32_t>(offset), difference);

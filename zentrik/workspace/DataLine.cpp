@@ -1,15 +1,12 @@
 #include "DataLine.h"
 
 #include "Expression.h"
+#include "MessageIndex.h"
 #include "XStr.h"
 
 namespace zk {
 
 namespace {
-
-constexpr int kDataExpected = 16;
-constexpr int kOutOfMemory = 17;
-constexpr int kOneByteFormatExpected = 26;
 
 // Data lines read strings themselves; the evaluator takes literals again afterwards,
 // however the line ended.
@@ -35,7 +32,7 @@ bool TDataLine::ParseDataLine(std::span<std::uint8_t> buffer, bool padEven) {
     else return false;
     scanner_.SkipBlanks();
     if (width == 1 && scanner_.MatchFormat()) width = scanner_.FormatSize();
-    if (!ValuesToBytes(buffer, width, padEven)) scanner_.RaiseLineMessage(kDataExpected);
+    if (!ValuesToBytes(buffer, width, padEven)) scanner_.RaiseLineMessage(AlgMsg::kDataExpected);
     return true;
 }
 
@@ -49,7 +46,7 @@ bool TDataLine::ValuesToBytes(std::span<std::uint8_t> buffer, int width, bool pa
             const auto value = static_cast<std::uint64_t>(expression_.Value());
             for (int i = 0; i < width; ++i) Store(buffer, static_cast<std::uint8_t>(i < 8 ? value >> (8 * i) : 0));
         } else if (scanner_.Peek() == '"') {
-            if (width != 1) scanner_.RaiseLineMessage(kOneByteFormatExpected);
+            if (width != 1) scanner_.RaiseLineMessage(AlgMsg::kOneByteFormatExpected);
             scanner_.GetString();
             for (const char c : scanner_.Literal()) Store(buffer, static_cast<std::uint8_t>(c));
         } else {
@@ -62,7 +59,7 @@ bool TDataLine::ValuesToBytes(std::span<std::uint8_t> buffer, int width, bool pa
 
 // Checked before the byte is written, the pad byte included.
 void TDataLine::Store(std::span<std::uint8_t> buffer, std::uint8_t byte) {
-    if (static_cast<size_t>(byteCount_) >= buffer.size()) scanner_.RaiseLineMessage(kOutOfMemory);
+    if (static_cast<size_t>(byteCount_) >= buffer.size()) scanner_.RaiseLineMessage(AlgMsg::kOutOfMemory);
     buffer[byteCount_++] = byte;
 }
 

@@ -4,6 +4,7 @@
 #include "Expression.h"
 #include "MessageContext.h"
 #include "MessageExceptions.h"
+#include "MessageIndex.h"
 #include "XStr.h"
 #include "common/IniFile.h"
 
@@ -15,9 +16,6 @@ namespace zk {
 namespace {
 
 constexpr int kBorderSlack = 3;
-constexpr int kCanNotDefineConstant = 25;
-constexpr int kTextNotFound = 6;
-constexpr int kTextNotFoundEnd = 7;
 
 // round(N / D) with a half going to the even neighbour, for N >= 0 and D > 0.
 int RoundHalfEven(int64_t n, int64_t d) {
@@ -514,7 +512,7 @@ bool TDataTable::Find(const std::string& text, bool caseSensitive) {
 bool TDataTable::SearchAgain() { return !SearchText.empty() && Find(SearchText, CaseSensitive); }
 
 std::string TDataTable::NotFoundText() const {
-    return AlgorithmText(kTextNotFound) + SearchText + AlgorithmText(kTextNotFoundEnd);
+    return AlgorithmText(AlgMsg::kText) + SearchText + AlgorithmText(AlgMsg::kNotFound);
 }
 
 // ---------------------------------------------------------------- screen rows
@@ -590,7 +588,7 @@ void TDataTable::FinishLine() {
 bool TDataTable::CheckUnresolved() {
     TSectionEntry& entry = DeclEntry();
     if (!FieldUnresolved) return false;
-    if (entry.Unresolved && entry.Fields <= waitingField_) scanner_.RaiseLineMessage(kCanNotDefineConstant);
+    if (entry.Unresolved && entry.Fields <= waitingField_) scanner_.RaiseLineMessage(AlgMsg::kCanNotDefineConstant);
     entry.Unresolved = true;
     SweepNeeded = true;
     return true;

@@ -1,5 +1,6 @@
 #include "Expression.h"
 
+#include "MessageIndex.h"
 #include "XStr.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 namespace zk {
 
 namespace {
-
-constexpr int kRedundantBracket = 20;
-constexpr int kBracketExpected = 12;
-constexpr int kByteNumberExpected = 21;
-constexpr int kByteNumberRange = 22;
-constexpr int kConstantTooLarge = 43;
-constexpr int kValueOutOfRange = 11;
 
 // Arithmetic wraps like the target's registers do, without signed overflow.
 std::int64_t Wrap(std::uint64_t value) { return static_cast<std::int64_t>(value); }
@@ -37,10 +31,10 @@ bool TExpression::Evaluate() {
     if (scanner_.Peek() == '.') {
         scanner_.Advance();
         const int numberStart = scanner_.Position();
-        if (!scanner_.GetNumber()) scanner_.RaiseLineMessage(kByteNumberExpected);
+        if (!scanner_.GetNumber()) scanner_.RaiseLineMessage(AlgMsg::kByteNumberExpected);
         if (scanner_.Number() > 7) {
             scanner_.SetPosition(numberStart);
-            scanner_.RaiseLineMessage(kByteNumberRange);
+            scanner_.RaiseLineMessage(AlgMsg::kByteNumberRange);
         }
         value_ = static_cast<std::int64_t>((static_cast<std::uint64_t>(value_) >> (8 * scanner_.Number())) & 0xFF);
     }
@@ -78,7 +72,7 @@ void TExpression::Parse() {
         if (!expectOperand_) {
             if (c == ')') {
                 AddOperator(')', level_, position);
-                if (--level_ < 0) scanner_.RaiseLineMessage(kRedundantBracket);
+                if (--level_ < 0) scanner_.RaiseLineMessage(AlgMsg::kRedundantBracket);
                 scanner_.Advance();
             } else if (c == '+' || c == '-' || c == '*' || c == '/') {
                 AddOperator(c, level_, position);
@@ -114,7 +108,7 @@ void TExpression::Parse() {
         }
     }
     if (items_.empty()) return;
-    if (level_ > 0) scanner_.RaiseLineMessage(kBracketExpected);
+    if (level_ > 0) scanner_.RaiseLineMessage(AlgMsg::kBracketExpected);
     // An expression that ended after an operator leaves that operator in the line:
     // "5->r20" is the constant 5 followed by "->".
     const TItem& last = items_.back();
@@ -135,7 +129,7 @@ bool TExpression::GetLiteral() {
     if (!allowStrings_ || !scanner_.GetString()) return false;
     if (scanner_.Literal().size() > 4) {
         scanner_.SetPosition(start);
-        scanner_.RaiseLineMessage(kConstantTooLarge);
+        scanner_.RaiseLineMessage(AlgMsg::kConstantTooLarge);
     }
     AddItem(scanner_.LiteralValue(), start);
     return true;
@@ -174,7 +168,8 @@ void TExpression::Calculate() {
                     } else {
                         if (item.Value == 0 || (term == std::numeric_limits<std::int64_t>::min() && item.Value == -1)) {
                             scanner_.SetPosition(operatorPosition);
-                            scanner_.RaiseLineMessage(item.Value == 0 ? kValueOutOfRange : kConstantTooLarge);
+                            scanner_.RaiseLineMessage(item.Value == 0 ? AlgMsg::kValueOutOfRange
+                                                                      : AlgMsg::kConstantTooLarge);
                         }
                         term /= item.Value;
                     }

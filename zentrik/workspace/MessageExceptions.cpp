@@ -1,6 +1,7 @@
 #include "MessageExceptions.h"
 
 #include "MessageContext.h"
+#include "MessageIndex.h"
 
 namespace zk {
 
@@ -22,6 +23,14 @@ EMessage::EMessage(Table table, int index, const std::string& text)
 
 const std::string& AlgorithmText(int index) { return CurrentMessages().AlgorithmMessages.Messages(index); }
 const std::string& AVRText(int index) { return CurrentMessages().AVRMessages.Messages(index); }
+
+std::string OutOfLimitText(int64_t value, int64_t limit) {
+    return std::to_string(value) + AVRText(AVRMsg::kOutOfLimit) + std::to_string(limit);
+}
+
+std::string IndexRangeText(int64_t index, const std::string& last) {
+    return std::to_string(index) + AVRText(AVRMsg::kCanBeFrom) + last;
+}
 
 ELineMessage::ELineMessage(int index, const std::string& appended)
     : EMessage(Table::Algorithm, index, AlgorithmText(index) + appended) {}

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -49,5 +50,9 @@ private:
 // Shorthands for building composed texts: the current language's table texts.
 const std::string& AlgorithmText(int index);
 const std::string& AVRText(int index);
+// The texts appended to the limit messages: "227, out of limit: 223" after an address,
+// "8 ( Can be from 0 to 7 )" after "Index is " (Last as the message writes it: "7 )", "31)").
+std::string OutOfLimitText(int64_t value, int64_t limit);
+std::string IndexRangeText(int64_t index, const std::string& last);
 
 } // namespace zk

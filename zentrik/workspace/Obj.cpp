@@ -3,6 +3,7 @@
 #include "DB.h"
 #include "MessageContext.h"
 #include "MessageExceptions.h"
+#include "MessageIndex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,7 +42,7 @@ bool IsVertexKind(char kind) { return kind == ObjKind::Vertex || kind == ObjKind
 void ReportTooLong() {
     if (IStatusSink* sink = CurrentMessages().Sink) {
         sink->Beep();
-        sink->ShowStatusMessage(AlgorithmText(0));
+        sink->ShowStatusMessage(AlgorithmText(AlgMsg::kObjectTooLong));
     }
 }
 

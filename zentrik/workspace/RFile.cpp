@@ -3,6 +3,7 @@
 #include "DB.h"
 #include "MessageContext.h"
 #include "MessageExceptions.h"
+#include "MessageIndex.h"
 
 #include <filesystem>
 
@@ -43,7 +44,7 @@ void TRFile::LoadProject(const std::string& name) {
         if (!name.empty()) {
             // A damaged or newer file says why before the box that names it.
             if (dynamic_cast<const EMessage*>(&error)) ui_.ShowError(error.what());
-            ui_.ShowError(AlgorithmText(3) + " \" " + name + " \"");
+            ui_.ShowError(AlgorithmText(AlgMsg::kCanNotOpenFile) + " \" " + name + " \"");
         }
         if (host_.SelectedTab() == 0) host_.ClearChip();
         throw;
@@ -77,7 +78,7 @@ bool TRFile::SaveCurrentPage() {
     try {
         page->SaveToFile(db_.VersionString());
     } catch (const std::exception&) {
-        ui_.ShowError(AlgorithmText(2) + "\"" + FullName(page->FileName) + "\"");
+        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + FullName(page->FileName) + "\"");
         return false;
     }
     host_.SetTabText(page->TabIndex, std::filesystem::path(page->FileName).stem().string());
@@ -87,7 +88,7 @@ bool TRFile::SaveCurrentPage() {
 bool TRFile::QuerySave() {
     TPg* page = db_.CurrentPage();
     if (!page || !page->Changed) return true;
-    switch (ui_.AskOkNoCancel(AlgorithmText(5))) {
+    switch (ui_.AskOkNoCancel(AlgorithmText(AlgMsg::kAlgorithmModified))) {
     case IUi::TAnswer::Ok: return Save();
     case IUi::TAnswer::No: return true;
     case IUi::TAnswer::Cancel: break;

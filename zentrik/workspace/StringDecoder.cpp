@@ -1,6 +1,7 @@
 #include "StringDecoder.h"
 
 #include "MessageExceptions.h"
+#include "MessageIndex.h"
 #include "common/DataDir.h"
 
 #include <fstream>
@@ -39,7 +40,7 @@ std::optional<unsigned char> ReadValue(std::string_view line, size_t& pos) {
 }
 
 [[noreturn]] void RaiseBadTable(const fs::path& file, const std::string& line) {
-    throw ELineMessage(3, " \"" + file.string() + "\". (" + line + ")");
+    throw ELineMessage(AlgMsg::kCanNotOpenFile, " \"" + file.string() + "\". (" + line + ")");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "MessageContext.h"
 #include "MessageExceptions.h"
+#include "MessageIndex.h"
 #include "common/Arithmetic.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
@@ -154,7 +155,7 @@ bool TXStr::MatchFormat() {
 
 int TXStr::GetFormatSize() {
     if (!SkipBlanks()) return 1;
-    if (!MatchFormat()) RaiseLineMessage(24);
+    if (!MatchFormat()) RaiseLineMessage(AlgMsg::kIntFormatExpected);
     return formatSize_;
 }
 
@@ -169,7 +170,7 @@ bool TXStr::GetNumber() {
         case 'h': case 'H': base = 16; break;
         default:
             ++position_;
-            RaiseLineMessage(42);
+            RaiseLineMessage(AlgMsg::kNumberBaseExpected);
         }
         prefix = 2;
     } else if (Peek() == '$') {
@@ -184,7 +185,7 @@ bool TXStr::GetNumber() {
     for (int digit; (digit = DigitValue(Peek(prefix + count), base)) >= 0; ++count) {
         if (count == DigitLimit(base)) {
             position_ += prefix + count;
-            RaiseLineMessage(43);
+            RaiseLineMessage(AlgMsg::kConstantTooLarge);
         }
         value = value * base + digit;
     }
@@ -199,7 +200,7 @@ bool TXStr::GetString() {
     int end = start;
     for (;; ++end) {
         position_ = end;
-        if (AtEnd()) RaiseAt(ELineMessage::WithText("\"" + AlgorithmText(35)), position_);
+        if (AtEnd()) RaiseAt(ELineMessage::WithText("\"" + AlgorithmText(AlgMsg::kExpected)), position_);
         if (line_[end] == '"') break;
     }
     literal_ = line_.substr(start, end - start);
@@ -210,10 +211,10 @@ bool TXStr::GetString() {
     const size_t close = line_.find(')', nameStart);
     if (close == std::string::npos) {
         position_ = Length();
-        RaiseAt(ELineMessage::WithText(")" + AlgorithmText(35)), position_);
+        RaiseAt(ELineMessage::WithText(")" + AlgorithmText(AlgMsg::kExpected)), position_);
     }
     position_ = nameStart;
-    if (static_cast<int>(close) == nameStart) RaiseLineMessage(35, " (*.dcd)");
+    if (static_cast<int>(close) == nameStart) RaiseLineMessage(AlgMsg::kExpected, " (*.dcd)");
     try {
         decoder_.Decode(line_.substr(nameStart, close - nameStart), literal_);
     } catch (EMessage& error) {
