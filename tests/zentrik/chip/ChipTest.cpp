@@ -49,6 +49,16 @@ TEST(ChipFiles, SuppliedChipsLoadWithoutWarnings) {
         TLoadedChip loaded;
         ParseInto(loaded, SuppliedChip(name), name);
         EXPECT_TRUE(loaded.Diagnostics.Warnings.empty()) << ::testing::PrintToString(loaded.Diagnostics.Warnings);
+        // Each port bit a pin names is a bit of the chip, carried by that pin alone.
+        const TCustomComponents& components = loaded.Chip.Components;
+        for (int32_t p = 0; p < components.Pins.Count(); ++p) {
+            const TPinRecord& pin = components.Pins.Pins[p];
+            if (pin.PortIndex < 0) continue;
+            SCOPED_TRACE(pin.Name + " " + pin.PortBit);
+            const TCustomPort::TBit& bit = components.Ports.Ports.at(pin.PortIndex).Bits.at(pin.BitNumber);
+            EXPECT_TRUE(bit.HasBit);
+            EXPECT_EQ(bit.Pin, p);
+        }
     }
 }
 
