@@ -51,7 +51,6 @@ void TAVRDataTable::SelectPage(TPg* page) {
 }
 
 void TAVRDataTable::DeclareAll() {
-    nextRegister_ = 0;
     for (TPg* page : Pages()) {
         SelectPage(page);
         Block()->IndexSections();
@@ -174,29 +173,21 @@ bool TAVRDataTable::ParseSRAM() {
 bool TAVRDataTable::ParseWorkingRegister() {
     const std::string name = CheckedName();
     TWorkingRegisters& registers = model_.WorkingRegisters;
+    int64_t first = registers.NextNumber;
     if (Scanner().SetLine(ReadField())) {
         if (!Scanner().GetNumber()) Scanner().RaiseLineMessage(AlgMsg::kCanNotDefineConstant);
-        nextRegister_ = Scanner().Number();
+        first = Scanner().Number();
     }
     const int size = FormatSize(ReadField());
     ReadField();
-    registers.Aliases.push_back({name, Clamp32(nextRegister_), static_cast<uint8_t>(size), 0});
-    if (size == 1) {
-        ++nextRegister_;
-    } else {
-        // The parts' names come from the name: errors point there.
+    // A register past the last points at the Index column; the parts' names come from
+    // the name, so their errors point there.
+    DeclEntry().Fields = 2;
+    registers.Declare(name, first, size, [this](const std::string& part) {
         DeclEntry().Fields = 1;
-        for (int part = 0; part < size; ++part) {
-            const std::string suffix = size == 2 ? (part == 0 ? "L" : "H") : std::to_string(part);
-            Scanner().SetLine(name + suffix);
-            const std::string partName = CheckedName();
-            registers.Aliases.push_back({partName, Clamp32(nextRegister_), 1, 1});
-            ++nextRegister_;
-        }
-    }
-    if (nextRegister_ > registers.RegistersSize)
-        RaiseAtField(2, kIndexIs,
-                     IndexRangeText(nextRegister_ - 1, std::to_string(registers.RegistersSize - 1) + ")"));
+        Scanner().SetLine(part);
+        CheckedName();
+    });
     return true;
 }
 

@@ -58,7 +58,6 @@ private:
     bool FindIORegister();
 
     TWComponents& model_;
-    int64_t nextRegister_ = 0;
 };
 
 } // namespace zk

@@ -203,7 +203,6 @@ void TCompiler::ResetPass() {
     pageOpened_ = true;
     linkError_ = false;
     model_.Reset();
-    nextRegister_ = 0;
     if (pass_ == 0) {
         objectEnds_.clear();
         CollectLabels();

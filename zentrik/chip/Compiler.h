@@ -160,7 +160,6 @@ private:
     int pass_ = 0;
     std::vector<TIncludeEntry> includes_;
     int32_t nameBufferUsed_ = 0;
-    int32_t nextRegister_ = 0;
     int32_t branchCounter_ = -1;
     int32_t targetCounter_ = 0;
     // Program counter after each object of the first pass, to find phase errors.

@@ -81,42 +81,25 @@ bool TCompiler::DeclareWorkingRegisters() {
     if (section_ != 'R')
         return false;
     RestartLine();
-    const int32_t count = model_.WorkingRegisters.RegistersSize;
+    TWorkingRegisters& registers = model_.WorkingRegisters;
+    const int32_t count = registers.RegistersSize;
     const int numberColumn = scanner_.Position();
+    int64_t first = registers.NextNumber;
     if (scanner_.GetNumber()) {
-        const int64_t number = scanner_.Number();
-        if (number < 0 || number >= count) {
+        first = scanner_.Number();
+        if (first >= count) {
             scanner_.SetPosition(numberColumn);
-            RaiseAt(kIndexIs, IndexRangeText(number, std::to_string(count - 1) + ")"));
+            RaiseAt(kIndexIs, IndexRangeText(first, std::to_string(count - 1) + ")"));
         }
-        nextRegister_ = static_cast<int32_t>(number);
     }
     model_.CheckNewName(scanner_, false);
     const int nameColumn = scanner_.Position();
     const std::string name = scanner_.GetName();
-    const int64_t size = FormatSizeOrDefault();
+    const int size = static_cast<int>(FormatSizeOrDefault());
     CheckNoMoreParameters();
-    // Every byte of the alias must be a register of the chip.
-    if (nextRegister_ + size > count) {
-        scanner_.SetPosition(nameColumn);
-        RaiseAt(kIndexIs, IndexRangeText(nextRegister_ + size - 1, std::to_string(count - 1) + ")"));
-    }
-    auto& aliases = model_.WorkingRegisters.Aliases;
-    aliases.push_back({name, nextRegister_, static_cast<uint8_t>(size), 0});
-    if (size == 2) {
-        for (int i = 0; i < 2; ++i) {
-            const std::string part = name + (i == 0 ? "L" : "H");
-            AddRegisterName(part);
-            aliases.push_back({part, nextRegister_ + i, 1, 1});
-        }
-    } else if (size > 2) {
-        for (int i = 0; i < size; ++i) {
-            const std::string part = name + std::to_string(i);
-            AddRegisterName(part);
-            aliases.push_back({part, nextRegister_ + i, 1, 1});
-        }
-    }
-    nextRegister_ += static_cast<int32_t>(size);
+    // An alias past the last register points at its name.
+    scanner_.SetPosition(nameColumn);
+    registers.Declare(name, first, size, [this](const std::string& part) { AddRegisterName(part); });
     return true;
 }
 

@@ -78,7 +78,10 @@ std::filesystem::path ImageBase(const std::filesystem::path& firstPageFile, cons
 
 // ---------------------------------------------------------------- registers and ports
 
-void TWorkingRegisters::Clear() { Aliases.clear(); }
+void TWorkingRegisters::Clear() {
+    Aliases.clear();
+    NextNumber = 0;
+}
 
 void TWorkingRegisters::Reset() {
     static const TRegisterAliasRecord kStandard[] = {
@@ -86,6 +89,23 @@ void TWorkingRegisters::Reset() {
         {"XL", 26, 1, 0}, {"XH", 27, 1, 0}, {"Y", 28, 2, 0}, {"YL", 28, 1, 0},
         {"YH", 29, 1, 0}, {"Z", 30, 2, 0}, {"ZL", 30, 1, 0}, {"ZH", 31, 1, 0}};
     Aliases.assign(std::begin(kStandard), std::end(kStandard));
+    NextNumber = 0;
+}
+
+void TWorkingRegisters::Declare(const std::string& name, int64_t first, int size,
+                                const std::function<void(const std::string&)>& newPart) {
+    if (first < 0 || first > int64_t{RegistersSize} - size)
+        throw EAVRMessage(kIndexIs, IndexRangeText(first + size - 1, std::to_string(RegistersSize - 1) + ")"));
+    const auto number = static_cast<int32_t>(first);
+    Aliases.push_back({name, number, static_cast<uint8_t>(size), 0});
+    if (size > 1) {
+        for (int part = 0; part < size; ++part) {
+            const std::string partName = name + (size == 2 ? (part == 0 ? "L" : "H") : std::to_string(part));
+            newPart(partName);
+            Aliases.push_back({partName, number + part, 1, 1});
+        }
+    }
+    NextNumber = number + size;
 }
 
 void TIORegisters::Clear() { Items.clear(); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -128,11 +129,24 @@ public:
     std::vector<TRegisterAliasRecord> Aliases;
     int32_t RegistersSize = 0;
     int32_t RegistersOrg = 0;
+    // The register the next declaration takes when it names none. The data table and
+    // the text blocks share it, so each goes on after the other.
+    int32_t NextNumber = 0;
     TRegisterCurrent Current;
 
     void Clear();
-    // Empties the table and appends the twelve standard aliases W, WL, WH ... ZL, ZH.
+    // Empties the table and appends the twelve standard aliases W, WL, WH ... ZL, ZH;
+    // declarations start again at r0.
     void Reset();
+
+    // Declares Name as an alias of Size bytes (1 to 4) from register First, then for a
+    // wider alias its one-byte parts: NameL and NameH for two bytes, Name0, Name1 ... for
+    // more. Each part's name goes to NewPart first, which may check or keep it, or raise.
+    // NextNumber then follows the alias. An alias that does not lie within the registers
+    // raises "Index is" with its last register before anything is declared; the caller
+    // says where it points.
+    void Declare(const std::string& name, int64_t first, int size,
+                 const std::function<void(const std::string&)>& newPart);
 };
 
 class TIORegisters {

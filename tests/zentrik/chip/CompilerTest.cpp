@@ -1,5 +1,6 @@
 #include "CompilerFixture.h"
 
+#include "../workspace/DataTableFixture.h"
 #include "zentrik/chip/Abort.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
@@ -125,6 +126,41 @@ TEST(CompilerTest, TextSectionsDeclareIntoTheChipModel) {
     EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0x6948, 0x4820, 0x0069, 0x0201, 0x0003, 0x9AC3}));
     EXPECT_EQ(run.compiler.ResultText().substr(0, 65),
               "Program size: 6 words.\r\nFree: 1018 words ( 99 % ).\r\n\r\nEEPROM Data");
+}
+
+// The data table is declared before the objects of each pass; registers a text block
+// declares without a number go on from the data table's last one.
+TEST(CompilerTest, TextBlockRegistersFollowTheDataTables) {
+    constexpr int kRegisters = 1;
+    const auto dir = WorkFolder("tableregs");
+    TCompileRun run(WritePage(dir, "main.alp",
+                              {TextHead("Working Registers:"), TextLine("Flag"), TextLine("Pair Int16"), Vertex(),
+                               Field("Flag->Pair")}),
+                    "AT90S2313");
+    test::FillBlock(run.db.CurrentPage()->DataTable, {{kRegisters, {"Acc", "16", "Word"}}, {kRegisters, {"Mode"}}});
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+    const TWorkingRegisters& registers = run.chip.Model.WorkingRegisters;
+    auto number = [&](const std::string& name) {
+        for (const auto& a : registers.Aliases)
+            if (a.Name == name) return a.Number;
+        return -1;
+    };
+    EXPECT_EQ(number("AccH"), 17);
+    EXPECT_EQ(number("Mode"), 18);
+    EXPECT_EQ(number("Flag"), 19);
+    EXPECT_EQ(number("PairL"), 20);
+    EXPECT_EQ(number("PairH"), 21);
+    EXPECT_EQ(registers.NextNumber, 22);
+    EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0x2F43}));  // MOV r20,r19
+
+    // A data-table register on r31 leaves no room for one more.
+    TCompileRun full(WritePage(WorkFolder("tablefull"), "main.alp", {TextHead("Working Registers:"), TextLine("Extra")}),
+                     "AT90S2313");
+    test::FillBlock(full.db.CurrentPage()->DataTable, {{kRegisters, {"Top", "31"}}});
+    EXPECT_THROW(full.compiler.Compile(), EAbort);
+    EXPECT_EQ(full.compiler.LastError().Message, "Index is 32 ( Can be from 0 to 31)");
+    EXPECT_EQ(full.compiler.LastError().ObjectNumber, 2);
+    EXPECT_EQ(full.compiler.LastError().Caret, 1);
 }
 
 TEST(CompilerTest, InterruptLabelsFillTheVectorTable) {

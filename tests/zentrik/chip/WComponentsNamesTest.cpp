@@ -80,6 +80,29 @@ TEST_F(NamesTest, RegisterAliasesMatchWithoutRegardToCase) {
     EXPECT_EQ(model.WorkingRegisters.Current.Size, 2);
 }
 
+TEST_F(NamesTest, RegisterDeclarationsAddTheirPartsAndMoveTheCursor) {
+    auto& registers = model.WorkingRegisters;
+    const auto before = registers.Aliases.size();
+    std::vector<std::string> parts;
+    auto keep = [&](const std::string& part) { parts.push_back(part); };
+    registers.Declare("Acc", 16, 2, keep);
+    registers.Declare("Long", registers.NextNumber, 3, keep);
+    EXPECT_EQ(parts, (std::vector<std::string>{"AccL", "AccH", "Long0", "Long1", "Long2"}));
+    EXPECT_EQ(registers.NextNumber, 21);
+    ASSERT_EQ(registers.Aliases.size(), before + 7);
+    const TRegisterAliasRecord& long2 = registers.Aliases.back();
+    EXPECT_EQ(long2.Name, "Long2");
+    EXPECT_EQ(long2.Number, 20);
+    EXPECT_EQ(long2.PartFlag, 1);
+
+    // An alias past r31 is refused whole, before any part is asked for.
+    parts.clear();
+    EXPECT_EQ(MessageOf([&] { registers.Declare("Big", 30, 4, keep); }), "Index is 33 ( Can be from 0 to 31)");
+    EXPECT_TRUE(parts.empty());
+    EXPECT_EQ(registers.Aliases.size(), before + 7);
+    EXPECT_EQ(registers.NextNumber, 21);
+}
+
 TEST_F(NamesTest, PortNotationAndNames) {
     ASSERT_TRUE(model.ParsePortNumber(At("p63")));
     EXPECT_EQ(model.IORegisters.Current.IOAddress, 63);

@@ -277,7 +277,7 @@ TEST_F(ChipModelLifecycleTest, ResetKeepsTheChipAndDropsTheUser) {
     const int32_t int1 = BitIndex("INT1");
     model.AddIOBit({"MYBIT", 2, kPortB, 0});
     model.AddIORegister({"MYPORT", kPortB, 1});
-    model.WorkingRegisters.Aliases.push_back({"Temp", 16, 1, 0});
+    model.WorkingRegisters.Declare("Temp", 16, 1, [](const std::string&) {});
     model.SRAM.Names.push_back({"Counter", 0x123, 1, 1});
     model.SRAM.NextFree = 0x124;
     model.SRAM.Values[kFree] = 9;
@@ -294,6 +294,7 @@ TEST_F(ChipModelLifecycleTest, ResetKeepsTheChipAndDropsTheUser) {
     EXPECT_EQ(BitIndex("MYBIT"), -1);
     EXPECT_EQ(model.IORegisters.Items.size(), 4u);
     ASSERT_EQ(model.WorkingRegisters.Aliases.size(), 12u);
+    EXPECT_EQ(model.WorkingRegisters.NextNumber, 0);
     EXPECT_TRUE(model.SRAM.Names.empty());
     EXPECT_EQ(model.SRAM.NextFree, 0x60);
     EXPECT_EQ(model.SRAM.Values[kFree], 0);
