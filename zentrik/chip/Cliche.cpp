@@ -131,14 +131,14 @@ bool TCliche::MatchIORegister() {
     const int start = scanner_.Position();
     if (!chip_.ParsePortNumber(scanner_) && !chip_.FindPortName(scanner_)) return false;
     const TPortCurrent& found = chip_.IORegisters.Current;
+    const auto size = static_cast<uint8_t>(found.Kind == 2 ? 2 : 1);
     // IN, OUT, SBI and their kin reach the first 64; above that a register is memory.
     if (found.IOAddress >= 64) {
-        AddVariable({found.IOAddress + chip_.IORegisters.PortsOrg, static_cast<uint8_t>(found.Kind == 2 ? 2 : 1),
-                     true, start});
+        AddVariable({found.IOAddress + chip_.IORegisters.PortsOrg, size, true, start});
         return true;
     }
     if (ports_.size() == kMaxOperands) Raise(start, kTooManyPorts);
-    ports_.push_back({found.IOAddress, false, start});
+    ports_.push_back({found.IOAddress, size, false, start});
     signature_ += 'P';
     return true;
 }
@@ -149,7 +149,7 @@ bool TCliche::MatchIOBit() {
     if (index < 0) return false;
     const TIOBitRecord& bit = chip_.IOBits[static_cast<std::size_t>(index)];
     if (ports_.size() == kMaxOperands) Raise(start, kTooManyPorts);
-    ports_.push_back({bit.IOAddress, true, start});
+    ports_.push_back({bit.IOAddress, 1, true, start});
     SetBitIndex(bit.Bit, start);
     signature_ += "P.";
     return true;

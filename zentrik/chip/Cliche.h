@@ -23,6 +23,7 @@ struct TClicheRegister {
 
 struct TClichePort {
     int32_t IOAddress = 0;
+    uint8_t Size = 1;           // 2 for a 16-bit I/O register
     bool IsBit = false;         // named by an I/O bit
     int32_t Column = -1;
 };

@@ -183,14 +183,6 @@ void TClicheMacro::Prepare(std::string_view text) {
     formats_ = cliche_.Formats();
     nextRegister_ = nextPort_ = nextConstant_ = nextVariable_ = nextEEPROM_ = nextFormat_ = 0;
 
-    // The translator keeps no size for I/O registers below 64: read it from the name.
-    portSizes_.clear();
-    for (const TClichePort& port : ports_) {
-        scanner_.SetLine(text_);
-        scanner_.SetPosition(port.Column);
-        portSizes_.push_back(!port.IsBit && chip_.FindPortName(scanner_) && chip_.IORegisters.Current.Kind == 2 ? 2 : 1);
-    }
-
     first_ = second_ = TMOp{};
     prefix_.clear();
     infix_.clear();
@@ -272,7 +264,7 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (nextPort_ >= ports_.size()) return false;
         found.Kind = kPort;
         found.Index = static_cast<int32_t>(nextPort_++);
-        found.Size = portSizes_[static_cast<std::size_t>(found.Index)];
+        found.Size = ports_[static_cast<std::size_t>(found.Index)].Size;
         found.IO16 = found.Size == 2;
         length = 1;
     } else {

@@ -92,7 +92,6 @@ private:
     std::string signature_;
     std::vector<TClicheRegister> registers_;
     std::vector<TClichePort> ports_;
-    std::vector<int32_t> portSizes_;
     std::vector<TClicheConstant> constants_;
     std::vector<TClicheVariable> variables_;
     std::vector<TClicheVariable> eepromVariables_;

@@ -20,6 +20,7 @@ struct MacroChip : ClicheChip {
         chip.AddIORegister({"EEDR", 0x20, 1});
         chip.AddIORegister({"EEARL", 0x21, 1});
         chip.AddIORegister({"EEARH", 0x22, 1});
+        chip.AddIORegister({"ICR1", 0x26, 2});  // 16 bits within IN/OUT reach
         chip.AddIOBit({"EEWE", 1, 0x1F, 1});
         chip.AddIOBit({"EEMWE", 2, 0x1F, 1});
         chip.EEPROM.Names.push_back({"EB", 0x20, 1, 1});
@@ -74,6 +75,8 @@ TEST(ClicheMacroTest, OperationsExpandIntoTheirStatements) {
         {"Counter->Total", {"[512]->r16", "r16->[513]", "0->r16", "r16->[514]"}},
         {"Acc->Pair", {"r16->r18", "0->r19"}},
         {"Pair->TCNT1", {"r19->[133]", "r18->[132]"}},
+        {"Pair->ICR1", {"r19->p39", "r18->p38"}},
+        {"ICR1->Pair", {"p38->r18", "p39->r19"}},
         {"5->Total", {"5->r16", "r16->[513]", "0->r16", "r16->[514]"}},
         {"300->r5", {"44->r16", "r16->r5"}},
         {"[X++]->r16:Int16", {"[X++]->r16", "[X++]->r17"}},
@@ -150,6 +153,7 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
         {"r16->5", false, "The constant can not be the receiver of result"},
         {"5++", false, "The constant can not be the receiver of result"},
         {"r16??", false, "Unknown macrooperation"},
+        {"ICR1+1", false, "The double I\\O register can not be recipient of result in such macrooperation"},
         {"r16->r17 5", false, "Unknown macrooperation"},
         {"X+Y+Z", false, "Too many registers"},
         {"EE[X]:Int16+r20:Int16", false, "Such operation can not be created"},
