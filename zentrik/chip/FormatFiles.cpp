@@ -1,16 +1,14 @@
 #include "FormatFiles.h"
 
-#include <cerrno>
-#include <fstream>
+#include "common/FileWrite.h"
+
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 namespace zk::FormatFiles {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 constexpr std::size_t kRecordBytes = 16;
@@ -20,34 +18,11 @@ void AppendHex(std::string& out, uint32_t value, int digits) {
         out += kDigits[(value >> shift) & 15];
 }
 
-// Writes the whole content to a temporary file next to the target and renames it, so
-// a failed write never leaves a half-written image in place of a good one.
-void WriteFile(const fs::path& name, const char* extension, const void* data, std::size_t size) {
-    fs::path target = name;
+// The base name with its extension, written whole or not at all.
+void WriteFile(const std::filesystem::path& name, const char* extension, const void* data, std::size_t size) {
+    std::filesystem::path target = name;
     target += extension;
-    fs::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (file)
-            file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (file)
-            file.close();
-        if (!file) {
-            const int error = errno ? errno : EIO;
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw fs::filesystem_error("cannot write the image", target,
-                                       std::error_code(error, std::generic_category()));
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw fs::filesystem_error("cannot write the image", target, error);
-    }
+    WriteFileReplacing(target, std::string_view(static_cast<const char*>(data), size));
 }
 
 void AppendRecord(std::string& out, uint32_t address, uint8_t type, const uint8_t* data, std::size_t count) {

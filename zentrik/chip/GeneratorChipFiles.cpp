@@ -2,6 +2,7 @@
 
 #include "CustomComponents.h"
 #include "Mnemonics.h"
+#include "common/FileWrite.h"
 
 #include <array>
 #include <charconv>
@@ -207,23 +208,9 @@ void TGeneratorChipFile::GenerateFile(const std::filesystem::path& description,
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) Fail("Can not read " + description.string());
     const std::vector<uint8_t> bytes = Generate(text);
-
-    std::filesystem::path temporary = output;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            Fail("Can not write " + output.string());
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, output, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
+    try {
+        WriteFileReplacing(output, bytes);
+    } catch (const std::filesystem::filesystem_error&) {
         Fail("Can not write " + output.string());
     }
 }

@@ -120,7 +120,9 @@ TEST_F(FormatFilesTest, AFailedWriteKeepsTheEarlierFile) {
     fs::create_directories(dir_ / "busy.hex" / "x");
     EXPECT_THROW(FormatFiles::WriteHexBytes(a, 2, dir_ / "busy"), fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(dir_ / "busy.hex"));
-    EXPECT_FALSE(fs::exists(dir_ / "busy.hex.tmp"));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"busy.hex"});
 }
 
 } // namespace
