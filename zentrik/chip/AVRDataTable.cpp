@@ -133,10 +133,6 @@ void TAVRDataTable::RaiseAtScanner(int index, const std::string& appended) {
     throw error;
 }
 
-bool TAVRDataTable::FindIORegister() {
-    return model_.ParsePortNumber(Scanner()) || model_.FindPortName(Scanner());
-}
-
 bool TAVRDataTable::ReadPlacement(int32_t& nextFree, int& size, int64_t& count) {
     if (EvaluateField(ReadField())) {
         if (CheckUnresolved()) return false;
@@ -218,7 +214,7 @@ bool TAVRDataTable::ParseEEPROM() {
 bool TAVRDataTable::ParseIORegister() {
     const std::string name = CheckedName();
     Scanner().SetLine(ReadField());
-    if (!FindIORegister()) RaiseAtScanner(kIORegisterNameExpected);
+    if (!model_.FindIORegister(Scanner())) RaiseAtScanner(kIORegisterNameExpected);
     const TPortCurrent& port = model_.IORegisters.Current;
     ReadField();
     model_.AddIORegister({name, port.IOAddress, port.Kind});
@@ -229,7 +225,7 @@ bool TAVRDataTable::ParseIOBit() {
     const std::string name = CheckedName();
     TXStr& scanner = Scanner();
     scanner.SetLine(ReadField());
-    if (!FindIORegister()) RaiseAtScanner(kIORegisterExpected);
+    if (!model_.FindIORegister(scanner)) RaiseAtScanner(kIORegisterExpected);
     const int32_t io = model_.IORegisters.Current.IOAddress;
     scanner.SkipBlanks();
     if (scanner.Peek() != '.') RaiseAtScanner(kDotExpected);
@@ -239,10 +235,7 @@ bool TAVRDataTable::ParseIOBit() {
     const int64_t bit = FieldValue();
     if (bit < 0 || bit > 7) RaiseAtScanner(kIndexIs, IndexRangeText(bit, "7 )"));
     ReadField();
-    const auto& items = model_.IORegisters.Items;
-    const auto chipRegister = std::find_if(items.begin(), items.end(), [&](const TIORegisterRecord& r) { return r.IOAddress == io; });
-    const int32_t registerIndex = chipRegister == items.end() ? -1 : static_cast<int32_t>(chipRegister - items.begin());
-    model_.AddIOBit({name, static_cast<int32_t>(bit), io, registerIndex});
+    model_.AddIOBit({name, static_cast<int32_t>(bit), io, model_.IORegisterIndex(io)});
     return true;
 }
 

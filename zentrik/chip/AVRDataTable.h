@@ -55,7 +55,6 @@ private:
     bool ParseIORegister();
     bool ParseIOBit();
     bool ParseConstant();
-    bool FindIORegister();
 
     TWComponents& model_;
 };

@@ -6,7 +6,6 @@
 #include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace zk {
@@ -24,11 +23,6 @@ template <class E>
     scanner.SetPosition(column);
     error.SetColumn(column);
     throw error;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
 }
 
 // Two's-complement negation without signed overflow.
@@ -129,7 +123,7 @@ bool TCliche::MatchEEPROMVariable() {
 
 bool TCliche::MatchIORegister() {
     const int start = scanner_.Position();
-    if (!chip_.ParsePortNumber(scanner_) && !chip_.FindPortName(scanner_)) return false;
+    if (!chip_.FindIORegister(scanner_)) return false;
     const TPortCurrent& found = chip_.IORegisters.Current;
     const auto size = static_cast<uint8_t>(found.Kind == 2 ? 2 : 1);
     // IN, OUT, SBI and their kin reach the first 64; above that a register is memory.

@@ -107,11 +107,6 @@ const char* const kInverse[] = {"-=", "=", ">=", "<", PM ">=", PM "<"};
 
 constexpr int kEqual = 0, kNotEqual = 1, kDecrementLoop = 6;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
-}
-
 bool IsRegisterKind(int kind) { return kind == kLowRegister || kind == kHighRegister; }
 bool IsEEPROMKind(int kind) { return kind >= kEEVariable && kind <= kEEPointerLast; }
 bool IsMemoryKind(int kind) { return (kind >= kVariable && kind <= kPort) || IsEEPROMKind(kind); }

@@ -127,6 +127,7 @@ private:
     void AddProgramBytes(const uint8_t* bytes, std::size_t count);
     void CheckNoMoreParameters();
     int64_t FormatSizeOrDefault();
+    int64_t ReadCount();
     [[noreturn]] void RaiseAt(int index, const std::string& appended = {}) const;
 
     struct TIncludeEntry {

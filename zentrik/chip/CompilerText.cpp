@@ -6,6 +6,7 @@
 #include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,9 @@ namespace {
 using namespace AVRMsg;
 
 constexpr int32_t kNameBufferSize = 1023;
+// Larger counts are cut to this, which every memory limit still refuses, so that
+// size x count cannot overflow.
+constexpr int64_t kCountLimit = int64_t{1} << 32;
 constexpr int32_t kNoObject = -1;
 
 struct THeader {
@@ -71,6 +75,15 @@ int64_t TCompiler::FormatSizeOrDefault() {
     return size;
 }
 
+int64_t TCompiler::ReadCount() {
+    const int countColumn = scanner_.Position();
+    if (!expression_.Evaluate() || expression_.Value() < 0) {
+        scanner_.SetPosition(countColumn);
+        RaiseAt(kLengthExpected);
+    }
+    return std::min(expression_.Value(), kCountLimit);
+}
+
 void TCompiler::AddRegisterName(const std::string& name) {
     if (nameBufferUsed_ + static_cast<int32_t>(name.size()) + 1 >= kNameBufferSize)
         throw EAVRMessage::WithText("Too Long names of Double Registers");
@@ -110,7 +123,7 @@ bool TCompiler::DeclareIORegisters() {
     const int addressColumn = scanner_.Position();
     int64_t address = 0;
     int32_t kind = 1;
-    if (model_.ParsePortNumber(scanner_) || model_.FindPortName(scanner_)) {
+    if (model_.FindIORegister(scanner_)) {
         address = model_.IORegisters.Current.IOAddress;
         kind = model_.IORegisters.Current.Kind == 2 ? 2 : 1;
     } else if (expression_.Evaluate()) {
@@ -134,7 +147,7 @@ bool TCompiler::DeclareIOBits() {
     if (section_ != 'B')
         return false;
     RestartLine();
-    if (!model_.ParsePortNumber(scanner_) && !model_.FindPortName(scanner_))
+    if (!model_.FindIORegister(scanner_))
         RaiseAt(kIORegisterExpected);
     const int32_t address = model_.IORegisters.Current.IOAddress;
     if (scanner_.Peek() != '.')
@@ -151,11 +164,7 @@ bool TCompiler::DeclareIOBits() {
     model_.CheckNewName(scanner_, false);
     const std::string name = scanner_.GetName();
     CheckNoMoreParameters();
-    int32_t registerIndex = -1;
-    const auto& items = model_.IORegisters.Items;
-    for (std::size_t i = 0; i < items.size() && registerIndex < 0; ++i)
-        if (items[i].IOAddress == address) registerIndex = static_cast<int32_t>(i);
-    model_.AddIOBit({name, static_cast<int32_t>(bit), address, registerIndex});
+    model_.AddIOBit({name, static_cast<int32_t>(bit), address, model_.IORegisterIndex(address)});
     return true;
 }
 
@@ -176,15 +185,7 @@ bool TCompiler::DeclareSRAMVariables() {
     model_.CheckNewName(scanner_, false);
     const std::string name = scanner_.GetName();
     const int64_t size = FormatSizeOrDefault();
-    int64_t count = 1;
-    if (scanner_.SkipBlanks()) {
-        const int countColumn = scanner_.Position();
-        if (!expression_.Evaluate() || expression_.Value() < 0) {
-            scanner_.SetPosition(countColumn);
-            RaiseAt(kLengthExpected);
-        }
-        count = expression_.Value();
-    }
+    const int64_t count = scanner_.SkipBlanks() ? ReadCount() : 1;
     CheckNoMoreParameters();
     const int64_t next = sram.NextFree + size * count;
     if (next > sram.SRAMSize) {
@@ -228,12 +229,7 @@ bool TCompiler::CompileEEPROMSection() {
             eeprom.Names.push_back({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
             return true;
         }
-        const int countColumn = scanner_.Position();
-        if (!expression_.Evaluate() || expression_.Value() < 0) {
-            scanner_.SetPosition(countColumn);
-            RaiseAt(kLengthExpected);
-        }
-        count = expression_.Value();
+        count = ReadCount();
         CheckNoMoreParameters();
     }
     const int64_t next = address + size * count;

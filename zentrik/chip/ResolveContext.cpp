@@ -5,17 +5,6 @@
 
 namespace zk {
 
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
-    return true;
-}
-
-} // namespace
-
 TIORegisterRef TResolveContext::RegisterAt(int32_t index) const {
     const auto& items = Model.IORegisters.Items;
     if (index < 0 || index >= static_cast<int32_t>(items.size())) return {};

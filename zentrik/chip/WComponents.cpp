@@ -463,6 +463,15 @@ bool TWComponents::FindPortName(TXStr& scanner) {
     return true;
 }
 
+bool TWComponents::FindIORegister(TXStr& scanner) { return ParsePortNumber(scanner) || FindPortName(scanner); }
+
+int32_t TWComponents::IORegisterIndex(int32_t ioAddress) const {
+    const auto& items = IORegisters.Items;
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](const TIORegisterRecord& r) { return r.IOAddress == ioAddress; });
+    return found == items.end() ? -1 : static_cast<int32_t>(found - items.begin());
+}
+
 int32_t TWComponents::FindIOBitName(TXStr& scanner) const { return MatchName(scanner, IOBits); }
 int32_t TWComponents::FindSRAMVariable(TXStr& scanner) const { return MatchName(scanner, SRAM.Names); }
 int32_t TWComponents::FindEEPROMVariable(TXStr& scanner) const { return MatchName(scanner, EEPROM.Names); }

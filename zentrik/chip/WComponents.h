@@ -297,6 +297,9 @@ public:
     bool FindRegisterName(TXStr& scanner);      // sets WorkingRegisters.Current
     bool ParsePortNumber(TXStr& scanner);       // p5; sets IORegisters.Current
     bool FindPortName(TXStr& scanner);          // sets IORegisters.Current
+    bool FindIORegister(TXStr& scanner);        // either of the two above
+    // The first I/O register record at IOAddress, -1 when none.
+    int32_t IORegisterIndex(int32_t ioAddress) const;
     // Index of the first matching record, -1 when none.
     int32_t FindIOBitName(TXStr& scanner) const;
     int32_t FindSRAMVariable(TXStr& scanner) const;

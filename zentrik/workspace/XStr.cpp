@@ -125,8 +125,7 @@ bool TXStr::MatchText(std::string_view t) {
 
 bool TXStr::MatchTextCI(std::string_view t) {
     if (t.empty() || Peek() == '\0' || static_cast<size_t>(Length() - position_) < t.size()) return false;
-    for (size_t i = 0; i < t.size(); ++i)
-        if (UpCaseChar(line_[position_ + i]) != UpCaseChar(t[i])) return false;
+    if (!EqualNoCase(std::string_view(line_).substr(static_cast<size_t>(position_), t.size()), t)) return false;
     position_ += static_cast<int>(t.size());
     return true;
 }

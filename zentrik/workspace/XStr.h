@@ -14,6 +14,13 @@ constexpr bool IsNameStartChar(char c) { return c == '_' || (c >= 'A' && c <= 'Z
 constexpr bool IsNameChar(char c) { return IsNameStartChar(c) || (c >= '0' && c <= '9'); }
 // Blanks between items: the space and the tab.
 constexpr bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+// The same text but for the case of its ASCII letters.
+constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
+    return true;
+}
 
 // The line scanner shared by everything that parses a line: statements, conditions,
 // text blocks, data-table cells, chip descriptions and values typed into dialogs.

@@ -66,6 +66,8 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
          "Index is 33 ( Can be from 0 to 31)", 2, 4},
         {"register index", {TextHead("Working Registers:"), TextLine("32 Big")}, "Index is 32 ( Can be from 0 to 31)", 2, 1},
         {"SRAM limit", {TextHead("SRAM:"), TextLine("220 Buf Int8 8")}, "SRAM address: 227, out of limit: 223", 2, 1},
+        {"SRAM count past every memory", {TextHead("SRAM:"), TextLine("Buf Int32 $40000000*$40000000*4")},
+         "SRAM address: 17179869279, out of limit: 223", 2, 1},
         {"EEPROM address alone", {TextHead("EEPROM:"), TextLine("5")}, "Name or array expected", 2, 2},
         {"bit index", {TextHead("I/O Bits:"), TextLine("PORTB.8 Bad")}, "Index is 8 ( Can be from 0 to 7 )", 2, 7},
         {"SRAM length", {TextHead("SRAM:"), TextLine("Buf Int8 ?")}, "Length expected", 2, 10},
