@@ -109,6 +109,8 @@ constexpr int kEqual = 0, kNotEqual = 1, kDecrementLoop = 6;
 
 bool IsRegisterKind(int kind) { return kind == kLowRegister || kind == kHighRegister; }
 bool IsEEPROMKind(int kind) { return kind >= kEEVariable && kind <= kEEPointerLast; }
+// EEPROM forms whose address passes through r17.
+bool IsDirectEEPROMKind(int kind) { return kind == kEEVariable || kind == kEEConstant; }
 bool IsMemoryKind(int kind) { return (kind >= kVariable && kind <= kPort) || IsEEPROMKind(kind); }
 // Forms whose size follows the other operand unless a format says otherwise.
 bool IsIndirectKind(int kind) { return (kind >= 4 && kind <= 15) || kind == kEEConstant || kind > kEEConstant; }
@@ -140,6 +142,11 @@ constexpr TBracketForm kBracketForms[] = {
 };
 
 bool HasConstant(int kind) { return kind == kConstant || kind == 4 || kind == 11 || kind == 15 || kind == kEEConstant; }
+
+// A register operand with register Number among its bytes from byte From on.
+bool Holds(const TMOp& op, int number, int from = 0) {
+    return IsRegisterKind(op.Kind) && number >= op.Register + from && number < op.Register + op.Size;
+}
 
 } // namespace
 
@@ -439,12 +446,18 @@ void TClicheMacro::CompileTransfer() {
     const bool clearUpper = a.Kind != kConstant && b.Size > n;
     bool zeroLoaded = false;
     // Upper bytes are cleared in the stepping order too, so a 16-bit I/O register still
-    // gets its high byte first.
+    // gets its high byte first; the zero then goes through r17 when the source is r16.
     std::vector<int> order = ByteOrder(clearUpper ? b.Size : n);
-    // An EEPROM address passes through r17: a source byte in r17 is written before that.
-    const bool directEEPROM = b.Kind == kEEVariable || b.Kind == kEEConstant;
-    if (!useR16 && directEEPROM && IsRegisterKind(a.Kind) && a.Register < 17 && a.Register + n > 17)
-        std::stable_partition(order.begin(), order.end(), [&](int i) { return a.Register + i == 17; });
+    const int zero = highFirst_ && Holds(a, 16) ? 17 : 16;
+    // A register byte in a scratch register is moved so that it is not overwritten: a
+    // source byte in r17 goes to EEPROM before an address passes through r17, a receiver
+    // byte in r17 is read from EEPROM last, a receiver byte in r16 takes its constant last.
+    auto at = [&order](const TMOp& op, int number, bool first) {
+        std::stable_partition(order.begin(), order.end(), [&](int i) { return (op.Register + i == number) == first; });
+    };
+    if (!useR16 && IsDirectEEPROMKind(b.Kind) && Holds(a, 17)) at(a, 17, true);
+    if (IsDirectEEPROMKind(a.Kind) && Holds(b, 17)) at(b, 17, false);
+    if (useR16 && Holds(b, 16)) at(b, 16, false);
     for (int i : order) {
         if (i < n) {
             if (useR16) {
@@ -461,9 +474,9 @@ void TClicheMacro::CompileTransfer() {
             Statement("0->" + Piece(b, kSingle, i));
         } else {
             // An EEPROM write passes its address through r17 only, so r16 keeps the 0.
-            if (!zeroLoaded) Statement("0->r16");
+            if (!zeroLoaded) Statement("0->" + Reg(zero));
             zeroLoaded = true;
-            WriteFrom(b, i, 16);
+            WriteFrom(b, i, zero);
         }
     }
 }
@@ -481,6 +494,11 @@ void TClicheMacro::CompileOperation() {
                                       (b.Kind == kConstant && a.Kind == kLowRegister));
     const int n = smallerSize_;
     const int total = hasSecond && b.Size < a.Size ? std::max(n, a.Size) : n;
+    const bool zeroExtended = total > n && code_ != 2 && code_ != 3;
+    // An operand kept in r16 or r17 would be overwritten before it is used.
+    if ((useR16 && (Holds(a, 16) || Holds(b, 16))) || ((useR17 || zeroExtended) && Holds(a, 17)) ||
+        (IsDirectEEPROMKind(a.Kind) && Holds(b, 17)))
+        RaiseLine(AlgMsg::kCanNotBeCreated);
     const TMActRow& row = T_MAct[static_cast<std::size_t>(code_)];
     bool firstByte = true;
     bool zeroInR17 = false;
@@ -572,7 +590,10 @@ void TClicheMacro::CompileRelation(bool longBranch) {
     // Moving an EEPROM pointer between the bytes would lose the carry of CPC.
     for (const TMOp* op : {&a, &b})
         if (ordering && n > 1 && op->Kind >= kEEPointerFirst)
-            // A stepping direction the operand cannot follow.
+            RaiseLine(AlgMsg::kCanNotBeCreated);
+    // An operand kept in r16 or r17 would be overwritten before it is compared.
+    if ((useR16 && Holds(b, 16)) || (useR17 && Holds(a, 17)) || (ordering && b.Kind == kConstant && Holds(a, 17, 1)) ||
+        (IsDirectEEPROMKind(a.Kind) && Holds(b, 17)))
         RaiseLine(AlgMsg::kCanNotBeCreated);
 
     const int32_t target = cliche_.TargetAddress();
@@ -660,7 +681,7 @@ void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read
     if (!read && options_.WaitEEWEBefore)
         WaitForWrite();
     const bool wide = chip_.EEPROM.AddressWidth != 1;
-    const bool direct = op.Kind == kEEVariable || op.Kind == kEEConstant;
+    const bool direct = IsDirectEEPROMKind(op.Kind);
     // The address goes through r17: data in r17 must reach EEDR first.
     const bool dataFirst = !read && direct && registerNumber == 17;
     if (dataFirst)
@@ -684,9 +705,9 @@ void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read
         const bool postIncrement = (op.Kind - kEEPointerFirst) % 2 == 1;
         const int low = 26 + 2 * pointer;
         const std::string letter(1, "XYZ"[pointer]);
+        // Moving the pointer between the bytes would lose the carry.
         if (!relation_ && code_ > 0 && T_MAct[static_cast<std::size_t>(code_)].Carries && op.Size > 1)
-            // A stepping direction the operand cannot follow.
-        RaiseLine(AlgMsg::kCanNotBeCreated);
+            RaiseLine(AlgMsg::kCanNotBeCreated);
         if (!wide) {
             Statement(Reg(low) + "->" + IOName("EEAR"));
         } else {

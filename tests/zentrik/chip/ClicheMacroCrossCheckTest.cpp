@@ -146,6 +146,8 @@ TEST(ClicheMacroCrossCheckTest, MultiByteArithmeticAndShiftsComputeTheirValues) 
         {{{"$1234->r20:Int16"}, {"-r20:Int16-"}}, 20, 2, 0xEDCB},
         {{{"$12345678->V1"}, {"V1->r20:Int32"}}, 20, 4, 0x12345678},
         {{{"$7F->r20"}, {"r20->V1"}}, kV1, 4, 0x7F},
+        {{{"70000->r14:Int32"}}, 14, 4, 70000},
+        {{{"$A55A->r20:Int16"}, {"r20:Int16->EW"}, {"EW->r17:Int16"}}, 17, 2, 0xA55A},
     };
     for (const TArithmeticCase& c : cases) {
         MegaMacro m;

@@ -75,6 +75,11 @@ TEST(ClicheMacroTest, OperationsExpandIntoTheirStatements) {
         {"Counter->Total", {"[512]->r16", "r16->[513]", "0->r16", "r16->[514]"}},
         {"Acc->Pair", {"r16->r18", "0->r19"}},
         {"Pair->TCNT1", {"r19->[133]", "r18->[132]"}},
+        // The high byte comes first, so its zero may not pass through the source r16.
+        {"Acc->TCNT1", {"0->r17", "r17->[133]", "r16->[132]"}},
+        // r16 carries the constant: the byte of r16 itself comes last.
+        {"70000->r14:Int32", {"112->r16", "r16->r14", "17->r16", "r16->r15", "0->r16", "r16->r17", "1->r16",
+                              "r16->r16"}},
         {"Pair->ICR1", {"r19->p39", "r18->p38"}},
         {"ICR1->Pair", {"p38->r18", "p39->r19"}},
         {"5->Total", {"5->r16", "r16->[513]", "0->r16", "r16->[514]"}},
@@ -99,6 +104,9 @@ TEST(ClicheMacroTest, OperationsExpandIntoTheirStatements) {
         {"r17->EB", {"r17->EEDR", "32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EEMWE", "1->EEWE",
                      "S:EEWE=0", "RJMP@7"}},
         {"EE[Y]->r20", {"r28->EEARL", "r29->EEARH", "Y-0", "1->EERE", "EEDR->r20"}},
+        // The EEPROM address passes through r17: the byte read into r17 comes last.
+        {"Saved->r17:Int16", {"17->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EERE", "EEDR->r18", "16->r17",
+                              "r17->EEARL", "0->r17", "r17->EEARH", "1->EERE", "EEDR->r17"}},
     };
     for (const TGoldenCase& c : cases) {
         SCOPED_TRACE(c.Macro);
@@ -133,6 +141,8 @@ TEST(ClicheMacroTest, ConditionsExpandIntoComparesAndBranches) {
         {"Counter=7", false, {"[512]->r16", "r16=7", "C:=@20"}},
         {"r20--", false, {"r20--", "C:-=@20"}},
         {"r20--", true, {"r20--", "C:=@3", "RJMP@20"}},
+        // r17 is compared before it takes a constant byte.
+        {"r17:Int16<1000", false, {"r17=232", "3->r17", "r18=r17=", "C:<@20"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Condition + (c.Long ? " (long)" : ""));
@@ -161,6 +171,18 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
         {"r20:Int16=r22", true, "The format of operands must be equal"},
         {"r20:Int16<EE[X]", true, "Such operation can not be created"},
         {"r20+r21", true, "Unknown macrooperation"},
+        // An operand in the scratch register r16 or r17 would be overwritten before its use.
+        {"r15:Int16++", false, "Such operation can not be created"},
+        {"Total+Acc", false, "Such operation can not be created"},
+        {"r16:Int16^3", false, "Such operation can not be created"},
+        {"r17+Counter", false, "Such operation can not be created"},
+        {"r16:Int16+r20", false, "Such operation can not be created"},
+        {"Saved+r17", false, "Such operation can not be created"},
+        {"r16:Int16<1000", true, "Such operation can not be created"},
+        {"r16:Int32<70000", true, "Such operation can not be created"},
+        {"Counter=Acc", true, "Such operation can not be created"},
+        {"r17=Counter", true, "Such operation can not be created"},
+        {"Saved=r17:Int16", true, "Such operation can not be created"},
     };
     for (const TErrorCase& c : cases) {
         SCOPED_TRACE(c.Macro);
