@@ -2,6 +2,7 @@
 // and linker for AVR make of a hand-written listing of the same program.
 #include "CompilerFixture.h"
 
+#include "../workspace/DataTableFixture.h"
 #include "zentrik/chip/Abort.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,8 @@ ret
     EXPECT_EQ(run.Words(), Assemble(dir, "at90s2313", "avr2", listing));
 }
 
-// Family 2: JMP vectors, data-space variables, long branches and two-word calls.
+// Family 2: JMP vectors, data-space variables from a text block and from the data table,
+// long branches and two-word calls.
 TEST(CompilerCrossCheckTest, MegaChipProjectMatchesTheAssembler) {
     const auto dir = WorkFolder("cross_mega");
     WritePage(dir, "lib.alg", kLibrary);
@@ -131,6 +133,8 @@ TEST(CompilerCrossCheckTest, MegaChipProjectMatchesTheAssembler) {
         Condition("=", "Far"),
         Condition("r24<r25", "Loop", ObjFlag::Macro | ObjFlag::LongBranch),
         Field("CALL Sub"),
+        Field("Step->r20"),
+        Macro("r20->Level"),
         Label("Far"),
         Jump("Loop"),
         Label("I:INT0"),
@@ -138,6 +142,8 @@ TEST(CompilerCrossCheckTest, MegaChipProjectMatchesTheAssembler) {
         Field("Compile: lib"),
     };
     TCompileRun run(WritePage(dir, "main.alp", main), "ATMega128");
+    test::FillBlock(run.db.CurrentPage()->DataTable, {{TAVRDataTable::SRAM, {"Level", "$200", "Int16"}},
+                                                       {TAVRDataTable::Constants, {"Step", "7"}}});
     ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
 
     const int32_t end = run.chip.Model.VectorTableEnd;
@@ -166,6 +172,10 @@ cp r24,r25
 brsh .+2
 rjmp Loop
 call Sub
+ldi r20,7
+sts 0x200,r20
+ldi r16,0
+sts 0x201,r16
 Far:
 rjmp Loop
 int0:
