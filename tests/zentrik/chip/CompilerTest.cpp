@@ -14,7 +14,9 @@ namespace {
 using Words = std::vector<uint16_t>;
 
 TEST(CompilerTest, NewPageCompilesToOneNop) {
-    const TCompiled c = CompilePage({TextHead("", 0), Vertex(), Field("NOP")}, "AT90S2313", "newpage");
+    // As the editor lays out a new page: an empty text head, an unnamed vertex, a "NOP".
+    const TTestObject head{'Y', "", 0, "", {}, 5, 0};
+    const TCompiled c = CompilePage({head, Vertex("", 5, 2), Field("NOP")}, "AT90S2313", "newpage");
     ASSERT_EQ(c.Error, "");
     EXPECT_EQ(c.Words, Words{0x0000});
 }
@@ -26,6 +28,16 @@ TEST(CompilerTest, ResultTextReportsProgramEEPROMAndSRAM) {
               "Program size: 100 words.\r\nFree: 924 words ( 90 % ).\r\n\r\n"
               "EEPROM Data Size: 0 bytes.\n\rFree: 128 bytes ( 100 % ).\r\n\r\n"
               "SRAM Data Size: 0 bytes.\n\rFree: 128 bytes ( 100 % ).");
+
+    // The free shares are cut, not rounded: 125 of 128 and 78 of 128.
+    const TCompiled used = CompilePage({TextHead("EEPROM:"), TextLine("Table DB: 1, 2, 3"), TextLine("SRAM:"),
+                                        TextLine("Buf Int8 50"), Vertex(), Label("99"), Field("NOP")},
+                                       "AT90S2313", "result_used");
+    ASSERT_EQ(used.Error, "");
+    EXPECT_EQ(used.Result,
+              "Program size: 100 words.\r\nFree: 924 words ( 90 % ).\r\n\r\n"
+              "EEPROM Data Size: 3 bytes.\n\rFree: 125 bytes ( 97 % ).\r\n\r\n"
+              "SRAM Data Size: 50 bytes.\n\rFree: 78 bytes ( 60 % ).");
 }
 
 } // namespace
@@ -74,6 +86,17 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
         {"constant value", {TextHead("Constants:"), TextLine("Five")}, "Expression or value expected", 2, 1},
         {"setter", {Vertex(), Setter()}, "Bad Setter type", 2, 1},
         {"new name taken", {TextHead("Constants:"), TextLine("1 PORTB")}, "Name is already declared as port name", 2, 3},
+        {"EEPROM limit", {TextHead("EEPROM:"), TextLine("120 Buf Int8 16")}, "EEPROM address: 135, out of limit: 127",
+         2, 1},
+        {"I/O register for a bit", {TextHead("I/O Bits:"), TextLine("Nope.1 Bad")}, "I/O register name expected", 2, 1},
+        {"dot of a bit", {TextHead("I/O Bits:"), TextLine("PORTB 1 Bad")}, "\" . \" expected", 2, 6},
+        {"bit index expected", {TextHead("I/O Bits:"), TextLine("PORTB.? Bad")}, "Bit index expected", 2, 7},
+        {"I/O register address", {TextHead("I/O Registers:"), TextLine("? Bad")}, "I/O Register name expected", 2, 1},
+        {"I/O register range", {TextHead("I/O Registers:"), TextLine("64 Bad")}, "Index is 64 ( Can be from 0 to 63)",
+         2, 1},
+        {"double register names", {TextHead("Working Registers:"), TextLine("0 " + std::string(200, 'A') + " Int32"),
+                                   TextLine("0 " + std::string(200, 'B') + " Int32")},
+         "Too Long names of Double Registers", 3, 3},
     };
     for (const TErrorCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -187,6 +210,15 @@ TEST(CompilerTest, BackwardInterruptJumpIsMaskedToTwelveBits) {
     ASSERT_EQ(c.Error, "");
     ASSERT_GT(c.Words.size(), 2u);
     EXPECT_EQ(c.Words[2], 0xCFFD);  // RJMP .-3 from vector 2 back to 0
+}
+
+TEST(CompilerTest, ForwardInterruptJumpBeyondTwelveBitsIsTooLong) {
+    const auto dir = WorkFolder("toolong");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Label("3000 I:INT0"), Field("RETI")}), "ATMega128");
+    run.chip.Family = 1;
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_EQ(run.compiler.LastError().Message, "Vector too long");
+    EXPECT_EQ(run.compiler.LastError().ObjectNumber, 2);
 }
 
 TEST(CompilerTest, ChipOfUnknownFamilyRefusesInterruptLabels) {
