@@ -244,7 +244,6 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (HasConstant(found.Kind)) {
             if (nextConstant_ >= constants_.size()) return false;
             found.Index = static_cast<int32_t>(nextConstant_++);
-            found.Value = constants_[static_cast<std::size_t>(found.Index)].Value;
         }
         length = form.size();
     } else if (starts("R")) {
@@ -259,7 +258,6 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (nextConstant_ >= constants_.size()) return false;
         found.Kind = kConstant;
         found.Index = static_cast<int32_t>(nextConstant_++);
-        found.Value = constants_[static_cast<std::size_t>(found.Index)].Value;
         found.Size = 1;
         length = 1;
     } else if (starts("P")) {
@@ -272,7 +270,6 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
     } else {
         return false;
     }
-    found.Form = signature_.substr(position, length);
     found.EEPROM = IsEEPROMKind(found.Kind);
     position += length;
     if (position < signature_.size() && UpCaseChar(signature_[position]) == 'F' && nextFormat_ < formats_.size()) {
@@ -299,7 +296,6 @@ void TClicheMacro::Split() {
     };
     fit(first_, second_);
     fit(second_, first_);
-    largerSize_ = std::max(first_.Size, second_.Size);
     if (second_.Kind < 0 || second_.Kind == kConstant)
         smallerSize_ = first_.Size;
     else if (first_.Kind == kConstant)
@@ -325,7 +321,6 @@ void TClicheMacro::ClassifyOperation() {
             infix_ = "-";
             int64_t& k = constants_[static_cast<std::size_t>(second_.Index)].Value;
             k = static_cast<int64_t>(0 - static_cast<uint64_t>(k));
-            second_.Value = k;
         }
     } else {
         const std::string pm = "\xB1";
@@ -393,10 +388,6 @@ std::string TClicheMacro::ExpandTemplate(std::string_view pattern, int byteIndex
         }
     }
     return text;
-}
-
-void TClicheMacro::EmitTemplate(std::string_view pattern, int byteIndex, int operandIndex) {
-    Statement(ExpandTemplate(pattern, byteIndex, operandIndex));
 }
 
 void TClicheMacro::Statement(const std::string& text, TMnemonicTable table) {

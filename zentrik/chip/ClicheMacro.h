@@ -20,11 +20,9 @@ struct TEEMacroOptions {
 
 // One operand of a macro statement.
 struct TMOp {
-    std::string Form;       // the operand as it stands in the signature ("R", "[Y#]", "EEVAR")
     int32_t Size = 0;       // bytes
     int32_t Kind = -1;      // row of Ti_MOp, -1 none
     int32_t Index = 0;      // into its operand list
-    int64_t Value = 0;      // constant kinds
     bool EEPROM = false;
     bool IO16 = false;      // a 16-bit I/O register
     int32_t Register = -1;  // register kinds: the number of the lowest byte
@@ -38,7 +36,6 @@ public:
     TClicheMacro(TCliche& cliche, TWComponents& chip, TXStr& scanner);
 
     void SetOptions(const TEEMacroOptions& options) { options_ = options; }
-    const TEEMacroOptions& Options() const { return options_; }
 
     // A field with the macro form. An empty statement raises EAbort.
     void CompileMacroOperation(std::string_view text);
@@ -47,8 +44,6 @@ public:
 
     // Template with the byte index and the operands at OperandIndex filled in.
     std::string ExpandTemplate(std::string_view pattern, int byteIndex, int operandIndex) const;
-    // Expands and translates; "Unknown macrooperation" when no instruction fits.
-    void EmitTemplate(std::string_view pattern, int byteIndex, int operandIndex);
     // One byte of an EEPROM operand read into, or written from, register Register.
     void ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber);
 
@@ -101,7 +96,7 @@ private:
     TMOp first_, second_;
     std::string prefix_, infix_;
     int32_t code_ = -1;
-    int32_t largerSize_ = 0, smallerSize_ = 0;
+    int32_t smallerSize_ = 0;
     bool highFirst_ = false;
     bool relation_ = false;     // a macro condition: codes are relations
 };

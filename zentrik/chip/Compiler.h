@@ -76,7 +76,6 @@ public:
 
     const std::string& ResultText() const { return resultText_; }
     const TCompileErrorPlace& LastError() const { return lastError_; }
-    TCliche& Cliche() { return cliche_; }
 
 private:
     // ILabelTable over the branch web's targets.
