@@ -62,6 +62,22 @@ int32_t VectorOf(const TChip& chip, const std::string& name) {
     return 0;
 }
 
+// The jump from address 0 to start over the vector table, RETI in every word of it but
+// the jump of INT0's vector to int0.
+std::string VectorTable(const TChip& chip, const std::string& jump, int32_t jumpSize) {
+    const int32_t int0 = VectorOf(chip, "INT0");
+    std::string listing = jump + " start\n";
+    for (int32_t v = jumpSize; v < chip.Model.VectorTableEnd; ++v) {
+        if (v == int0) {
+            listing += jump + " int0\n";
+            v += jumpSize - 1;
+        } else {
+            listing += "reti\n";
+        }
+    }
+    return listing;
+}
+
 const TTestPage kLibrary{Vertex("Sub"), Field("r18->PORTB"), Field("RET")};
 
 // Family 1: RJMP vectors, RETI in the unused ones, relative calls, skips and macros.
@@ -89,10 +105,7 @@ TEST(CompilerCrossCheckTest, ClassicChipProjectMatchesTheAssembler) {
     TCompileRun run(WritePage(dir, "main.alp", main), "AT90S2313");
     ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
 
-    const int32_t end = run.chip.Model.VectorTableEnd;
-    const int32_t int0 = VectorOf(run.chip, "INT0");
-    std::string listing = "rjmp start\n";
-    for (int32_t v = 1; v < end; ++v) listing += v == int0 ? "rjmp int0\n" : "reti\n";
+    std::string listing = VectorTable(run.chip, "rjmp", 1);
     listing += R"(start:
 ldi r18,5
 eor r20,r20
@@ -146,17 +159,7 @@ TEST(CompilerCrossCheckTest, MegaChipProjectMatchesTheAssembler) {
                                                        {TAVRDataTable::Constants, {"Step", "7"}}});
     ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
 
-    const int32_t end = run.chip.Model.VectorTableEnd;
-    const int32_t int0 = VectorOf(run.chip, "INT0");
-    std::string listing = "jmp start\n";
-    for (int32_t v = 2; v < end; ++v) {
-        if (v == int0) {
-            listing += "jmp int0\n";
-            ++v;
-        } else {
-            listing += "reti\n";
-        }
-    }
+    std::string listing = VectorTable(run.chip, "jmp", 2);
     listing += R"(start:
 Loop:
 lds r16,0x100
