@@ -215,6 +215,7 @@ void TCompiler::ResetPass() {
     FillVectorTable();
     targetCounter_ = 0;
     branchCounter_ = -1;
+    interruptVectors_.clear();
     includes_.clear();
     pageOpened_ = true;
 }
@@ -497,10 +498,17 @@ void TCompiler::CompileLabel() {
             RaiseAt(kChipTypeUndefined);
         if (!scanner_.SkipBlanks())
             RaiseAt(kInterruptNameExpected);
+        const int nameColumn = scanner_.Position();
         const int32_t index = model_.FindInterruptName(scanner_);
         if (index < 0)
             RaiseAt(kUnknownInterruptName);
         const int32_t vector = model_.Interrupts[static_cast<std::size_t>(index)].VectorAddress;
+        // A second label for the vector would silently take it from the first.
+        if (std::find(interruptVectors_.begin(), interruptVectors_.end(), vector) != interruptVectors_.end()) {
+            scanner_.SetPosition(nameColumn);
+            RaiseAt(kAlreadyDeclaredAs, " " + AVRText(kLabelName));
+        }
+        interruptVectors_.push_back(vector);
         const auto ref = static_cast<int32_t>(cursor_.Offset());
         if (chip_.Family == 1) {
             const int32_t displacement = pgm.PC - vector - 1;

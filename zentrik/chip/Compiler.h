@@ -162,6 +162,7 @@ private:
     int32_t nameBufferUsed_ = 0;
     int32_t branchCounter_ = -1;
     int32_t targetCounter_ = 0;
+    std::vector<int32_t> interruptVectors_;   // vectors that interrupt labels filled in this pass
     // Program counter after each object of the first pass, to find phase errors.
     std::vector<int32_t> objectEnds_;
     std::size_t objectCounter_ = 0;

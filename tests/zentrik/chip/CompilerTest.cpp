@@ -67,6 +67,8 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
         {"unknown condition", {Vertex(), Condition("r16<r17", "L1"), Label("L1")}, "Unknown condition", 2, 1},
         {"interrupt name expected", {Vertex(), Label("I:")}, "Interrupts name expected", 2, 3},
         {"unknown interrupt", {Vertex(), Label("I: NOPE")}, "Unknown interrupts name", 2, 4},
+        {"interrupt labelled twice", {Vertex(), Label("I:INT0"), Field("RETI"), Label("I: INT0"), Field("RETI")},
+         "Name is already declared as label name", 4, 4},
         {"redundant header text", {TextHead("Constants: 5")}, "Redundant parametr", 1, 12},
         {"undeclared section", {TextHead("Program:"), TextLine("Bare")}, "Undeclared section", 2, 1},
         {"include of itself", {Vertex(), Field("Compile: main.alp")}, "Bad file name", 2, 10},
