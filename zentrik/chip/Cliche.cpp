@@ -42,12 +42,7 @@ void TCliche::Clear() {
 
 void TCliche::ClearOperands() {
     signature_.clear();
-    registers_.clear();
-    ports_.clear();
-    constants_.clear();
-    variables_.clear();
-    eepromVariables_.clear();
-    formats_.clear();
+    operands_ = {};
     bitIndex_ = -1;
 }
 
@@ -78,8 +73,8 @@ bool TCliche::MatchReservedWord() {
 bool TCliche::MatchConstant() {
     const int start = scanner_.Position();
     if (!expression_.Evaluate()) return false;
-    if (constants_.size() == kMaxOperands) Raise(start, kTooManyImmediateValues);
-    constants_.push_back({expression_.Value(), start});
+    if (operands_.Constants.size() == kMaxOperands) Raise(start, kTooManyImmediateValues);
+    operands_.Constants.push_back({expression_.Value(), start});
     signature_ += '#';
     return true;
 }
@@ -87,17 +82,17 @@ bool TCliche::MatchConstant() {
 bool TCliche::MatchRegister() {
     const int start = scanner_.Position();
     if (!chip_.ParseRegisterNumber(scanner_) && !chip_.FindRegisterName(scanner_)) return false;
-    if (registers_.size() == kMaxOperands) Raise(start, kTooManyRegisters);
+    if (operands_.Registers.size() == kMaxOperands) Raise(start, kTooManyRegisters);
     const TRegisterCurrent& found = chip_.WorkingRegisters.Current;
-    registers_.push_back({found.Number, static_cast<uint8_t>(found.Size), start,
-                          static_cast<int32_t>(signature_.size())});
+    operands_.Registers.push_back({found.Number, static_cast<uint8_t>(found.Size), start,
+                                   static_cast<int32_t>(signature_.size())});
     signature_ += 'R';
     return true;
 }
 
 void TCliche::AddVariable(const TClicheVariable& variable) {
-    if (variables_.size() == kMaxOperands) Raise(variable.Column, kTooManySRAMVariables);
-    variables_.push_back(variable);
+    if (operands_.Variables.size() == kMaxOperands) Raise(variable.Column, kTooManySRAMVariables);
+    operands_.Variables.push_back(variable);
     signature_ += "VAR";
 }
 
@@ -114,9 +109,9 @@ bool TCliche::MatchEEPROMVariable() {
     const int start = scanner_.Position();
     const int32_t index = chip_.FindEEPROMVariable(scanner_);
     if (index < 0) return false;
-    if (eepromVariables_.size() == kMaxOperands) Raise(start, kTooManyEEPROMVariables);
+    if (operands_.EEPROMVariables.size() == kMaxOperands) Raise(start, kTooManyEEPROMVariables);
     const TVariableRecord& record = chip_.EEPROM.Names[static_cast<std::size_t>(index)];
-    eepromVariables_.push_back({record.Address, static_cast<uint8_t>(record.Size), false, start});
+    operands_.EEPROMVariables.push_back({record.Address, static_cast<uint8_t>(record.Size), false, start});
     signature_ += "EEVAR";
     return true;
 }
@@ -131,8 +126,8 @@ bool TCliche::MatchIORegister() {
         AddVariable({found.IOAddress + chip_.IORegisters.PortsOrg, size, true, start});
         return true;
     }
-    if (ports_.size() == kMaxOperands) Raise(start, kTooManyPorts);
-    ports_.push_back({found.IOAddress, size, false, start});
+    if (operands_.Ports.size() == kMaxOperands) Raise(start, kTooManyPorts);
+    operands_.Ports.push_back({found.IOAddress, size, false, start});
     signature_ += 'P';
     return true;
 }
@@ -142,8 +137,8 @@ bool TCliche::MatchIOBit() {
     const int32_t index = chip_.FindIOBitName(scanner_);
     if (index < 0) return false;
     const TIOBitRecord& bit = chip_.IOBits[static_cast<std::size_t>(index)];
-    if (ports_.size() == kMaxOperands) Raise(start, kTooManyPorts);
-    ports_.push_back({bit.IOAddress, 1, true, start});
+    if (operands_.Ports.size() == kMaxOperands) Raise(start, kTooManyPorts);
+    operands_.Ports.push_back({bit.IOAddress, 1, true, start});
     SetBitIndex(bit.Bit, start);
     signature_ += "P.";
     return true;
@@ -176,8 +171,8 @@ bool TCliche::MatchFormat() {
     scanner_.Advance();
     if (!scanner_.SkipBlanks() || !scanner_.MatchFormat())
         Throw(scanner_, scanner_.Position(), ELineMessage(AlgMsg::kFormatExpected));
-    if (formats_.size() == kMaxOperands) Throw(scanner_, start, ELineMessage(AlgMsg::kTooManyFormats));
-    formats_.push_back(scanner_.FormatSize());
+    if (operands_.Formats.size() == kMaxOperands) Throw(scanner_, start, ELineMessage(AlgMsg::kTooManyFormats));
+    operands_.Formats.push_back(scanner_.FormatSize());
     signature_ += 'F';
     return true;
 }
@@ -225,13 +220,13 @@ void TCliche::WriteWords(uint16_t first, const int32_t* second) {
 bool TCliche::Encode(const TChipMnemonic& row) {
     const uint32_t f = row.Flags;
     uint32_t w = row.Template;
-    std::vector<TClicheRegister> regs = registers_;
+    std::vector<TClicheRegister> regs = operands_.Registers;
     const bool secondPass = expression_.CompilerPass() != 0;
 
     // The constant, or the object's target when the statement writes none.
-    bool kIsTarget = constants_.empty();
-    int64_t k = kIsTarget ? int64_t{targetAddress_} : constants_.front().Value;
-    const int kColumn = kIsTarget ? 0 : constants_.front().Column;
+    bool kIsTarget = operands_.Constants.empty();
+    int64_t k = kIsTarget ? int64_t{targetAddress_} : operands_.Constants.front().Value;
+    const int kColumn = kIsTarget ? 0 : operands_.Constants.front().Column;
 
     if ((f & SwapRegisters) && regs.size() == 2) std::swap(regs[0], regs[1]);
 
@@ -286,8 +281,8 @@ bool TCliche::Encode(const TChipMnemonic& row) {
         w ^= (value & 15) + ((value & 0x30) << 2);
     }
 
-    if (!ports_.empty()) {
-        const TClichePort& port = ports_.front();
+    if (!operands_.Ports.empty()) {
+        const TClichePort& port = operands_.Ports.front();
         const uint32_t a = static_cast<uint32_t>(port.IOAddress);
         if (bitIndex_ < 0) {
             w ^= (a & 15) + ((a & 0x30) << 5);
@@ -332,11 +327,11 @@ bool TCliche::Encode(const TChipMnemonic& row) {
     int32_t second = 0;
     const bool twoWords = (f & (DataAddress | LongJump)) != 0;
     if (f & DataAddress) {
-        const bool fromVariable = !variables_.empty();
-        const int64_t address = fromVariable ? int64_t{variables_.front().Address} : k;
+        const bool fromVariable = !operands_.Variables.empty();
+        const int64_t address = fromVariable ? int64_t{operands_.Variables.front().Address} : k;
         const int32_t last = chip_.SRAM.SRAMSize - 1;
         if (address < 0 || address > last)
-            Raise(fromVariable ? variables_.front().Column : kColumn, kSRAMAddress,
+            Raise(fromVariable ? operands_.Variables.front().Column : kColumn, kSRAMAddress,
                   OutOfLimitText(address, last));
         second = static_cast<int32_t>(address);
     }

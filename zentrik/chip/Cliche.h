@@ -40,6 +40,16 @@ struct TClicheVariable {
     int32_t Column = -1;
 };
 
+// A statement's operands, each class in statement order.
+struct TClicheOperands {
+    std::vector<TClicheRegister> Registers;
+    std::vector<TClichePort> Ports;
+    std::vector<TClicheConstant> Constants;
+    std::vector<TClicheVariable> Variables;
+    std::vector<TClicheVariable> EEPROMVariables;   // addresses are EEPROM addresses
+    std::vector<int32_t> Formats;
+};
+
 // The statement translator: classifies one statement's operands into a signature
 // ("r16->PORTB" gives "R->P"), finds the first row of a chip table with that signature
 // and encodes it into one or two program words at the program counter.
@@ -76,12 +86,7 @@ public:
     bool IsJumpOrReturn() const;
 
     const std::string& Signature() const { return signature_; }
-    const std::vector<TClicheRegister>& Registers() const { return registers_; }
-    const std::vector<TClichePort>& Ports() const { return ports_; }
-    const std::vector<TClicheConstant>& Constants() const { return constants_; }
-    const std::vector<TClicheVariable>& Variables() const { return variables_; }
-    const std::vector<TClicheVariable>& EEPROMVariables() const { return eepromVariables_; }
-    const std::vector<int32_t>& Formats() const { return formats_; }
+    const TClicheOperands& Operands() const { return operands_; }
     int32_t BitIndex() const { return bitIndex_; }
 
 private:
@@ -111,12 +116,7 @@ private:
     int32_t targetAddress_ = -1;
     int32_t elementRef_ = -1;
     std::string signature_;
-    std::vector<TClicheRegister> registers_;
-    std::vector<TClichePort> ports_;
-    std::vector<TClicheConstant> constants_;
-    std::vector<TClicheVariable> variables_;
-    std::vector<TClicheVariable> eepromVariables_;
-    std::vector<int32_t> formats_;
+    TClicheOperands operands_;
     int32_t bitIndex_ = -1;
 };
 

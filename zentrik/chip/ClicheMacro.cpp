@@ -177,12 +177,7 @@ void TClicheMacro::Prepare(std::string_view text) {
     signature_ = cliche_.Signature();
     if (signature_.empty())
         throw EAbort();
-    registers_ = cliche_.Registers();
-    ports_ = cliche_.Ports();
-    constants_ = cliche_.Constants();
-    variables_ = cliche_.Variables();
-    eepromVariables_ = cliche_.EEPROMVariables();
-    formats_ = cliche_.Formats();
+    operands_ = cliche_.Operands();
     nextRegister_ = nextPort_ = nextConstant_ = nextVariable_ = nextEEPROM_ = nextFormat_ = 0;
 
     first_ = second_ = TMOp{};
@@ -203,12 +198,12 @@ void TClicheMacro::Normalise() {
         if (c == 0 || !pair || (i > 0 && signature_[i - 1] == '[') ||
             (i + 1 < signature_.size() && signature_[i + 1] == ']'))
             continue;
-        if (registers_.size() == 2)
+        if (operands_.Registers.size() == 2)
             Raise(kTooManyRegisters);
         signature_[i] = 'R';
-        registers_.push_back({24 + 2 * static_cast<int32_t>(pair - "WXYZ"), 2, -1, static_cast<int32_t>(i)});
+        operands_.Registers.push_back({24 + 2 * static_cast<int32_t>(pair - "WXYZ"), 2, -1, static_cast<int32_t>(i)});
     }
-    std::stable_sort(registers_.begin(), registers_.end(),
+    std::stable_sort(operands_.Registers.begin(), operands_.Registers.end(),
                      [](const TClicheRegister& a, const TClicheRegister& b) { return a.SignaturePos < b.SignaturePos; });
 }
 
@@ -220,16 +215,16 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
     TMOp found;
     std::size_t length = 0;
     if (starts("EEVAR")) {
-        if (nextEEPROM_ >= eepromVariables_.size()) return false;
+        if (nextEEPROM_ >= operands_.EEPROMVariables.size()) return false;
         found.Kind = kEEVariable;
         found.Index = static_cast<int32_t>(nextEEPROM_++);
-        found.Size = eepromVariables_[static_cast<std::size_t>(found.Index)].Size;
+        found.Size = operands_.EEPROMVariables[static_cast<std::size_t>(found.Index)].Size;
         length = 5;
     } else if (starts("VAR")) {
-        if (nextVariable_ >= variables_.size()) return false;
+        if (nextVariable_ >= operands_.Variables.size()) return false;
         found.Kind = kVariable;
         found.Index = static_cast<int32_t>(nextVariable_++);
-        const TClicheVariable& v = variables_[static_cast<std::size_t>(found.Index)];
+        const TClicheVariable& v = operands_.Variables[static_cast<std::size_t>(found.Index)];
         found.Size = v.Size;
         found.IO16 = v.IsIORegister && v.Size == 2;
         length = 3;
@@ -242,29 +237,29 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (row == std::end(kBracketForms)) return false;
         found.Kind = row->Kind;
         if (HasConstant(found.Kind)) {
-            if (nextConstant_ >= constants_.size()) return false;
+            if (nextConstant_ >= operands_.Constants.size()) return false;
             found.Index = static_cast<int32_t>(nextConstant_++);
         }
         length = form.size();
     } else if (starts("R")) {
-        if (nextRegister_ >= registers_.size()) return false;
-        const TClicheRegister& r = registers_[nextRegister_];
+        if (nextRegister_ >= operands_.Registers.size()) return false;
+        const TClicheRegister& r = operands_.Registers[nextRegister_];
         found.Index = static_cast<int32_t>(nextRegister_++);
         found.Kind = r.Number < 16 ? kLowRegister : kHighRegister;
         found.Size = r.Size;
         found.Register = r.Number;
         length = 1;
     } else if (starts("#")) {
-        if (nextConstant_ >= constants_.size()) return false;
+        if (nextConstant_ >= operands_.Constants.size()) return false;
         found.Kind = kConstant;
         found.Index = static_cast<int32_t>(nextConstant_++);
         found.Size = 1;
         length = 1;
     } else if (starts("P")) {
-        if (nextPort_ >= ports_.size()) return false;
+        if (nextPort_ >= operands_.Ports.size()) return false;
         found.Kind = kPort;
         found.Index = static_cast<int32_t>(nextPort_++);
-        found.Size = ports_[static_cast<std::size_t>(found.Index)].Size;
+        found.Size = operands_.Ports[static_cast<std::size_t>(found.Index)].Size;
         found.IO16 = found.Size == 2;
         length = 1;
     } else {
@@ -272,8 +267,9 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
     }
     found.EEPROM = IsEEPROMKind(found.Kind);
     position += length;
-    if (position < signature_.size() && UpCaseChar(signature_[position]) == 'F' && nextFormat_ < formats_.size()) {
-        found.Size = formats_[nextFormat_++];
+    if (position < signature_.size() && UpCaseChar(signature_[position]) == 'F' &&
+        nextFormat_ < operands_.Formats.size()) {
+        found.Size = operands_.Formats[nextFormat_++];
         ++position;
     }
     op = found;
@@ -319,7 +315,7 @@ void TClicheMacro::ClassifyOperation() {
         else if (infix_.empty() && second_.Kind == kConstant) {
             code_ = 3;
             infix_ = "-";
-            int64_t& k = constants_[static_cast<std::size_t>(second_.Index)].Value;
+            int64_t& k = operands_.Constants[static_cast<std::size_t>(second_.Index)].Value;
             k = static_cast<int64_t>(0 - static_cast<uint64_t>(k));
         }
     } else {
@@ -364,23 +360,23 @@ std::string TClicheMacro::ExpandTemplate(std::string_view pattern, int byteIndex
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const std::string_view rest = pattern.substr(i);
         if (rest.starts_with("VAR")) {
-            if (at >= variables_.size()) Raise(kUnknownMacroOperation);
-            text += "[" + Decimal(int64_t{variables_[at].Address} + byteIndex) + "]";
+            if (at >= operands_.Variables.size()) Raise(kUnknownMacroOperation);
+            text += "[" + Decimal(int64_t{operands_.Variables[at].Address} + byteIndex) + "]";
             i += 2;
         } else if (rest[0] == 'R') {
-            if (nextRegister >= registers_.size()) Raise(kUnknownMacroOperation);
-            text += Reg(registers_[nextRegister++].Number + byteIndex);
+            if (nextRegister >= operands_.Registers.size()) Raise(kUnknownMacroOperation);
+            text += Reg(operands_.Registers[nextRegister++].Number + byteIndex);
         } else if (rest[0] == 'P') {
-            if (at >= ports_.size()) Raise(kUnknownMacroOperation);
-            text += "p" + Decimal(int64_t{ports_[at].IOAddress} + byteIndex);
+            if (at >= operands_.Ports.size()) Raise(kUnknownMacroOperation);
+            text += "p" + Decimal(int64_t{operands_.Ports[at].IOAddress} + byteIndex);
         } else if (rest.starts_with("#i")) {
-            if (at >= constants_.size()) Raise(kUnknownMacroOperation);
+            if (at >= operands_.Constants.size()) Raise(kUnknownMacroOperation);
             const int shift = 8 * std::clamp(byteIndex, 0, 8);
-            text += Decimal(shift >= 64 ? 0 : (static_cast<uint64_t>(constants_[at].Value) >> shift) & 255);
+            text += Decimal(shift >= 64 ? 0 : (static_cast<uint64_t>(operands_.Constants[at].Value) >> shift) & 255);
             ++i;
         } else if (rest[0] == '#') {
-            if (at >= constants_.size()) Raise(kUnknownMacroOperation);
-            text += Decimal(constants_[at].Value);
+            if (at >= operands_.Constants.size()) Raise(kUnknownMacroOperation);
+            text += Decimal(operands_.Constants[at].Value);
         } else if (rest[0] == 'i') {
             text += Decimal(byteIndex);
         } else {
@@ -679,8 +675,9 @@ void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read
         Statement(Reg(17) + "->" + IOName("EEDR"));
 
     if (direct) {
-        const int64_t base = op.Kind == kEEVariable ? eepromVariables_.at(static_cast<std::size_t>(op.Index)).Address
-                                                    : constants_.at(static_cast<std::size_t>(op.Index)).Value;
+        const auto at = static_cast<std::size_t>(op.Index);
+        const int64_t base = op.Kind == kEEVariable ? operands_.EEPROMVariables.at(at).Address
+                                                    : operands_.Constants.at(at).Value;
         const int64_t address = base + byteIndex;
         if (!wide) {
             Statement(Decimal(address) + "->r17");

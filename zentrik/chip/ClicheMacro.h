@@ -85,12 +85,7 @@ private:
     // The working area of the statement.
     std::string text_;
     std::string signature_;
-    std::vector<TClicheRegister> registers_;
-    std::vector<TClichePort> ports_;
-    std::vector<TClicheConstant> constants_;
-    std::vector<TClicheVariable> variables_;
-    std::vector<TClicheVariable> eepromVariables_;
-    std::vector<int32_t> formats_;
+    TClicheOperands operands_;
     std::size_t nextRegister_ = 0, nextPort_ = 0, nextConstant_ = 0, nextVariable_ = 0, nextEEPROM_ = 0,
                 nextFormat_ = 0;
     TMOp first_, second_;

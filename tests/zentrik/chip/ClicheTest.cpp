@@ -78,39 +78,39 @@ TEST_F(ClicheTest, RecognisersTakeANameInTheirOrder) {
 
 TEST_F(ClicheTest, OperandsKeepValuesAndColumns) {
     c.cliche.ParseOperands("r16 -> PORTB");
-    ASSERT_EQ(c.cliche.Registers().size(), 1u);
-    EXPECT_EQ(c.cliche.Registers()[0].Number, 16);
-    EXPECT_EQ(c.cliche.Registers()[0].Column, 0);
-    ASSERT_EQ(c.cliche.Ports().size(), 1u);
-    EXPECT_EQ(c.cliche.Ports()[0].IOAddress, 5);
-    EXPECT_EQ(c.cliche.Ports()[0].Column, 7);
+    ASSERT_EQ(c.cliche.Operands().Registers.size(), 1u);
+    EXPECT_EQ(c.cliche.Operands().Registers[0].Number, 16);
+    EXPECT_EQ(c.cliche.Operands().Registers[0].Column, 0);
+    ASSERT_EQ(c.cliche.Operands().Ports.size(), 1u);
+    EXPECT_EQ(c.cliche.Operands().Ports[0].IOAddress, 5);
+    EXPECT_EQ(c.cliche.Operands().Ports[0].Column, 7);
 
     c.cliche.ParseOperands("Pair+Ten.0");
-    EXPECT_EQ(c.cliche.Registers()[0].Number, 18);
-    EXPECT_EQ(c.cliche.Registers()[0].Size, 2);
-    ASSERT_EQ(c.cliche.Constants().size(), 1u);
-    EXPECT_EQ(c.cliche.Constants()[0].Value, 10);
-    EXPECT_EQ(c.cliche.Constants()[0].Column, 4);
+    EXPECT_EQ(c.cliche.Operands().Registers[0].Number, 18);
+    EXPECT_EQ(c.cliche.Operands().Registers[0].Size, 2);
+    ASSERT_EQ(c.cliche.Operands().Constants.size(), 1u);
+    EXPECT_EQ(c.cliche.Operands().Constants[0].Value, 10);
+    EXPECT_EQ(c.cliche.Operands().Constants[0].Column, 4);
 
     c.cliche.ParseOperands("TCNT1->Total");
-    ASSERT_EQ(c.cliche.Variables().size(), 2u);
-    EXPECT_EQ(c.cliche.Variables()[0].Address, 0x84);
-    EXPECT_EQ(c.cliche.Variables()[0].Size, 2);
-    EXPECT_TRUE(c.cliche.Variables()[0].IsIORegister);
-    EXPECT_EQ(c.cliche.Variables()[1].Address, 0x201);
-    EXPECT_FALSE(c.cliche.Variables()[1].IsIORegister);
+    ASSERT_EQ(c.cliche.Operands().Variables.size(), 2u);
+    EXPECT_EQ(c.cliche.Operands().Variables[0].Address, 0x84);
+    EXPECT_EQ(c.cliche.Operands().Variables[0].Size, 2);
+    EXPECT_TRUE(c.cliche.Operands().Variables[0].IsIORegister);
+    EXPECT_EQ(c.cliche.Operands().Variables[1].Address, 0x201);
+    EXPECT_FALSE(c.cliche.Operands().Variables[1].IsIORegister);
 
     c.cliche.ParseOperands("1->PB3");
     EXPECT_EQ(c.cliche.BitIndex(), 3);
-    EXPECT_TRUE(c.cliche.Ports()[0].IsBit);
+    EXPECT_TRUE(c.cliche.Operands().Ports[0].IsBit);
 
     c.cliche.ParseOperands("r16:Int24");
-    EXPECT_EQ(c.cliche.Formats(), std::vector<int32_t>{3});
+    EXPECT_EQ(c.cliche.Operands().Formats, std::vector<int32_t>{3});
 
     // A new statement starts from nothing.
     c.cliche.ParseOperands("NOP");
-    EXPECT_TRUE(c.cliche.Registers().empty());
-    EXPECT_TRUE(c.cliche.Constants().empty());
+    EXPECT_TRUE(c.cliche.Operands().Registers.empty());
+    EXPECT_TRUE(c.cliche.Operands().Constants.empty());
     EXPECT_EQ(c.cliche.BitIndex(), -1);
 }
 
