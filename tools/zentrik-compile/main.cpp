@@ -1,6 +1,7 @@
 // zentrik-compile: compiles an algorithm project as the Compile command does, writes the
 // images beside the project and prints the result text.
 #include "common/CodePage.h"
+#include "tools/common/ArgumentReader.h"
 #include "common/IniFile.h"
 #include "zentrik/chip/AVRDataTable.h"
 #include "zentrik/chip/Abort.h"
@@ -30,12 +31,10 @@ struct TOptions {
 
 TOptions Parse(int argc, char** argv) {
     TOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
-            return argv[++i];
-        };
+    zk::tools::TArgumentReader args(argc, argv);
+    while (args.Next()) {
+        const std::string& arg = args.Current();
+        auto value = [&] { return args.Value(); };
         if (arg == "--chip") {
             o.Chip = value();
         } else if (arg == "--output-type") {

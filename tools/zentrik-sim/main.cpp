@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/common/ArgumentReader.h"
 #include "zentrik/chip/ChipDiagnostics.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/HexImage.h"
@@ -52,12 +53,10 @@ uint64_t Number(std::string text, const char* option, int base = 10) {
 
 TOptions Parse(int argc, char** argv) {
     TOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
-            return argv[++i];
-        };
+    zk::tools::TArgumentReader args(argc, argv);
+    while (args.Next()) {
+        const std::string& arg = args.Current();
+        auto value = [&] { return args.Value(); };
         if (arg == "--chip") {
             o.Chip = value();
         } else if (arg == "--hex") {
