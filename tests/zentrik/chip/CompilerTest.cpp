@@ -214,23 +214,29 @@ TEST(CompilerTest, BackwardInterruptJumpIsMaskedToTwelveBits) {
     EXPECT_EQ(c.Words[2], 0xCFFD);  // RJMP .-3 from vector 2 back to 0
 }
 
-TEST(CompilerTest, ForwardInterruptJumpBeyondTwelveBitsIsTooLong) {
-    const auto dir = WorkFolder("toolong");
-    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Label("3000 I:INT0"), Field("RETI")}), "ATMega128");
-    run.chip.Family = 1;
-    EXPECT_THROW(run.compiler.Compile(), EAbort);
-    EXPECT_EQ(run.compiler.LastError().Message, "Vector too long");
-    EXPECT_EQ(run.compiler.LastError().ObjectNumber, 2);
-}
-
-TEST(CompilerTest, ChipOfUnknownFamilyRefusesInterruptLabels) {
-    const auto dir = WorkFolder("family0");
-    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Label("I:INT0"), Field("RETI")}), "AT90S2313");
-    run.chip.Family = 0;
-    EXPECT_THROW(run.compiler.Compile(), EAbort);
-    EXPECT_EQ(run.compiler.LastError().Message, "Chip type undefined");
-    EXPECT_EQ(run.compiler.LastError().ObjectNumber, 2);
-    EXPECT_EQ(run.chip.Model.Pgm.Highest, -1);
+// A family-1 RJMP reaches 2047 words forward; a chip of no known family has no table.
+TEST(CompilerTest, InterruptLabelsTheChipFamilyCannotServeAreRefused) {
+    struct TCase {
+        std::string Chip;
+        int Family;
+        std::string Label;
+        std::string Message;
+    };
+    const std::vector<TCase> cases{
+        {"ATMega128", 1, "3000 I:INT0", "Vector too long"},
+        {"AT90S2313", 0, "I:INT0", "Chip type undefined"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        TCompileRun run(WritePage(WorkFolder("family"), "main.alp", {Vertex(), Label(c.Label), Field("RETI")}), c.Chip);
+        run.chip.Family = c.Family;
+        EXPECT_THROW(run.compiler.Compile(), EAbort);
+        EXPECT_EQ(run.compiler.LastError().Message, c.Message);
+        EXPECT_EQ(run.compiler.LastError().ObjectNumber, 2);
+        if (c.Family == 0) {
+            EXPECT_EQ(run.chip.Model.Pgm.Highest, -1);
+        }
+    }
 }
 
 TEST(CompilerTest, ConditionsWithoutArrowSkipBranchOrRunTheirLink) {
