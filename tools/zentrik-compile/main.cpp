@@ -34,11 +34,10 @@ TOptions Parse(int argc, char** argv) {
     zk::tools::TArgumentReader args(argc, argv);
     while (args.Next()) {
         const std::string& arg = args.Current();
-        auto value = [&] { return args.Value(); };
         if (arg == "--chip") {
-            o.Chip = value();
+            o.Chip = args.Value();
         } else if (arg == "--output-type") {
-            const std::string type = value();
+            const std::string type = args.Value();
             if (type != "0" && type != "1" && type != "2")
                 throw std::invalid_argument("--output-type must be 0, 1 or 2");
             o.OutputType = static_cast<zk::TOutputType>(type[0] - '0');

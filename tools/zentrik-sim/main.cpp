@@ -56,26 +56,25 @@ TOptions Parse(int argc, char** argv) {
     zk::tools::TArgumentReader args(argc, argv);
     while (args.Next()) {
         const std::string& arg = args.Current();
-        auto value = [&] { return args.Value(); };
         if (arg == "--chip") {
-            o.Chip = value();
+            o.Chip = args.Value();
         } else if (arg == "--hex") {
-            o.Hex = value();
+            o.Hex = args.Value();
         } else if (arg == "--clock") {
-            o.Clock = Number(value(), "--clock");
+            o.Clock = Number(args.Value(), "--clock");
             if (o.Clock == 0) throw std::invalid_argument("--clock must be above 0");
             if (o.Clock > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
                 throw std::invalid_argument("--clock lies beyond 2147483647 Hz");
         } else if (arg == "--stop-at") {
-            const uint64_t address = Number(value(), "--stop-at");
+            const uint64_t address = Number(args.Value(), "--stop-at");
             if (address > 0xFFFF) throw std::invalid_argument("--stop-at lies beyond the program counter's range");
             o.StopAt = static_cast<uint32_t>(address);
         } else if (arg == "--max-cycles") {
-            o.MaxCycles = Number(value(), "--max-cycles");
+            o.MaxCycles = Number(args.Value(), "--max-cycles");
         } else if (arg == "--zero-sram") {
             o.ZeroSRAM = true;
         } else if (arg == "--dump-sram") {
-            const std::string range = value();
+            const std::string range = args.Value();
             const size_t colon = range.find(':');
             if (colon == std::string::npos) throw std::invalid_argument("--dump-sram needs START:END");
             const uint64_t start = Number(range.substr(0, colon), "--dump-sram", 16);
