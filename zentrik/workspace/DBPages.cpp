@@ -1,0 +1,109 @@
+#include "DBPages.h"
+
+#include "DB.h"
+#include "Ui.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+namespace zk {
+
+namespace {
+
+std::string TabText(const std::string& fileName) { return std::filesystem::path(fileName).stem().string(); }
+
+// Makes Page the document's current page; the document knows its pages by list index.
+void MakeCurrent(TDB& db, const TPg* page) {
+    for (int i = 0; i < db.PageCount(); ++i)
+        if (db.Page(i) == page) db.SelectPage(i);
+}
+
+} // namespace
+
+TDBPages::TDBPages(TDB& db, IUi& ui, IPageTabs& tabs, ICaption& caption, IPageOwner& owner)
+    : db_(db), ui_(ui), tabs_(tabs), caption_(caption), owner_(owner), files_(db, ui, *this) {}
+
+bool TDBPages::NewPage() {
+    const int previous = tabs_.Selected();
+    const int tab = tabs_.Add({});
+    tabs_.Select(tab);
+    try {
+        db_.NewPage(tab);
+    } catch (const std::exception&) {
+        tabs_.Remove(tab);
+        if (previous >= 0) tabs_.Select(previous);
+        ui_.ShowError("Can not create new page");
+        return false;
+    }
+    return true;
+}
+
+bool TDBPages::OpenPage(const std::string& name) {
+    const int previous = tabs_.Selected();
+    if (!NewPage()) return false;
+    const int tab = db_.CurrentPage()->TabIndex;
+    try {
+        db_.CurrentPage()->LoadFromFile(name);
+        db_.ConvertObjects();
+    } catch (...) {
+        // Asking to save here would write the half-opened page over the file that failed.
+        db_.ClosePageByTab(tab);
+        tabs_.Remove(tab);
+        if (previous >= 0) {
+            tabs_.Select(previous);
+            db_.SelectPageByTab(previous);
+        }
+        throw;
+    }
+    tabs_.SetText(tab, TabText(name));
+    if (tab == 0) {
+        caption_.SetCaption(caption_.ProgramTitle() + " - " + name);
+        db_.CompiledFor = 0;
+    }
+    owner_.PageOpened();
+    return tab == 0;
+}
+
+void TDBPages::SelectPage(TPg& page) {
+    MakeCurrent(db_, &page);
+    if (page.TabIndex < 0) page.TabIndex = tabs_.Add(TabText(page.FileName));
+    tabs_.Select(page.TabIndex);
+}
+
+bool TDBPages::ClosePage() {
+    const int tab = tabs_.Selected();
+    if (tab < 0 || !files_.QuerySave()) return false;
+    // By tab: pages opened as includes have none, so list and tab positions differ.
+    db_.ClosePageByTab(tab);
+    tabs_.Remove(tab);
+    if (tabs_.Count() > 0) {
+        const int next = std::min(tab, tabs_.Count() - 1);
+        tabs_.Select(next);
+        db_.SelectPageByTab(next);
+    }
+    return true;
+}
+
+void TDBPages::SaveAllPages() {
+    const TPg* current = db_.CurrentPage();
+    for (int tab = 0; tab < tabs_.Count(); ++tab) {
+        db_.SelectPageByTab(tab);
+        files_.Save();
+    }
+    MakeCurrent(db_, current);
+}
+
+int TDBPages::TabCount() const { return tabs_.Count(); }
+
+int TDBPages::SelectedTab() const { return tabs_.Selected(); }
+
+void TDBPages::SetTabText(int tab, const std::string& text) {
+    if (tab >= 0 && tab < tabs_.Count()) tabs_.SetText(tab, text);
+}
+
+void TDBPages::LoadDesktop() { owner_.LoadDesktop(); }
+
+void TDBPages::ClearChip() { owner_.ClearChip(); }
+
+} // namespace zk

@@ -1,0 +1,73 @@
+#pragma once
+#include "Canvas.h"
+
+#include <optional>
+#include <string>
+
+namespace zk {
+
+// The nine colours of the algorithm view.
+struct TPageColors {
+    TColor Algorithm = 0x000000;
+    TColor Edit = 0x0000FF;
+    TColor Selected = 0x0000FF;
+    TColor SelectedTextBackground = 0x000000;  // never stored
+    TColor BreakPoint = 0xFF00FF;
+    TColor ExePoint = 0xFF0000;
+    TColor ErrorExePoint = 0x0000FF;
+    TColor Disabled = 0xC0C0C0;
+    TColor PrePaste = 0xC0C0C0;
+    bool operator==(const TPageColors&) const = default;
+};
+
+// The "Colors" group of the program settings. Values come back as text.
+class IColorSettings {
+public:
+    virtual ~IColorSettings() = default;
+    // Nothing when the value is missing.
+    virtual std::optional<std::string> Read(const std::string& name) = 0;
+    virtual void Write(const std::string& name, TColor value) = 0;
+};
+
+// Cell sizes and scroll origin of one painting.
+struct TCellGeometry {
+    int CellWidth = 18;
+    int CellHeight = 18;
+    int LeftColumn = 0;
+    int TopRow = 0;
+};
+
+// The page font follows the cells: two thirds of the cell height.
+int FontPixelSize(int cellHeight);
+
+// Grid geometry and colours of the algorithm view on the screen.
+class TWPage {
+public:
+    static constexpr int kFontSize = 9;
+    static constexpr int kCellSize = 2 * kFontSize;
+
+    // Default colours, then the stored ones.
+    explicit TWPage(IColorSettings& settings);
+
+    int VisibleRows = 0;
+    int VisibleColumns = 0;
+    int HighestRow = 0;  // recomputed by every paint
+    int CellWidth = kCellSize;
+    int CellHeight = kCellSize;
+    int FontSize = kFontSize;
+    int XWidth = 0;      // of "X" in the view font
+    int HalfXWidth = 0;
+    TPageColors Colors;
+
+    // The paint box's new size; "X" is measured on Measure.
+    void SetSize(int width, int height, ICanvas& measure);
+    // A missing value keeps its colour; a value that is no whole number resets all nine.
+    void ReadColors();
+    void WriteColors();
+    void DefaultColors();
+
+private:
+    IColorSettings& settings_;
+};
+
+} // namespace zk

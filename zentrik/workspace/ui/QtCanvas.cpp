@@ -1,0 +1,94 @@
+#include "QtCanvas.h"
+
+#include "common/CodePage.h"
+
+#include <QFontMetrics>
+#include <QPolygon>
+
+namespace zk {
+
+namespace {
+
+QPolygon ToPolygon(std::span<const TPoint> points) {
+    QPolygon polygon;
+    polygon.reserve(static_cast<int>(points.size()));
+    for (const TPoint& point : points) polygon << QPoint(point.X, point.Y);
+    return polygon;
+}
+
+QString ToQString(const std::string& cp1251) { return QString::fromStdString(CodePage::ToUtf8(cp1251)); }
+
+} // namespace
+
+QColor ToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+TQtCanvas::TQtCanvas(QPainter& painter, const QRect& clip) : painter_(painter), clip_(clip), font_("Courier New") {
+    font_.setStyleHint(QFont::TypeWriter);
+    painter_.setClipRect(clip_);
+    // Wide pens end and join round, as geometric pens of the page view always did.
+    pen_.setCapStyle(Qt::RoundCap);
+    pen_.setJoinStyle(Qt::RoundJoin);
+}
+
+void TQtCanvas::SetPen(TColor color, int width, TPenStyle style) {
+    pen_.setColor(ToQColor(color));
+    pen_.setWidth(width);
+    pen_.setStyle(style == TPenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
+}
+
+void TQtCanvas::SetBrush(TColor color) {
+    brushSolid_ = true;
+    brushColor_ = ToQColor(color);
+}
+
+void TQtCanvas::ClearBrush() { brushSolid_ = false; }
+
+void TQtCanvas::SetFont(int pixelHeight, bool bold) {
+    font_.setPixelSize(std::max(pixelHeight, 1));
+    font_.setBold(bold);
+}
+
+void TQtCanvas::SetFontColor(TColor color) { fontColor_ = ToQColor(color); }
+
+void TQtCanvas::Line(TPoint from, TPoint to) {
+    painter_.setPen(pen_);
+    painter_.drawLine(from.X, from.Y, to.X, to.Y);
+}
+
+void TQtCanvas::Polyline(std::span<const TPoint> points) {
+    painter_.setPen(pen_);
+    painter_.drawPolyline(ToPolygon(points));
+}
+
+void TQtCanvas::Polygon(std::span<const TPoint> points) {
+    painter_.setPen(pen_);
+    painter_.setBrush(brushSolid_ ? QBrush(brushColor_) : QBrush(Qt::NoBrush));
+    painter_.drawPolygon(ToPolygon(points));
+}
+
+void TQtCanvas::Rectangle(const TRect& rect) {
+    const QRect area(rect.Left, rect.Top, rect.Width(), rect.Height());
+    if (brushSolid_) painter_.fillRect(area, brushColor_);
+    painter_.setPen(pen_);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(area.adjusted(0, 0, -1, -1));
+}
+
+void TQtCanvas::TextOut(TPoint position, const std::string& text) {
+    const QString string = ToQString(text);
+    const QFontMetrics metrics(font_, painter_.device());
+    if (brushSolid_)
+        painter_.fillRect(QRect(position.X, position.Y, metrics.horizontalAdvance(string), metrics.height()),
+                          brushColor_);
+    painter_.setFont(font_);
+    painter_.setPen(fontColor_);
+    painter_.drawText(position.X, position.Y + metrics.ascent(), string);
+}
+
+int TQtCanvas::TextWidth(const std::string& text) {
+    return QFontMetrics(font_, painter_.device()).horizontalAdvance(ToQString(text));
+}
+
+TRect TQtCanvas::ClipRect() const { return {clip_.left(), clip_.top(), clip_.right() + 1, clip_.bottom() + 1}; }
+
+} // namespace zk
