@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev binutils-avr gcc-avr avr-libc srecord socat libsimavr-dev
-  avrdude python3 bc)
+  avrdude python3 bc fonts-liberation2 poppler-utils libwmf-bin)
 
 install_packages() {
   local missing=() p

@@ -23,18 +23,24 @@ std::vector<TPoint> VectorCorners(TPoint origin, const std::vector<int8_t>& vect
     return corners;
 }
 
+TPoint Direction(TPoint from, TPoint to) { return {Sign(to.X - from.X), Sign(to.Y - from.Y)}; }
+
 // The path through Points with every corner cut by a diagonal from Cut pixels before it
-// to Cut pixels after it; a move of no length makes no corner.
+// to Cut pixels after it; a move of no length, or one that goes straight on, makes no corner.
 std::vector<TPoint> CutCorners(const std::vector<TPoint>& points, int cut) {
     std::vector<TPoint> path;
-    for (const TPoint& point : points)
-        if (path.empty() || !(path.back() == point)) path.push_back(point);
+    for (const TPoint& point : points) {
+        if (!path.empty() && path.back() == point) continue;
+        if (path.size() >= 2 && Direction(path[path.size() - 2], path.back()) == Direction(path.back(), point))
+            path.pop_back();
+        path.push_back(point);
+    }
     if (path.size() < 3) return path;
     std::vector<TPoint> result{path.front()};
     for (size_t i = 1; i + 1 < path.size(); ++i) {
-        const TPoint before = path[i - 1], corner = path[i], after = path[i + 1];
-        result.push_back({corner.X - cut * Sign(corner.X - before.X), corner.Y - cut * Sign(corner.Y - before.Y)});
-        result.push_back({corner.X + cut * Sign(after.X - corner.X), corner.Y + cut * Sign(after.Y - corner.Y)});
+        const TPoint in = Direction(path[i - 1], path[i]), out = Direction(path[i], path[i + 1]);
+        result.push_back({path[i].X - cut * in.X, path[i].Y - cut * in.Y});
+        result.push_back({path[i].X + cut * out.X, path[i].Y + cut * out.Y});
     }
     result.push_back(path.back());
     return result;

@@ -25,6 +25,37 @@ const std::vector<TSampleObject>& SampleObjects() {
     return samples;
 }
 
+TSampleObject SampleObject(char kind, int column, int row, std::string text, int8_t side, std::string link,
+                           std::vector<int8_t> vector, uint16_t flags) {
+    return {kind, column, row, std::move(text), side, std::move(link), std::move(vector), flags, "", 0, 0, {}};
+}
+
+const std::vector<TSampleObject>& PaintedObjects() {
+    static const std::vector<TSampleObject> objects{
+        SampleObject('V', 6, 1, "Start"),
+        SampleObject('F', 6, 2, "r16->WDTCR", 1, "", {}, 0x80),
+        SampleObject('C', 6, 3, "r16=0", 1, "Done", {5, 3}),
+        SampleObject('F', 6, 4, "Inc r17", 1, "", {}, 0x20),
+        SampleObject('C', 6, 5, "-=", -1, "Start", {-4, -4, 1}, 0x30),
+        SampleObject('S', 6, 6, ""),
+        SampleObject('F', 6, 7, "Old", 1, "", {}, 0x40),
+        SampleObject('J', 6, 8, "", 1, "Start"),
+        SampleObject('V', 13, 7, "Done", -1),
+        SampleObject('F', 13, 8, "Nop"),
+        SampleObject('L', 13, 9, "Back", 1),
+        SampleObject('J', 13, 10, "", -1, "Start", {-9, 2}),
+        SampleObject('Y', 1, 14, "; a text block"),
+        SampleObject('T', 1, 15, "; of two lines"),
+    };
+    return objects;
+}
+
+TPg& PageOf(TDB& db, const std::vector<TSampleObject>& objects) {
+    TPg& page = db.NewPage(db.PageCount());
+    page.Algorithm.Assign(RecordsOf(objects));
+    return page;
+}
+
 void CopyToObject(const TSampleObject& s, TEObj& o) {
     o.Kind = s.Kind;
     o.Column = s.Column;
@@ -40,10 +71,12 @@ void CopyToObject(const TSampleObject& s, TEObj& o) {
     o.SetterData = s.SetterData;
 }
 
-Bytes SampleRecords() {
+Bytes SampleRecords() { return RecordsOf(SampleObjects()); }
+
+Bytes RecordsOf(const std::vector<TSampleObject>& objects) {
     Bytes records;
     TEObj object(nullptr);
-    for (const TSampleObject& s : SampleObjects()) {
+    for (const TSampleObject& s : objects) {
         CopyToObject(s, object);
         Bytes one = object.Encode();
         records.insert(records.end(), one.begin(), one.end());

@@ -25,11 +25,20 @@ struct TSampleObject {
     std::vector<uint8_t> SetterData;
 };
 
+// An object without comment, link number or setter data.
+TSampleObject SampleObject(char kind, int column, int row, std::string text, int8_t side = 1, std::string link = {},
+                           std::vector<int8_t> vector = {}, uint16_t flags = 0);
+
 // A page of every kind: a vertex chain, a text block and a second vertex chain.
 const std::vector<TSampleObject>& SampleObjects();
 void CopyToObject(const TSampleObject& sample, TEObj& object);
 // The sample objects written one after the other.
 Bytes SampleRecords();
+Bytes RecordsOf(const std::vector<TSampleObject>& objects);
+// A new current page of DB holding Objects.
+TPg& PageOf(TDB& db, const std::vector<TSampleObject>& objects);
+// A page to look at: every kind, flags and sides, a long vector and a text block.
+const std::vector<TSampleObject>& PaintedObjects();
 
 // A format-1 record of the sample (no setters in format 1).
 Bytes Format1Record(const TSampleObject& sample);

@@ -1,0 +1,155 @@
+// zentrik-render: paints an algorithm page offscreen as a window of a given size shows it
+// (PNG), as the metafile command writes it (WMF) or as it prints (PDF).
+#include "common/CodePage.h"
+#include "tools/common/ArgumentReader.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/Metafile.h"
+#include "zentrik/workspace/PageView.h"
+#include "zentrik/workspace/WPage.h"
+#include "zentrik/workspace/ui/PrintView.h"
+#include "zentrik/workspace/ui/QtCanvas.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const usage =
+    "usage: zentrik-render PAGE.alp [--size WxH] [--scroll C,R] (--png | --wmf | --pdf) OUT\n";
+
+enum class TOutput { None, Png, Wmf, Pdf };
+
+struct TOptions {
+    std::string Page;
+    std::string Out;
+    TOutput Output = TOutput::None;
+    int Width = 800, Height = 600;
+    int Column = 0, Row = 0;
+};
+
+// Two non-negative numbers joined by Separator.
+std::pair<int, int> NumberPair(const std::string& text, char separator, const std::string& option) {
+    const size_t at = text.find(separator);
+    try {
+        size_t used1 = 0, used2 = 0;
+        if (at == std::string::npos) throw std::invalid_argument(text);
+        const int first = std::stoi(text.substr(0, at), &used1);
+        const int second = std::stoi(text.substr(at + 1), &used2);
+        if (used1 != at || used2 != text.size() - at - 1 || first < 0 || second < 0) throw std::invalid_argument(text);
+        return {first, second};
+    } catch (const std::exception&) {
+        throw std::invalid_argument(option + " takes two numbers joined by '" + std::string(1, separator) + "'");
+    }
+}
+
+TOptions Parse(int argc, char** argv) {
+    TOptions o;
+    zk::tools::TArgumentReader args(argc, argv);
+    auto output = [&](TOutput kind) {
+        if (o.Output != TOutput::None) throw std::invalid_argument("give one of --png, --wmf and --pdf");
+        o.Output = kind;
+        o.Out = args.Value();
+    };
+    while (args.Next()) {
+        const std::string& arg = args.Current();
+        if (arg == "--size") {
+            std::tie(o.Width, o.Height) = NumberPair(args.Value(), 'x', arg);
+            if (o.Width == 0 || o.Height == 0) throw std::invalid_argument("--size must not be empty");
+        } else if (arg == "--scroll") {
+            std::tie(o.Column, o.Row) = NumberPair(args.Value(), ',', arg);
+        } else if (arg == "--png") {
+            output(TOutput::Png);
+        } else if (arg == "--wmf") {
+            output(TOutput::Wmf);
+        } else if (arg == "--pdf") {
+            output(TOutput::Pdf);
+        } else if (!arg.empty() && arg[0] == '-') {
+            throw std::invalid_argument("unknown option " + arg);
+        } else if (o.Page.empty()) {
+            o.Page = arg;
+        } else {
+            throw std::invalid_argument("more than one page given");
+        }
+    }
+    if (o.Page.empty()) throw std::invalid_argument("no page given");
+    if (o.Output == TOutput::None) throw std::invalid_argument("give one of --png, --wmf and --pdf");
+    return o;
+}
+
+std::vector<uint8_t> ReadPageFile(const std::string& name) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) throw std::runtime_error("Can not open file: \"" + name + "\"");
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The default colours: a rendering does not depend on the user's settings.
+class TDefaultColors final : public zk::IColorSettings {
+public:
+    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
+    void Write(const std::string&, zk::TColor) override {}
+};
+
+void RenderPng(zk::TAlgorithmView& view, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
+    QImage image(o.Width, o.Height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    zk::TQtCanvas canvas(painter, image.rect());
+    page.SetSize(o.Width, o.Height, canvas);
+    pg.Algorithm.ScrollColumn = o.Column;
+    pg.Algorithm.ScrollRow = o.Row;
+    view.Paint(canvas);
+    painter.end();
+    if (!image.save(QString::fromStdString(o.Out), "PNG")) throw std::runtime_error("Can not write \"" + o.Out + "\"");
+}
+
+void RenderPdf(zk::TAlgorithmView& view, const TOptions& o) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(o.Out));
+    printer.setResolution(600);
+    zk::PrintView(view, printer, zk::kMetafileUnitsPerInch);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    try {
+        options = Parse(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zentrik-render: %s\n%s", error.what(), usage);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    try {
+        zk::TDB db;
+        zk::TPg& pg = db.NewPage(0);
+        pg.LoadFromBytes(ReadPageFile(options.Page), options.Page);
+        db.ConvertObjects();
+        TDefaultColors colors;
+        zk::TWPage page(colors);
+        zk::TAlgorithmView view(db, page);
+        switch (options.Output) {
+        case TOutput::Png: RenderPng(view, page, pg, options); break;
+        case TOutput::Wmf: zk::PrintToMetafile(view, options.Out); break;
+        case TOutput::Pdf: RenderPdf(view, options); break;
+        case TOutput::None: break;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zentrik-render: %s\n", zk::CodePage::ToUtf8(error.what()).c_str());
+        return 1;
+    }
+    return 0;
+}
