@@ -1,4 +1,5 @@
 #include "PageFixtures.h"
+#include "ScriptedUi.h"
 #include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/DB.h"
@@ -15,24 +16,7 @@ namespace zk {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers from a script and records every box.
-class TScriptedUi : public IUi {
-public:
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
-    TAnswer AskOkNoCancel(const std::string& text) override {
-        Questions.push_back(text);
-        return Answer;
-    }
-    std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string&) override {
-        Dialogs.push_back(dialog);
-        return Chosen;
-    }
-    std::vector<std::string> Errors, Questions;
-    std::vector<TFileDialog> Dialogs;
-    TAnswer Answer = TAnswer::Cancel;
-    std::optional<std::string> Chosen;
-};
+using test::TScriptedUi;
 
 // Tabs that open pages through the project, as the page view does.
 class TTabs : public IPageHost {

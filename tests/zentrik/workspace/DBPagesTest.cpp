@@ -1,0 +1,205 @@
+#include "PageFixtures.h"
+#include "ScriptedUi.h"
+#include "tests/support/TestFiles.h"
+
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/DBPages.h"
+#include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/Obj.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TScriptedUi;
+using TTexts = std::vector<std::string>;
+
+class TFakeTabs final : public IPageTabs {
+public:
+    int Count() const override { return static_cast<int>(Texts.size()); }
+    int Selected() const override { return SelectedTab; }
+    int Add(const std::string& text) override {
+        Texts.push_back(text);
+        return Count() - 1;
+    }
+    void Remove(int tab) override {
+        Texts.erase(Texts.begin() + tab);
+        if (SelectedTab >= Count()) SelectedTab = Count() - 1;
+    }
+    void Select(int tab) override { SelectedTab = tab; }
+    void SetText(int tab, const std::string& text) override { Texts.at(static_cast<size_t>(tab)) = text; }
+
+    TTexts Texts;
+    int SelectedTab = -1;
+};
+
+class TFakeWindow final : public ICaption, public IPageOwner {
+public:
+    std::string ProgramTitle() const override { return "Zentrik for AVR"; }
+    void SetCaption(const std::string& text) override { Caption = text; }
+    void LoadDesktop() override { ++Desktops; }
+    void ClearChip() override { ++ChipsCleared; }
+    void PageOpened() override { ++Opened; }
+
+    std::string Caption;
+    int Desktops = 0, ChipsCleared = 0, Opened = 0;
+};
+
+class PageTabs : public testing::Test {
+protected:
+    PageTabs() : scope_(context_) {}
+
+    std::string Write(const std::string& name, const test::Bytes& records = test::SampleRecords(), uint32_t format = 4) {
+        const std::string path = (folder_ / name).string();
+        test::WriteFile(path, test::PageFile(format, test::SampleBlock(), records));
+        return path;
+    }
+    std::string CurrentName() const { return fs::path(db_.CurrentPage()->FileName).filename().string(); }
+    void SelectTab(int tab) {
+        tabs_.Select(tab);
+        db_.SelectPageByTab(tab);
+    }
+
+    TMessageContext context_;
+    TMessageScope scope_;
+    fs::path folder_ = test::FreshTestFolder();
+    TDB db_;
+    TScriptedUi ui_;
+    TFakeTabs tabs_;
+    TFakeWindow window_;
+    TDBPages pages_{db_, ui_, tabs_, window_, window_};
+};
+
+TEST_F(PageTabs, OpeningNamesTheTabAndTheFirstPageNamesTheWindow) {
+    db_.CompiledFor = 1;
+    const std::string first = Write("main.alp");
+    EXPECT_TRUE(pages_.OpenPage(first));
+    EXPECT_EQ(window_.Caption, "Zentrik for AVR - " + first);
+    EXPECT_EQ(db_.CompiledFor, 0);
+    db_.CompiledFor = 1;
+    EXPECT_FALSE(pages_.OpenPage(Write("second.alg")));
+    EXPECT_EQ(db_.CompiledFor, 1);
+    EXPECT_EQ(window_.Caption, "Zentrik for AVR - " + first);
+    EXPECT_EQ(tabs_.Texts, (TTexts{"main", "second"}));
+    EXPECT_EQ(tabs_.SelectedTab, 1);
+    EXPECT_EQ(CurrentName(), "second.alg");
+    EXPECT_EQ(window_.Opened, 2);
+}
+
+TEST_F(PageTabs, LoadingAProjectReadsItsDesktopThroughTheOwner) {
+    TRFile files(db_, ui_, pages_);
+    files.LoadProject(Write("main.alp"));
+    EXPECT_EQ(window_.Desktops, 1);
+    EXPECT_THROW(files.LoadProject((folder_ / "none.alg").string()), std::exception);
+    EXPECT_EQ(window_.ChipsCleared, 1) << "the first tab is selected again after the failure";
+}
+
+TEST_F(PageTabs, ClosingTheMiddleTabThenTheLast) {
+    for (const char* name : {"a.alp", "b.alg", "c.alg"}) pages_.OpenPage(Write(name));
+    SelectTab(1);
+    EXPECT_TRUE(pages_.ClosePage());
+    EXPECT_EQ(tabs_.Texts, (TTexts{"a", "c"}));
+    EXPECT_EQ(tabs_.SelectedTab, 1);
+    EXPECT_EQ(CurrentName(), "c.alg");
+    EXPECT_EQ(db_.CurrentPage()->TabIndex, 1);
+
+    EXPECT_TRUE(pages_.ClosePage());
+    EXPECT_EQ(tabs_.Texts, TTexts{"a"});
+    EXPECT_EQ(tabs_.SelectedTab, 0);
+    EXPECT_EQ(CurrentName(), "a.alp");
+    EXPECT_TRUE(ui_.Questions.empty());
+}
+
+TEST_F(PageTabs, CancelledSaveQuestionKeepsThePage) {
+    pages_.OpenPage(Write("a.alp"));
+    db_.SetChanged(true);
+    ui_.Answer = IUi::TAnswer::Cancel;
+    EXPECT_FALSE(pages_.ClosePage());
+    EXPECT_EQ(ui_.Questions.size(), 1u);
+    EXPECT_EQ(tabs_.Count(), 1);
+    EXPECT_EQ(db_.PageCount(), 1);
+}
+
+TEST_F(PageTabs, FailedOpenLeavesNoTabAsksNothingAndKeepsTheFile) {
+    pages_.OpenPage(Write("a.alp"));
+    // An upgrade that changes the half-loaded page and then fails: asking to save it would
+    // offer to write it over the file that failed to open.
+    const std::string old = Write("old.alg", test::SampleRecords(), 3);
+    const std::string bytes = test::ReadFileBytes(old);
+    db_.ObjectHook = [&](TEObj&) {
+        db_.SetChanged(true);
+        throw std::runtime_error("upgrade failed");
+    };
+    ui_.Answer = IUi::TAnswer::Ok;
+    EXPECT_THROW(pages_.OpenPage(old), std::runtime_error);
+    EXPECT_TRUE(ui_.Questions.empty());
+    EXPECT_EQ(test::ReadFileBytes(old), bytes);
+    EXPECT_EQ(tabs_.Texts, TTexts{"a"});
+    EXPECT_EQ(tabs_.SelectedTab, 0);
+    EXPECT_EQ(db_.PageCount(), 1);
+    EXPECT_EQ(CurrentName(), "a.alp");
+    EXPECT_EQ(window_.Opened, 1);
+
+    test::Bytes damaged = test::SampleRecords();
+    damaged[1] = 0xFF;
+    db_.ObjectHook = nullptr;
+    EXPECT_ANY_THROW(pages_.OpenPage(Write("damaged.alg", damaged)));
+    EXPECT_EQ(tabs_.Texts, TTexts{"a"});
+    EXPECT_EQ(db_.PageCount(), 1);
+}
+
+TEST_F(PageTabs, FailedFirstPageLeavesNothingOpen) {
+    EXPECT_ANY_THROW(pages_.OpenPage((folder_ / "none.alp").string()));
+    EXPECT_EQ(tabs_.Count(), 0);
+    EXPECT_EQ(tabs_.SelectedTab, -1);
+    EXPECT_EQ(db_.PageCount(), 0);
+    EXPECT_EQ(db_.CurrentPage(), nullptr);
+    EXPECT_EQ(window_.Caption, "");
+}
+
+TEST_F(PageTabs, WithAnIncludedPageOpenCloseClosesTheSelectedTabsPage) {
+    pages_.OpenPage(Write("main.alp"));
+    db_.OpenPage(Write("include.alg"));  // as the compiler opens an include: no tab
+    pages_.OpenPage(Write("second.alg"));
+    ASSERT_EQ(db_.PageCount(), 3);
+    ASSERT_EQ(tabs_.SelectedTab, 1);
+    EXPECT_TRUE(pages_.ClosePage());
+    ASSERT_EQ(db_.PageCount(), 2);
+    EXPECT_EQ(fs::path(db_.PageFileName(0)).filename(), "main.alp");
+    EXPECT_EQ(fs::path(db_.PageFileName(1)).filename(), "include.alg");
+    EXPECT_EQ(tabs_.Texts, TTexts{"main"});
+    EXPECT_EQ(CurrentName(), "main.alp");
+}
+
+TEST_F(PageTabs, SelectingAPageWithoutATabGivesItOne) {
+    pages_.OpenPage(Write("main.alp"));
+    TPg& include = db_.OpenPage(Write("include.alg"));
+    SelectTab(0);
+    pages_.SelectPage(include);
+    EXPECT_EQ(tabs_.Texts, (TTexts{"main", "include"}));
+    EXPECT_EQ(include.TabIndex, 1);
+    EXPECT_EQ(tabs_.SelectedTab, 1);
+    EXPECT_EQ(db_.CurrentPage(), &include);
+    pages_.SelectPage(*db_.Page(0));
+    EXPECT_EQ(tabs_.SelectedTab, 0);
+    EXPECT_EQ(tabs_.Count(), 2);
+}
+
+TEST_F(PageTabs, SaveAllSavesEveryTabAndKeepsTheCurrentPage) {
+    for (const char* name : {"a.alp", "b.alg"}) {
+        pages_.OpenPage(Write(name));
+        db_.SetChanged(true);
+    }
+    SelectTab(0);
+    pages_.SaveAllPages();
+    EXPECT_FALSE(db_.IsAnyPageChanged());
+    EXPECT_EQ(CurrentName(), "a.alp");
+}
+
+} // namespace
+} // namespace zk
