@@ -1,0 +1,181 @@
+#include "DkFile.h"
+
+#include "common/FileWrite.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace zk::dokrano {
+
+namespace {
+
+// The fixed part of a node record; the title's length byte and characters follow.
+constexpr size_t FixedRecordSize = 39;
+// Smallest node block: the record size and a record with an empty title.
+constexpr size_t MinBlockSize = 4 + FixedRecordSize;
+constexpr size_t MaxTitleLength = 255;
+
+void PutInt32(std::string& out, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+int32_t GetInt32(std::string_view bytes, size_t at) {
+    uint32_t bits = 0;
+    for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return static_cast<int32_t>(bits);
+}
+
+void WriteData(std::string& out, const TDocumentItem& item) {
+    const size_t length = std::min(item.Title.size(), MaxTitleLength);
+    PutInt32(out, static_cast<int32_t>(FixedRecordSize + length + item.RecordTail.size()));
+    PutInt32(out, item.ImageIndex);
+    PutInt32(out, item.SelectedIndex);
+    PutInt32(out, item.StateIndex);
+    PutInt32(out, item.OverlayIndex);
+    out += static_cast<char>(item.CheckBoxKind);
+    out += static_cast<char>((item.OtherStateBits & ~3u) | (item.Checked ? 1u : 0u) | (item.Grayed ? 2u : 0u));
+    out += static_cast<char>(item.Expanded);
+    for (uint8_t byte : item.Reserved) out += static_cast<char>(byte);
+    PutInt32(out, item.NodeValue);
+    PutInt32(out, static_cast<int32_t>(item.Body.size()));
+    PutInt32(out, static_cast<int32_t>(item.TitleRTF.size()));
+    PutInt32(out, static_cast<int32_t>(item.Children.size()));
+    out += static_cast<char>(length);
+    out.append(item.Title, 0, length);
+    out += item.RecordTail;
+    out += item.Body;
+    out += item.TitleRTF;
+    for (const TDocumentItem& child : item.Children) WriteData(out, child);
+}
+
+class TReader {
+public:
+    explicit TReader(std::string_view bytes) : bytes_(bytes) {}
+
+    TDocumentTree Read() {
+        const int32_t roots = Count("root count");
+        TDocumentTree tree;
+        ReadItems(tree.Items(), roots, 1);
+        return tree;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const { throw EDkFormat(at_, what); }
+
+    size_t Left() const { return bytes_.size() - at_; }
+
+    void Need(size_t size, const char* what) const {
+        if (size > Left()) Fail(std::string(what) + " runs past the end of the file");
+    }
+
+    int32_t Int32(const char* what) {
+        Need(4, what);
+        const int32_t value = GetInt32(bytes_, at_);
+        at_ += 4;
+        return value;
+    }
+
+    // A count of items that must each still find a whole block in the bytes left.
+    int32_t Count(const char* what) {
+        const size_t start = at_;
+        const int32_t count = Int32(what);
+        if (count < 0 || static_cast<size_t>(count) > Left() / MinBlockSize) {
+            at_ = start;
+            Fail(std::string(what) + " " + std::to_string(count) + " does not fit the file");
+        }
+        return count;
+    }
+
+    // A text of Length bytes (none for a length of 0 or less), cut at its first zero byte.
+    std::string Text(int32_t length, const char* what) {
+        if (length <= 0) return {};
+        Need(static_cast<size_t>(length), what);
+        std::string_view text = bytes_.substr(at_, static_cast<size_t>(length));
+        at_ += static_cast<size_t>(length);
+        return std::string(text.substr(0, text.find('\0')));
+    }
+
+    void ReadItems(std::vector<TDocumentItem>& items, int32_t count, size_t level) {
+        if (count > 0 && level > MaxItemLevels) Fail("the item tree is more than 1000 levels deep");
+        items.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) items.push_back(ReadData(level));
+    }
+
+    TDocumentItem ReadData(size_t level) {
+        const size_t start = at_;
+        const int32_t size = Int32("record size");
+        if (size < static_cast<int32_t>(FixedRecordSize)) {
+            at_ = start;
+            Fail("record size " + std::to_string(size) + " is too small");
+        }
+        Need(static_cast<size_t>(size), "the record");
+        const std::string_view record = bytes_.substr(at_, static_cast<size_t>(size));
+        const auto byte = [&](size_t offset) { return static_cast<uint8_t>(record[offset]); };
+        const size_t length = byte(38);
+        if (FixedRecordSize + length > record.size()) Fail("the title is longer than its record");
+
+        TDocumentItem item;
+        item.ImageIndex = GetInt32(record, 0);
+        item.SelectedIndex = GetInt32(record, 4);
+        item.StateIndex = GetInt32(record, 8);
+        item.OverlayIndex = GetInt32(record, 12);
+        item.CheckBoxKind = byte(16);
+        item.Checked = (byte(17) & 1) != 0;
+        item.Grayed = (byte(17) & 2) != 0;
+        item.OtherStateBits = byte(17) & ~3u;
+        item.Expanded = byte(18);
+        item.Reserved = {byte(19), byte(20), byte(21)};
+        item.NodeValue = GetInt32(record, 22);
+        item.Title = std::string(record.substr(FixedRecordSize, length));
+        item.RecordTail = std::string(record.substr(FixedRecordSize + length));
+        at_ += record.size();
+
+        item.Body = Text(GetInt32(record, 26), "the body");
+        item.TitleRTF = Text(GetInt32(record, 30), "the title RTF");
+        const size_t childrenAt = at_;
+        const int32_t children = GetInt32(record, 34);
+        if (children < 0 || static_cast<size_t>(children) > Left() / MinBlockSize) {
+            at_ = childrenAt;
+            Fail("child count " + std::to_string(children) + " does not fit the file");
+        }
+        ReadItems(item.Children, children, level + 1);
+        return item;
+    }
+
+    std::string_view bytes_;
+    size_t at_ = 0;
+};
+
+} // namespace
+
+EDkFormat::EDkFormat(size_t offset, const std::string& what)
+    : std::runtime_error("damaged document at byte " + std::to_string(offset) + ": " + what), offset_(offset) {}
+
+std::string SaveToStream(const TDocumentTree& tree) {
+    std::string out;
+    PutInt32(out, static_cast<int32_t>(tree.Items().size()));
+    for (const TDocumentItem& item : tree.Items()) WriteData(out, item);
+    return out;
+}
+
+TDocumentTree LoadFromStream(std::string_view bytes) { return TReader(bytes).Read(); }
+
+void SaveToFile(const TDocumentTree& tree, const std::filesystem::path& path) {
+    WriteFileReplacing(path, SaveToStream(tree));
+}
+
+TDocumentTree LoadFromFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::filesystem::filesystem_error("cannot open the file", path,
+                                                std::make_error_code(std::errc::no_such_file_or_directory));
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::filesystem::filesystem_error("cannot read the file", path, std::make_error_code(std::errc::io_error));
+    return LoadFromStream(bytes);
+}
+
+} // namespace zk::dokrano
