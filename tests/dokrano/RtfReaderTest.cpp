@@ -1,0 +1,134 @@
+#include "dokrano/RtfReader.h"
+#include "dokrano/RtfWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zk::dokrano {
+namespace {
+
+// Records the tokens as one line of text: words as \word or \wordN, groups as { }.
+class TRecordingSink : public IRtfSink {
+public:
+    void GroupBegin() override { events += '{'; }
+    void GroupEnd() override { events += '}'; }
+    void Control(std::string_view word, std::optional<int32_t> param) override {
+        events += "\\" + std::string(word) + (param ? std::to_string(*param) : "") + ' ';
+    }
+    void Text(std::u32string_view t) override {
+        text += t;
+        events += '"' + std::to_string(t.size()) + '"';
+    }
+    void Binary(std::string_view bytes) override { binary += bytes; }
+
+    std::u32string text;
+    std::string events;
+    std::string binary;
+};
+
+TEST(RtfReaderTest, DecodesTextByCodePageFontCharsetAndUnicode) {
+    const struct {
+        const char* name;
+        std::string rtf;
+        std::u32string text;
+    } cases[] = {
+        {"raw cp1251 bytes", "{\\rtf1\\ansi\\ansicpg1251 \xcf\xf0\xe8}", U"При"},
+        {"hex cp1251", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", U"При"},
+        {"cyrillic font in a western document",
+         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}\\f1 \\'e0\\f0 \\'e0}",
+         U"A;B;аà"},
+        {"western font in a cyrillic document",
+         "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f3\\fcharset0 A;}}\\f3 \\'80\\'9f\\plain\\f9 \\'80}", U"A;€Ÿ\u0402"},
+        {"symbol bullet", "{\\rtf1{\\fonttbl{\\f2\\fcharset2 Symbol;}}{\\f2\\'b7}}", U"Symbol;•"},
+        {"unicode with one fallback", "{\\rtf1 a\\u8364?b}", U"a€b"},
+        {"negative unicode", "{\\rtf1\\u-4064?}", U"\uF020"},
+        {"two fallback characters", "{\\rtf1\\uc2\\u1046\\'c6\\'c6x}", U"Жx"},
+        {"fallback as a control word", "{\\rtf1\\u1046\\bullet x}", U"Жx"},
+        {"no fallback", "{\\rtf1\\uc0\\u1046 x}", U"Жx"},
+        {"surrogate pair", "{\\rtf1\\u-10179?\\u-8704?}", U"\U0001F600"},
+        {"lone surrogate", "{\\rtf1\\u-10179?x}", U"\uFFFDx"},
+        {"fallback ends with the group", "{\\rtf1{\\uc3\\u1046 a}bc}", U"Жbc"},
+        {"escapes and character words", "{\\rtf1 \\{\\}\\\\\\~\\emdash\\tab\\ldblquote}", U"{}\\\u00A0\u2014\t\u201C"},
+        {"line ends are no text", "{\\rtf1 a\r\nb}", U"ab"},
+        {"skipped destinations", "{\\rtf1{\\*\\generator x;}{\\*\\foo{\\b y}\\'41}z}", U"z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingSink sink;
+        EXPECT_EQ(ReadRtf(c.rtf, sink), 0u) << sink.events;
+        EXPECT_EQ(sink.text, c.text);
+    }
+}
+
+TEST(RtfReaderTest, ReportsWordsParametersGroupsAndBinaryData) {
+    TRecordingSink sink;
+    EXPECT_EQ(ReadRtf("{\\rtf1\\b\\fs-24 x\\par{\\pict\\bin3 }{\\}y}", sink), 0u);
+    EXPECT_EQ(sink.events, "{\\rtf1 \\b \\fs-24 \"1\"\\par {\\pict }\"1\"}");
+    EXPECT_EQ(sink.binary, "}{\\");
+}
+
+TEST(RtfReaderTest, BrokenStructureIsReportedAndNeverFatal) {
+    const struct {
+        const char* name;
+        std::string rtf;
+        uint32_t problems;
+    } cases[] = {
+        {"well formed", "{\\rtf1 x}", 0},
+        {"missing closing brace", "{\\rtf1 x", rpStructure},
+        {"extra closing brace", "{\\rtf1 x}}", rpStructure},
+        {"binary past the end", "{\\rtf1\\bin99 abc}", rpStructure},
+        {"negative binary size", "{\\rtf1\\bin-5 abc}", rpStructure},
+        {"number past 32 bits", "{\\rtf1\\fs99999999999999999999 x}", rpStructure},
+        {"cut hex escape", "{\\rtf1 \\'4", rpStructure},
+        {"backslash at the end", "{\\rtf1 \\", rpStructure},
+        {"deep nesting", std::string(100000, '{') + std::string(100000, '}'), rpStructure},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingSink sink;
+        EXPECT_EQ(ReadRtf(c.rtf, sink), c.problems);
+    }
+    TRecordingSink sink;
+    ReadRtf("{\\rtf1\\fs99999999999 x}", sink);
+    EXPECT_NE(sink.events.find("\\fs2147483647 "), std::string::npos);
+}
+
+TEST(RtfReaderTest, EveryPrefixReadsWithoutHarm) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1251\\uc1{\\fonttbl{\\f0\\fcharset204 Arial;}}{\\*\\generator g;}"
+        "\\f0\\b \\'cf\\u8364\\'3f{\\pict\\pngblip\\bin4 \x89PNG}\\par}";
+    for (size_t size = 0; size <= rtf.size(); ++size) {
+        TRecordingSink sink;
+        ReadRtf(std::string_view(rtf).substr(0, size), sink);
+    }
+}
+
+TEST(RtfWriterTest, WritesAsciiThatReadsBackToTheSameText) {
+    const std::u32string text = U"Пр{и}\\вет € ✓ \U0001F600\tend";
+    TRtfWriter writer;
+    writer.GroupBegin();
+    writer.Control("rtf", 1);
+    writer.Control("ansi");
+    writer.Control("ansicpg", 1251);
+    writer.Control("uc", 1);
+    writer.Text(text);
+    writer.GroupEnd();
+    for (unsigned char c : writer.Rtf()) EXPECT_LT(c, 0x80);
+    EXPECT_NE(writer.Rtf().find("\\'cf\\'f0\\{\\'e8\\}\\\\"), std::string::npos) << writer.Rtf();
+    EXPECT_NE(writer.Rtf().find("\\'88 \\u10003\\'3f \\u-10179\\'3f\\u-8704\\'3f\\tab end"), std::string::npos)
+        << writer.Rtf();
+    TRecordingSink sink;
+    EXPECT_EQ(ReadRtf(writer.Rtf(), sink), 0u);
+    EXPECT_EQ(sink.text, text);
+}
+
+TEST(RtfWriterTest, HexDataHasNoBinaryBytes) {
+    TRtfWriter writer;
+    writer.Hex(std::string("\x00\x89\xff", 3));
+    EXPECT_EQ(writer.Rtf(), "\n0089ff");
+}
+
+} // namespace
+} // namespace zk::dokrano
