@@ -1,0 +1,32 @@
+#pragma once
+#include <QTextFormat>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QTextDocument;
+
+namespace zk::dokrano {
+
+// What QTextDocument cannot hold itself, kept in formats so that RTF written back says it again.
+enum TRtfFormatProperty {
+    // QByteArray: a picture group as read ({\pict ...}), written back unchanged.
+    PictureGroupProperty = QTextFormat::UserProperty + 1,
+    // int: the paragraph's style number (\sN); the names are the document's "rtfStyles".
+    ParagraphStyleProperty,
+    // bool: a paragraph drawn in a box (\box, \brdr*).
+    BoxedParagraphProperty,
+};
+
+// Dynamic property of the document: QVariantMap from style number (as text) to style name.
+inline constexpr char RtfStylesProperty[] = "rtfStyles";
+
+// Replaces Document's content with the RTF; returns the TRtfProblem bits met.
+uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document);
+
+// The document as ASCII RTF: Windows-1251 text, fonts with \fcharset204, style sheet, tables,
+// lists, links, page breaks and pictures (as hex), and no time stamps.
+std::string WriteRtfDocument(const QTextDocument& document);
+
+} // namespace zk::dokrano

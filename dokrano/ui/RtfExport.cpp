@@ -1,0 +1,383 @@
+// Writes a QTextDocument as RTF through the byte-level writer.
+#include "RtfDocument.h"
+
+#include "dokrano/RtfWriter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace zk::dokrano {
+
+namespace {
+
+constexpr int TableWidth = 9000; // twips
+const QString DefaultFont = QStringLiteral("Arial");
+
+int Twips(qreal pixels) { return static_cast<int>(std::lround(pixels * 15)); }
+
+std::u32string Ucs4(const QString& text) {
+    const QList<uint> units = text.toUcs4();
+    return std::u32string(units.begin(), units.end());
+}
+
+int LevelNumbering(QTextListFormat::Style style) {
+    switch (style) {
+    case QTextListFormat::ListDecimal: return 0;
+    case QTextListFormat::ListUpperRoman: return 1;
+    case QTextListFormat::ListLowerRoman: return 2;
+    case QTextListFormat::ListUpperAlpha: return 3;
+    case QTextListFormat::ListLowerAlpha: return 4;
+    default: return 23;
+    }
+}
+
+class TRtfComposer {
+public:
+    explicit TRtfComposer(const QTextDocument& document) : document_(document) { fonts_.push_back(DefaultFont); }
+
+    std::string Compose() {
+        Frame(document_.rootFrame());
+        TRtfWriter header;
+        header.GroupBegin();
+        header.Control("rtf", 1);
+        header.Control("ansi");
+        header.Control("ansicpg", 1251);
+        header.Control("uc", 1);
+        header.Control("deff", 0);
+        FontTable(header);
+        ColourTable(header);
+        StyleSheet(header);
+        ListTables(header);
+        return header.Rtf() + body_.Rtf() + "}";
+    }
+
+private:
+    // Blocks are ended by \par, or by \page before a block that starts a page; a table's last
+    // row ends it.
+    void Frame(QTextFrame* frame) {
+        bool first = true;
+        for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+                if (!first) body_.Control("par");
+                Table(table);
+                first = true;
+                continue;
+            }
+            if (QTextFrame* child = it.currentFrame()) {
+                Frame(child);
+                first = true;
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            const bool newPage = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            if (!first) body_.Control(newPage ? "page" : "par");
+            Paragraph(block, false, first && newPage);
+            first = false;
+        }
+    }
+
+    void Paragraph(const QTextBlock& block, bool inTable, bool pageBreakBefore) {
+        const QTextBlockFormat format = block.blockFormat();
+        body_.Control("pard");
+        if (inTable) body_.Control("intbl");
+        if (format.hasProperty(ParagraphStyleProperty)) {
+            const int style = format.intProperty(ParagraphStyleProperty);
+            usedStyles_[style] = true;
+            body_.Control("s", style);
+        }
+        if (pageBreakBefore) body_.Control("pagebb");
+        const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+        if (alignment & Qt::AlignHCenter) body_.Control("qc");
+        else if (alignment & Qt::AlignRight) body_.Control("qr");
+        else if (alignment & Qt::AlignJustify) body_.Control("qj");
+        const std::pair<const char*, qreal> spacings[] = {{"li", format.leftMargin()}, {"ri", format.rightMargin()},
+                                                          {"fi", format.textIndent()}, {"sb", format.topMargin()},
+                                                          {"sa", format.bottomMargin()}};
+        for (const auto& [word, pixels] : spacings)
+            if (Twips(pixels) != 0) body_.Control(word, Twips(pixels));
+        if (format.boolProperty(BoxedParagraphProperty)) {
+            body_.Control("box");
+            body_.Control("brdrs");
+            body_.Control("brdrw", 10);
+        }
+        if (QTextList* list = block.textList()) ListItem(list, block);
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) Fragment(it.fragment());
+    }
+
+    void ListItem(QTextList* list, const QTextBlock& block) {
+        const auto found = std::find(lists_.begin(), lists_.end(), list);
+        const int number = static_cast<int>(found - lists_.begin()) + 1;
+        if (found == lists_.end()) lists_.push_back(list);
+        body_.Control("ls", number);
+        body_.Control("ilvl", std::max(0, list->format().indent() - 1));
+        // What readers without lists show.
+        const QString marker = LevelNumbering(list->format().style()) == 23 ? QString(QChar(0x2022)) : list->itemText(block);
+        body_.GroupBegin();
+        body_.Control("listtext");
+        body_.Text(Ucs4(marker));
+        body_.Control("tab");
+        body_.GroupEnd();
+    }
+
+    void Fragment(const QTextFragment& fragment) {
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isImageFormat()) {
+            for (int i = 0; i < fragment.length(); ++i) Picture(format.toImageFormat());
+            return;
+        }
+        const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
+        if (link) {
+            body_.GroupBegin();
+            body_.Control("field");
+            body_.GroupBegin();
+            body_.Control("*");
+            body_.Control("fldinst");
+            body_.Text(Ucs4(" HYPERLINK \"" + format.anchorHref() + "\" "));
+            body_.GroupEnd();
+            body_.GroupBegin();
+            body_.Control("fldrslt");
+        }
+        body_.GroupBegin();
+        Characters(format);
+        QString text = fragment.text();
+        text.replace(QChar::LineSeparator, QChar('\n'));
+        const QStringList lines = text.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) body_.Control("line");
+            body_.Text(Ucs4(lines[i]));
+        }
+        body_.GroupEnd();
+        if (link) {
+            body_.GroupEnd();
+            body_.GroupEnd();
+        }
+    }
+
+    void Characters(const QTextCharFormat& format) {
+        const QStringList families = format.fontFamilies().toStringList();
+        if (!families.isEmpty() && !families.first().isEmpty()) body_.Control("f", Index(fonts_, families.first()));
+        if (format.hasProperty(QTextFormat::FontPointSize))
+            body_.Control("fs", static_cast<int>(std::lround(format.fontPointSize() * 2)));
+        if (format.fontWeight() >= QFont::Bold) body_.Control("b");
+        if (format.fontItalic()) body_.Control("i");
+        if (format.fontUnderline()) body_.Control("ul");
+        if (format.fontStrikeOut()) body_.Control("strike");
+        if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript) body_.Control("super");
+        if (format.verticalAlignment() == QTextCharFormat::AlignSubScript) body_.Control("sub");
+        if (format.hasProperty(QTextFormat::ForegroundBrush))
+            body_.Control("cf", Index(colours_, format.foreground().color().rgb()) + 1);
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            body_.Control("highlight", Index(colours_, format.background().color().rgb()) + 1);
+    }
+
+    template <typename T>
+    static int Index(std::vector<T>& values, const T& value) {
+        const auto found = std::find(values.begin(), values.end(), value);
+        if (found != values.end()) return static_cast<int>(found - values.begin());
+        values.push_back(value);
+        return static_cast<int>(values.size()) - 1;
+    }
+
+    // A picture read from RTF goes back as it came; others as PNG.
+    void Picture(const QTextImageFormat& format) {
+        const QByteArray group = format.property(PictureGroupProperty).toByteArray();
+        if (!group.isEmpty()) {
+            body_.Raw(group.toStdString());
+            return;
+        }
+        const QVariant resource = document_.resource(QTextDocument::ImageResource, QUrl(format.name()));
+        QImage image = resource.value<QImage>();
+        if (image.isNull()) image = resource.value<QPixmap>().toImage();
+        if (image.isNull()) image = QImage(format.name());
+        if (image.isNull()) return;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const qreal width = format.width() > 0 ? format.width() : image.width();
+        const qreal height = format.height() > 0 ? format.height() : image.height();
+        body_.GroupBegin();
+        body_.Control("pict");
+        body_.Control("pngblip");
+        body_.Control("picw", image.width());
+        body_.Control("pich", image.height());
+        body_.Control("picwgoal", Twips(width));
+        body_.Control("pichgoal", Twips(height));
+        body_.Hex(std::string_view(png.constData(), static_cast<size_t>(png.size())));
+        body_.GroupEnd();
+    }
+
+    void Table(QTextTable* table) {
+        const int columns = table->columns();
+        for (int row = 0; row < table->rows(); ++row) {
+            body_.Control("trowd");
+            body_.Control("trgaph", 45);
+            for (int column = 0; column < columns; ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row) body_.Control("clvmrg");
+                else if (cell.rowSpan() > 1) body_.Control("clvmgf");
+                if (cell.column() != column) body_.Control("clmrg");
+                else if (cell.columnSpan() > 1) body_.Control("clmgf");
+                for (const char* side : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"}) {
+                    body_.Control(side);
+                    body_.Control("brdrs");
+                    body_.Control("brdrw", 10);
+                }
+                body_.Control("cellx", TableWidth * (column + 1) / columns);
+            }
+            for (int column = 0; column < columns; ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() == row && cell.column() == column) {
+                    Cell(cell);
+                } else {
+                    body_.Control("pard");
+                    body_.Control("intbl");
+                }
+                body_.Control("cell");
+            }
+            body_.Control("row");
+        }
+    }
+
+    // A table inside a cell is written as its text, cells separated by tabs.
+    void Cell(const QTextTableCell& cell) {
+        bool first = true;
+        for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+            if (QTextFrame* nested = it.currentFrame()) {
+                QTextCursor all(nested);
+                all.setPosition(nested->firstPosition());
+                all.setPosition(nested->lastPosition(), QTextCursor::KeepAnchor);
+                body_.Control("line");
+                body_.Text(Ucs4(all.selectedText().replace(QChar(0x2029), QChar(' '))));
+                continue;
+            }
+            if (!first) body_.Control("par");
+            Paragraph(it.currentBlock(), true, false);
+            first = false;
+        }
+        if (first) {
+            body_.Control("pard");
+            body_.Control("intbl");
+        }
+    }
+
+    void FontTable(TRtfWriter& out) {
+        out.GroupBegin();
+        out.Control("fonttbl");
+        for (size_t i = 0; i < fonts_.size(); ++i) {
+            out.GroupBegin();
+            out.Control("f", static_cast<int>(i));
+            out.Control("fcharset", 204);
+            out.Text(Ucs4(fonts_[i] + ";"));
+            out.GroupEnd();
+        }
+        out.GroupEnd();
+    }
+
+    void ColourTable(TRtfWriter& out) {
+        if (colours_.empty()) return;
+        out.GroupBegin();
+        out.Control("colortbl");
+        out.Text(U";");
+        for (QRgb colour : colours_) {
+            out.Control("red", qRed(colour));
+            out.Control("green", qGreen(colour));
+            out.Control("blue", qBlue(colour));
+            out.Text(U";");
+        }
+        out.GroupEnd();
+    }
+
+    void StyleSheet(TRtfWriter& out) {
+        std::map<int, QString> names{{0, QStringLiteral("Normal")}};
+        const QVariantMap stored = document_.property(RtfStylesProperty).toMap();
+        for (auto it = stored.begin(); it != stored.end(); ++it) names[it.key().toInt()] = it.value().toString();
+        for (const auto& [style, used] : usedStyles_)
+            if (!names.count(style)) names[style] = QString("Style %1").arg(style);
+        out.GroupBegin();
+        out.Control("stylesheet");
+        for (const auto& [style, name] : names) {
+            out.GroupBegin();
+            out.Control("s", style);
+            out.Text(Ucs4(name + ";"));
+            out.GroupEnd();
+        }
+        out.GroupEnd();
+    }
+
+    void ListTables(TRtfWriter& out) {
+        if (lists_.empty()) return;
+        out.GroupBegin();
+        out.Control("*");
+        out.Control("listtable");
+        for (size_t i = 0; i < lists_.size(); ++i) {
+            const int nfc = LevelNumbering(lists_[i]->format().style());
+            out.GroupBegin();
+            out.Control("list");
+            out.Control("listtemplateid", static_cast<int>(i) + 1);
+            for (int level = 0; level < 9; ++level) {
+                out.GroupBegin();
+                out.Control("listlevel");
+                out.Control("levelnfc", nfc);
+                out.Control("levelnfcn", nfc);
+                out.Control("leveljc", 0);
+                out.Control("levelstartat", 1);
+                out.GroupBegin();
+                out.Control("leveltext");
+                if (nfc == 23) {
+                    out.Raw("\\'01");
+                    out.Text(U"\u2022;");
+                } else {
+                    out.Raw("\\'02\\'");
+                    out.Raw(std::string(1, char('0' + level)) + "0.;");
+                }
+                out.GroupEnd();
+                out.GroupBegin();
+                out.Control("levelnumbers");
+                out.Raw(nfc == 23 ? ";" : "\\'01;");
+                out.GroupEnd();
+                out.Control("fi", -360);
+                out.Control("li", 720 * (level + 1));
+                out.GroupEnd();
+            }
+            out.Control("listid", static_cast<int>(i) + 1);
+            out.GroupEnd();
+        }
+        out.GroupEnd();
+        out.GroupBegin();
+        out.Control("*");
+        out.Control("listoverridetable");
+        for (size_t i = 0; i < lists_.size(); ++i) {
+            out.GroupBegin();
+            out.Control("listoverride");
+            out.Control("listid", static_cast<int>(i) + 1);
+            out.Control("listoverridecount", 0);
+            out.Control("ls", static_cast<int>(i) + 1);
+            out.GroupEnd();
+        }
+        out.GroupEnd();
+    }
+
+    const QTextDocument& document_;
+    TRtfWriter body_;
+    std::vector<QString> fonts_;
+    std::vector<QRgb> colours_;
+    std::map<int, bool> usedStyles_;
+    std::vector<QTextList*> lists_;
+};
+
+} // namespace
+
+std::string WriteRtfDocument(const QTextDocument& document) { return TRtfComposer(document).Compose(); }
+
+} // namespace zk::dokrano

@@ -1,0 +1,630 @@
+// Builds a QTextDocument from the tokens of the RTF reader.
+#include "RtfDocument.h"
+
+#include "dokrano/RtfReader.h"
+#include "dokrano/RtfWriter.h"
+
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace zk::dokrano {
+
+namespace {
+
+enum class TDestination {
+    Text, FontTable, ColorTable, StyleSheet, Picture, FieldInstruction, ListTable, ListOverrideTable, Numbering, Ignored
+};
+
+// Twips (1/1440 inch) to pixels at 96 per inch.
+qreal Pixels(int twips) { return twips / 15.0; }
+
+struct TParagraph {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int leftIndent = 0, rightIndent = 0, firstIndent = 0, spaceBefore = 0, spaceAfter = 0;
+    int style = 0;
+    int list = 0; // \lsN
+    int level = 0;
+    std::optional<QTextListFormat::Style> numbering; // \pn
+    bool inTable = false;
+    bool boxed = false;
+    bool pageBreakBefore = false;
+};
+
+struct TGroup {
+    TDestination destination = TDestination::Text;
+    QTextCharFormat chars;
+    QString link;
+    TParagraph paragraph;
+};
+
+struct TCellDefinition {
+    int right = 0;
+    int column = 0; // first column of the table's grid that the cell covers
+    int span = 1;
+    bool mergedWithLeft = false;  // \clmrg
+    bool mergedWithAbove = false; // \clvmrg
+};
+
+QTextListFormat::Style ListStyle(int levelNumbering) {
+    switch (levelNumbering) {
+    case 0: return QTextListFormat::ListDecimal;
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    default: return QTextListFormat::ListDisc;
+    }
+}
+
+// A packed device-independent bitmap made into a BMP file.
+QImage DibImage(const QByteArray& dib) {
+    if (dib.size() < 40) return {};
+    const auto word = [&](int at, int size) {
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<quint8>(dib[at + i]);
+        return value;
+    };
+    const quint32 headerSize = word(0, 4);
+    const quint32 bitCount = word(14, 2);
+    const quint32 compression = word(16, 4);
+    quint32 colours = word(32, 4);
+    if (colours == 0 && bitCount <= 8) colours = 1u << bitCount;
+    const quint64 offset = 14 + quint64(headerSize) + quint64(colours) * 4 + (compression == 3 ? 12 : 0);
+    if (headerSize < 40 || offset > quint64(dib.size()) + 14) return {};
+    QByteArray file("BM");
+    for (quint64 value : {quint64(dib.size()) + 14, quint64(0), offset})
+        for (int i = 0; i < 4; ++i) file += char((value >> (8 * i)) & 0xFF);
+    return QImage::fromData(file + dib, "BMP");
+}
+
+class TDocumentBuilder : public IRtfSink {
+public:
+    explicit TDocumentBuilder(QTextDocument& document) : document_(document), cursor_(&document) {
+        groups_.emplace_back();
+    }
+
+    uint32_t Finish(uint32_t problems) {
+        if (current_.inTable) current_ = TParagraph();
+        EndTable();
+        ApplyParagraph(current_);
+        QVariantMap styles;
+        for (const auto& [number, name] : styleNames_) styles.insert(QString::number(number), name);
+        document_.setProperty(RtfStylesProperty, styles);
+        return problems | problems_;
+    }
+
+    void GroupBegin() override {
+        groups_.push_back(groups_.back());
+        TGroup& group = groups_.back();
+        if (group.destination == TDestination::FontTable) fontName_.clear();
+        if (group.destination == TDestination::ListTable) pendingLevels_.emplace_back(-1);
+    }
+
+    void GroupEnd() override {
+        if (groups_.size() == 1) return;
+        const TGroup closed = groups_.back();
+        groups_.pop_back();
+        TGroup& parent = groups_.back();
+        switch (closed.destination) {
+        case TDestination::Picture:
+            if (parent.destination != TDestination::Picture) InsertPicture();
+            break;
+        case TDestination::Numbering:
+            if (parent.destination != TDestination::Numbering) parent.paragraph.numbering = closed.paragraph.numbering;
+            break;
+        case TDestination::StyleSheet:
+            if (parent.destination == TDestination::StyleSheet && styleNumber_ >= 0 && !styleName_.isEmpty()) {
+                styleNames_[styleNumber_] = styleName_.trimmed();
+                }
+            styleName_.clear();
+            styleNumber_ = 0;
+            break;
+        default: break;
+        }
+    }
+
+    bool WantsDestination(std::string_view word) override {
+        static const std::set<std::string_view> wanted = {"listtable", "listoverridetable", "pn", "fldinst",
+                                                          "shppict", "cs"};
+        return wanted.count(word) > 0;
+    }
+
+    void Control(std::string_view word, std::optional<int32_t> param) override {
+        TGroup& group = groups_.back();
+        const int value = param.value_or(1);
+        switch (group.destination) {
+        case TDestination::FontTable:
+            if (word == "f") font_ = value;
+            return;
+        case TDestination::ColorTable:
+            if (word == "red") colour_.setRed(std::clamp(value, 0, 255));
+            if (word == "green") colour_.setGreen(std::clamp(value, 0, 255));
+            if (word == "blue") colour_.setBlue(std::clamp(value, 0, 255));
+            colourGiven_ = colourGiven_ || word == "red" || word == "green" || word == "blue";
+            return;
+        case TDestination::StyleSheet:
+            if (word == "s") styleNumber_ = value;
+            if (word == "cs" || word == "ds" || word == "ts") styleNumber_ = -1; // only paragraph styles count
+            return;
+        case TDestination::Picture:
+            PictureControl(word, param);
+            return;
+        case TDestination::ListTable:
+            if (word == "levelnfc" && !pendingLevels_.empty()) pendingLevels_.back() = value;
+            if (word == "listid") {
+                std::vector<int> levels;
+                for (int nfc : pendingLevels_)
+                    if (nfc >= 0) levels.push_back(nfc);
+                listLevels_[value] = levels;
+                pendingLevels_.clear();
+            }
+            return;
+        case TDestination::ListOverrideTable:
+            if (word == "listid") overrideList_ = value;
+            if (word == "ls") overrides_[value] = overrideList_;
+            return;
+        case TDestination::Numbering:
+            NumberingControl(word, group.paragraph);
+            return;
+        case TDestination::FieldInstruction:
+        case TDestination::Ignored: return;
+        case TDestination::Text: break;
+        }
+        TextControl(word, param, value, group);
+        current_ = groups_.back().paragraph;
+    }
+
+    void Text(std::u32string_view text) override {
+        const QString string = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+        TGroup& group = groups_.back();
+        switch (group.destination) {
+        case TDestination::Text: return Insert(string, group);
+        case TDestination::FontTable: return FontText(string);
+        case TDestination::ColorTable:
+            for (QChar c : string)
+                if (c == ';') {
+                    colours_.push_back(colourGiven_ ? colour_ : QColor());
+                    colour_ = QColor(0, 0, 0);
+                    colourGiven_ = false;
+                }
+            return;
+        case TDestination::StyleSheet: styleName_ += QString(string).remove(';'); return;
+        case TDestination::Picture: pictureHex_ += string.toLatin1(); return;
+        case TDestination::FieldInstruction: instruction_ += string; return;
+        default: return;
+        }
+    }
+
+    void Binary(std::string_view bytes) override {
+        if (groups_.back().destination == TDestination::Picture)
+            pictureBinary_ += QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+
+private:
+    void TextControl(std::string_view word, std::optional<int32_t> param, int value, TGroup& group) {
+        QTextCharFormat& chars = group.chars;
+        TParagraph& paragraph = group.paragraph;
+        static const std::map<std::string_view, TDestination> destinations = {
+            {"fonttbl", TDestination::FontTable}, {"colortbl", TDestination::ColorTable},
+            {"stylesheet", TDestination::StyleSheet}, {"pict", TDestination::Picture},
+            {"fldinst", TDestination::FieldInstruction}, {"listtable", TDestination::ListTable},
+            {"listoverridetable", TDestination::ListOverrideTable}, {"pn", TDestination::Numbering},
+            {"info", TDestination::Ignored}, {"header", TDestination::Ignored}, {"footer", TDestination::Ignored},
+            {"headerl", TDestination::Ignored}, {"headerr", TDestination::Ignored}, {"headerf", TDestination::Ignored},
+            {"footerl", TDestination::Ignored}, {"footerr", TDestination::Ignored}, {"footerf", TDestination::Ignored},
+            {"footnote", TDestination::Ignored}, {"pntext", TDestination::Ignored}, {"listtext", TDestination::Ignored},
+            {"nonshppict", TDestination::Ignored}, {"objdata", TDestination::Ignored}, {"xe", TDestination::Ignored},
+            {"tc", TDestination::Ignored},
+        };
+        if (const auto found = destinations.find(word); found != destinations.end()) {
+            group.destination = found->second;
+            if (found->second == TDestination::Picture) StartPicture();
+            if (found->second == TDestination::FieldInstruction) instruction_.clear();
+            return;
+        }
+        if (word == "object") {
+            problems_ |= rpObject;
+            group.destination = TDestination::Ignored;
+        } else if (word == "result") {
+            group.destination = TDestination::Text;
+        } else if (word == "fldrslt") {
+            group.link = LinkOf(instruction_);
+        } else if (word == "plain") {
+            chars = QTextCharFormat();
+        } else if (word == "b") {
+            chars.setFontWeight(value ? QFont::Bold : QFont::Normal);
+        } else if (word == "i") {
+            chars.setFontItalic(value != 0);
+        } else if (word == "ul") {
+            chars.setFontUnderline(value != 0);
+        } else if (word == "ulnone") {
+            chars.setFontUnderline(false);
+        } else if (word == "strike") {
+            chars.setFontStrikeOut(value != 0);
+        } else if (word == "super") {
+            chars.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        } else if (word == "sub") {
+            chars.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        } else if (word == "nosupersub") {
+            chars.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        } else if (word == "fs" && param && *param > 0) {
+            chars.setFontPointSize(std::min(*param, 3276) / 2.0);
+        } else if (word == "f" && param) {
+            if (const auto found = fontNames_.find(*param); found != fontNames_.end())
+                chars.setFontFamilies(QStringList{found->second});
+        } else if (word == "cf" && param) {
+            if (const QColor colour = Colour(*param); colour.isValid()) chars.setForeground(colour);
+            else chars.clearForeground();
+        } else if ((word == "highlight" || word == "cb" || word == "chcbpat") && param) {
+            if (const QColor colour = Colour(*param); colour.isValid()) chars.setBackground(colour);
+            else chars.clearBackground();
+        } else if (word == "pard") {
+            paragraph = TParagraph();
+        } else if (word == "ql") {
+            paragraph.alignment = Qt::AlignLeft;
+        } else if (word == "qr") {
+            paragraph.alignment = Qt::AlignRight;
+        } else if (word == "qc") {
+            paragraph.alignment = Qt::AlignHCenter;
+        } else if (word == "qj") {
+            paragraph.alignment = Qt::AlignJustify;
+        } else if (word == "li") {
+            paragraph.leftIndent = value;
+        } else if (word == "ri") {
+            paragraph.rightIndent = value;
+        } else if (word == "fi") {
+            paragraph.firstIndent = value;
+        } else if (word == "sb") {
+            paragraph.spaceBefore = value;
+        } else if (word == "sa") {
+            paragraph.spaceAfter = value;
+        } else if (word == "s") {
+            paragraph.style = value;
+            if (value != 0 && !styleNames_.count(value)) problems_ |= rpUnknownStyle;
+        } else if (word == "ls") {
+            paragraph.list = value;
+        } else if (word == "ilvl") {
+            paragraph.level = std::clamp(value, 0, 8);
+        } else if (word == "intbl") {
+            paragraph.inTable = true;
+        } else if (word == "box" || word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr") {
+            if (!cellBorders_) paragraph.boxed = true;
+        } else if (word == "pagebb") {
+            paragraph.pageBreakBefore = true;
+        } else if (word == "par") {
+            EndParagraph(paragraph);
+        } else if (word == "page") {
+            EndParagraph(paragraph);
+            pageBreak_ = true;
+        } else if (word == "line") {
+            Insert(QString(QChar::LineSeparator), group);
+        } else if (word == "trowd") {
+            rowDefinition_.clear();
+            cell_ = {};
+        } else if (word == "clmrg") {
+            cell_.mergedWithLeft = true;
+        } else if (word == "clvmrg") {
+            cell_.mergedWithAbove = true;
+        } else if (word == "clbrdrt" || word == "clbrdrb" || word == "clbrdrl" || word == "clbrdrr") {
+            cellBorders_ = true; // the \brdr words after it describe a cell border
+        } else if (word == "cellx") {
+            cell_.right = value;
+            rowDefinition_.push_back(cell_);
+            cell_ = {};
+            cellBorders_ = false;
+        } else if (word == "cell") {
+            EndCell(paragraph);
+        } else if (word == "row") {
+            EndRow();
+        } else if (word == "nestcell") {
+            Insert("\t", group);
+        } else if (word == "nestrow") {
+            Insert(QString(QChar::LineSeparator), group);
+        }
+    }
+
+    static QString LinkOf(const QString& instruction) {
+        const QString text = instruction.trimmed();
+        if (!text.startsWith("HYPERLINK", Qt::CaseInsensitive)) return {};
+        const qsizetype open = text.indexOf('"');
+        const qsizetype close = open < 0 ? -1 : text.indexOf('"', open + 1);
+        return close > open ? text.mid(open + 1, close - open - 1) : text.mid(9).trimmed();
+    }
+
+    QColor Colour(int index) const {
+        return index >= 0 && index < static_cast<int>(colours_.size()) ? colours_[static_cast<size_t>(index)] : QColor();
+    }
+
+    void FontText(const QString& text) {
+        for (QChar c : text) {
+            if (c == ';') {
+                fontNames_[font_] = fontName_.trimmed();
+                fontName_.clear();
+            } else {
+                fontName_ += c;
+            }
+        }
+    }
+
+    void NumberingControl(std::string_view word, TParagraph& paragraph) {
+        static const std::map<std::string_view, QTextListFormat::Style> styles = {
+            {"pnlvlblt", QTextListFormat::ListDisc},   {"pndec", QTextListFormat::ListDecimal},
+            {"pnucrm", QTextListFormat::ListUpperRoman}, {"pnlcrm", QTextListFormat::ListLowerRoman},
+            {"pnucltr", QTextListFormat::ListUpperAlpha}, {"pnlcltr", QTextListFormat::ListLowerAlpha},
+        };
+        if (const auto found = styles.find(word); found != styles.end()) paragraph.numbering = found->second;
+    }
+
+    // Text goes into the current paragraph, or first opens or leaves a table.
+    void Insert(const QString& text, const TGroup& group) {
+        current_ = group.paragraph;
+        PlaceParagraph(group.paragraph);
+        QTextCharFormat format = group.chars;
+        if (!group.link.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(group.link);
+        }
+        cursor_.insertText(text, format);
+    }
+
+    void PlaceParagraph(const TParagraph& paragraph) {
+        if (!paragraph.inTable) return EndTable();
+        if (!table_) {
+            // The table follows the paragraph before it, with no empty one between.
+            if (cursor_.block().text().isEmpty() && cursor_.block().previous().isValid() && !cursor_.currentTable())
+                cursor_.deletePreviousChar();
+            table_ = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(rowDefinition_.size())));
+            QTextTableFormat format = table_->format();
+            format.setCellPadding(3);
+            format.setCellSpacing(0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            table_->setFormat(format);
+            row_ = 0;
+            rows_.clear();
+            edges_.clear();
+            StartRow();
+        } else if (!rowOpen_) {
+            table_->appendRows(1);
+            ++row_;
+            StartRow();
+        }
+        const int column = GridColumn();
+        if (table_->columns() < column + 1) table_->appendColumns(column + 1 - table_->columns());
+        QTextTableCell cell = table_->cellAt(row_, column);
+        if (cursor_.currentTable() != table_ || table_->cellAt(cursor_) != cell) cursor_ = cell.firstCursorPosition();
+    }
+
+    // Places the row's cells on the grid of all cell edges the table has shown so far.
+    void StartRow() {
+        column_ = 0;
+        rowOpen_ = true;
+        for (const TCellDefinition& cell : rowDefinition_)
+            if (!std::binary_search(edges_.begin(), edges_.end(), cell.right))
+                edges_.insert(std::upper_bound(edges_.begin(), edges_.end(), cell.right), cell.right);
+        int left = std::numeric_limits<int>::min();
+        for (TCellDefinition& cell : rowDefinition_) {
+            cell.column = static_cast<int>(std::upper_bound(edges_.begin(), edges_.end(), left) - edges_.begin());
+            const int end = static_cast<int>(std::upper_bound(edges_.begin(), edges_.end(), cell.right) - edges_.begin());
+            cell.span = std::max(1, end - cell.column);
+            left = cell.right;
+        }
+    }
+
+    int GridColumn() const {
+        if (rowDefinition_.empty()) return column_;
+        const size_t last = rowDefinition_.size() - 1;
+        const TCellDefinition& cell = rowDefinition_[std::min(static_cast<size_t>(column_), last)];
+        return static_cast<size_t>(column_) <= last ? cell.column : cell.column + cell.span + (column_ - static_cast<int>(last)) - 1;
+    }
+
+    void EndCell(const TParagraph& paragraph) {
+        PlaceParagraph(paragraph);
+        if (!table_) return;
+        ApplyParagraph(paragraph);
+        ++column_;
+    }
+
+    void EndRow() {
+        if (!table_ || !rowOpen_) return;
+        rows_.push_back(rowDefinition_);
+        rowOpen_ = false;
+    }
+
+    // Merges wide cells and the cells the row definitions mark, then leaves the table.
+    void EndTable() {
+        if (!table_) return;
+        const auto find = [&](size_t row, int column) -> const TCellDefinition* {
+            if (row >= rows_.size()) return nullptr;
+            for (const TCellDefinition& cell : rows_[row])
+                if (cell.column == column) return &cell;
+            return nullptr;
+        };
+        for (size_t row = 0; row < rows_.size() && static_cast<int>(row) < table_->rows(); ++row) {
+            const std::vector<TCellDefinition>& cells = rows_[row];
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const TCellDefinition& cell = cells[i];
+                if (cell.mergedWithLeft || cell.mergedWithAbove) continue;
+                int columns = cell.span;
+                for (size_t next = i + 1; next < cells.size() && cells[next].mergedWithLeft; ++next) columns += cells[next].span;
+                int rows = 1;
+                for (const TCellDefinition* below = find(row + 1, cell.column); below && below->mergedWithAbove;
+                     below = find(row + static_cast<size_t>(++rows), cell.column)) {}
+                columns = std::min(columns, table_->columns() - cell.column);
+                rows = std::min(rows, table_->rows() - static_cast<int>(row));
+                if (columns >= 1 && (rows > 1 || columns > 1))
+                    table_->mergeCells(static_cast<int>(row), cell.column, rows, columns);
+            }
+        }
+        cursor_ = table_->lastCursorPosition();
+        cursor_.movePosition(QTextCursor::NextBlock);
+        table_ = nullptr;
+    }
+
+    void EndParagraph(const TParagraph& paragraph) {
+        PlaceParagraph(paragraph);
+        ApplyParagraph(paragraph);
+        cursor_.insertBlock(QTextBlockFormat());
+    }
+
+    // The paragraph properties in force at its end go to the current block.
+    void ApplyParagraph(const TParagraph& paragraph) {
+        QTextBlockFormat format;
+        format.setAlignment(paragraph.alignment);
+        format.setLeftMargin(Pixels(paragraph.leftIndent));
+        format.setRightMargin(Pixels(paragraph.rightIndent));
+        format.setTextIndent(Pixels(paragraph.firstIndent));
+        format.setTopMargin(Pixels(paragraph.spaceBefore));
+        format.setBottomMargin(Pixels(paragraph.spaceAfter));
+        if (paragraph.style != 0) format.setProperty(ParagraphStyleProperty, paragraph.style);
+        if (paragraph.boxed) format.setProperty(BoxedParagraphProperty, true);
+        if (pageBreak_ || paragraph.pageBreakBefore) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        pageBreak_ = false;
+        cursor_.setBlockFormat(format);
+        ApplyList(paragraph);
+    }
+
+    void ApplyList(const TParagraph& paragraph) {
+        std::optional<QTextListFormat::Style> style = paragraph.numbering;
+        if (paragraph.list > 0) {
+            const auto list = listLevels_.find(overrides_.count(paragraph.list) ? overrides_[paragraph.list] : -1);
+            const int nfc = list != listLevels_.end() && paragraph.level < static_cast<int>(list->second.size())
+                                ? list->second[static_cast<size_t>(paragraph.level)]
+                                : 23;
+            style = ListStyle(nfc);
+        }
+        if (!style) return;
+        const std::pair<int, int> key{paragraph.list > 0 ? paragraph.list : -1 - static_cast<int>(*style), paragraph.level};
+        if (QTextList* list = lists_[key]) {
+            list->add(cursor_.block());
+            return;
+        }
+        QTextListFormat format;
+        format.setStyle(*style);
+        format.setIndent(paragraph.level + 1);
+        lists_[key] = cursor_.createList(format);
+    }
+
+    void StartPicture() {
+        pictureControls_.clear();
+        pictureHex_.clear();
+        pictureBinary_.clear();
+    }
+
+    void PictureControl(std::string_view word, std::optional<int32_t> param) {
+        pictureControls_.emplace_back(std::string(word), param);
+    }
+
+    void InsertPicture() {
+        QByteArray data = pictureBinary_.isEmpty() ? QByteArray::fromHex(pictureHex_) : pictureBinary_;
+        std::map<std::string, int> values;
+        std::string kind;
+        TRtfWriter group;
+        group.GroupBegin();
+        group.Control("pict");
+        for (const auto& [word, param] : pictureControls_) {
+            if (word == "bin") continue;
+            group.Control(word, param);
+            values[word] = param.value_or(1);
+            if (word == "pngblip" || word == "jpegblip" || word == "dibitmap" || word == "wmetafile" ||
+                word == "emfblip" || word == "wbitmap" || word == "macpict")
+                kind = word;
+        }
+        group.Hex(std::string_view(data.constData(), static_cast<size_t>(data.size())));
+        group.GroupEnd();
+
+        QImage image;
+        if (kind == "pngblip" || kind == "jpegblip") image = QImage::fromData(data);
+        if (kind == "dibitmap") image = DibImage(data);
+        const auto size = [&](const char* goal, const char* plain, int fallback) {
+            const int twips = values[goal] > 0 ? values[goal] : 0;
+            if (twips > 0) return Pixels(twips);
+            return image.isNull() ? qreal(fallback) : qreal(values[plain] > 0 ? values[plain] : fallback);
+        };
+        qreal width = size("picwgoal", "picw", image.isNull() ? 32 : image.width());
+        qreal height = size("pichgoal", "pich", image.isNull() ? 32 : image.height());
+        if (values["picscalex"] > 0) width = width * values["picscalex"] / 100;
+        if (values["picscaley"] > 0) height = height * values["picscaley"] / 100;
+        width = std::clamp<qreal>(width, 1, 4000);
+        height = std::clamp<qreal>(height, 1, 4000);
+        if (image.isNull()) {
+            problems_ |= rpPicture;
+            image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::gray);
+            painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
+        }
+        const QString name = QString("dkpict:%1").arg(++pictures_);
+        document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat format;
+        format.setName(name);
+        format.setWidth(width);
+        format.setHeight(height);
+        format.setProperty(PictureGroupProperty, QByteArray::fromStdString(group.Rtf()));
+        PlaceParagraph(groups_.back().paragraph);
+        cursor_.insertImage(format);
+    }
+
+    QTextDocument& document_;
+    QTextCursor cursor_;
+    std::vector<TGroup> groups_;
+    uint32_t problems_ = 0;
+    TParagraph current_; // the paragraph properties of the text read last
+    bool pageBreak_ = false;
+
+    std::map<int, QString> fontNames_;
+    int font_ = 0;
+    QString fontName_;
+    std::vector<QColor> colours_;
+    QColor colour_{0, 0, 0};
+    bool colourGiven_ = false;
+    std::map<int, QString> styleNames_;
+    int styleNumber_ = 0;
+    QString styleName_;
+
+    std::vector<int> pendingLevels_;
+    std::map<int, std::vector<int>> listLevels_; // \listid: \levelnfc of each level
+    std::map<int, int> overrides_;               // \ls: \listid
+    int overrideList_ = 0;
+    std::map<std::pair<int, int>, QTextList*> lists_;
+
+    QString instruction_;
+
+    std::vector<TCellDefinition> rowDefinition_;
+    TCellDefinition cell_;
+    bool cellBorders_ = false;
+    QTextTable* table_ = nullptr;
+    int row_ = 0, column_ = 0;
+    bool rowOpen_ = false;
+    std::vector<int> edges_; // right cell edges of the table, ascending
+    std::vector<std::vector<TCellDefinition>> rows_;
+
+    std::vector<std::pair<std::string, std::optional<int32_t>>> pictureControls_;
+    QByteArray pictureHex_;
+    QByteArray pictureBinary_;
+    int pictures_ = 0;
+};
+
+} // namespace
+
+uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
+    document.clear();
+    TDocumentBuilder builder(document);
+    const uint32_t problems = ReadRtf(rtf, builder);
+    return builder.Finish(problems);
+}
+
+} // namespace zk::dokrano
