@@ -19,6 +19,7 @@ struct TGroupState {
     TCharset charset = TCharset::Western;
     bool muted = false;     // inside a skipped {\* } destination
     bool fontTable = false; // inside \fonttbl
+    bool announced = false; // the sink saw the group begin, so it sees it end
 };
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -78,7 +79,8 @@ private:
             return;
         }
         stack_.push_back(State());
-        if (!Muted()) sink_.GroupBegin();
+        State().announced = !Muted();
+        if (State().announced) sink_.GroupBegin();
     }
 
     void Close() {
@@ -93,9 +95,9 @@ private:
             problems_ |= rpStructure; // a brace without its opening one
             return;
         }
-        const bool wasMuted = Muted();
+        const bool announced = State().announced;
         stack_.pop_back();
-        if (!wasMuted) sink_.GroupEnd();
+        if (announced) sink_.GroupEnd();
     }
 
     // One character of text in the group's code page, or one skipped after \uN.

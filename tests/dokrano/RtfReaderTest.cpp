@@ -64,8 +64,8 @@ TEST(RtfReaderTest, DecodesTextByCodePageFontCharsetAndUnicode) {
 
 TEST(RtfReaderTest, ReportsWordsParametersGroupsAndBinaryData) {
     TRecordingSink sink;
-    EXPECT_EQ(ReadRtf("{\\rtf1\\b\\fs-24 x\\par{\\pict\\bin3 }{\\}y}", sink), 0u);
-    EXPECT_EQ(sink.events, "{\\rtf1 \\b \\fs-24 \"1\"\\par {\\pict }\"1\"}");
+    EXPECT_EQ(ReadRtf("{\\rtf1\\b\\fs-24 x\\par{\\pict\\bin3 }{\\}y{\\*\\falt z}}", sink), 0u);
+    EXPECT_EQ(sink.events, "{\\rtf1 \\b \\fs-24 \"1\"\\par {\\pict }\"1\"{}}") << "a skipped group still ends";
     EXPECT_EQ(sink.binary, "}{\\");
 }
 

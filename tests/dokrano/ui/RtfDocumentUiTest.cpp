@@ -1,6 +1,7 @@
 #include "dokrano/ui/RtfDocument.h"
 
 #include "dokrano/RtfReader.h"
+#include "DocumentShape.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,6 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace zk::dokrano {
 namespace {

@@ -1,0 +1,103 @@
+// Our RTF against LibreOffice: what it makes of our files, and what we make of its files.
+#include "dokrano/ui/RtfDocument.h"
+
+#include "DocumentShape.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace zk::dokrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One soffice call converts every file given; it starts slowly, so calls are few.
+void Convert(const fs::path& profile, const std::string& options, const fs::path& out,
+             const std::vector<fs::path>& files) {
+    std::string command = "soffice -env:UserInstallation=file://" + profile.string() + " --headless " + options +
+                          " --outdir '" + out.string() + "'";
+    for (const fs::path& file : files) command += " '" + file.string() + "'";
+    command += " >'" + (out / "soffice.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << test::ReadFileBytes(out / "soffice.log");
+}
+
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+// Cyrillic, the euro sign, a character outside Windows-1251, bold, lists, a spanned table, a
+// link, a picture and a page break.
+void BuildFeatureDocument(QTextDocument& document) {
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
+    document.setHtml(QString::fromUtf8(
+        "<p>Привет, мир € ✓ <b>жирный</b> обычный</p>"
+        "<ul><li>пункт один</li><li>пункт два</li></ul><ol><li>первый</li><li>второй</li></ol>"
+        "<table border=1><tr><td>А1</td><td>Б1</td></tr><tr><td colspan=2>широкая</td></tr></table>"
+        "<p>ссылка <a href=\"http://example.org/\">сайт</a></p>"
+        "<p style=\"page-break-before:always\">вторая страница <img src=\"p.png\" width=20 height=10></p>"));
+}
+
+TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path profile = dir / "profile";
+    fs::create_directories(dir / "ours");
+    fs::create_directories(dir / "theirs");
+
+    QTextDocument feature;
+    BuildFeatureDocument(feature);
+    test::WriteFileBytes(dir / "ours" / "feature.rtf", WriteRtfDocument(feature));
+    const fs::path ours = dir / "ours" / "feature.rtf";
+    Convert(profile, "--convert-to 'txt:Text (encoded):UTF8'", dir / "ours", {ours});
+    Convert(profile, "--convert-to html", dir / "ours", {ours});
+    Convert(profile, "--convert-to pdf", dir / "ours", {ours});
+
+    EXPECT_EQ(test::ReadFileBytes(dir / "ours" / "feature.txt"),
+              "\xEF\xBB\xBF" "Привет, мир € ✓ жирный обычный\n"
+              "    • пункт один\n    • пункт два\n    1. первый\n    2. второй\n"
+              "А1\nБ1\nширокая\n\nссылка сайт\nвторая страница \n");
+    const std::string html = test::ReadFileBytes(dir / "ours" / "feature.html");
+    EXPECT_NE(html.find("<b>жирный</b>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<a href=\"http://example.org/\""), std::string::npos);
+    EXPECT_NE(html.find("<td colspan=\"2\""), std::string::npos);
+    EXPECT_NE(html.find("width=\"20\" height=\"10\""), std::string::npos) << "the picture keeps its size";
+    size_t items = 0;
+    for (size_t at = html.find("<li"); at != std::string::npos; at = html.find("<li", at + 1)) ++items;
+    EXPECT_EQ(items, 4u);
+    EXPECT_NE(Output("pdfinfo '" + (dir / "ours" / "feature.pdf").string() + "'").find("Pages:           2"),
+              std::string::npos);
+
+    const std::vector<std::string> fixtures = {"features.html", "lists-and-tables.html"};
+    std::vector<fs::path> sources;
+    for (const std::string& name : fixtures) {
+        sources.push_back(dir / "theirs" / name);
+        fs::copy_file(fs::path(ZK_TEST_SOURCE_DIR) / "fixtures" / name, sources.back());
+    }
+    Convert(profile, "--infilter='HTML (StarWriter)' --convert-to 'rtf:Rich Text Format'", dir / "theirs", sources);
+    for (const fs::path& source : sources) {
+        SCOPED_TRACE(source.filename().string());
+        fs::path rtf = source;
+        rtf.replace_extension(".rtf");
+        QTextDocument theirs;
+        EXPECT_EQ(ReadRtfDocument(test::ReadFileBytes(rtf), theirs), 0u);
+        QTextDocument qt;
+        qt.setHtml(QString::fromStdString(test::ReadFileBytes(source)));
+        EXPECT_EQ(test::ShapeOf(theirs), test::ShapeOf(qt));
+    }
+}
+
+} // namespace
+} // namespace zk::dokrano
