@@ -1,0 +1,284 @@
+#include "ItemExport.h"
+
+#include "RtfDocument.h"
+#include "common/CodePage.h"
+#include "common/FileWrite.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <map>
+
+namespace zk::dokrano {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QString ListMarker(const QTextBlock& block) {
+    QTextList* list = block.textList();
+    if (!list) return {};
+    const QTextListFormat::Style style = list->format().style();
+    const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+                        style == QTextListFormat::ListSquare;
+    return (bullet ? QString(QChar(0x2022)) : list->itemText(block)) + ' ';
+}
+
+QString PlainBlockText(const QTextBlock& block) {
+    QString text = ListMarker(block) + block.text();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text.replace(QChar::LineSeparator, QChar('\n'));
+}
+
+QString CellText(const QTextTableCell& cell) {
+    QStringList parts;
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+        if (it.currentBlock().isValid()) parts << PlainBlockText(it.currentBlock()).replace('\n', ' ');
+    return parts.join(' ');
+}
+
+void FrameText(QTextFrame* frame, QStringList& lines) {
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+            for (int row = 0; row < table->rows(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < table->columns(); ++column) {
+                    const QTextTableCell cell = table->cellAt(row, column);
+                    cells << (cell.row() == row && cell.column() == column ? CellText(cell) : QString());
+                }
+                lines << cells.join('\t');
+            }
+        } else if (QTextFrame* child = it.currentFrame()) {
+            FrameText(child, lines);
+        } else {
+            lines << PlainBlockText(it.currentBlock()).split('\n');
+        }
+    }
+}
+
+// Where no blank lies within the width, the line is cut at the width.
+void Wrap(const QString& line, int width, QStringList& out) {
+    QString rest = line;
+    while (rest.size() > width) {
+        qsizetype cut = rest.lastIndexOf(' ', width);
+        if (cut <= 0) {
+            out << rest.left(width);
+            rest = rest.mid(width);
+        } else {
+            out << rest.left(cut);
+            rest = rest.mid(cut + 1);
+        }
+    }
+    out << rest;
+}
+
+QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+QString ColourName(const QColor& colour) { return colour.name(QColor::HexRgb); }
+
+// "img<n>.png" with the first number no file in Folder has.
+fs::path NextPictureName(const fs::path& folder) {
+    for (int number = 1;; ++number) {
+        const fs::path path = folder / ("img" + std::to_string(number) + ".png");
+        if (!fs::exists(path)) return path;
+    }
+}
+
+class THtmlComposer {
+public:
+    THtmlComposer(const QTextDocument& document, bool styleSheet, const fs::path& folder)
+        : document_(document), styleSheet_(styleSheet), folder_(folder) {}
+
+    QString Compose(const QString& title) {
+        Frame(document_.rootFrame());
+        CloseList();
+        QString html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + Escaped(title) +
+                       "</title>\n";
+        if (styleSheet_) {
+            html += "<style>\n";
+            for (const auto& [style, name] : classes_) html += "." + name + " { " + style + " }\n";
+            html += "</style>\n";
+        }
+        return html + "</head>\n<body>\n" + body_ + "</body>\n</html>\n";
+    }
+
+private:
+    // The element's formats: a class when there is a style sheet, else a style attribute.
+    QString Attribute(const QString& style, const char* prefix) {
+        if (style.isEmpty()) return {};
+        if (!styleSheet_) return " style=\"" + style + "\"";
+        QString& name = classes_[style];
+        if (name.isEmpty()) name = prefix + QString::number(++classCount_);
+        return " class=\"" + name + "\"";
+    }
+
+    void Frame(QTextFrame* frame) {
+        for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+            if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
+                CloseList();
+                Table(table);
+            } else if (QTextFrame* child = it.currentFrame()) {
+                Frame(child);
+            } else {
+                Block(it.currentBlock(), "p");
+            }
+        }
+    }
+
+    void CloseList() {
+        if (list_) body_ += list_->format().style() <= QTextListFormat::ListSquare ? "</ul>\n" : "</ol>\n";
+        list_ = nullptr;
+    }
+
+    void Block(const QTextBlock& block, const char* element) {
+        QTextList* list = block.textList();
+        if (list != list_) {
+            CloseList();
+            if (list) body_ += list->format().style() <= QTextListFormat::ListSquare ? "<ul>\n" : "<ol>\n";
+            list_ = list;
+        }
+        const QString tag = list ? "li" : element;
+        body_ += "<" + tag + Attribute(BlockStyle(block.blockFormat()), "p") + ">" + Runs(block) + "</" + tag + ">\n";
+    }
+
+    static QString BlockStyle(const QTextBlockFormat& format) {
+        QStringList style;
+        const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+        if (alignment & Qt::AlignHCenter) style << "text-align: center";
+        else if (alignment & Qt::AlignRight) style << "text-align: right";
+        else if (alignment & Qt::AlignJustify) style << "text-align: justify";
+        if (format.leftMargin() > 0) style << QString("margin-left: %1px").arg(qRound(format.leftMargin()));
+        if (format.textIndent() != 0) style << QString("text-indent: %1px").arg(qRound(format.textIndent()));
+        if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) style << "page-break-before: always";
+        if (format.boolProperty(BoxedParagraphProperty)) style << "border: 1px solid #000000";
+        return style.join("; ");
+    }
+
+    static QString CharStyle(const QTextCharFormat& format) {
+        QStringList style;
+        const QStringList families = format.fontFamilies().toStringList();
+        if (!families.isEmpty() && !families.first().isEmpty()) style << "font-family: '" + families.first() + "'";
+        if (format.hasProperty(QTextFormat::FontPointSize)) style << QString("font-size: %1pt").arg(format.fontPointSize());
+        if (format.fontWeight() >= QFont::Bold) style << "font-weight: bold";
+        if (format.fontItalic()) style << "font-style: italic";
+        if (format.fontUnderline()) style << "text-decoration: underline";
+        else if (format.fontStrikeOut()) style << "text-decoration: line-through";
+        if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript) style << "vertical-align: super";
+        if (format.verticalAlignment() == QTextCharFormat::AlignSubScript) style << "vertical-align: sub";
+        if (format.hasProperty(QTextFormat::ForegroundBrush)) style << "color: " + ColourName(format.foreground().color());
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            style << "background-color: " + ColourName(format.background().color());
+        return style.join("; ");
+    }
+
+    QString Runs(const QTextBlock& block) {
+        QString html;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                for (int i = 0; i < fragment.length(); ++i) html += Picture(format.toImageFormat());
+                continue;
+            }
+            QString text = Escaped(fragment.text());
+            text.replace(QChar::LineSeparator, "<br>");
+            const QString attribute = Attribute(CharStyle(format), "c");
+            if (!attribute.isEmpty()) text = "<span" + attribute + ">" + text + "</span>";
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                text = "<a href=\"" + Escaped(format.anchorHref()) + "\">" + text + "</a>";
+            html += text;
+        }
+        return html.isEmpty() ? "<br>" : html;
+    }
+
+    QString Picture(const QTextImageFormat& format) {
+        const QVariant resource = document_.resource(QTextDocument::ImageResource, QUrl(format.name()));
+        QImage image = resource.value<QImage>();
+        if (image.isNull()) image = resource.value<QPixmap>().toImage();
+        if (image.isNull()) return {};
+        const fs::path path = NextPictureName(folder_);
+        if (!image.save(QString::fromStdString(path.string()), "PNG"))
+            throw fs::filesystem_error("cannot write the picture", path, std::make_error_code(std::errc::io_error));
+        const int width = qRound(format.width() > 0 ? format.width() : image.width());
+        const int height = qRound(format.height() > 0 ? format.height() : image.height());
+        return QString("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
+            .arg(QString::fromStdString(path.filename().string()))
+            .arg(width)
+            .arg(height);
+    }
+
+    void Table(QTextTable* table) {
+        body_ += "<table" + Attribute("border-collapse: collapse", "t") + ">\n";
+        const QString cellAttribute = Attribute("border: 1px solid #000000; padding: 3px; vertical-align: top", "t");
+        for (int row = 0; row < table->rows(); ++row) {
+            body_ += "<tr>\n";
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column) continue;
+                QString spans;
+                if (cell.rowSpan() > 1) spans += QString(" rowspan=\"%1\"").arg(cell.rowSpan());
+                if (cell.columnSpan() > 1) spans += QString(" colspan=\"%1\"").arg(cell.columnSpan());
+                body_ += "<td" + spans + cellAttribute + ">\n";
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+                    if (it.currentBlock().isValid()) Block(it.currentBlock(), "p");
+                CloseList();
+                body_ += "</td>\n";
+            }
+            body_ += "</tr>\n";
+        }
+        body_ += "</table>\n";
+    }
+
+    const QTextDocument& document_;
+    bool styleSheet_;
+    fs::path folder_;
+    QString body_;
+    QTextList* list_ = nullptr;
+    std::map<QString, QString> classes_; // style: class name
+    int classCount_ = 0;
+};
+
+} // namespace
+
+QStringList WrappedTextLines(const QTextDocument& document, int width) {
+    QStringList lines;
+    FrameText(document.rootFrame(), lines);
+    QStringList wrapped;
+    for (const QString& line : lines) Wrap(line, width, wrapped);
+    return wrapped;
+}
+
+QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet, const fs::path& target) {
+    return THtmlComposer(document, styleSheet, target.parent_path().empty() ? fs::path(".") : target.parent_path())
+        .Compose(title);
+}
+
+void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::path& target, const QString& title) {
+    std::string bytes;
+    switch (kind) {
+    case TExportKind::Rtf: bytes = WriteRtfDocument(document); break;
+    case TExportKind::Text:
+        bytes = CodePage::FromUtf8(WrappedTextLines(document).join("\r\n").toStdString());
+        break;
+    case TExportKind::UnicodeText: {
+        const QString text = QChar(QChar::ByteOrderMark) + WrappedTextLines(document).join("\r\n");
+        for (QChar c : text) {
+            bytes += static_cast<char>(c.unicode() & 0xFF);
+            bytes += static_cast<char>(c.unicode() >> 8);
+        }
+        break;
+    }
+    case TExportKind::HtmlCss:
+    case TExportKind::HtmlInline:
+        bytes = HtmlOf(document, title, kind == TExportKind::HtmlCss, target).toStdString();
+        break;
+    }
+    WriteFileReplacing(target, bytes);
+}
+
+} // namespace zk::dokrano

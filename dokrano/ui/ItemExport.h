@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+#include <filesystem>
+
+class QTextDocument;
+
+namespace zk::dokrano {
+
+enum class TExportKind {
+    Rtf,
+    Text,        // Windows-1251, lines wrapped at 80 columns
+    UnicodeText, // UTF-16LE with a byte-order mark, wrapped alike
+    HtmlCss,     // HTML with a style sheet
+    HtmlInline,  // HTML with the formats on each element
+};
+
+// The page title of HTML exports of one item.
+inline const QString ItemHtmlTitle = QString::fromUtf8("Файл ДК");
+
+// The lines of the document's text, tables' cells separated by tabs, each at most Width
+// characters (broken at blanks where one is near).
+QStringList WrappedTextLines(const QTextDocument& document, int width = 80);
+
+// The document as HTML; pictures are written beside Target as "img<n>.png", each taking the
+// next number no file has yet.
+QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet,
+               const std::filesystem::path& target);
+
+// Writes Document to Target in the chosen form, replacing Target as a whole. Throws
+// std::filesystem::filesystem_error when a file cannot be written.
+void ExportDocument(const QTextDocument& document, TExportKind kind, const std::filesystem::path& target,
+                    const QString& title = ItemHtmlTitle);
+
+} // namespace zk::dokrano

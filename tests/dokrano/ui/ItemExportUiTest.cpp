@@ -1,0 +1,101 @@
+#include "dokrano/ui/ItemExport.h"
+
+#include "dokrano/ui/RtfDocument.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace zk::dokrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+void BuildItem(QTextDocument& document) {
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    document.addResource(QTextDocument::ImageResource, QUrl("dot.png"), picture);
+    document.setHtml(QString(
+        "<p align=center><b>Требования</b> к <i>программе</i> & <span style='color:#ff0000'>цвет</span></p>"
+        "<p>" + QString("очень длинное предложение ").repeated(8) + "</p>"
+        "<p>" + QString("x").repeated(100) + "</p>"
+        "<ul><li>первый</li><li>второй</li></ul>"
+        "<table><tr><td>А</td><td>Б</td></tr><tr><td colspan=2>широкая</td></tr></table>"
+        "<p><a href='http://example.org/?a=1&b=2'>ссылка</a> <img src='dot.png' width=16 height=8></p>"));
+}
+
+// tidy's complaints, one a line, minus the ones this export may cause by design.
+std::string TidyComplaints(const fs::path& file) {
+    const std::string command = "tidy -q -e '" + file.string() + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    char buffer[4096];
+    for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pipe ? pclose(pipe) : -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "tidy failed or found errors:\n" << output;
+    return output;
+}
+
+TEST(ItemExportTest, HtmlIsTidyTitledAndWritesPicturesUnderFreeNumbers) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument document;
+    BuildItem(document);
+    for (const auto& [kind, name] : {std::pair{TExportKind::HtmlCss, "css.html"}, {TExportKind::HtmlInline, "inline.html"}}) {
+        SCOPED_TRACE(name);
+        ExportDocument(document, kind, dir / name);
+        EXPECT_EQ(TidyComplaints(dir / name), "");
+        const std::string html = test::ReadFileBytes(dir / name);
+        EXPECT_NE(html.find("<title>Файл ДК</title>"), std::string::npos);
+        EXPECT_NE(html.find("<a href=\"http://example.org/?a=1&amp;b=2\">"), std::string::npos);
+        EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
+        EXPECT_NE(html.find("<li"), std::string::npos);
+        EXPECT_EQ(html.find("<style>") != std::string::npos, kind == TExportKind::HtmlCss);
+        EXPECT_EQ(html.find("style=\"") != std::string::npos, kind == TExportKind::HtmlInline);
+    }
+    EXPECT_NE(test::ReadFileBytes(dir / "css.html").find("<img src=\"img1.png\" width=\"16\" height=\"8\""), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(dir / "inline.html").find("<img src=\"img2.png\""), std::string::npos);
+    EXPECT_EQ(QImage(QString::fromStdString((dir / "img1.png").string())).size(), QSize(8, 4));
+    EXPECT_TRUE(fs::exists(dir / "img2.png"));
+    EXPECT_FALSE(fs::exists(dir / "img3.png"));
+}
+
+TEST(ItemExportTest, TextIsWrappedAtEightyColumnsWithTabsBetweenCells) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument document;
+    BuildItem(document);
+    const QStringList lines = WrappedTextLines(document);
+    for (const QString& line : lines) EXPECT_LE(line.size(), 80) << line.toStdString();
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("А\tБ")));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("широкая\t")));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("• первый")));
+    EXPECT_TRUE(lines.contains(QString("x").repeated(80))) << "a word longer than a line is cut";
+    EXPECT_TRUE(lines.contains(QString("x").repeated(20)));
+
+    ExportDocument(document, TExportKind::Text, dir / "ansi.txt");
+    ExportDocument(document, TExportKind::UnicodeText, dir / "unicode.txt");
+    const std::string ansi = test::ReadFileBytes(dir / "ansi.txt");
+    EXPECT_EQ(ansi.substr(0, 11), "\xD2\xF0\xE5\xE1\xEE\xE2\xE0\xED\xE8\xFF ") << "Windows-1251";
+    const std::string unicode = test::ReadFileBytes(dir / "unicode.txt");
+    EXPECT_EQ(unicode.substr(0, 4), std::string("\xFF\xFE\x22\x04", 4)) << "byte-order mark, then UTF-16LE";
+    EXPECT_EQ(unicode.size(), 2 + 2 * (ansi.size()));
+}
+
+TEST(ItemExportTest, RtfExportIsTheWriterAndAFailedWriteKeepsTheOldFile) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument document;
+    BuildItem(document);
+    ExportDocument(document, TExportKind::Rtf, dir / "item.rtf");
+    EXPECT_EQ(test::ReadFileBytes(dir / "item.rtf"), WriteRtfDocument(document));
+    fs::create_directory(dir / "item.rtf.tmp~");
+    EXPECT_THROW(ExportDocument(QTextDocument(), TExportKind::Rtf, dir / "item.rtf"), fs::filesystem_error);
+    EXPECT_EQ(test::ReadFileBytes(dir / "item.rtf"), WriteRtfDocument(document));
+}
+
+} // namespace
+} // namespace zk::dokrano
