@@ -1,0 +1,126 @@
+// The dokrano-tool driver, run as a program.
+#include "dokrano/DkFile.h"
+#include "dokrano/ui/RtfDocument.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextDocument>
+
+#include <sys/wait.h>
+
+namespace zk::dokrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int exit = -1;
+    std::string output;
+};
+
+TRun Tool(const std::string& arguments) {
+    const std::string command = std::string(ZK_TOOLS_BINARY_DIR) + "/dokrano-tool/dokrano-tool " + arguments + " 2>&1";
+    TRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::string RawCyrillicBody = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \xcf\xf0\xe8\xe2\xe5\xf2\\par}";
+const std::string MetafileGroup = "{\\pict\\wmetafile8\\picw100\\pich50\\picwgoal1500\\pichgoal750\n010009000003}";
+
+fs::path SampleDocument(const fs::path& dir) {
+    TDocumentTree tree;
+    TDocumentItem first;
+    first.Title = "\xc2\xe2\xe5\xe4\xe5\xed\xe8\xe5"; // "Введение"
+    first.Body = RawCyrillicBody;
+    TDocumentItem child;
+    child.Title = "Picture";
+    child.Body = "{\\rtf1\\ansi " + MetafileGroup + " after\\par}";
+    first.Children.push_back(child);
+    tree.Insert({}, 0, first);
+    const fs::path path = dir / "sample.dk";
+    SaveToFile(tree, path);
+    return path;
+}
+
+TEST(DokranoToolTest, DumpShowsTheOutlineFieldsAndBodyText) {
+    const fs::path dir = test::FreshTestFolder();
+    const TRun run = Tool("dump " + SampleDocument(dir).string());
+    EXPECT_EQ(run.exit, 0) << run.output;
+    EXPECT_NE(run.output.find("1 top-level items, 2 in all\n1. Введение\n  images 0 0 -1 -1, kind 0"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("  | Привет\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("  1.1. Picture\n"), std::string::npos) << run.output;
+}
+
+TEST(DokranoToolTest, RoundTripKeepsBodiesAndReencodingKeepsPictureGroups) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path sample = SampleDocument(dir);
+    ASSERT_EQ(Tool("roundtrip " + sample.string() + " " + (dir / "same.dk").string()).exit, 0);
+    EXPECT_EQ(test::ReadFileBytes(dir / "same.dk"), test::ReadFileBytes(sample));
+
+    ASSERT_EQ(Tool("roundtrip --reencode " + sample.string() + " " + (dir / "new.dk").string()).exit, 0);
+    const TDocumentTree tree = LoadFromFile(dir / "new.dk");
+    EXPECT_NE(tree.Item({0, 0}).Body.find(MetafileGroup), std::string::npos) << tree.Item({0, 0}).Body;
+    QTextDocument document;
+    ReadRtfDocument(tree.Item({0}).Body, document);
+    EXPECT_EQ(document.toPlainText(), QString::fromUtf8("Привет\n"));
+}
+
+TEST(DokranoToolTest, ExportsOneItemAndReportsFailuresByExitCode) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path sample = SampleDocument(dir);
+    EXPECT_EQ(Tool("export " + sample.string() + " 1 --txt " + (dir / "one.txt").string()).exit, 0);
+    EXPECT_EQ(test::ReadFileBytes(dir / "one.txt"), "\xcf\xf0\xe8\xe2\xe5\xf2\r\n");
+    EXPECT_EQ(Tool("export " + sample.string() + " 1.1. --html " + (dir / "one.html").string()).exit, 0);
+    EXPECT_TRUE(fs::exists(dir / "img1.png"));
+
+    test::WriteFileBytes(dir / "damaged.dk", test::ReadFileBytes(sample).substr(0, 30));
+    const struct {
+        std::string arguments;
+        int exit;
+    } cases[] = {
+        {"", 2},
+        {"dump", 2},
+        {"frobnicate x", 2},
+        {"export " + sample.string() + " 1 --pdf x", 2},
+        {"export " + sample.string() + " 1..2 --txt x", 2},
+        {"export " + sample.string() + " 0 --txt x", 2},
+        {"dump " + (dir / "damaged.dk").string(), 1},
+        {"dump " + (dir / "missing.dk").string(), 1},
+        {"export " + sample.string() + " 2 --txt " + (dir / "x.txt").string(), 1},
+        {"roundtrip " + sample.string() + " " + (dir / "no" / "such" / "dir.dk").string(), 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Tool(c.arguments).exit, c.exit) << c.arguments;
+}
+
+TEST(DokranoToolTest, BuildsATemplateFromItsSource) {
+    const fs::path dir = test::FreshTestFolder();
+    test::WriteFileBytes(dir / "source.txt",
+                         "# a comment\n= 1+ Введение\n<p>Текст <b>введения</b>.</p>\n= 2 Подраздел\n<ul><li>один</li></ul>\n"
+                         "= 1 Второй\n<p>Ещё</p>\n");
+    ASSERT_EQ(Tool("build-template " + (dir / "source.txt").string() + " " + (dir / "t.dk").string()).exit, 0);
+    const TDocumentTree tree = LoadFromFile(dir / "t.dk");
+    ASSERT_EQ(tree.Items().size(), 2u);
+    EXPECT_EQ(tree.Item({0}).Expanded, 1);
+    EXPECT_EQ(tree.Item({1}).Expanded, 0);
+    EXPECT_EQ(tree.Item({0, 0}).Title, "\xcf\xee\xe4\xf0\xe0\xe7\xe4\xe5\xeb");
+    QTextDocument title;
+    ReadRtfDocument(tree.Item({0, 0}).TitleRTF, title);
+    EXPECT_EQ(title.toPlainText(), QString::fromUtf8("1.1. Подраздел"));
+
+    test::WriteFileBytes(dir / "bad.txt", "= 1 A\n= 3 C\n");
+    const TRun bad = Tool("build-template " + (dir / "bad.txt").string() + " " + (dir / "bad.dk").string());
+    EXPECT_EQ(bad.exit, 1);
+    EXPECT_NE(bad.output.find("line 2: level 3 after level 1"), std::string::npos) << bad.output;
+    EXPECT_FALSE(fs::exists(dir / "bad.dk"));
+}
+
+} // namespace
+} // namespace zk::dokrano

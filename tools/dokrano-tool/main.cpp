@@ -1,0 +1,153 @@
+// dokrano-tool: looks into, copies, exports and builds Dokrano documents without windows.
+#include "common/CodePage.h"
+#include "dokrano/DkFile.h"
+#include "dokrano/ui/ItemExport.h"
+#include "dokrano/ui/RtfDocument.h"
+#include "dokrano/ui/TemplateSource.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zk::dokrano;
+
+const char* const usage =
+    "usage: dokrano-tool dump FILE.dk\n"
+    "       dokrano-tool roundtrip [--reencode] IN.dk OUT.dk\n"
+    "       dokrano-tool export FILE.dk NUMBER --rtf|--txt|--utxt|--html|--html-css OUT\n"
+    "       dokrano-tool build-template SOURCE.txt OUT.dk\n";
+
+struct EUsage {};
+
+std::string Utf8(const std::string& cp1251) { return zk::CodePage::ToUtf8(cp1251); }
+
+std::string PlainText(const std::string& rtf) {
+    QTextDocument document;
+    ReadRtfDocument(rtf, document);
+    return document.toPlainText().toStdString();
+}
+
+void Dump(const std::vector<TDocumentItem>& items, const std::string& number, size_t level) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TDocumentItem& item = items[i];
+        const std::string itemNumber = number + std::to_string(i + 1) + ".";
+        const std::string indent(2 * level, ' ');
+        std::cout << indent << itemNumber << ' ' << Utf8(item.Title) << '\n'
+                  << indent << "  images " << item.ImageIndex << ' ' << item.SelectedIndex << ' ' << item.StateIndex << ' '
+                  << item.OverlayIndex << ", kind " << int(item.CheckBoxKind) << ", checked " << item.Checked
+                  << ", grayed " << item.Grayed << ", expanded " << int(item.Expanded) << ", value " << item.NodeValue
+                  << ", body " << item.Body.size() << " bytes, title RTF " << item.TitleRTF.size() << " bytes, "
+                  << item.Children.size() << " children\n";
+        std::string text = PlainText(item.Body);
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            std::cout << indent << "  | " << text.substr(at, end - at) << '\n';
+            at = end + 1;
+        }
+        Dump(item.Children, itemNumber, level + 1);
+    }
+}
+
+void Reencode(std::vector<TDocumentItem>& items) {
+    for (TDocumentItem& item : items) {
+        QTextDocument document;
+        ReadRtfDocument(item.Body, document);
+        item.Body = WriteRtfDocument(document);
+        Reencode(item.Children);
+    }
+}
+
+// "1.2.3" (a final point allowed) to the item's path.
+TItemPath ItemPath(const std::string& number) {
+    TItemPath path;
+    size_t at = 0;
+    while (at < number.size()) {
+        size_t used = 0;
+        unsigned long value = 0;
+        try {
+            value = std::stoul(number.substr(at), &used);
+        } catch (const std::exception&) {
+            throw EUsage();
+        }
+        if (value == 0 || used == 0 || !std::isdigit(static_cast<unsigned char>(number[at]))) throw EUsage();
+        path.push_back(value - 1);
+        at += used;
+        if (at < number.size() && number[at++] != '.') throw EUsage();
+    }
+    if (path.empty()) throw EUsage();
+    return path;
+}
+
+std::string ReadSource(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw fs::filesystem_error("cannot open the file", path, std::make_error_code(std::errc::no_such_file_or_directory));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty()) throw EUsage();
+    const std::string& verb = args[0];
+    if (verb == "dump" && args.size() == 2) {
+        const TDocumentTree tree = LoadFromFile(args[1]);
+        std::cout << tree.Items().size() << " top-level items, " << tree.Count() << " in all\n";
+        Dump(tree.Items(), "", 0);
+        return 0;
+    }
+    if (verb == "roundtrip" && (args.size() == 3 || (args.size() == 4 && args[1] == "--reencode"))) {
+        TDocumentTree tree = LoadFromFile(args[args.size() - 2]);
+        if (args.size() == 4) Reencode(tree.Items());
+        SaveToFile(tree, args.back());
+        return 0;
+    }
+    if (verb == "export" && args.size() == 5) {
+        static const std::map<std::string, TExportKind> kinds = {
+            {"--rtf", TExportKind::Rtf},   {"--txt", TExportKind::Text},          {"--utxt", TExportKind::UnicodeText},
+            {"--html", TExportKind::HtmlInline}, {"--html-css", TExportKind::HtmlCss}};
+        const auto kind = kinds.find(args[3]);
+        if (kind == kinds.end()) throw EUsage();
+        const TItemPath path = ItemPath(args[2]);
+        const TDocumentTree tree = LoadFromFile(args[1]);
+        QTextDocument document;
+        try {
+            ReadRtfDocument(tree.Item(path).Body, document);
+        } catch (const std::out_of_range&) {
+            std::cerr << "no item " << args[2] << " in " << args[1] << '\n';
+            return 1;
+        }
+        ExportDocument(document, kind->second, args[4]);
+        return 0;
+    }
+    if (verb == "build-template" && args.size() == 3) {
+        SaveToFile(BuildTemplate(ReadSource(args[1])), args[2]);
+        return 0;
+    }
+    throw EUsage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const EUsage&) {
+        std::cerr << usage;
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+}
