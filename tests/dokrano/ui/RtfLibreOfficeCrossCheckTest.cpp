@@ -1,4 +1,6 @@
 // Our RTF against LibreOffice: what it makes of our files, and what we make of its files.
+#include "common/DataDir.h"
+#include "dokrano/DkFile.h"
 #include "dokrano/ui/RtfDocument.h"
 
 #include "DocumentShape.h"
@@ -96,6 +98,32 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
         QTextDocument qt;
         qt.setHtml(QString::fromStdString(test::ReadFileBytes(source)));
         EXPECT_EQ(test::ShapeOf(theirs), test::ShapeOf(qt));
+    }
+}
+
+void CollectBodies(const std::vector<TDocumentItem>& items, std::vector<std::string>& bodies) {
+    for (const TDocumentItem& item : items) {
+        bodies.push_back(item.Body);
+        CollectBodies(item.Children, bodies);
+    }
+}
+
+TEST(RtfLibreOfficeCrossCheck, EveryTemplateBodyReadsAsCyrillicText) {
+    const fs::path dir = test::FreshTestFolder();
+    std::vector<std::string> bodies;
+    for (const char* name : {"data_dk.dk", "data_site.dk"}) CollectBodies(LoadFromFile(DataDirectory() / name).Items(), bodies);
+    ASSERT_EQ(bodies.size(), 56u);
+    std::vector<fs::path> files;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        files.push_back(dir / ("body" + std::to_string(i) + ".rtf"));
+        test::WriteFileBytes(files.back(), bodies[i]);
+    }
+    Convert(dir / "profile", "--convert-to 'txt:Text (encoded):UTF8'", dir, files);
+    for (fs::path file : files) {
+        const std::string text = test::ReadFileBytes(file.replace_extension(".txt"));
+        const QString unicode = QString::fromStdString(text);
+        const bool cyrillic = std::any_of(unicode.begin(), unicode.end(), [](QChar c) { return c >= QChar(0x410) && c <= QChar(0x44F); });
+        EXPECT_TRUE(cyrillic) << file << ": " << text;
     }
 }
 
