@@ -19,7 +19,8 @@ enum TRtfFormatProperty {
     BoxedParagraphProperty,
 };
 
-// Dynamic property of the document: QVariantMap from style number (as text) to style name.
+// Dynamic property of the document: QVariantMap from "s<number>" (paragraph styles) and
+// "cs<number>" (character styles) to the style's name.
 inline constexpr char RtfStylesProperty[] = "rtfStyles";
 
 // Replaces Document's content with the RTF; returns the TRtfProblem bits met.

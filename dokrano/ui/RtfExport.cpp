@@ -298,17 +298,22 @@ private:
         out.GroupEnd();
     }
 
+    // Paragraph styles, then character styles, each by number.
     void StyleSheet(TRtfWriter& out) {
-        std::map<int, QString> names{{0, QStringLiteral("Normal")}};
+        std::map<std::pair<bool, int>, QString> names{{{false, 0}, QStringLiteral("Normal")}};
         const QVariantMap stored = document_.property(RtfStylesProperty).toMap();
-        for (auto it = stored.begin(); it != stored.end(); ++it) names[it.key().toInt()] = it.value().toString();
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            const bool character = it.key().startsWith("cs");
+            names[{character, it.key().mid(character ? 2 : 1).toInt()}] = it.value().toString();
+        }
         for (const auto& [style, used] : usedStyles_)
-            if (!names.count(style)) names[style] = QString("Style %1").arg(style);
+            if (!names.count({false, style})) names[{false, style}] = QString("Style %1").arg(style);
         out.GroupBegin();
         out.Control("stylesheet");
         for (const auto& [style, name] : names) {
             out.GroupBegin();
-            out.Control("s", style);
+            if (style.first) out.Control("*");
+            out.Control(style.first ? "cs" : "s", style.second);
             out.Text(Ucs4(name + ";"));
             out.GroupEnd();
         }

@@ -101,7 +101,7 @@ public:
         EndTable();
         ApplyParagraph(current_);
         QVariantMap styles;
-        for (const auto& [number, name] : styleNames_) styles.insert(QString::number(number), name);
+        for (const auto& [key, name] : styleNames_) styles.insert(key, name);
         document_.setProperty(RtfStylesProperty, styles);
         return problems | problems_;
     }
@@ -126,11 +126,10 @@ public:
             if (parent.destination != TDestination::Numbering) parent.paragraph.numbering = closed.paragraph.numbering;
             break;
         case TDestination::StyleSheet:
-            if (parent.destination == TDestination::StyleSheet && styleNumber_ >= 0 && !styleName_.isEmpty()) {
-                styleNames_[styleNumber_] = styleName_.trimmed();
-                }
+            if (parent.destination == TDestination::StyleSheet && !styleKey_.isEmpty() && !styleName_.isEmpty())
+                styleNames_[styleKey_] = styleName_.trimmed();
             styleName_.clear();
-            styleNumber_ = 0;
+            styleKey_ = "s0";
             break;
         default: break;
         }
@@ -156,8 +155,8 @@ public:
             colourGiven_ = colourGiven_ || word == "red" || word == "green" || word == "blue";
             return;
         case TDestination::StyleSheet:
-            if (word == "s") styleNumber_ = value;
-            if (word == "cs" || word == "ds" || word == "ts") styleNumber_ = -1; // only paragraph styles count
+            if (word == "s" || word == "cs") styleKey_ = QString::fromLatin1(word.data(), qsizetype(word.size())) + QString::number(value);
+            if (word == "ds" || word == "ts") styleKey_.clear(); // section and table styles are not kept
             return;
         case TDestination::Picture:
             PictureControl(word, param);
@@ -293,7 +292,7 @@ private:
             paragraph.spaceAfter = value;
         } else if (word == "s") {
             paragraph.style = value;
-            if (value != 0 && !styleNames_.count(value)) problems_ |= rpUnknownStyle;
+            if (value != 0 && !styleNames_.count("s" + QString::number(value))) problems_ |= rpUnknownStyle;
         } else if (word == "ls") {
             paragraph.list = value;
         } else if (word == "ilvl") {
@@ -591,8 +590,8 @@ private:
     std::vector<QColor> colours_;
     QColor colour_{0, 0, 0};
     bool colourGiven_ = false;
-    std::map<int, QString> styleNames_;
-    int styleNumber_ = 0;
+    std::map<QString, QString> styleNames_; // "s1", "cs10": name
+    QString styleKey_ = "s0";
     QString styleName_;
 
     std::vector<int> pendingLevels_;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -43,7 +45,8 @@ TEST(RtfDocumentTest, ReadsTextFormatsTablesListsPicturesAndLinks) {
     const QTextBlock first = document.begin();
     EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(first.blockFormat().intProperty(ParagraphStyleProperty), 2);
-    EXPECT_EQ(document.property(RtfStylesProperty).toMap().value("2").toString(), "Heading Two");
+    EXPECT_EQ(document.property(RtfStylesProperty).toMap().value("s2").toString(), "Heading Two");
+    EXPECT_EQ(document.property(RtfStylesProperty).toMap().value("cs7").toString(), "Strong");
     const QTextBlock::iterator run = first.begin();
     EXPECT_EQ(run.fragment().text(), "Привет");
     EXPECT_EQ(run.fragment().charFormat().fontWeight(), QFont::Bold);
@@ -112,6 +115,71 @@ TEST(RtfDocumentTest, APictureGroupReadGoesBackUnchanged) {
     const std::string withBinary = "{\\rtf1{\\pict\\wmetafile8\\picwgoal300\\pichgoal300\\bin3 ";
     ReadRtfDocument(withBinary + std::string("\x01\x00\xff}}", 5), binary);
     EXPECT_NE(WriteRtfDocument(binary).find("{\\pict\\wmetafile8\\picwgoal300\\pichgoal300\n0100ff}"), std::string::npos);
+}
+
+// The first picture of the document and the size it is shown at.
+std::pair<QImage, QSizeF> FirstPicture(const QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QTextImageFormat format = it.fragment().charFormat().toImageFormat();
+                return {document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>(),
+                        QSizeF(format.width(), format.height())};
+            }
+    return {};
+}
+
+std::string HexOf(const QByteArray& bytes) { return bytes.toHex().toStdString(); }
+
+TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png, jpeg;
+    QBuffer pngBuffer(&png), jpegBuffer(&jpeg);
+    pngBuffer.open(QIODevice::WriteOnly);
+    red.save(&pngBuffer, "PNG");
+    jpegBuffer.open(QIODevice::WriteOnly);
+    red.save(&jpegBuffer, "JPEG");
+    // A 1 x 1 bitmap of 24 bits: its header, then one blue pixel padded to four bytes.
+    const QByteArray dib = QByteArray::fromHex("28000000010000000100000001001800000000000400000000000000000000000000000000000000"
+                                               "ff000000");
+    const struct {
+        const char* kind;
+        std::string data;
+        QSize size;
+        QColor colour;
+    } cases[] = {
+        {"pngblip", HexOf(png), {3, 2}, Qt::red},
+        {"jpegblip", HexOf(jpeg), {3, 2}, QColor()},
+        {"dibitmap0", HexOf(dib), {1, 1}, Qt::blue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QTextDocument document;
+        const std::string rtf = "{\\rtf1{\\pict\\" + std::string(c.kind) + "\\picwgoal600\\pichgoal300 " + c.data + "}}";
+        EXPECT_EQ(ReadRtfDocument(rtf, document), 0u);
+        const auto [image, shown] = FirstPicture(document);
+        EXPECT_EQ(image.size(), c.size);
+        if (c.colour.isValid()) EXPECT_EQ(image.pixelColor(0, 0), c.colour);
+        EXPECT_EQ(shown, QSizeF(40, 20)) << "the goal size in twips";
+    }
+}
+
+TEST(RtfDocumentTest, ANestedTableStaysTextInsideItsCell) {
+    const std::string rtf =
+        "{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\\intbl outer\\cell"
+        "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx900\\nestrow}"
+        "\\pard\\intbl\\itap1 tail\\cell\\row\\pard after\\par}";
+    QTextDocument document;
+    EXPECT_EQ(ReadRtfDocument(rtf, document), 0u);
+    QTextTable* table = FirstTable(document);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 1);
+    EXPECT_EQ(table->columns(), 2);
+    QTextCursor cell = table->cellAt(0, 1).firstCursorPosition();
+    cell.setPosition(table->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    EXPECT_EQ(cell.selectedText(), "in1\tin2\ttail");
+    EXPECT_TRUE(BlockTexts(document).contains("after"));
 }
 
 } // namespace
