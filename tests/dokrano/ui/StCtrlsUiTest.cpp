@@ -38,6 +38,52 @@ void Frame(Panel& panel, TFrameKind kind) {
     panel.SetFrameInnerColor(Inner);
 }
 
+TEST(StCtrlsTest, NewWidgetsHaveTheirDefaults) {
+    TepStatusBar bar;
+    EXPECT_EQ(bar.height(), 19);
+    EXPECT_EQ(bar.Color(), bar.palette().color(QPalette::Button));
+    EXPECT_TRUE(bar.testAttribute(Qt::WA_OpaquePaintEvent));
+
+    TepStatusPanel panel;
+    EXPECT_EQ(panel.size(), QSize(65, 17));
+    EXPECT_TRUE(panel.testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(panel.PanelColor(), panel.palette().color(QPalette::Button));
+    EXPECT_EQ(panel.Color(), panel.palette().color(QPalette::Button));
+    EXPECT_EQ(panel.FrameOffset(), 0);
+    EXPECT_EQ(panel.GlyphPos(), gLeft);
+    EXPECT_EQ(panel.NumGlyphs(), 1);
+    EXPECT_EQ(panel.FrameInnerColor(), panel.palette().color(QPalette::Light));
+    EXPECT_EQ(panel.FrameOuterColor(), panel.palette().color(QPalette::Dark));
+    EXPECT_EQ(panel.FrameKind(), fkLowered);
+    EXPECT_EQ(panel.Text(), "");
+    EXPECT_TRUE(panel.Glyph().isNull());
+    EXPECT_EQ(panel.Spacing(), 0);
+
+    TepStatusProgressPanel progress;
+    EXPECT_EQ(progress.size(), QSize(65, 17));
+    EXPECT_TRUE(progress.testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_TRUE(progress.BarGlyph().isNull());
+    EXPECT_EQ(progress.BarKind(), bkBar);
+    EXPECT_EQ(progress.Progress(), 0);
+    EXPECT_EQ(progress.MinValue(), 0);
+    EXPECT_EQ(progress.MaxValue(), 100);
+    EXPECT_TRUE(progress.ShowProgressInfo());
+    EXPECT_EQ(progress.BarTextColor(), QColor(Qt::white));
+    EXPECT_EQ(progress.BarColor(), QColor(0, 0, 0x80));
+    EXPECT_EQ(progress.PanelColor(), QColor(Qt::white));
+    EXPECT_EQ(progress.FrameOffset(), 0);
+    EXPECT_EQ(progress.FrameKind(), fkNone);
+    EXPECT_EQ(progress.Text(), "");
+    EXPECT_EQ(progress.Kind(), pkHorizontalBar);
+    EXPECT_EQ(clGray, QColor(0x80, 0x80, 0x80));
+
+    QImage glyph(4, 4, QImage::Format_RGB32);
+    glyph.fill(Qt::red);
+    panel.SetGlyph(glyph);
+    glyph.fill(Qt::blue);
+    EXPECT_EQ(panel.Glyph().pixelColor(0, 0), QColor(Qt::red)) << "the panel keeps its own copy";
+}
+
 TEST(StCtrlsTest, FramesHaveTheirColoursOnEachEdge) {
     for (const TFrameKind kind : {fkLowered, fkRaised, fkNone}) {
         SCOPED_TRACE(kind);
