@@ -160,7 +160,9 @@ TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
         EXPECT_EQ(ReadRtfDocument(rtf, document), 0u);
         const auto [image, shown] = FirstPicture(document);
         EXPECT_EQ(image.size(), c.size);
-        if (c.colour.isValid()) EXPECT_EQ(image.pixelColor(0, 0), c.colour);
+        if (c.colour.isValid()) {
+            EXPECT_EQ(image.pixelColor(0, 0), c.colour);
+        }
         EXPECT_EQ(shown, QSizeF(40, 20)) << "the goal size in twips";
     }
 }
