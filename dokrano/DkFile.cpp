@@ -100,7 +100,6 @@ private:
 
     void ReadItems(std::vector<TDocumentItem>& items, int32_t count, size_t level) {
         if (count > 0 && level > MaxItemLevels) Fail("the item tree is more than 1000 levels deep");
-        items.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) items.push_back(ReadData(level));
     }
 

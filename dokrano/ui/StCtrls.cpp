@@ -26,6 +26,16 @@ void DrawTextAt(QPainter& painter, int x, int y, const QString& text) {
 TepStatusBar::TepStatusBar(QWidget* parent) : QWidget(parent), color_(ButtonFace(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(width(), 19);
+    if (parent) {
+        parent->installEventFilter(this);
+        AlignToParent();
+    }
+}
+
+void TepStatusBar::AlignToParent() {
+    QWidget* parent = parentWidget();
+    const QRect place = parent ? QRect(0, parent->height() - height(), parent->width(), height()) : geometry();
+    if (place != geometry()) setGeometry(place);
 }
 
 void TepStatusBar::SetColor(const QColor& color) {
@@ -65,6 +75,7 @@ void TepStatusBar::paintEvent(QPaintEvent* event) {
 
 void TepStatusBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    AlignToParent();
     AlignControls();
     emit OnResize();
 }
@@ -76,7 +87,11 @@ void TepStatusBar::childEvent(QChildEvent* event) {
 }
 
 bool TepStatusBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) AlignControls();
+    if (watched == parent()) {
+        if (event->type() == QEvent::Resize) AlignToParent();
+    } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        AlignControls();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

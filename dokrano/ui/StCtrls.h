@@ -15,7 +15,8 @@ enum TAlign { alNone, alLeft, alRight, alClient };
 // Gray as the form library names it (Qt::gray is lighter).
 inline const QColor clGray = QColor(0x80, 0x80, 0x80);
 
-// The bar: a container that places its panels inside a one-pixel margin.
+// The bar: a container that places its panels inside a one-pixel margin. It keeps itself along
+// the bottom of its parent, at its own height.
 class TepStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AlignToParent();
+
     QColor color_;
 };
 

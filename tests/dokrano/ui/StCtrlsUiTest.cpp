@@ -335,6 +335,15 @@ TEST(StCtrlsTest, BarPlacesPanelsInsideItsMarginAndSignalsResizes) {
     EXPECT_EQ(rest->geometry(), QRect(470, 1, 129, 25));
     bar.SetColor(Qt::cyan);
     EXPECT_EQ(bar.grab().toImage().pixelColor(0, 0), QColor(Qt::cyan));
+
+    QWidget window;
+    window.resize(300, 200);
+    TepStatusBar bottom(&window);
+    bottom.resize(bottom.width(), 27);
+    window.show();
+    window.resize(400, 250);
+    QApplication::processEvents();
+    EXPECT_EQ(bottom.geometry(), QRect(0, 223, 400, 27)) << "along the bottom of its parent";
 }
 
 } // namespace
