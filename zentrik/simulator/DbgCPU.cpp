@@ -565,6 +565,10 @@ void TDbgCPU::Bind(const TCPUBinding& binding) {
     const int32_t size = chip_.SRAM.SRAMSize;
     if (size < 32) throw std::invalid_argument("the data space has no working registers");
     if (binding.SREG < 0) throw std::invalid_argument("the chip has no SREG");
+    if (chip_.Pgm.ProgramSize > kPCWords)
+        throw std::invalid_argument("the program memory of " + std::to_string(chip_.Pgm.ProgramSize) +
+                                    " words lies beyond the " + std::to_string(kPCWords) +
+                                    " words a 16-bit program counter reaches");
     auto inside = [size](int32_t a) { return a >= 0 && a < size; };
     auto optional = [&](int32_t a) { return a == -1 || inside(a); };
     if (!inside(binding.SREG) || !optional(binding.SPL) || !optional(binding.SPH) || !optional(binding.RAMPZ) ||

@@ -45,6 +45,9 @@ public:
 
     explicit TDbgCPU(TWComponents& chip);
 
+    // The program words a 16-bit program counter reaches.
+    static constexpr int32_t kPCWords = 0x10000;
+
     uint16_t PC = 0;                 // word address
     uint64_t Cycles = 0;             // since the last reset
     bool CallExecuted = false;       // the instruction just completed was a call
@@ -70,7 +73,8 @@ public:
     // Takes the special registers of the chip now in the model; needed before the first
     // Reset and again after every chip change. Raises std::invalid_argument, keeping the
     // previous binding, when the chip cannot be simulated (no SREG, no working
-    // registers, a register outside the data space).
+    // registers, a register outside the data space, more program memory than the
+    // program counter reaches).
     void Bind(const TCPUBinding& binding);
     void Reset();
     // One clock cycle; true when the instruction in progress completed with it.

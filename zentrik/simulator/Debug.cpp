@@ -194,17 +194,19 @@ void TDebug::Step() {
 }
 
 void TDebug::InstructionStep() {
+    if (StoppedByError) return;
     cpu_.IOTouched = true;   // the user may have edited anything since the last step
     Step();
 }
 
 void TDebug::TraceInto() {
+    if (StoppedByError) return;
     InstructionStep();
     Refresh();
 }
 
 void TDebug::TraceOver() {
-    if (!PCInAlgorithm()) return;
+    if (StoppedByError || !PCInAlgorithm()) return;
     const TStatement here = StatementAt(cpu_.PC);
     RunToElement = here.Element;
     RunToPage = here.Page;
@@ -232,18 +234,22 @@ void TDebug::TraceOver() {
 }
 
 void TDebug::TraceOut() {
+    if (StoppedByError) return;
     StepOut = true;
     Go();
     StepOut = false;
 }
 
 void TDebug::Run() {
+    if (StoppedByError) return;
     RunToElement = -1;
     RunToPage = 0;
     Go();
 }
 
-void TDebug::Go() { RunSimulator(); }
+void TDebug::Go() {
+    if (!StoppedByError) RunSimulator();
+}
 
 void TDebug::BuildStopMap() {
     const TPgm& pgm = model_.Pgm;

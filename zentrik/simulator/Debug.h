@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -114,6 +115,8 @@ public:
     void ResetAndShow();
     void ShowPosition();
 
+    // The step commands do nothing after an error stop until Reset: the failed
+    // instruction may have written part of its results already.
     void InstructionStep();
     void TraceInto();
     void TraceOver();
@@ -123,6 +126,8 @@ public:
     void Stop() { StopRequested = true; }
     bool PCInAlgorithm() const;
     void Refresh();
+    // Refresh as the change callback that windows keep.
+    std::function<void()> RefreshEvent() { return [this] { Refresh(); }; }
     void UpdateWindows();
     void EnableWindows(bool enabled);
     void MarkPCLine();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -117,32 +118,64 @@ protected:
 
 using Names = std::vector<std::string>;
 
+Names Calls(const Names& slots, const std::string& what) {
+    Names calls;
+    for (const std::string& slot : slots) calls.push_back(slot + "." + what);
+    return calls;
+}
+
+Names operator+(Names a, const Names& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Names bindOrder = {"Pins", "WorkingRegisters", "ProgramMap", "EEPROMMap", "SRAMMap", "IOMap", "Ports",
+                         "Processor", "EEPROM", "Prescalers", "Timers", "AllInterrupts", "ExternalInterrupts",
+                         "Watchdog", "SRAMWatch", "EEPROMWatch", "LabelsWatch", "Comparator", "ADC", "SPI",
+                         "USARTs"};
+const Names resetOrder = {"Processor", "WorkingRegisters", "EEPROM", "EEPROMMap", "ProgramMap", "SRAMMap",
+                          "IOMap", "Ports", "Prescalers", "Timers", "Watchdog", "Pins", "ExternalInterrupts",
+                          "SRAMWatch", "EEPROMWatch", "LabelsWatch", "ADC", "SPI", "USARTs", "ProcessTime"};
+const Names restoreOrder = {"SRAMMap", "EEPROMMap", "ProgramMap", "IOMap", "WorkingRegisters", "Ports",
+                            "Processor", "Timers", "EEPROM", "AllInterrupts", "ExternalInterrupts", "Watchdog",
+                            "Pins", "Comparator", "ADC", "SPI", "USARTs", "ProcessTime", "SRAMWatch",
+                            "EEPROMWatch", "LabelsWatch"};
+const Names updateOrder = {"Pins", "Processor", "SRAMMap", "ProgramMap", "EEPROMMap", "IOMap", "Ports",
+                           "WorkingRegisters", "Timers", "EEPROM", "AllInterrupts", "ExternalInterrupts",
+                           "Watchdog", "SRAMWatch", "EEPROMWatch", "LabelsWatch", "Comparator", "ADC", "SPI",
+                           "USARTs", "ProcessTime"};
+// Enabling and closing.
+const Names windowOrder = {"ProgramMap", "SRAMMap", "EEPROMMap", "IOMap", "WorkingRegisters", "Ports",
+                           "Processor", "Timers", "EEPROM", "AllInterrupts", "ExternalInterrupts", "Watchdog",
+                           "Pins", "SRAMWatch", "EEPROMWatch", "LabelsWatch", "Comparator", "ADC", "SPI",
+                           "USARTs", "ProcessTime"};
+
 TEST_F(Debugger, CallsParticipantsInTheFixedOrders) {
     AttachRecorders();
     Program({0x9601, 0x0000});   // ADIW: two cycles
     Started();
-    EXPECT_EQ(Filter("Bind"), (Names{"Pins", "WorkingRegisters", "ProgramMap", "EEPROMMap", "SRAMMap", "IOMap",
-                                     "Ports", "Processor", "EEPROM", "Prescalers", "Timers", "AllInterrupts",
-                                     "ExternalInterrupts", "Watchdog", "SRAMWatch", "EEPROMWatch", "LabelsWatch",
-                                     "Comparator", "ADC", "SPI", "USARTs"}));
-    EXPECT_EQ(Filter("Reset"), (Names{"Processor", "WorkingRegisters", "EEPROM", "EEPROMMap", "ProgramMap",
-                                      "SRAMMap", "IOMap", "Ports", "Prescalers", "Timers", "Watchdog", "Pins",
-                                      "ExternalInterrupts", "SRAMWatch", "EEPROMWatch", "LabelsWatch", "ADC", "SPI",
-                                      "USARTs", "ProcessTime"}));
-    EXPECT_EQ(Filter("Restore").front(), "SRAMMap");
-    EXPECT_EQ(Filter("Update").size(), 21u);
+    EXPECT_EQ(log, Calls(bindOrder, "Bind") + Calls(resetOrder, "Reset") + Calls(restoreOrder, "Restore") +
+                       Calls(updateOrder, "Update"));
     log.clear();
     debug->InstructionStep();
     const Names ticks = {"Prescalers", "Timers", "EEPROM", "Pins", "ADC", "SPI", "USARTs", "ExternalInterrupts",
                          "ProcessTime", "Watchdog"};
-    Names expected;
-    for (int cycle = 0; cycle < 2; ++cycle)
-        for (const std::string& t : ticks) expected.push_back(t + ".Tick");
-    for (const char* d : {"WorkingRegisters", "SRAMMap", "SRAMWatch", "EEPROMMap", "EEPROMWatch", "IOMap",
-                          "Processor", "Comparator", "Ports"})
-        expected.push_back(std::string(d) + ".Done");
-    EXPECT_EQ(log, expected);
+    EXPECT_EQ(log, Calls(ticks, "Tick") + Calls(ticks, "Tick") +
+                       Calls({"WorkingRegisters", "SRAMMap", "SRAMWatch", "EEPROMMap", "EEPROMWatch", "IOMap",
+                              "Processor", "Comparator", "Ports"},
+                             "Done"));
     EXPECT_EQ(debug->CPU().Cycles, 2u);
+
+    log.clear();
+    debug->RefreshEvent()();
+    EXPECT_EQ(log, Calls(updateOrder, "Update"));
+    log.clear();
+    debug->Run();   // the NOP after ADIW is the last word: the run stops with an error
+    EXPECT_EQ(Filter("Enable"), windowOrder + windowOrder);
+    EXPECT_EQ(Filter("Update"), updateOrder);
+    log.clear();
+    debug->Finish();
+    EXPECT_EQ(log, Calls(windowOrder, "Close") + Calls(windowOrder, "Enable"));
 }
 
 TEST_F(Debugger, WatchdogResetEndsTheStepBeforeTheCPU) {
@@ -538,14 +571,28 @@ TEST_F(Debugger, EachStartBindsTheCPUToTheChipSelectedThen) {
 
 TEST_F(Debugger, StartRefusesAChipItCannotSimulate) {
     AttachRecorders();
-    loaded.Components.CPU.SREG = {};
-    try {
-        debug->Start(false);
-        ADD_FAILURE() << "started without SREG";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "the chip has no SREG");
+    struct TCase {
+        std::function<void()> Spoil;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {[this] { loaded.Components.CPU.SREG = {}; }, "the chip has no SREG"},
+        // A chip model may hold 4 Mi words; the program counter reaches 64 Ki.
+        {[this] { chip.Pgm.SetSize(0x10001); },
+         "the program memory of 65537 words lies beyond the 65536 words a 16-bit program counter reaches"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        test::LoadTestChip(loaded);
+        c.Spoil();
+        try {
+            debug->Start(false);
+            ADD_FAILURE() << "started";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+        EXPECT_TRUE(Filter("Bind").empty());
     }
-    EXPECT_TRUE(Filter("Bind").empty());
 
     TChip none;
     TDebug idle(none, host);
@@ -556,6 +603,48 @@ TEST_F(Debugger, StartRefusesAChipItCannotSimulate) {
     Started();
     debug->InstructionStep();
     EXPECT_EQ(debug->CPU().PC, 1);
+}
+
+// INC r16 writes its result, then fails to move past the last word of the program.
+TEST_F(Debugger, NoStepAfterAnErrorStopUntilReset) {
+    AttachRecorders();
+    Program({0x9503});
+    Statement(0, 0, 10);
+    host.Trace[{1, 10}] = {false, 20};
+    Started();
+    debug->TraceInto();
+    ASSERT_TRUE(debug->StoppedByError);
+    TDbgCPU& cpu = debug->CPU();
+    ASSERT_EQ(cpu.Data(16), 1);
+    debug->RunToElement = 10;
+    debug->RunToPage = 1;
+    const std::vector<uint8_t> data = chip.SRAM.Values;
+    const uint64_t cycles = cpu.Cycles;
+    const size_t states = host.States.size();
+    log.clear();
+
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"InstructionStep", [&] { debug->InstructionStep(); }}, {"TraceInto", [&] { debug->TraceInto(); }},
+        {"TraceOver", [&] { debug->TraceOver(); }},             {"TraceOut", [&] { debug->TraceOut(); }},
+        {"Run", [&] { debug->Run(); }},                         {"Go", [&] { debug->Go(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        command();
+        EXPECT_TRUE(debug->StoppedByError);
+        EXPECT_EQ(chip.SRAM.Values, data);
+        EXPECT_EQ(cpu.PC, 0);
+        EXPECT_EQ(cpu.Cycles, cycles);
+        EXPECT_EQ(debug->RunToElement, 10);
+        EXPECT_EQ(debug->RunToPage, 1);
+        EXPECT_EQ(host.States.size(), states);
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
+
+    debug->ResetAndShow();
+    debug->TraceInto();
+    EXPECT_EQ(cpu.Cycles, 1u);
+    EXPECT_EQ(cpu.Data(16), 2);
 }
 
 // ---- the fast path against the per-cycle reference ------------------------------------
