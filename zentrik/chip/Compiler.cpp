@@ -158,7 +158,7 @@ int TCompiler::PageIndex(const TPg* page) const {
 void TCompiler::MakeCurrent(TPg* page) {
     const int index = PageIndex(page);
     db_.SelectPage(index);
-    model_.Pgm.CurrentPage = std::max(index, 0);
+    model_.Pgm.CurrentPage = index + 1;
 }
 
 // ---------------------------------------------------------------- a pass
@@ -211,8 +211,8 @@ void TCompiler::ResetPass() {
     algorithmView_ = false;
     dataTable_.DeclareAll();
     algorithmView_ = true;
-    MakeCurrent(db_.Page(0));
     FillVectorTable();
+    MakeCurrent(db_.Page(0));
     targetCounter_ = 0;
     branchCounter_ = -1;
     interruptVectors_.clear();
@@ -276,9 +276,10 @@ void TCompiler::PutJmp(int32_t address, int32_t target, int32_t elementRef) {
 // RETI in every vector, then a jump from address 0 over the table. A chip of an unknown
 // family gets no table; its interrupt labels are refused.
 void TCompiler::FillVectorTable() {
+    TPgm& pgm = model_.Pgm;
+    pgm.CurrentPage = 0;   // no record makes these words
     if (!model_.InterruptLabelsUsed || (chip_.Family != 1 && chip_.Family != 2))
         return;
-    TPgm& pgm = model_.Pgm;
     const int32_t end = model_.VectorTableEnd;
     const int32_t jumpSize = chip_.Family == 1 ? 1 : 2;
     pgm.PC = jumpSize;

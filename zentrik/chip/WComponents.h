@@ -231,7 +231,8 @@ public:
     // 1 for every word placed by AddWord since Reset, whatever its value.
     std::vector<uint8_t> Occupied;
     int32_t ProgramSize = 0;
-    // The open project's current page number, stored with every word.
+    // The open project's current page number, stored with every word: 1 for the first
+    // page, 0 for words that no record made.
     int32_t CurrentPage = 0;
 
     void SetSize(int32_t size);
