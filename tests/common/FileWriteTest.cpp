@@ -57,5 +57,63 @@ TEST(FileWriteTest, FailureKeepsTheOldFileAndNamesTheTarget) {
     EXPECT_THROW(WriteFileReplacing(dir / "missing" / "x.alg", std::string_view("x")), fs::filesystem_error);
 }
 
+// The second file cannot be written: neither target changes and no temporary file stays.
+TEST(FileWriteTest, GroupReplacesItsFilesOnlyOnceAllAreWritten) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path program = dir / "main.hex";
+    const fs::path eeprom = dir / "EE_main.hex";
+    test::WriteFileBytes(program, "old program");
+    test::WriteFileBytes(eeprom, "old eeprom");
+    fs::path blocked = eeprom;
+    blocked += ".tmp~";
+    fs::create_directory(blocked);
+    {
+        TFileGroup group;
+        group.Write(program, "new program");
+        EXPECT_THROW(group.Write(eeprom, "new eeprom"), fs::filesystem_error);
+    }
+    EXPECT_EQ(test::ReadFileBytes(program), "old program");
+    EXPECT_EQ(test::ReadFileBytes(eeprom), "old eeprom");
+    EXPECT_EQ(EntriesIn(dir), 3u);
+    fs::remove(blocked);
+
+    {
+        TFileGroup group;
+        group.Write(program, "new program");   // never committed
+    }
+    EXPECT_EQ(test::ReadFileBytes(program), "old program");
+    EXPECT_EQ(EntriesIn(dir), 2u);
+
+    TFileGroup group;
+    group.Write(program, "new program");
+    group.Write(eeprom, "new eeprom");
+    EXPECT_EQ(test::ReadFileBytes(program), "old program");
+    group.Commit();
+    EXPECT_EQ(test::ReadFileBytes(program), "new program");
+    EXPECT_EQ(test::ReadFileBytes(eeprom), "new eeprom");
+    EXPECT_EQ(EntriesIn(dir), 2u);
+}
+
+TEST(FileWriteTest, GroupRefusesAKeptFileHoweverItIsNamed) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path page = dir / "prog.hex";
+    test::WriteFileBytes(page, "page");
+    fs::create_hard_link(page, dir / "linked.hex");
+    TFileGroup group;
+    group.Keep(page);
+    for (const fs::path& target : {page, dir / "." / "prog.hex", dir / "linked.hex"}) {
+        try {
+            group.Write(target, "image");
+            ADD_FAILURE() << target << " written";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.path1(), target);
+        }
+    }
+    group.Write(dir / "prog.bin", "image");
+    group.Commit();
+    EXPECT_EQ(test::ReadFileBytes(page), "page");
+    EXPECT_EQ(test::ReadFileBytes(dir / "prog.bin"), "image");
+}
+
 } // namespace
 } // namespace zk

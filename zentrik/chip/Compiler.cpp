@@ -3,6 +3,7 @@
 #include "AVRDataTable.h"
 #include "Abort.h"
 #include "Chip.h"
+#include "common/FileWrite.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -82,9 +83,7 @@ bool TCompiler::Compile(bool forMonitor) {
         pass_ = 1;
         expression_.SetCompilerPass(1);
         RunPass();
-        const std::filesystem::path firstPage = db_.PageFileName(0);
-        model_.Pgm.SaveImage(firstPage, outputType_);
-        model_.EEPROM.SaveImage(firstPage, outputType_);
+        WriteImages();
         host_.SetStackLimit(model_.SRAM.NextFree);
         if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage("");
         BuildResultText();
@@ -104,6 +103,17 @@ bool TCompiler::Compile(bool forMonitor) {
     expression_.SetCompilerPass(1);
     host_.Progress(100);
     return true;
+}
+
+// Both images or neither: a program image beside the EEPROM image of an older build
+// would load a mismatched pair. No image may replace a page of the project.
+void TCompiler::WriteImages() {
+    const std::filesystem::path firstPage = db_.PageFileName(0);
+    TFileGroup images;
+    for (int i = 0; i < db_.PageCount(); ++i) images.Keep(db_.PageFileName(i));
+    model_.Pgm.SaveImage(firstPage, outputType_, &images);
+    model_.EEPROM.SaveImage(firstPage, outputType_, &images);
+    images.Commit();
 }
 
 void TCompiler::BuildResultText() {

@@ -99,6 +99,7 @@ private:
     void CompileJump();
     void CompileLabel();
     bool ResolveTarget();
+    void WriteImages();
     void BuildResultText();
     void RecordError(const std::string& message, bool inPass);
     std::filesystem::path ProjectFile(const std::string& name) const;

@@ -19,10 +19,15 @@ void AppendHex(std::string& out, uint32_t value, int digits) {
 }
 
 // The base name with its extension, written whole or not at all.
-void WriteFile(const std::filesystem::path& name, const char* extension, const void* data, std::size_t size) {
+void WriteFile(const std::filesystem::path& name, const char* extension, const void* data, std::size_t size,
+               TFileGroup* group) {
     std::filesystem::path target = name;
     target += extension;
-    WriteFileReplacing(target, std::string_view(static_cast<const char*>(data), size));
+    const std::string_view bytes(static_cast<const char*>(data), size);
+    if (group)
+        group->Write(target, bytes);
+    else
+        WriteFileReplacing(target, bytes);
 }
 
 void AppendRecord(std::string& out, uint32_t address, uint8_t type, const uint8_t* data, std::size_t count) {
@@ -82,29 +87,29 @@ std::vector<uint8_t> WordBytes(const uint16_t* data, std::size_t count) {
     return bytes;
 }
 
-void WriteRomBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name) {
+void WriteRomBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
     const std::string text = RomText(data, count);
-    WriteFile(name, ".rom", text.data(), text.size());
+    WriteFile(name, ".rom", text.data(), text.size(), group);
 }
 
-void WriteRomWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name) {
+void WriteRomWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
     const std::string text = RomText(data, count);
-    WriteFile(name, ".rom", text.data(), text.size());
+    WriteFile(name, ".rom", text.data(), text.size(), group);
 }
 
-void WriteHexBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name) {
+void WriteHexBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
     const std::string text = HexText(data, count);
-    WriteFile(name, ".hex", text.data(), text.size());
+    WriteFile(name, ".hex", text.data(), text.size(), group);
 }
 
-void WriteHexWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name) {
+void WriteHexWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
     const std::vector<uint8_t> bytes = WordBytes(data, count);
     const std::string text = HexText(bytes.data(), bytes.size());
-    WriteFile(name, ".hex", text.data(), text.size());
+    WriteFile(name, ".hex", text.data(), text.size(), group);
 }
 
-void WriteBin(const void* data, std::size_t count, const std::filesystem::path& name) {
-    WriteFile(name, ".bin", data, count);
+void WriteBin(const void* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
+    WriteFile(name, ".bin", data, count, group);
 }
 
 } // namespace zk::FormatFiles

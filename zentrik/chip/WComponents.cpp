@@ -193,16 +193,16 @@ int32_t TEEPROM::ImageCount() const {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{NextFree} + 1, 0, limit));
 }
 
-void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const {
+void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group) const {
     if (AvailableSize() == 0)
         return;
     const std::filesystem::path base = ImageBase(firstPageFile, "EE_");
     const auto count = static_cast<std::size_t>(ImageCount());
     try {
         switch (type) {
-        case TOutputType::IntelHex: FormatFiles::WriteHexBytes(Values.data(), count, base); break;
-        case TOutputType::General: FormatFiles::WriteRomBytes(Values.data(), count, base); break;
-        default: FormatFiles::WriteBin(Values.data(), count, base); break;
+        case TOutputType::IntelHex: FormatFiles::WriteHexBytes(Values.data(), count, base, group); break;
+        case TOutputType::General: FormatFiles::WriteRomBytes(Values.data(), count, base, group); break;
+        default: FormatFiles::WriteBin(Values.data(), count, base, group); break;
         }
     } catch (const std::exception&) {
         RaiseCannotSave(base);
@@ -251,16 +251,16 @@ void TPgm::AddWord(uint16_t word, int32_t elementRef) {
     ++PC;
 }
 
-void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const {
+void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group) const {
     const std::filesystem::path base = ImageBase(firstPageFile, "");
     const auto count = static_cast<std::size_t>(std::clamp<int64_t>(int64_t{Highest} + 1, 0, static_cast<int64_t>(Words.size())));
     try {
         switch (type) {
-        case TOutputType::IntelHex: FormatFiles::WriteHexWords(Words.data(), count, base); break;
-        case TOutputType::General: FormatFiles::WriteRomWords(Words.data(), count, base); break;
+        case TOutputType::IntelHex: FormatFiles::WriteHexWords(Words.data(), count, base, group); break;
+        case TOutputType::General: FormatFiles::WriteRomWords(Words.data(), count, base, group); break;
         default: {
             const std::vector<uint8_t> bytes = FormatFiles::WordBytes(Words.data(), count);
-            FormatFiles::WriteBin(bytes.data(), bytes.size(), base);
+            FormatFiles::WriteBin(bytes.data(), bytes.size(), base, group);
             break;
         }
         }

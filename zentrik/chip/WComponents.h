@@ -11,6 +11,7 @@
 
 namespace zk {
 
+class TFileGroup;
 class TXStr;
 
 // The eight sizes of a chip file's header. The model keeps its own copy, so the chip
@@ -212,8 +213,9 @@ public:
     int32_t AvailableSize() const;
 
     // Writes "EE_" + the first page's name, in its folder, when the chip has EEPROM.
-    // Raises AVRMessages text 62 with the base name on any file error.
-    void SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const;
+    // Raises AVRMessages text 62 with the base name on any file error. Given a group,
+    // the image joins it (see FormatFiles).
+    void SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group = nullptr) const;
     // Bytes the image holds: NextFree + 1, but never more than the EEPROM has.
     int32_t ImageCount() const;
 
@@ -243,8 +245,8 @@ public:
     // Every word placed at PC goes through here.
     void AddWord(uint16_t word, int32_t elementRef);
 
-    // Writes the first page's name, in its folder, with Highest + 1 words.
-    void SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const;
+    // Writes the first page's name, in its folder, with Highest + 1 words; as above.
+    void SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group = nullptr) const;
 };
 
 // The chip model: memories, I/O registers and bits, names, constants and vectors.
