@@ -1,11 +1,10 @@
 #include "IniFile.h"
 
 #include "CodePage.h"
+#include "FileRead.h"
 #include "FileWrite.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -109,13 +108,13 @@ TIniFile::TIniFile(fs::path fileName) : fileName_(std::move(fileName)) {
     std::error_code ec;
     const fs::file_status status = fs::status(fileName_, ec);
     if (status.type() == fs::file_type::not_found) return;
-    std::ifstream in;
-    if (!ec && !fs::is_directory(status)) in.open(fileName_, std::ios::binary);
-    std::ostringstream text;
-    if (in.is_open()) text << in.rdbuf();
-    if (ec || !in.is_open() || in.bad())
+    std::string text;
+    try {
+        text = ReadInputFile(fileName_);
+    } catch (const std::system_error&) {
         throw std::runtime_error("Cannot read the file \"" + fileName_.string() + "\"");
-    Parse(text.str());
+    }
+    Parse(text);
 }
 
 void TIniFile::Parse(const std::string& text) {

@@ -1,11 +1,10 @@
 #include "HexFile.h"
 
+#include "InputFile.h"
 #include "LoaderError.h"
 #include "Text.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 
 namespace qorvik {
 
@@ -19,27 +18,28 @@ enum TRecordType : uint8_t {
     StartLinearAddress = 5,
 };
 
-struct TFileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFile = std::unique_ptr<std::FILE, TFileCloser>;
+// The lines of a text, each ended by LF, CR or CR LF. A line longer than the longest
+// record is refused.
+class TLines {
+public:
+    explicit TLines(const std::string& text) : text_(text) {}
 
-// One line ended by LF, CR or CR LF; false at the end of the file.
-bool ReadLine(std::FILE* file, std::string& line, const std::string& fileName) {
-    line.clear();
-    int c;
-    while ((c = std::getc(file)) != EOF) {
-        if (c == '\n') return true;
-        if (c == '\r') {
-            int next = std::getc(file);
-            if (next != '\n' && next != EOF) std::ungetc(next, file);
-            return true;
-        }
-        line.push_back(static_cast<char>(c));
+    // False at the end of the text.
+    bool Next(std::string& line) {
+        if (at_ >= text_.size()) return false;
+        const size_t end = text_.find_first_of("\r\n", at_);
+        const size_t stop = end == std::string::npos ? text_.size() : end;
+        if (stop - at_ > MaxHexLine) throw ELoaderError("Line too long");
+        line.assign(text_, at_, stop - at_);
+        at_ = stop;
+        if (at_ < text_.size()) at_ += text_.compare(at_, 2, "\r\n") == 0 ? 2 : 1;
+        return true;
     }
-    if (std::ferror(file)) throw ELoaderError("File read error: " + fileName);
-    return !line.empty();
-}
+
+private:
+    const std::string& text_;
+    size_t at_ = 0;
+};
 
 class THexReader {
 public:
@@ -113,14 +113,14 @@ std::vector<uint8_t> HexLineToBytes(std::string_view text) {
 std::vector<uint8_t> ReadHexFile(const std::string& fileName) {
     int lineNumber = 0;
     try {
-        TFile file(std::fopen(fileName.c_str(), "rb"));
-        if (!file) throw ELoaderError("File open error: " + fileName);
+        const std::string text = ReadInputFile(fileName);
         std::vector<uint8_t> image(HexImageSize, 0xFF);
         THexReader reader(image);
+        TLines lines(text);
         std::string line;
-        while (ReadLine(file.get(), line, fileName)) {
-            ++lineNumber;
-            if (!reader.Record(Trim(line))) break;
+        for (;;) {
+            ++lineNumber;   // the line being read
+            if (!lines.Next(line) || !reader.Record(Trim(line))) break;
         }
         image.resize(reader.Highest());
         return image;

@@ -1,11 +1,11 @@
 #include "ImageFile.h"
 
+#include "InputFile.h"
 #include "LoaderError.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,11 +15,6 @@ namespace qorvik {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TFileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 
 bool WriteAll(int fd, const std::vector<uint8_t>& data) {
     size_t done = 0;
@@ -35,14 +30,8 @@ bool WriteAll(int fd, const std::vector<uint8_t>& data) {
 } // namespace
 
 std::vector<uint8_t> ReadBinaryFile(const std::string& fileName) {
-    TFile file(std::fopen(fileName.c_str(), "rb"));
-    if (!file) throw ELoaderError("File open error: " + fileName);
-    std::vector<uint8_t> image;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) image.insert(image.end(), buffer, buffer + n);
-    if (std::ferror(file.get())) throw ELoaderError("File read error: " + fileName);
-    return image;
+    const std::string bytes = ReadInputFile(fileName);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::string ProgramFileName(const std::string& fileName) {

@@ -1,4 +1,5 @@
 #include "qorvik/HexFile.h"
+#include "qorvik/InputFile.h"
 #include "qorvik/LoaderError.h"
 
 #include "TestSupport.h"
@@ -89,8 +90,36 @@ TEST_F(HexFileTest, MissingFile) {
     EXPECT_EQ(test::ErrorText([&] { ReadHexFile(name); }), "File open error: " + name + " at line 0");
 }
 
-TEST_F(HexFileTest, AFolderCannotBeRead) {
-    EXPECT_EQ(test::ErrorText([&] { ReadHexFile(dir_.string()); }), "File read error: " + dir_.string() + " at line 0");
+// Nothing that is not a regular file is read: a device or a pipe would never end.
+TEST_F(HexFileTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+    const std::string large = (dir_ / "large.hex").string();
+    test::WriteFile(large, "");
+    std::filesystem::resize_file(large, MaxInputFileSize + 1);
+    const struct {
+        std::string Name;
+        std::string Message;
+    } cases[] = {
+        {dir_.string(), "File read error: " + dir_.string() + ": not a regular file at line 0"},
+        {"/dev/zero", "File read error: /dev/zero: not a regular file at line 0"},
+        {large, "File read error: " + large + ": larger than 64 MiB at line 0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(test::ErrorText([&] { ReadHexFile(c.Name); }), c.Message);
+}
+
+TEST_F(HexFileTest, LinesLongerThanTheLongestRecordAreRefused) {
+    std::string longest = ":FF000000";
+    unsigned sum = 0xFF;
+    for (int i = 0; i < 255; ++i) {
+        longest += "01";
+        ++sum;
+    }
+    const char digits[] = "0123456789ABCDEF";
+    longest += digits[((256 - sum % 256) % 256) >> 4];
+    longest += digits[(256 - sum % 256) % 256 & 15];
+    ASSERT_EQ(longest.size(), MaxHexLine);
+    EXPECT_EQ(Read(longest + "\r\n:00000001FF\n").size(), 255u);
+    EXPECT_EQ(Error(":00000001FF" + std::string(MaxHexLine - 10, ' ') + "\n"), "Line too long at line 1");
+    EXPECT_EQ(Error(longest + "\n" + std::string(1 << 20, ':')), "Line too long at line 2");
 }
 
 TEST_F(HexFileTest, LongRecordAtTheLastAddressFits) {

@@ -61,7 +61,9 @@ TEST(ImageFileTest, FileErrorsNameTheFile) {
     const fs::path dir = temp.Path();
     const std::string missing = (dir / "missing.bin").string();
     EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile(missing); }), "File open error: " + missing);
-    EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile(dir.string()); }), "File read error: " + dir.string());
+    EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile(dir.string()); }),
+              "File read error: " + dir.string() + ": not a regular file");
+    EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile("/dev/zero"); }), "File read error: /dev/zero: not a regular file");
     const std::string inMissingFolder = (dir / "no" / "out.prg").string();
     EXPECT_EQ(test::ErrorText([&] { WriteProgramFile(inMissingFolder, {1, 2}); }),
               "File create error: " + inMissingFolder);

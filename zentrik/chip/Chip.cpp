@@ -2,11 +2,10 @@
 
 #include "ChipReader.h"
 #include "common/DataDir.h"
+#include "common/FileRead.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace zk {
@@ -68,10 +67,14 @@ bool TChip::Load(const std::filesystem::path& folder, const std::string& name) {
 }
 
 bool TChip::LoadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail(file.string(), "File not found");
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return Fail(file.string(), "Read error");
+    std::string text;
+    try {
+        text = ReadInputFile(file);
+    } catch (const std::system_error& error) {
+        return Fail(file.string(), error.code() == std::errc::no_such_file_or_directory ? "File not found"
+                                                                                          : error.code().message());
+    }
+    const std::vector<uint8_t> bytes{text.begin(), text.end()};
     try {
         TChip fresh(diagnostics_);
         // The project's settings and the owner's links outlive a chip change.

@@ -1,6 +1,7 @@
 // Text blocks: section headers, declarations and data lines.
 #include "Compiler.h"
 
+#include "common/FileRead.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
@@ -8,8 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace zk {
 
@@ -305,13 +306,16 @@ bool TCompiler::LoadFile() {
     CheckNoMoreParameters();
     scanner_.SetPosition(nameColumn);
     const std::filesystem::path file = ProjectFile(name);
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        RaiseAt(kFileNotFound);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error)
+    std::string text;
+    try {
+        text = ReadInputFile(file);
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory)
+            RaiseAt(kFileNotFound);
         RaiseAt(kCanNotLoadFile, name);
+    }
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    const std::size_t size = bytes.size();
     if (section_ == 'E') {
         TEEPROM& eeprom = model_.EEPROM;
         const uint64_t end = uint64_t(eeprom.NextFree) + size;
@@ -321,9 +325,6 @@ bool TCompiler::LoadFile() {
     } else {
         model_.Pgm.CheckSpace(static_cast<int32_t>(std::min<uint64_t>((size + 1) / 2, INT32_MAX)));
     }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        RaiseAt(kCanNotLoadFile, name);
     if (section_ == 'E')
         AddEEPROMBytes(bytes.data(), bytes.size());
     else

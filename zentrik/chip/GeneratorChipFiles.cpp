@@ -2,12 +2,11 @@
 
 #include "CustomComponents.h"
 #include "Mnemonics.h"
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
 
 #include <array>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace zk {
@@ -203,10 +202,13 @@ std::vector<uint8_t> TGeneratorChipFile::Generate(std::string_view description) 
 
 void TGeneratorChipFile::GenerateFile(const std::filesystem::path& description,
                                       const std::filesystem::path& output) {
-    std::ifstream in(description, std::ios::binary);
-    if (!in) Fail("Can not open " + description.string());
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) Fail("Can not read " + description.string());
+    if (IsSameFile(description, output)) Fail("Can not write " + output.string() + " over its description");
+    std::string text;
+    try {
+        text = ReadInputFile(description);
+    } catch (const std::system_error& error) {
+        Fail(std::string("Can not read ") + error.what());
+    }
     const std::vector<uint8_t> bytes = Generate(text);
     try {
         WriteFileReplacing(output, bytes);

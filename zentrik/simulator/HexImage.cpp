@@ -1,6 +1,8 @@
 #include "HexImage.h"
 
-#include <fstream>
+#include "common/FileRead.h"
+
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,6 +39,21 @@ std::vector<uint8_t> RecordBytes(const std::string& text, int line) {
     return bytes;
 }
 
+// One line without its line end; false at the end of the input. A line longer than the
+// longest record is refused as soon as it is, so no line is read whole.
+bool ReadLine(std::istream& in, std::string& text, int line) {
+    text.clear();
+    char c;
+    while (in.get(c) && c != '\n') {
+        text += c;
+        if (text.size() > kMaxHexLine + 1) break;   // one more for a CR
+    }
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.size() > kMaxHexLine)
+        Fail(line, "longer than the longest record (" + std::to_string(kMaxHexLine) + " characters)");
+    return in || !text.empty();
+}
+
 } // namespace
 
 void LoadHexImage(std::istream& in, TPgm& pgm) {
@@ -45,9 +62,9 @@ void LoadHexImage(std::istream& in, TPgm& pgm) {
     uint32_t base = 0;
     std::string text;
     int line = 0;
-    while (std::getline(in, text)) {
+    while (ReadLine(in, text, line + 1)) {
         ++line;
-        while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
         if (text.empty()) continue;
         const std::vector<uint8_t> r = RecordBytes(text, line);
         const uint8_t count = r[0];
@@ -86,8 +103,7 @@ void LoadHexImage(std::istream& in, TPgm& pgm) {
 }
 
 void LoadHexImage(const std::filesystem::path& file, TPgm& pgm) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + file.string());
+    std::istringstream in(ReadInputFile(file));
     LoadHexImage(in, pgm);
 }
 

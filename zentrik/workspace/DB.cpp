@@ -4,18 +4,15 @@
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "Obj.h"
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 namespace zk {
@@ -40,13 +37,8 @@ void PutU32(uint8_t* p, uint32_t v) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) throw std::system_error(errno, std::generic_category(), name);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw std::system_error(EIO, std::generic_category(), name);
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw std::system_error(EFBIG, std::generic_category(), name);
-    return bytes;
+    const std::string text = ReadInputFile(name);
+    return {text.begin(), text.end()};
 }
 
 [[noreturn]] void ThrowFileError(const std::string& name) {

@@ -3,9 +3,8 @@
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "common/DataDir.h"
+#include "common/FileRead.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -63,10 +62,12 @@ const TStringDecoder::TTable& TStringDecoder::Load(const std::string& fileName) 
     const std::optional<fs::path> found = FindFileNoCase(folder_, fileName);
     const fs::path file = found ? *found : folder_ / fileName;
     if (!found) RaiseBadTable(file, {});
-    std::ifstream in(file, std::ios::binary);
-    if (!in) RaiseBadTable(file, {});
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) RaiseBadTable(file, {});
+    std::string text;
+    try {
+        text = ReadInputFile(file);
+    } catch (const std::system_error&) {
+        RaiseBadTable(file, {});
+    }
 
     TTable table;
     table.Name = fileName;

@@ -361,6 +361,25 @@ TEST_F(GeneratorFiles, BadDescriptionWritesNothingAndKeepsAnOldFile) {
     std::filesystem::remove_all(folder);
 }
 
+// However the output is named, it may not be the description itself.
+TEST_F(GeneratorFiles, OutputThatIsTheDescriptionIsRefused) {
+    const auto folder = Folder();
+    const auto input = folder / "Chip.Chp";
+    Write(input, TDescription().Text());
+    std::filesystem::create_hard_link(input, folder / "Linked.Chp");
+    TGeneratorChipFile generator;
+    for (const auto& output : {input, folder / "." / "Chip.Chp", folder / "Linked.Chp"}) {
+        try {
+            generator.GenerateFile(input, output);
+            ADD_FAILURE() << output << " written";
+        } catch (const EChipReadError& e) {
+            EXPECT_EQ(std::string(e.what()), "Can not write " + output.string() + " over its description");
+        }
+    }
+    EXPECT_EQ(ReadTextFile(input), TDescription().Text());
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(GeneratorFiles, DriverReportsTheErrorAndExitsWithOne) {
     const auto folder = Folder();
     const auto tool = std::filesystem::path(ZK_TOOLS_BINARY_DIR) / "zentrik-chipgen" / "zentrik-chipgen";

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "AvrPrograms.h"
 #include "zentrik/simulator/HexImage.h"
@@ -66,6 +67,22 @@ TEST_F(HexImage, DamagedFilesAreRefusedWithTheirLine) {
         {":020000040002F8\n:02000000AA55FF\n:00000001FF\n", "HEX line 2: data beyond the program memory"},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.Text), c.Error) << c.Text;
+}
+
+TEST_F(HexImage, LinesLongerThanTheLongestRecordAreRefused) {
+    std::string longest = ":FF000000" + std::string(510, '0');
+    longest += "01";   // 255 zero bytes: the count byte alone sums to FF
+    ASSERT_EQ(longest.size(), kMaxHexLine);
+    EXPECT_EQ(ErrorOf(longest + "\r\n:00000001FF\n"), "");
+    const std::string tooLong = "HEX line 2: longer than the longest record (521 characters)";
+    EXPECT_EQ(ErrorOf(":020000000000FE\n" + longest + "0\n:00000001FF\n"), tooLong);
+    EXPECT_EQ(ErrorOf(":020000000000FE\n" + std::string(1 << 20, '0')), tooLong);
+}
+
+// Devices and pipes never end: only a regular file is read.
+TEST_F(HexImage, FilesThatAreNoRegularFilesAreRefused) {
+    EXPECT_THROW(LoadHexImage(std::filesystem::path("/dev/zero"), chip.Pgm), std::system_error);
+    EXPECT_THROW(LoadHexImage(std::filesystem::path(testing::TempDir()), chip.Pgm), std::system_error);
 }
 
 TEST_F(HexImage, LoadingClearsTheOldImage) {

@@ -1,0 +1,51 @@
+#include "FileRead.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+namespace zk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TInputFileCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "input file"; }
+    std::string message(int error) const override {
+        return static_cast<TInputFileError>(error) == TInputFileError::NotRegular ? "not a regular file"
+                                                                                   : "larger than 64 MiB";
+    }
+};
+
+} // namespace
+
+std::error_code make_error_code(TInputFileError error) {
+    static const TInputFileCategory category;
+    return {static_cast<int>(error), category};
+}
+
+// The type is checked before the file is opened: opening a pipe would wait for a writer.
+// The read stops one byte past the limit, whatever the file grows to meanwhile.
+std::string ReadInputFile(const fs::path& file) {
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error) throw std::system_error(error, file.string());
+    if (!fs::is_regular_file(status)) throw std::system_error(TInputFileError::NotRegular, file.string());
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!error && size > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
+    errno = 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), file.string());
+    std::string bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
+    }
+    if (in.bad()) throw std::system_error(EIO, std::generic_category(), file.string());
+    return bytes;
+}
+
+} // namespace zk
