@@ -1,5 +1,5 @@
-// zentrik-sim: runs a HEX program on the simulator without windows and prints the state
-// it stopped in.
+// zentrik-sim: runs a HEX program, or a project it compiles first, on the simulator
+// without windows and prints the state it stopped in. A project's stop points stop the run.
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -10,21 +10,25 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tools/common/ArgumentReader.h"
-#include "zentrik/chip/ChipDiagnostics.h"
+#include "tools/common/ProjectBuild.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/HexImage.h"
+#include "zentrik/simulator/RecordWalk.h"
 
 namespace {
 
 const char* const usage =
-    "usage: zentrik-sim --chip NAME --hex FILE [--clock HZ] [--stop-at WORDADDR]\n"
-    "                   [--max-cycles N] [--zero-sram] [--dump-sram START:END]\n";
+    "usage: zentrik-sim --chip NAME --hex FILE | --project PROJECT.alp [--chip NAME]\n"
+    "                   [--clock HZ] [--stop-at WORDADDR] [--max-cycles N] [--zero-sram]\n"
+    "                   [--dump-sram START:END]\n";
 
 struct TOptions {
     std::string Chip;
     std::string Hex;
+    std::string Project;
     uint64_t Clock = 4000000;
     std::optional<uint32_t> StopAt;
     std::optional<uint64_t> MaxCycles;
@@ -60,6 +64,8 @@ TOptions Parse(int argc, char** argv) {
             o.Chip = args.Value();
         } else if (arg == "--hex") {
             o.Hex = args.Value();
+        } else if (arg == "--project") {
+            o.Project = args.Value();
         } else if (arg == "--clock") {
             o.Clock = Number(args.Value(), "--clock");
             if (o.Clock == 0) throw std::invalid_argument("--clock must be above 0");
@@ -85,41 +91,29 @@ TOptions Parse(int argc, char** argv) {
             throw std::invalid_argument("unknown option " + arg);
         }
     }
-    if (o.Chip.empty() || o.Hex.empty()) throw std::invalid_argument("--chip and --hex are required");
+    if (o.Hex.empty() == o.Project.empty()) throw std::invalid_argument("give either --hex or --project");
+    if (!o.Hex.empty() && o.Chip.empty()) throw std::invalid_argument("--hex needs --chip");
     return o;
 }
 
-// A message of the chip loader on one line.
-std::string OneLine(const std::string& text) {
-    std::string line;
-    for (char c : text) {
-        if (c != '\r' && c != '\n') line += c;
-        else if (!line.empty() && line.back() != ' ') line += ' ';
-    }
-    return line;
-}
-
-// "<NAME>.Chp" from the data directory; its warnings go to stderr.
-void LoadChip(const std::string& name, zk::TChip& chip) {
-    zk::TCollectedDiagnostics diagnostics;
-    chip.SetDiagnostics(&diagnostics);
-    const bool loaded = chip.Load(name);
-    chip.SetDiagnostics(nullptr);
-    for (const std::string& warning : diagnostics.Warnings)
-        std::fprintf(stderr, "zentrik-sim: warning: %s\n", OneLine(warning).c_str());
-    if (!loaded) {
-        const std::string reason = diagnostics.Errors.empty() ? "cannot load chip " + name : diagnostics.Errors.back();
-        throw std::runtime_error(OneLine(reason));
+// "<NAME>.Chp" from the data directory.
+void LoadChip(const std::string& name, zk::tools::TProjectBuild& build) {
+    if (!build.Chip.Load(name)) {
+        const std::vector<std::string>& errors = build.Diagnostics.Errors;
+        throw std::runtime_error(zk::tools::OneLine(errors.empty() ? "cannot load chip " + name : errors.back()));
     }
 }
 
-void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip) {
+void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, const zk::TDB& db) {
     zk::TDbgCPU& cpu = debug.CPU();
     std::printf("pc=0x%04x\ncycles=%llu\ninstructions=%llu\nsreg=0x%02x\nsp=0x%04x\nregs=", cpu.PC,
                 static_cast<unsigned long long>(cpu.Cycles), static_cast<unsigned long long>(debug.Instructions),
                 cpu.GetSREG(), cpu.GetSP());
     for (int r = 0; r < 32; ++r) std::printf(r ? " %02x" : "%02x", cpu.Data(r));
     std::printf("\n");
+    const zk::TStatement statement = debug.StatementAt(cpu.PC);
+    if (statement.Page >= 1 && statement.Page <= db.PageCount())
+        std::printf("page=%s\nelement=%d\n", db.PageFileName(statement.Page - 1).c_str(), statement.Element);
     if (o.Dump) {
         std::printf("sram=");
         for (uint32_t a = o.Dump->first; a <= o.Dump->second; ++a)
@@ -132,14 +126,21 @@ void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip) {
 
 int main(int argc, char** argv) {
     TOptions options;
-    zk::TChip chip;
-    zk::IDebugHost host;
+    zk::tools::TProjectBuild build;
+    zk::TChip& chip = build.Chip;
+    zk::TRecordWalk host(build.Db);
     zk::TDebug debug(chip, host);
     try {
         options = Parse(argc, argv);
-        LoadChip(options.Chip, chip);
+        if (options.Project.empty()) {
+            LoadChip(options.Chip, build);
+            zk::LoadHexImage(options.Hex, chip.Model.Pgm);
+        } else {
+            build.Build(options.Project, options.Chip, zk::TOutputType::IntelHex);
+        }
+        for (const std::string& warning : build.Diagnostics.Warnings)
+            std::fprintf(stderr, "zentrik-sim: warning: %s\n", zk::tools::OneLine(warning).c_str());
         chip.Components.CPU.ClockFrequency = static_cast<int32_t>(options.Clock);
-        zk::LoadHexImage(options.Hex, chip.Model.Pgm);
         if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.Model.SRAM.SRAMSize))
             throw std::invalid_argument("--dump-sram range lies beyond the data space");
     } catch (const std::invalid_argument& e) {
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
     if (!alreadyThere && !(options.MaxCycles && *options.MaxCycles == 0)) debug.Run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
-    PrintState(debug, options, chip.Model);
+    PrintState(debug, options, chip.Model, build.Db);
     const double instructions = static_cast<double>(debug.Instructions);
     std::fprintf(stderr, "time=%.3f s\ninstructions_per_second=%.0f\nsimulated_time=%.6f s\nrealtime_factor=%.2f\n",
                  seconds, seconds > 0 ? instructions / seconds : 0.0,

@@ -4,30 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
-
-#include <sys/wait.h>
 
 #include "zentrik/chip/ChipDiagnostics.h"
 #include "zentrik/simulator/HexImage.h"
 
 namespace zk::test {
-
-TCommandRun RunCommandStatus(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    TCommandRun run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) run.Output.append(buffer.data(), n);
-    const int status = pclose(pipe.release());
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string RunCommand(const std::string& command) {
     const TCommandRun run = RunCommandStatus(command + " 2>&1");

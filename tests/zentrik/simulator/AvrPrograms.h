@@ -2,16 +2,10 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/Command.h"
 #include "zentrik/chip/Chip.h"
 
 namespace zk::test {
-
-// Runs a shell command: its exit status (-1 when it did not exit) and standard output.
-struct TCommandRun {
-    int Status = -1;
-    std::string Output;
-};
-TCommandRun RunCommandStatus(const std::string& command);
 
 // Runs a shell command and gives its standard and error output; a failing command fails
 // the test (a missing tool included).

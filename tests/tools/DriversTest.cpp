@@ -1,0 +1,120 @@
+#include "tests/support/Command.h"
+#include "tests/support/TestFiles.h"
+#include "tests/zentrik/chip/CompilerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace zk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string Tool(const std::string& name) { return Quoted(fs::path(ZK_TOOLS_BINARY_DIR) / name / name); }
+
+// The names and contents of a folder's files.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    return files;
+}
+
+// What the drivers must refuse: each run ends at once with a message and a non-zero exit,
+// and the work folder stays as it was. Inputs too large to compare live beside it.
+class DriverRefusals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path root = FreshTestFolder();
+        work = root / "work";
+        large = root / "large";
+        fs::create_directories(work);
+        fs::create_directories(large);
+
+        // An EEPROM image far larger than the program image.
+        WriteFileBytes(work / "ee.bin", std::string(400, '\x5A'));
+        WritePage(work, "main.alp", {TextHead("EEPROM:"), TextLine("Load: ee.bin"), Vertex(), Field("NOP")});
+        WriteFileBytes(work / "main.hex", "older program image");
+        WriteFileBytes(work / "EE_main.hex", "older EEPROM image");
+        WritePage(work, "prog.hex", {Vertex(), Field("NOP")});
+        // Opening a page writes its backup; with one in place the backup stays the same.
+        fs::copy_file(work / "main.alp", work / "main.al~");
+        fs::copy_file(work / "prog.hex", work / "prog.al~");
+        fs::copy_file(fs::path(ZK_DATA_SOURCE_DIR) / "chips" / "AT90S2313.txt", work / "chip.txt");
+        fs::copy_file(work / "chip.txt", work / "chip.Chp");
+
+        // 100 MB without a line end (a sparse file: no disk space used).
+        for (const char* name : {"line.alp", "line.hex", "line.txt"}) {
+            WriteFileBytes(large / name, "");
+            fs::resize_file(large / name, 100'000'000);
+        }
+    }
+
+    fs::path work;
+    fs::path large;
+};
+
+TEST_F(DriverRefusals, EndAtOnceAndChangeNothing) {
+    const std::string compile = Tool("zentrik-compile"), sim = Tool("zentrik-sim"), chipgen = Tool("zentrik-chipgen");
+    const std::string qorvik = std::string("'") + QORVIK_BINARY + "'";
+    const std::string w = work.string() + "/";
+    const std::string l = large.string() + "/";
+    struct TRow {
+        const char* What;
+        std::string Command;
+        std::string Message;
+    };
+    const TRow rows[] = {
+        // A file size limit of 512 bytes: the program image fits, the EEPROM image does not.
+        {"room for one image", "trap '' XFSZ; ulimit -f 1; exec " + compile + " '" + w + "main.alp' --chip ATMega163",
+         "Can not to save file \"" + w + "EE_main \""},
+        {"page named like its image", compile + " '" + w + "prog.hex' --chip AT90S2313 --output-type 1",
+         "Can not to save file \"" + w + "prog \""},
+        {"output that is the input", chipgen + " '" + w + "chip.txt' -o '" + w + "./chip.txt'",
+         "over its description"},
+        {"input named like its output", chipgen + " '" + w + "chip.Chp'", "over its description"},
+        {"compile /dev/zero", compile + " /dev/zero --chip AT90S2313", "/dev/zero: not a regular file"},
+        {"compile /dev/urandom", compile + " /dev/urandom --chip AT90S2313", "/dev/urandom: not a regular file"},
+        {"compile a long line", compile + " '" + l + "line.alp' --chip AT90S2313", "larger than 64 MiB"},
+        {"simulate /dev/zero", sim + " --chip AT90S2313 --hex /dev/zero", "/dev/zero: not a regular file"},
+        {"simulate a long line", sim + " --chip AT90S2313 --hex '" + l + "line.hex'", "larger than 64 MiB"},
+        {"generate from /dev/zero", chipgen + " /dev/zero -o '" + w + "zero.Chp'", "/dev/zero: not a regular file"},
+        {"generate from /dev/urandom", chipgen + " /dev/urandom -o '" + w + "random.Chp'",
+         "/dev/urandom: not a regular file"},
+        {"generate from a long line", chipgen + " '" + l + "line.txt' -o '" + w + "line.Chp'", "larger than 64 MiB"},
+        {"convert /dev/zero", qorvik + " -HC -COM 1 9600 /dev/zero", "/dev/zero: not a regular file"},
+        {"send /dev/zero", qorvik + " -B -COM 1 9600 /dev/zero", "/dev/zero: not a regular file"},
+        {"convert a long line", qorvik + " -HC -COM 1 9600 '" + l + "line.hex'", "larger than 64 MiB"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        const auto before = Snapshot(work);
+        const TCommandRun run = RunCommandStatus("cd '" + w + "' && timeout 20 sh -c \"" + row.Command + "\" 2>&1 </dev/null");
+        EXPECT_NE(run.Status, 0) << run.Output;
+        EXPECT_NE(run.Status, 124) << "still running after 20 s";
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_EQ(Snapshot(work), before);
+        EXPECT_EQ(fs::file_size(large / "line.hex"), 100'000'000u);
+    }
+}
+
+// Given a project, the simulator compiles it and its stop points stop the run.
+TEST(DriverRuns, SimulatorStopsAtAProjectsStopPoint) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path project = WritePage(dir, "main.alp",
+                                       {Vertex(), Field("NOP"), Field("NOP"), Field("NOP", ObjFlag::StopPoint),
+                                        Label("End"), Jump("End")});
+    const TCommandRun run = RunCommandStatus(Tool("zentrik-sim") + " --project " + Quoted(project) +
+                                             " --chip AT90S2313 --max-cycles 1000 2>/dev/null");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("pc=0x0002\n"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("page=" + project.string() + "\n"), std::string::npos) << run.Output;
+    EXPECT_TRUE(fs::exists(dir / "main.hex"));
+}
+
+} // namespace
+} // namespace zk::test

@@ -1,0 +1,88 @@
+#pragma once
+#include "common/CodePage.h"
+#include "common/IniFile.h"
+#include "zentrik/chip/AVRDataTable.h"
+#include "zentrik/chip/Abort.h"
+#include "zentrik/chip/Chip.h"
+#include "zentrik/chip/ChipDiagnostics.h"
+#include "zentrik/chip/Compiler.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/Web.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace zk::tools {
+
+// A message on one line, whatever line breaks it holds.
+inline std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c != '\r' && c != '\n') line += c;
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
+    return line;
+}
+
+// Why a build failed, on one line: "PAGE: object N, column C: MESSAGE", in UTF-8.
+class EBuildError : public std::runtime_error {
+public:
+    EBuildError(const std::string& page, int object, int column, const std::string& message)
+        : std::runtime_error(page + ": object " + std::to_string(object) + ", column " + std::to_string(column) +
+                             ": " + CodePage::ToUtf8(OneLine(message))) {}
+};
+
+// The compiling window and the error display of a command line: the error is read from
+// the compiler's record of it.
+class TConsoleCompilerHost final : public ICompilerHost {
+public:
+    void Progress(int) override {}
+    bool SelectChip() override { return false; }
+    void ShowErrorObject(const TCompileErrorPlace&) override {}
+    void SetStackLimit(int32_t) override {}
+};
+
+// A project compiled as the Compile command compiles it.
+class TProjectBuild {
+public:
+    TDB Db;
+    TCollectedDiagnostics Diagnostics;
+    TChip Chip{&Diagnostics};
+    TXStr Scanner;
+    TExpression Expression{Scanner};
+    TWeb Web{Db.CurrentPageVar()};
+    TAVRDataTable DataTable{Db, Scanner, Expression, Chip.Model};
+    TConsoleCompilerHost Host;
+    TCompiler Compiler{Chip, Db, Scanner, Expression, DataTable, Web, Host};
+
+    // Opens Project, loads ChipName (empty: the chip its settings name), compiles it and
+    // writes the images beside it. Raises EBuildError.
+    void Build(const std::string& project, const std::string& chipName, TOutputType outputType) {
+        Compiler.SetOutputType(outputType);
+        try {
+            Db.OpenPage(project);
+            const TIniFile settings(std::filesystem::path(project).replace_extension(".ini"));
+            const std::string chip = chipName.empty() ? settings.ReadString("Chip", "Type", "") : chipName;
+            if (chip.empty()) throw EBuildError(project, 0, 0, "no chip selected (give --chip NAME)");
+            if (!Chip.Load(chip))
+                throw EBuildError(project, 0, 0,
+                                  Diagnostics.Errors.empty() ? "cannot load the chip" : Diagnostics.Errors.back());
+            Compiler.SetEEMacroOptions(settings.ReadBool("EEMacroOptions", "WaitEEWEBefore", false),
+                                       settings.ReadBool("EEMacroOptions", "LockGlobalInterrupt", false));
+            Compiler.Compile(false);
+        } catch (const EAbort&) {
+            const TCompileErrorPlace& place = Compiler.LastError();
+            throw EBuildError(place.PageFile.empty() ? project : place.PageFile, place.ObjectNumber, place.Caret,
+                              place.Message);
+        } catch (const EBuildError&) {
+            throw;
+        } catch (const std::exception& error) {
+            throw EBuildError(project, 0, 0, error.what());
+        }
+    }
+};
+
+} // namespace zk::tools
