@@ -40,6 +40,8 @@ std::string ProgramFileName(const std::string& fileName) {
 
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;   // also two links to one file
+    ec.clear();
     fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec);
     if (ec) return false;
     fs::path pb = fs::weakly_canonical(fs::absolute(b, ec), ec);

@@ -11,7 +11,8 @@ std::vector<uint8_t> ReadBinaryFile(const std::string& fileName);
 // The file name with its extension replaced by ".prg".
 std::string ProgramFileName(const std::string& fileName);
 
-// True when both names lead to the same file (existing or not).
+// True when both names lead to the same file: one existing file however it is named or
+// linked, or one path of a file that does not exist yet.
 bool SameFile(const std::string& a, const std::string& b);
 
 // Writes the image alone; an existing file is replaced only once the new one is complete.

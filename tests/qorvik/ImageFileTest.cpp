@@ -39,6 +39,8 @@ TEST(ImageFileTest, SameFileSeesThroughSpellings) {
     EXPECT_TRUE(SameFile((dir / "x.prg").string(), (dir / "." / "x.prg").string()));
     EXPECT_TRUE(SameFile((dir / "new.prg").string(), (dir / "new.prg").string()));
     EXPECT_FALSE(SameFile((dir / "x.prg").string(), (dir / "x.hex").string()));
+    fs::create_hard_link(dir / "x.prg", dir / "x.hex");
+    EXPECT_TRUE(SameFile((dir / "x.prg").string(), (dir / "x.hex").string()));
 }
 
 TEST(ImageFileTest, BinaryFileRoundTrip) {
