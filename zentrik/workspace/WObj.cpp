@@ -57,9 +57,9 @@ TPoint TWObj::Point(int column, int row) const {
 }
 
 bool TWObj::RowsCanShow(int minRow, int maxRow) const {
-    // The rows of the canvas being painted, so that a printout keeps every row of its sheet.
-    const int canvasRows = canvas_.ClipRect().Bottom / cells_.CellHeight;
-    return maxRow >= cells_.TopRow && minRow - cells_.TopRow <= canvasRows;
+    // The rows of the canvas being painted, so that a printout keeps every row of its sheet
+    // and puts nothing of the next sheet's first row at its foot.
+    return maxRow >= cells_.TopRow && (minRow - cells_.TopRow) * cells_.CellHeight < canvas_.ClipRect().Bottom;
 }
 
 int TWObj::PenWidth() const { return std::max(cells_.CellHeight / 16, 1); }
@@ -121,6 +121,9 @@ void TWObj::Draw(const TPObj& object) {
 void TWObj::DrawText(int column, int row, bool bold, TColor brush, TColor font, uint8_t marks,
                      const std::string& text, int side) {
     const TPoint point = Point(column, row);
+    // A text on a row outside the canvas (the far end of a long vector) would only be clipped.
+    const TRect clip = canvas_.ClipRect();
+    if (point.Y >= clip.Bottom || point.Y + cells_.CellHeight <= clip.Top) return;
     canvas_.SetFont(FontPixelSize(cells_.CellHeight), bold);
     canvas_.SetFontColor(font);
     canvas_.SetBrush(brush);

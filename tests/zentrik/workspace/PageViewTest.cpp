@@ -96,7 +96,7 @@ TEST_F(PageWalk, SkipsRowsOffTheCanvasButCountsThemForTheHighestRow) {
         Log Texts;
     };
     const TCase cases[] = {
-        {180, 0, {"Top 000000", "Top 000000"}},              // ten rows: "Far" stays off
+        {180, 0, {"Top 000000"}},                            // ten rows: "Far" and the jump's end stay off
         {1000, 0, {"Top 000000", "Top 000000", "Far 000000"}},  // a sheet of 55 rows shows it
         {180, 45, {"Top 000000"}},                           // only the long jump reaches down here
     };

@@ -3,7 +3,9 @@
 #include "common/CodePage.h"
 
 #include <QFontMetrics>
+#include <QLine>
 #include <QPolygon>
+#include <QVector>
 
 namespace zk {
 
@@ -16,6 +18,15 @@ QPolygon ToPolygon(std::span<const TPoint> points) {
     return polygon;
 }
 
+// Outlines go line by line: Qt's own polylines leave out corner pixels of cosmetic pens.
+QVector<QLine> Segments(std::span<const TPoint> points, bool closed) {
+    QVector<QLine> lines;
+    for (size_t i = 1; i < points.size(); ++i)
+        lines << QLine(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y);
+    if (closed && points.size() > 2) lines << QLine(points.back().X, points.back().Y, points[0].X, points[0].Y);
+    return lines;
+}
+
 QString ToQString(const std::string& cp1251) { return QString::fromStdString(CodePage::ToUtf8(cp1251)); }
 
 } // namespace
@@ -25,14 +36,15 @@ QColor ToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF,
 TQtCanvas::TQtCanvas(QPainter& painter, const QRect& clip) : painter_(painter), clip_(clip), font_("Courier New") {
     font_.setStyleHint(QFont::TypeWriter);
     painter_.setClipRect(clip_);
-    // Wide pens end and join round, as geometric pens of the page view always did.
-    pen_.setCapStyle(Qt::RoundCap);
     pen_.setJoinStyle(Qt::RoundJoin);
 }
 
 void TQtCanvas::SetPen(TColor color, int width, TPenStyle style) {
     pen_.setColor(ToQColor(color));
-    pen_.setWidth(width);
+    // One pixel wide is a cosmetic pen, which draws every pixel up to a line's end only with
+    // square caps; wider pens end and join round.
+    pen_.setWidth(width > 1 ? width : 0);
+    pen_.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
     pen_.setStyle(style == TPenStyle::Dot ? Qt::DotLine : Qt::SolidLine);
 }
 
@@ -46,6 +58,9 @@ void TQtCanvas::ClearBrush() { brushSolid_ = false; }
 void TQtCanvas::SetFont(int pixelHeight, bool bold) {
     font_.setPixelSize(std::max(pixelHeight, 1));
     font_.setBold(bold);
+    // Glyphs follow the painter's text hint, which the font would otherwise override.
+    font_.setStyleStrategy(painter_.testRenderHint(QPainter::TextAntialiasing) ? QFont::PreferDefault
+                                                                                : QFont::NoAntialias);
 }
 
 void TQtCanvas::SetFontColor(TColor color) { fontColor_ = ToQColor(color); }
@@ -57,13 +72,17 @@ void TQtCanvas::Line(TPoint from, TPoint to) {
 
 void TQtCanvas::Polyline(std::span<const TPoint> points) {
     painter_.setPen(pen_);
-    painter_.drawPolyline(ToPolygon(points));
+    painter_.drawLines(Segments(points, false));
 }
 
 void TQtCanvas::Polygon(std::span<const TPoint> points) {
+    if (brushSolid_) {
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(brushColor_);
+        painter_.drawPolygon(ToPolygon(points));
+    }
     painter_.setPen(pen_);
-    painter_.setBrush(brushSolid_ ? QBrush(brushColor_) : QBrush(Qt::NoBrush));
-    painter_.drawPolygon(ToPolygon(points));
+    painter_.drawLines(Segments(points, true));
 }
 
 void TQtCanvas::Rectangle(const TRect& rect) {
