@@ -17,12 +17,6 @@
 
 namespace {
 
-class TDefaultColors final : public zk::IColorSettings {
-public:
-    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
-    void Write(const std::string&, zk::TColor) override {}
-};
-
 constexpr int kChains = 8;
 constexpr int kObjects = 5000;
 
@@ -80,7 +74,7 @@ int main(int argc, char** argv) {
     zk::TDB db;
     zk::TPg& pg = db.NewPage(0);
     pg.Algorithm.Assign(PageRecords());
-    TDefaultColors settings;
+    zk::TDefaultColors settings;
     zk::TWPage page(settings);
     zk::TAlgorithmView view(db, page);
     QImage image(1600, 1000, QImage::Format_RGB32);

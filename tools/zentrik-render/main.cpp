@@ -92,13 +92,6 @@ std::vector<uint8_t> ReadPageFile(const std::string& name) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// The default colours: a rendering does not depend on the user's settings.
-class TDefaultColors final : public zk::IColorSettings {
-public:
-    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
-    void Write(const std::string&, zk::TColor) override {}
-};
-
 void RenderPng(zk::TAlgorithmView& view, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
     QImage image(o.Width, o.Height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -138,7 +131,7 @@ int main(int argc, char** argv) {
         zk::TPg& pg = db.NewPage(0);
         pg.LoadFromBytes(ReadPageFile(options.Page), options.Page);
         db.ConvertObjects();
-        TDefaultColors colors;
+        zk::TDefaultColors colors;
         zk::TWPage page(colors);
         zk::TAlgorithmView view(db, page);
         switch (options.Output) {

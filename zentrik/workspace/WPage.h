@@ -29,6 +29,13 @@ public:
     virtual void Write(const std::string& name, TColor value) = 0;
 };
 
+// Settings that keep no colours: a painting in the default ones, whatever the user chose.
+class TDefaultColors final : public IColorSettings {
+public:
+    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
+    void Write(const std::string&, TColor) override {}
+};
+
 // Cell sizes and scroll origin of one painting.
 struct TCellGeometry {
     int CellWidth = 18;

@@ -18,12 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::SampleObject;
 
-class TNoSettings final : public IColorSettings {
-public:
-    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
-    void Write(const std::string&, TColor) override {}
-};
-
 // One element of wmf2svg's output: its tag, attributes, style properties and text.
 struct TSvgElement {
     std::string Tag;
@@ -93,7 +87,7 @@ protected:
         };
     }
 
-    TNoSettings settings_;
+    TDefaultColors settings_;
     TDB db_;
     TWPage page_{settings_};
     TAlgorithmView view_{db_, page_};

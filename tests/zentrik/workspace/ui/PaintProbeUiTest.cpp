@@ -15,12 +15,6 @@ namespace {
 
 using test::SampleObject;
 
-class TNoSettings final : public IColorSettings {
-public:
-    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
-    void Write(const std::string&, TColor) override {}
-};
-
 const QColor kWhite(255, 255, 255), kBlack(0, 0, 0);
 
 // Paints the page into a white image the way the window does, antialiasing off.
@@ -47,7 +41,7 @@ protected:
         return canvas.TextWidth(text);
     }
 
-    TNoSettings settings_;
+    TDefaultColors settings_;
     TDB db_;
     TWPage page_{settings_};
     TAlgorithmView view_{db_, page_};
@@ -117,6 +111,19 @@ TEST_F(PaintProbes, TextsStayInsideTheirBoxesInTheirColour) {
             EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const QRect& b) { return b.contains(x, y); }))
                 << "ink at " << x << "," << y;
         }
+}
+
+TEST_F(PaintProbes, StopTickAndErrorMarkInTheirColours) {
+    view_.RecordHook = [](const TPObj& record, TWObj& painter) {
+        if (record.Text() == "B") painter.Marks = MarkBit::ExePoint | MarkBit::ExeColor | MarkBit::ErrorColor;
+        return false;
+    };
+    const QImage image = Paint({SampleObject('V', 10, 0, ""), SampleObject('F', 10, 1, "A", 1, "", {}, ObjFlag::StopPoint),
+                                SampleObject('F', 10, 2, "B")});
+    const int marks = 180 - TextWidth("A", false) / 2 - 2;  // 2 pixels left of the text
+    EXPECT_EQ(image.pixelColor(marks - 6, 18 + 14), QColor(255, 0, 255)) << "the tick's lowest point";
+    EXPECT_EQ(image.pixelColor(marks - 10, 36 + 3), QColor(255, 0, 0)) << "the error mark";
+    EXPECT_EQ(image.pixelColor(marks - 6, 36 + 14), kWhite) << "its white tick";
 }
 
 TEST_F(PaintProbes, ConverterPutsRedInTheLowByte) {

@@ -20,12 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::SampleObject;
 
-class TNoSettings final : public IColorSettings {
-public:
-    std::optional<std::string> Read(const std::string&) override { return std::nullopt; }
-    void Write(const std::string&, TColor) override {}
-};
-
 constexpr int kRows = 150;
 
 // "R001" to "R150" down one chain at column 5, the vertex "Top" on row 0, a condition on row 2.
@@ -47,7 +41,7 @@ std::string PdfText(const fs::path& pdf, int page) {
 TEST(Print, TallPageGoesOnSeveralSheetsCutAtRows) {
     const fs::path folder = test::FreshTestFolder();
     const fs::path pdf = folder / "page.pdf";
-    TNoSettings settings;
+    TDefaultColors settings;
     TDB db;
     test::PageOf(db, TallPage());
     TWPage page(settings);
@@ -73,7 +67,8 @@ TEST(Print, TallPageGoesOnSeveralSheetsCutAtRows) {
     std::string all;
     for (int sheet = 1; sheet <= sheets; ++sheet) all += PdfText(pdf, sheet);
     for (const auto& object : TallPage()) {
-        if (!object.Text.empty()) EXPECT_NE(all.find(object.Text), std::string::npos) << object.Text;
+        if (object.Text.empty()) continue;
+        EXPECT_NE(all.find(object.Text), std::string::npos) << object.Text;
     }
     const std::string first = PdfText(pdf, 1), second = PdfText(pdf, 2);
     EXPECT_NE(first.find("Top"), std::string::npos);
