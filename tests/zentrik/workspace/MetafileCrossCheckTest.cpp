@@ -77,7 +77,8 @@ protected:
     MetafileExport() {
         test::PageOf(db_, {SampleObject('V', 5, 0, ""), SampleObject('F', 5, 1, "NOP"),
                            SampleObject('C', 5, 2, "-="), SampleObject('F', 5, 3, "Mac", 1, "", {}, ObjFlag::Macro),
-                           SampleObject('S', 5, 4, ""), SampleObject('F', 5, 5, "Off", 1, "", {}, ObjFlag::Disabled)});
+                           SampleObject('S', 5, 4, ""), SampleObject('F', 5, 5, "Off", 1, "", {}, ObjFlag::Disabled),
+                           SampleObject('F', 5, 6, "\xCF\xF3\xF1\xEA")});
         view_.RecordHook = [this](const TPObj& record, TWObj& painter) {
             if (record.Kind() == ObjKind::Field && record.Text() == "NOP") {
                 painter.Color = page_.Colors.Edit;
@@ -139,7 +140,8 @@ TEST_F(MetafileExport, LibwmfDrawsTheShapesFillsColoursAndTexts) {
         if (e.Tag == "polygon") polygons.push_back(&e);
         if (e.Tag == "rect") rects.push_back(&e);
     }
-    ASSERT_EQ(texts.size(), 4u);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts.count("\xCF\xF3\xF1\xEA"), 1u) << "texts go out as Windows-1251 bytes";
     EXPECT_EQ(texts.at("NOP")->Style.at("fill"), "red");
     EXPECT_EQ(texts.at("-=")->Style.at("fill"), "black");
     EXPECT_EQ(texts.at("Mac")->Style.at("font-weight"), "bold");

@@ -126,6 +126,30 @@ TEST_F(PaintProbes, StopTickAndErrorMarkInTheirColours) {
     EXPECT_EQ(image.pixelColor(marks - 6, 36 + 14), kWhite) << "its white tick";
 }
 
+TEST_F(PaintProbes, TextsAreWindows1251) {
+    // The canvas's picture of the code page's bytes is Qt's picture of the Unicode letters.
+    auto picture = [](auto draw) {
+        QImage image(60, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        draw(painter);
+        return image;
+    };
+    const QImage canvasText = picture([](QPainter& painter) {
+        TQtCanvas canvas(painter, QRect(0, 0, 60, 20));
+        canvas.SetFont(12, false);
+        canvas.TextOut({0, 0}, "\xCF\xF3\xF1\xEA");
+    });
+    const QImage qtText = picture([](QPainter& painter) {
+        QFont font("Courier New");
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.drawText(0, QFontMetrics(font).ascent(), QString::fromUtf8("\u041f\u0443\u0441\u043a"));
+    });
+    EXPECT_EQ(canvasText, qtText);
+}
+
 TEST_F(PaintProbes, ConverterPutsRedInTheLowByte) {
     EXPECT_EQ(ToQColor(0x0000FF), QColor(255, 0, 0));
     EXPECT_EQ(ToQColor(0xFF0000), QColor(0, 0, 255));
