@@ -72,9 +72,12 @@ void TDBPages::SelectPage(TPg& page) {
 }
 
 bool TDBPages::ClosePage() {
+    // By tab: pages opened as includes have none, so list and tab positions differ. The
+    // question is about the page that closes, whichever page the compiler left current.
     const int tab = tabs_.Selected();
-    if (tab < 0 || !files_.QuerySave()) return false;
-    // By tab: pages opened as includes have none, so list and tab positions differ.
+    if (tab < 0) return false;
+    db_.SelectPageByTab(tab);
+    if (!files_.QuerySave()) return false;
     db_.ClosePageByTab(tab);
     tabs_.Remove(tab);
     if (tabs_.Count() > 0) {

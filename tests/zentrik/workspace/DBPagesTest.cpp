@@ -164,14 +164,17 @@ TEST_F(PageTabs, FailedFirstPageLeavesNothingOpen) {
 
 TEST_F(PageTabs, WithAnIncludedPageOpenCloseClosesTheSelectedTabsPage) {
     pages_.OpenPage(Write("main.alp"));
-    db_.OpenPage(Write("include.alg"));  // as the compiler opens an include: no tab
     pages_.OpenPage(Write("second.alg"));
+    db_.OpenPage(Write("include.alg"));  // as the compiler opens an include: no tab
+    db_.SetChanged(true);
     ASSERT_EQ(db_.PageCount(), 3);
     ASSERT_EQ(tabs_.SelectedTab, 1);
     EXPECT_TRUE(pages_.ClosePage());
+    EXPECT_TRUE(ui_.Questions.empty()) << "the closing page has no changes";
     ASSERT_EQ(db_.PageCount(), 2);
     EXPECT_EQ(fs::path(db_.PageFileName(0)).filename(), "main.alp");
     EXPECT_EQ(fs::path(db_.PageFileName(1)).filename(), "include.alg");
+    EXPECT_TRUE(db_.Page(1)->Changed);
     EXPECT_EQ(tabs_.Texts, TTexts{"main"});
     EXPECT_EQ(CurrentName(), "main.alp");
 }
