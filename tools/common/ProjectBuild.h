@@ -2,6 +2,7 @@
 #include "common/CodePage.h"
 #include "common/IniFile.h"
 #include "zentrik/chip/AVRDataTable.h"
+#include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/chip/Abort.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ChipDiagnostics.h"
@@ -57,6 +58,17 @@ public:
     TAVRDataTable DataTable{Db, Scanner, Expression, Chip.Model};
     TConsoleCompilerHost Host;
     TCompiler Compiler{Chip, Db, Scanner, Expression, DataTable, Web, Host};
+    TAVRSetterForm Setters{Chip};
+
+    // Setter records of pages older than format 4 are extended as pages open, also the
+    // pages that "Compile:" includes.
+    TProjectBuild() {
+        Compiler.SetSetterCompiler(&Setters);
+        Chip.SetLoadedHook([this] { Setters.UpdateForChip(); });
+        Db.ObjectHook = &TAVRSetterForm::UpdateSetterRecord;
+    }
+    TProjectBuild(const TProjectBuild&) = delete;
+    TProjectBuild& operator=(const TProjectBuild&) = delete;
 
     // Opens Project, loads ChipName (empty: the chip its settings name), compiles it and
     // writes the images beside it. Raises EBuildError.

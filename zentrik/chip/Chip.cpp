@@ -57,7 +57,7 @@ bool TChip::Load(const std::string& name) { return Load(DataDirectory(), name); 
 bool TChip::Load(const std::filesystem::path& folder, const std::string& name) {
     if (name.empty()) {
         Name.clear();
-        return true;
+        return Loaded();
     }
     const std::filesystem::path fileName = folder / (name + ".Chp");
     if (!IsBareFileName(name)) return Fail(fileName.string(), "Bad chip name");
@@ -82,12 +82,18 @@ bool TChip::LoadFile(const std::filesystem::path& file) {
         fresh.Components.CPU.OperatingVoltage = Components.CPU.OperatingVoltage;
         fresh.Model.Labels = Model.Labels;
         fresh.Model.Pgm.CurrentPage = Model.Pgm.CurrentPage;
+        fresh.loaded_ = loaded_;
         fresh.Parse(bytes, file.stem().string());
         *this = std::move(fresh);
-        return true;
+        return Loaded();
     } catch (const std::exception& error) {
         return Fail(file.string(), error.what());
     }
+}
+
+bool TChip::Loaded() {
+    if (loaded_) loaded_();
+    return true;
 }
 
 bool TChip::Fail(const std::string& fileName, const std::string& reason) {

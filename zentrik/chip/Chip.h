@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,14 +73,18 @@ public:
     static int32_t FamilyOf(std::string_view name);
 
     void SetDiagnostics(IChipDiagnostics* diagnostics) { diagnostics_ = diagnostics; }
+    // Called after every load and deselection (the setter pages adapt to the chip).
+    void SetLoadedHook(std::function<void()> hook) { loaded_ = std::move(hook); }
 
 private:
     void ReadIORegisters(TChipReader& reader);
     void ReadInterrupts(TChipReader& reader);
     void ReadProgrammerData(TChipReader& reader);
     bool Fail(const std::string& fileName, const std::string& reason);
+    bool Loaded();
 
     IChipDiagnostics* diagnostics_ = nullptr;
+    std::function<void()> loaded_;
 };
 
 } // namespace zk

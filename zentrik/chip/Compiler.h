@@ -48,11 +48,12 @@ public:
     virtual void SetStackLimit(int32_t address) = 0;
 };
 
-// Turns a setter object into statements for the translator.
+// Turns a setter object into statements for the translator. It may correct the stored
+// record in place (same size).
 class ISetterCompiler {
 public:
     virtual ~ISetterCompiler() = default;
-    virtual void CompileSetter(const TPObj& object, TCliche& cliche) = 0;
+    virtual void CompileSetter(TPObj& object, TCliche& cliche) = 0;
 };
 
 // The two-pass compiler: the first pass collects labels and arrow targets and fixes

@@ -4,9 +4,11 @@
 #include "CustomCPU.h"
 #include "CustomPins.h"
 #include "GeneratorChipFiles.h"
+#include "WComponents.h"
 #include "common/Arithmetic.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zk {
@@ -176,6 +178,23 @@ void TCustomTimer::Resolve(const TResolveContext& context, const TCustomPins& pi
     FindBits(context);
     FindPins(pins);
     BuildModes(context, family);
+    NameChannels(context);
+    Present = 1;
+}
+
+void TCustomTimer::NameChannels(const TResolveContext& context) {
+    const auto inRegister = [&](int32_t slot) {
+        return std::any_of(ModeBits.begin(), ModeBits.end(),
+                           [&](int32_t bit) { return context.Model.BitInRegister(bit, TCCR[slot].Index); });
+    };
+    TCCRABTogether = TCCR[0].Present() && TCCR[1].Present() && inRegister(0) && inRegister(1);
+    TCCRASuffix = context.Register("TCCR" + NumberText).Present() ? "" : "A";
+    const bool channelA =
+        context.Register("OCR" + NumberText + "A").Present() || context.Register("OCR" + NumberText + "AL").Present() ||
+        context.Bit("COM" + NumberText + "A0") >= 0;
+    ChannelAName = NumberText + (channelA ? "A" : "");
+    CompareASuffix = channelA ? " A" : "";
+    FOCAHintSuffix = ChannelAName;
 }
 
 void TCustomTimer::FindRegisters(const TResolveContext& context) {

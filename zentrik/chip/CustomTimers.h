@@ -98,6 +98,14 @@ public:
     std::string ModeBitName;        // "WGM"
     std::string COMCaption;
 
+    // What the setter pages read, derived from the names above.
+    uint8_t Present = 0;
+    uint8_t TCCRABTogether = 0;     // the mode bits lie in both the first and second control register
+    std::string TCCRASuffix;        // "A" when the first control register is TCCRnA
+    std::string ChannelAName;       // "1A" where channel A is named, else "0"
+    std::string CompareASuffix;     // " A" when the channel-A name ends in A
+    std::string FOCAHintSuffix;     // the channel-A name
+
     void Resolve(const TResolveContext& context, const TCustomPins& pins, TTimerModeFamily family);
     void Clear();
     uint8_t COMBehaviour(int32_t mode, int32_t value) const;
@@ -111,6 +119,7 @@ private:
     void FindBits(const TResolveContext& context);
     void FindPins(const TCustomPins& pins);
     void BuildModes(const TResolveContext& context, TTimerModeFamily family);
+    void NameChannels(const TResolveContext& context);
 };
 
 class TCustomTimers {

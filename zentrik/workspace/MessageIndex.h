@@ -28,6 +28,7 @@ constexpr int kOneByteFormatExpected = 26;
 constexpr int kValueExpected = 27;
 constexpr int kNameExpected = 28;
 constexpr int kBadSetterType = 29;
+constexpr int kComponentAbsent = 30;        // "This peripherial component does not exist..."
 constexpr int kExpected = 35;               // " expexted", after what was expected
 constexpr int kFormatExpected = 36;
 constexpr int kTooManyFormats = 37;

@@ -459,6 +459,21 @@ std::vector<uint8_t> TPObj::SetterData() const {
     return data;
 }
 
+void TPObj::WriteSetterPage(uint16_t page) {
+    if (!parts_.SetterPage) return;
+    uint8_t* data = Buffer().Data();
+    data[parts_.SetterPage] = static_cast<uint8_t>(page);
+    data[parts_.SetterPage + 1] = static_cast<uint8_t>(page >> 8);
+}
+
+bool TPObj::WriteSetterByte(int index, uint8_t value) {
+    if (!parts_.SetterPage) return false;
+    const uint32_t lengthAt = parts_.SetterPage + 2;
+    if (index < 1 || index > U8(Bytes(), lengthAt)) return false;
+    Buffer().Data()[lengthAt + static_cast<uint32_t>(index)] = value;
+    return true;
+}
+
 // ---------------------------------------------------------------- TEObj
 
 TEObj::TEObj(TPg* const* pageVar) : Cursor(pageVar) {}

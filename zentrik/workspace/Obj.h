@@ -123,6 +123,10 @@ public:
     std::vector<int8_t> Vector() const;
     uint16_t SetterPage() const;
     std::vector<uint8_t> SetterData() const;
+    // Same-size rewrites of the decoded setter record in its page: no undo step, the
+    // page is not marked changed. A data byte beyond the stored length is not written.
+    void WriteSetterPage(uint16_t page);
+    bool WriteSetterByte(int index, uint8_t value);    // index 1..N
     const TRecordParts& Parts() const { return parts_; }
 
     // Extents of the current object and of the walk.

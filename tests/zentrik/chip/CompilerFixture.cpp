@@ -32,6 +32,8 @@ std::filesystem::path WritePage(const std::filesystem::path& folder, const std::
         object.Row = o.Row;
         object.Side = 1;
         object.Comment.clear();
+        object.SetterPage = o.SetterPage;
+        object.SetterData = o.SetterData;
         const std::vector<uint8_t> one = object.Encode();
         records.insert(records.end(), one.begin(), one.end());
     }
@@ -50,6 +52,9 @@ std::filesystem::path WorkFolder(const std::string& name) {
 }
 
 TCompileRun::TCompileRun(const std::filesystem::path& project, const std::string& chipName) {
+    compiler.SetSetterCompiler(&setters);
+    chip.SetLoadedHook([this] { setters.UpdateForChip(); });
+    db.ObjectHook = &TAVRSetterForm::UpdateSetterRecord;
     db.OpenPage(project.string());
     if (!chipName.empty() && !chip.Load(chipName))
         ADD_FAILURE() << "chip " << chipName << " does not load: "

@@ -1,5 +1,6 @@
 #pragma once
 #include "zentrik/chip/AVRDataTable.h"
+#include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ChipDiagnostics.h"
 #include "zentrik/chip/Compiler.h"
@@ -25,6 +26,8 @@ struct TTestObject {
     std::vector<int8_t> Vector;
     int Column = 0;
     int Row = 0;
+    uint16_t SetterPage = 0;
+    std::vector<uint8_t> SetterData{};
 };
 using TTestPage = std::vector<TTestObject>;
 
@@ -74,8 +77,9 @@ struct TCompileRun {
     TAVRDataTable dataTable{db, scanner, expression, chip.Model};
     TRecordingHost host;
     TCompiler compiler{chip, db, scanner, expression, dataTable, web, host};
+    TAVRSetterForm setters{chip};
 
-    // Opens Project and loads Chip (empty: none).
+    // Opens Project (upgrading setter records of older pages) and loads Chip (empty: none).
     TCompileRun(const std::filesystem::path& project, const std::string& chipName);
     // The program words up to the highest written address.
     std::vector<uint16_t> Words() const;

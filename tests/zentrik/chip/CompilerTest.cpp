@@ -55,7 +55,7 @@ struct TErrorCase {
     bool Link = false;
 };
 
-TTestObject Setter() { return {'S', "", 0, "", {}, 0, 0}; }
+TTestObject Setter(uint16_t page = SetterPage::GIMSK) { return {'S', "", 0, "", {}, 0, 0, page, {}}; }
 
 TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
     const std::vector<TErrorCase> cases{
@@ -318,7 +318,7 @@ TEST(CompilerTest, NoChipSelectedCancelsTheCompile) {
 class TGrowingSetter final : public ISetterCompiler {
 public:
     explicit TGrowingSetter(TExpression& expression) : expression_(expression) {}
-    void CompileSetter(const TPObj&, TCliche& cliche) override {
+    void CompileSetter(TPObj&, TCliche& cliche) override {
         for (int i = 0; i <= expression_.CompilerPass(); ++i) cliche.Emit("NOP");
     }
 
