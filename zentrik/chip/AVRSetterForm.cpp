@@ -204,7 +204,10 @@ TAVRSetterForm::TAVRSetterForm(const TChip& chip) : chip_(chip) {
     pages_[SetterPage::TWI] = std::make_unique<TTWISetter>(chip);
     pages_[SetterPage::EI] = std::make_unique<TEISetter>(chip);
     pages_[SetterPage::MCU] = std::make_unique<TMCUSetter>(chip);
-    for (std::size_t page = 0; page < captions_.size(); ++page) captions_[page] = kCaptions[page];
+    for (std::size_t page = 0; page < captions_.size(); ++page) {
+        captions_[page] = kCaptions[page];
+        if (pages_[page]) buffers_[page] = TSetterRecord::OfLength(pages_[page]->RecordLength());
+    }
 }
 
 TAVRSetterForm::~TAVRSetterForm() = default;
