@@ -1,5 +1,6 @@
 // The supplied chips against sources no one here wrote: avr-libc's device headers (through
 // avr-gcc), avrdude's configuration file and the assembler of binutils-avr.
+#include "AvrLibc.h"
 #include "ChipTestSupport.h"
 
 #include "zentrik/chip/Mnemonics.h"
@@ -24,34 +25,6 @@
 namespace zk::test {
 namespace {
 
-struct TCommandResult {
-    int Status = -1;
-    std::string Output;
-};
-
-// A file name of this process: other builds may run the same tests at the same time.
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::path(testing::TempDir()) / ("zk_chip_" + std::to_string(getpid()) + "_" + name);
-}
-
-// Runs a shell command with Input on its standard input; standard error joins the output.
-TCommandResult RunCommand(const std::string& command, const std::string& input = {}) {
-    const std::filesystem::path inputFile = TempFile("input");
-    {
-        std::ofstream out(inputFile, std::ios::binary);
-        out << input;
-    }
-    TCommandResult result;
-    FILE* pipe = popen((command + " < '" + inputFile.string() + "' 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) result.Output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    std::filesystem::remove(inputFile);
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 struct TChipSource {
     std::string Name;
     std::string Mcu;            // avr-gcc and avr-as
@@ -72,157 +45,6 @@ const std::vector<TChipSource> kSources = {
     {"ATMega128", "atmega128", "m128",
      {"UBRR08", "UBRR09", "UBRR010", "UBRR011", "UBRR18", "UBRR19", "UBRR110", "UBRR111"},
      {}},
-};
-
-// --- avr-libc ---------------------------------------------------------------------------
-
-// Integer constant expressions of the device headers after preprocessing: numbers,
-// parentheses, casts to unsigned char, ~, << and |.
-class TExpression {
-public:
-    explicit TExpression(std::string text) : text_(std::move(text)) {}
-    std::optional<long long> Value() {
-        const auto value = Or();
-        Skip();
-        if (!value || at_ != text_.size()) return std::nullopt;
-        return value;
-    }
-
-private:
-    void Skip() {
-        while (at_ < text_.size() && text_[at_] == ' ') ++at_;
-    }
-    bool Take(std::string_view token) {
-        Skip();
-        if (text_.compare(at_, token.size(), token) != 0) return false;
-        at_ += token.size();
-        return true;
-    }
-    std::optional<long long> Or() {
-        auto left = Shift();
-        while (left && Take("|")) {
-            const auto right = Shift();
-            if (!right) return std::nullopt;
-            *left |= *right;
-        }
-        return left;
-    }
-    std::optional<long long> Shift() {
-        auto left = Unary();
-        while (left && Take("<<")) {
-            const auto right = Unary();
-            if (!right) return std::nullopt;
-            *left <<= *right;
-        }
-        return left;
-    }
-    std::optional<long long> Unary() {
-        if (Take("~")) {
-            const auto value = Unary();
-            return value ? std::optional<long long>(~*value) : std::nullopt;
-        }
-        if (Take("(unsigned char)")) {
-            const auto value = Unary();
-            return value ? std::optional<long long>(*value & 0xFF) : std::nullopt;
-        }
-        if (Take("(")) {
-            const auto value = Or();
-            return Take(")") ? value : std::nullopt;
-        }
-        Skip();
-        std::size_t used = 0;
-        try {
-            const long long value = std::stoll(text_.substr(at_), &used, 0);
-            at_ += used;
-            return value;
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-
-    std::string text_;
-    std::size_t at_ = 0;
-};
-
-class TAvrLibc {
-public:
-    explicit TAvrLibc(const std::string& mcu) {
-        const TCommandResult defines = RunCommand("avr-gcc -mmcu=" + mcu + " -E -dM -x c -",
-                                           "#include <avr/io.h>\n#include <avr/lock.h>\n");
-        EXPECT_EQ(defines.Status, 0) << defines.Output;
-        std::istringstream lines(defines.Output);
-        const std::regex define(R"(#define (\w+) (.*))");
-        std::vector<std::string> names;
-        for (std::string line; std::getline(lines, line);) {
-            std::smatch m;
-            if (std::regex_match(line, m, define)) {
-                raw_[m[1]] = m[2];
-                names.push_back(m[1]);
-            }
-        }
-        // Expand every object-like macro through the preprocessor and evaluate it.
-        std::string probe = "#include <avr/io.h>\n#include <avr/lock.h>\n#undef _SFR_IO8\n#undef _SFR_MEM8\n"
-                            "#undef _SFR_IO16\n#undef _SFR_MEM16\n";
-        for (const std::string& name : names) probe += "ZK_" + name + " " + name + "\n";
-        const TCommandResult expanded = RunCommand("avr-gcc -mmcu=" + mcu + " -E -P -x c -", probe);
-        EXPECT_EQ(expanded.Status, 0) << expanded.Output;
-        std::istringstream values(expanded.Output);
-        const std::regex entry(R"(ZK_(\w+) (.*))");
-        const std::regex sfr(R"(_SFR_(IO|MEM)(8|16)\((0x[0-9A-Fa-f]+|\d+)\))");
-        for (std::string line; std::getline(values, line);) {
-            std::smatch m;
-            if (!std::regex_match(line, m, entry)) continue;
-            const std::string name = m[1];
-            const std::string body = m[2];
-            std::smatch s;
-            if (std::regex_match(body, s, sfr)) {
-                const long long address = std::stoll(s[3], nullptr, 0) + (s[1] == "IO" ? 0x20 : 0);
-                (s[2] == "8" ? registers_ : wideRegisters_)[name] = address;
-            } else if (const auto value = TExpression(body).Value()) {
-                values_[name] = *value;
-            }
-        }
-    }
-
-    std::optional<long long> Value(const std::string& name) const {
-        const auto it = values_.find(name);
-        return it == values_.end() ? std::nullopt : std::optional<long long>(it->second);
-    }
-    long long Require(const std::string& name) const {
-        const auto value = Value(name);
-        EXPECT_TRUE(value.has_value()) << name;
-        return value.value_or(-1);
-    }
-    const std::map<std::string, long long>& Registers() const { return registers_; }
-    const std::map<std::string, long long>& Values() const { return values_; }
-    // Vector numbers of every NAME_vect defined as _VECTOR(n).
-    std::set<long long> VectorNumbers() const {
-        static const std::regex vector(R"(_VECTOR\((\d+)\))");
-        std::set<long long> numbers;
-        for (const auto& [name, body] : raw_) {
-            std::smatch m;
-            if (std::regex_match(body, m, vector)) numbers.insert(std::stoll(m[1]));
-        }
-        return numbers;
-    }
-
-    // Names X of every X_vect defined as _VECTOR(Number).
-    std::set<std::string> VectorNames(long long number) const {
-        static const std::regex vector(R"((\w+)_vect)");
-        std::set<std::string> names;
-        for (const auto& [name, body] : raw_) {
-            std::smatch m;
-            if (std::regex_match(name, m, vector) && body == "_VECTOR(" + std::to_string(number) + ")")
-                names.insert(m[1]);
-        }
-        return names;
-    }
-
-private:
-    std::map<std::string, std::string> raw_;
-    std::map<std::string, long long> registers_;      // 8-bit SFR name -> data address
-    std::map<std::string, long long> wideRegisters_;
-    std::map<std::string, long long> values_;
 };
 
 class ChipCrossCheck : public ::testing::TestWithParam<TChipSource> {
