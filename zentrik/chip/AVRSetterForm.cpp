@@ -224,13 +224,19 @@ void TAVRSetterForm::CompileSetter(TPObj& object, TCliche& cliche) {
         object.WriteSetterPage(SetterPage::USART0);
         page = SetterPage::USART0;
     }
-    const TCustomSetter* setter = Page(page);
-    if (!setter) throw ELineMessage(AlgMsg::kBadSetterType);
-    TSetterRecord record(object.SetterData());
-    const TSetterLines lines = setter->Compile(record);
-    for (int k : record.Changed()) object.WriteSetterByte(k, record[k]);
-    for (const std::string& line : lines.Items)
-        if (!cliche.Emit(line)) throw EAVRMessage(AVRMsg::kTemplateNotFound);
+    try {
+        const TCustomSetter* setter = Page(page);
+        if (!setter) throw ELineMessage(AlgMsg::kBadSetterType);
+        TSetterRecord record(object.SetterData());
+        const TSetterLines lines = setter->Compile(record);
+        for (int k : record.Changed()) object.WriteSetterByte(k, record[k]);
+        for (const std::string& line : lines.Items)
+            if (!cliche.Emit(line)) throw EAVRMessage(AVRMsg::kTemplateNotFound);
+    } catch (EMessage& error) {
+        // A setter object has no text to point into: the caret goes to its start.
+        error.SetColumn(0);
+        throw;
+    }
 }
 
 std::string TAVRSetterForm::GetSummaryText(TPObj& object) {
