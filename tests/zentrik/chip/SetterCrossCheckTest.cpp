@@ -48,6 +48,17 @@ TCommandResult Compile(const fs::path& dir, const TTestPage& page, const std::st
     return RunCommand("'" + kDriver + "' '" + project.string() + "' --chip " + chip + " --output-type 0");
 }
 
+// Compiles Objects followed by "RJMP ." for Chip into Dir.
+::testing::AssertionResult CompileProgram(const fs::path& dir, const TTestPage& objects, const std::string& chip) {
+    TTestPage page{Vertex()};
+    page.insert(page.end(), objects.begin(), objects.end());
+    page.push_back(Label("End"));
+    page.push_back(Jump("End"));
+    const TCommandResult result = Compile(dir, page, chip);
+    if (result.Status == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << result.Output;
+}
+
 Bytes ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -131,13 +142,8 @@ void RunCases(const TCore& core, const std::vector<TSimCase>& cases) {
     const TAvrLibc stand(core.SimMcu);
     for (const TSimCase& c : cases) {
         SCOPED_TRACE(core.Chip + ": " + c.Name);
-        TTestPage page{Vertex()};
-        page.insert(page.end(), c.Objects.begin(), c.Objects.end());
-        page.push_back(Label("End"));
-        page.push_back(Jump("End"));
         const fs::path dir = WorkFolder("setter_sim_" + core.Chip + "_" + std::to_string(&c - cases.data()));
-        const TCommandResult result = Compile(dir, page, core.Chip);
-        ASSERT_EQ(result.Status, 0) << result.Output;
+        ASSERT_TRUE(CompileProgram(dir, c.Objects, core.Chip));
         const Bytes data = RunInSimavr(core.SimMcu, ReadBytes(dir / "main.bin"));
         ASSERT_FALSE(data.empty());
         for (const TRegisterCheck& check : c.Checks) {
@@ -290,13 +296,8 @@ TEST(SetterCrossCheck, StandInWatchdogsFollowTheDatasheetRules) {
         const auto bit = [&](const std::string& name) { return static_cast<uint8_t>(1 << real.Require(name)); };
         for (const TWatchdogCase& c : cases) {
             SCOPED_TRACE(core.Chip + ": " + c.Name);
-            TTestPage page{Vertex()};
-            page.insert(page.end(), c.Objects.begin(), c.Objects.end());
-            page.push_back(Label("End"));
-            page.push_back(Jump("End"));
             const fs::path dir = WorkFolder("setter_wdt_" + core.Chip);
-            const TCommandResult result = Compile(dir, page, core.Chip);
-            ASSERT_EQ(result.Status, 0) << result.Output;
+            ASSERT_TRUE(CompileProgram(dir, c.Objects, core.Chip));
             std::vector<TWrite> writes;
             RunInSimavr(core.SimMcu, ReadBytes(dir / "main.bin"), static_cast<int>(wdtcr - 0x20), &writes);
             uint8_t expected = 0;
