@@ -42,6 +42,12 @@ private:
     std::vector<int> changed_;
 };
 
+// An I/O bit (-1 when the chip lacks it) and the record byte that sets it.
+struct TSetterBit {
+    int32_t Bit;
+    int Byte;
+};
+
 // "$" + two upper-case hexadecimal digits.
 std::string HexByte(uint32_t value);
 // Upper-case hexadecimal with as few digits as needed.

@@ -178,7 +178,7 @@ void TTimerSetter::PageChanged(TSetterRecord& buffer, const TSetterRecord& objec
 
 bool TTIMSKSetter::Present() const { return chip_.Components.Timers.TIMSK.Present(); }
 
-std::vector<TTIMSKSetter::TEnable> TTIMSKSetter::Enables(int timer) const {
+std::vector<TSetterBit> TTIMSKSetter::Enables(int timer) const {
     const TCustomTimer& t = chip_.Components.Timers.Timers[static_cast<std::size_t>(timer)];
     const int first = 1 + 4 * timer;
     return {{t.TOIE, first}, {t.OCIE[0], first + 1}, {t.OCIE[1], first + 2}, {t.OCIE[2], 17 + timer},
@@ -203,7 +203,7 @@ void TTIMSKSetter::MakeLines(TSetterRecord& record, TSetterLines& lines) const {
     const TCustomTimers& timers = chip_.Components.Timers;
     uint32_t timsk = 0, etimsk = 0;
     for (int timer = 0; timer < TCustomTimers::kMaxTimers; ++timer)
-        for (const TEnable& e : Enables(timer)) {
+        for (const TSetterBit& e : Enables(timer)) {
             if (!record.IsSet(e.Byte)) continue;
             if (InRegister(e.Bit, timers.TIMSK)) timsk |= Mask(e.Bit);
             if (InRegister(e.Bit, timers.ETIMSK)) etimsk |= Mask(e.Bit);
@@ -215,7 +215,7 @@ void TTIMSKSetter::MakeLines(TSetterRecord& record, TSetterLines& lines) const {
 std::string TTIMSKSetter::GetSummary(TSetterRecord& record) const {
     std::string text;
     for (int timer = 0; timer < TCustomTimers::kMaxTimers; ++timer) {
-        const std::vector<TEnable> enables = Enables(timer);
+        const std::vector<TSetterBit> enables = Enables(timer);
         const std::array<std::string, 5> names = {
             "Overflow", "Compare match" + chip_.Components.Timers.Timers[static_cast<std::size_t>(timer)].CompareASuffix,
             "Compare match B", "Compare match C", timer < 2 ? "Input Capture" : "InputCapture"};
@@ -249,7 +249,7 @@ std::vector<TSetterControl> TTIMSKSetter::Controls(const TSetterRecord& buffer) 
         const std::array<std::string, 5> captions = {"Overflow", "Output Compare" + t.CompareASuffix + " Match",
                                                      "Output Compare B Match", "Output Compare C Match",
                                                      "Input Capture"};
-        const std::vector<TEnable> enables = Enables(timer);
+        const std::vector<TSetterBit> enables = Enables(timer);
         for (std::size_t i = 0; i < enables.size(); ++i) {
             std::string name = names[i];
             const auto at = name.find('%');

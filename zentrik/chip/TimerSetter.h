@@ -60,12 +60,8 @@ protected:
     std::string GetSummary(TSetterRecord& record) const override;
 
 private:
-    struct TEnable {
-        int32_t Bit;
-        int Byte;
-    };
     // Overflow, compare A, B, C and input capture of timer T with their record bytes.
-    std::vector<TEnable> Enables(int timer) const;
+    std::vector<TSetterBit> Enables(int timer) const;
     bool WritesTIMSK(const TSetterRecord& record) const;
     bool WritesETIMSK(const TSetterRecord& record) const;
     bool Written(const TSetterRecord& record, int32_t bit) const;

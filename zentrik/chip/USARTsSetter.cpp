@@ -22,7 +22,7 @@ void TUSARTSetter::Validate(TSetterRecord& record) const {
     record.LimitChoice(USARTByte::UPM, static_cast<int>(u.ParityModes.size()));
 }
 
-std::vector<TUSARTSetter::TOption> TUSARTSetter::Options() const {
+std::vector<TSetterBit> TUSARTSetter::Options() const {
     const TCustomUSART& u = USART();
     return {{u.RXEN, USARTByte::RXEN},   {u.RXCIE, USARTByte::RXCIE}, {u.TXEN, USARTByte::TXEN},
             {u.TXCIE, USARTByte::TXCIE}, {u.TXB8, USARTByte::TXB8},   {u.UDRIE, USARTByte::UDRIE},
@@ -55,7 +55,7 @@ void TUSARTSetter::MakeLines(TSetterRecord& record, TSetterLines& lines) const {
         else if (InRegister(bit, u.UCSRB)) b |= mask;
         else if (InRegister(bit, u.UCSRC)) c |= mask;
     };
-    for (const TOption& option : Options())
+    for (const TSetterBit& option : Options())
         if (record.IsSet(option.Byte)) add(option.Bit, Mask(option.Bit));
     for (int i = 0; i < u.UCSZCount; ++i)
         if (record[USARTByte::UCSZ] >> i & 1) add(u.UCSZBits[static_cast<std::size_t>(i)], Mask(u.UCSZBits[static_cast<std::size_t>(i)]));

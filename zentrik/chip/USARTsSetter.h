@@ -35,11 +35,8 @@ protected:
     std::string GetSummary(TSetterRecord& record) const override;
 
 private:
-    struct TOption {
-        int32_t Bit;
-        int Byte;
-    };
-    std::vector<TOption> Options() const;
+    // The one-bit options with their record bytes.
+    std::vector<TSetterBit> Options() const;
     // The bit's register is written by Record (UCSRA, UCSRB or UCSRC).
     bool Shown(const TSetterRecord& record, int32_t bit) const;
     int32_t BaudRate(const TSetterRecord& record) const;
