@@ -2,6 +2,8 @@
 // (PNG), as the metafile command writes it (WMF) or as it prints (PDF).
 #include "common/CodePage.h"
 #include "tools/common/ArgumentReader.h"
+#include "zentrik/chip/AVRSetterForm.h"
+#include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/Metafile.h"
 #include "zentrik/workspace/PageView.h"
@@ -128,12 +130,17 @@ int main(int argc, char** argv) {
 
     try {
         zk::TDB db;
+        // No chip is selected: setter blocks are titled by their pages' own captions.
+        zk::TChip chip;
+        zk::TAVRSetterForm setters(chip);
+        db.ObjectHook = &zk::TAVRSetterForm::UpdateSetterRecord;
         zk::TPg& pg = db.NewPage(0);
         pg.LoadFromBytes(ReadPageFile(options.Page), options.Page);
         db.ConvertObjects();
         zk::TDefaultColors colors;
         zk::TWPage page(colors);
         zk::TAlgorithmView view(db, page);
+        view.SetterCaption = [&setters](uint16_t setterPage) { return setters.GetPageName(setterPage); };
         switch (options.Output) {
         case TOutput::Png: RenderPng(view, page, pg, options); break;
         case TOutput::Wmf: zk::PrintToMetafile(view, options.Out); break;

@@ -20,7 +20,7 @@ public:
     TAlgorithmView(TDB& db, TWPage& page);
 
     TRecordHook RecordHook;
-    // Titles of setter blocks; none yet.
+    // Titles of setter blocks by their setter page.
     TSetterCaption SetterCaption = [](uint16_t) { return std::string(); };
 
     // Paints the current page as the window shows it (screen cells, the page's scroll
