@@ -4,6 +4,7 @@
 #include "AvrLibc.h"
 #include "ChipTestSupport.h"
 #include "CompilerFixture.h"
+#include "SetterChips.h"
 
 #include "zentrik/chip/AVRSetterForm.h"
 
@@ -345,24 +346,54 @@ TEST(SetterCrossCheck, DriverReportsSetterErrors) {
     }
 }
 
+// The instruction rows of the AT90S2313, for the made-up chips.
+std::string SuppliedRows() {
+    const std::string text = ReadTextFile(ChipDescriptionPath("AT90S2313"));
+    const std::size_t first = text.find("----------\n", text.find("MNEMONICS:")) + 11;
+    return text.substr(first, text.find("...", first) - first);
+}
+
+// Writes Description with Rows as Name.Chp into Folder.
+void WriteChip(const fs::path& folder, const std::string& name, TDescription description, const std::string& rows) {
+    description.Mnemonics = rows;
+    const Bytes chip = GenerateChip(description.Text());
+    std::ofstream(folder / (name + ".Chp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(chip.data()), static_cast<std::streamsize>(chip.size()));
+}
+
+TCommandResult CompileWithData(const fs::path& data, const fs::path& project, const std::string& chip) {
+    return RunCommand("ZENTRIK_DATA_DIR='" + data.string() + "' '" + kDriver + "' '" + project.string() +
+                      "' --chip " + chip);
+}
+
+TEST(SetterCrossCheck, DriverCompilesEveryAvailablePageOnTheMadeUpChips) {
+    const fs::path data = WorkFolder("setter_madeup_chips");
+    for (const auto& [name, description] : MadeUpChips()) {
+        SCOPED_TRACE(name);
+        WriteChip(data, name, description, SuppliedRows());
+        TChip chip;
+        ASSERT_TRUE(chip.Load(data, name));
+        const TAVRSetterForm setters(chip);
+        TTestPage page{Vertex()};
+        for (int p = 0; p < SetterPage::Count; ++p)
+            if (setters.IsPageAvailable(p)) page.push_back(S(static_cast<uint16_t>(p), Bytes(60, 1)));
+        const fs::path project = WritePage(WorkFolder("setter_madeup_" + name), "main.alp", page);
+        const TCommandResult result = CompileWithData(data, project, name);
+        EXPECT_EQ(result.Status, 0) << result.Output;
+    }
+}
+
 // A made-up chip without the row that writes an I/O register: the setter's line has no
 // template.
 TEST(SetterCrossCheck, DriverReportsALineWithoutTemplate) {
-    const std::string rows = ReadTextFile(ChipDescriptionPath("AT90S2313"));
-    const std::size_t first = rows.find("----------\n", rows.find("MNEMONICS:")) + 11;
-    std::string mnemonics = rows.substr(first, rows.find("...", first) - first);
-    mnemonics.erase(mnemonics.find("R->P\n"), 5);
+    std::string rows = SuppliedRows();
+    rows.erase(rows.find("R->P\n"), 5);
     TDescription description;
-    description.Mnemonics = mnemonics;
     description.Registers.push_back("21 WDTCR - - - WDTOE WDE WDP2 WDP1 WDP0");
     const fs::path data = WorkFolder("setter_madeup_data");
-    const Bytes chip = GenerateChip(description.Text());
-    std::ofstream(data / "MadeUp.Chp", std::ios::binary)
-        .write(reinterpret_cast<const char*>(chip.data()), static_cast<std::streamsize>(chip.size()));
-    const fs::path dir = WorkFolder("setter_madeup");
-    const fs::path project = WritePage(dir, "main.alp", {Vertex(), S(SetterPage::WDT, R(10, {{2, 1}}))});
-    const TCommandResult result = RunCommand("ZENTRIK_DATA_DIR='" + data.string() + "' '" + kDriver + "' '" +
-                                             project.string() + "' --chip MadeUp");
+    WriteChip(data, "MadeUp", description, rows);
+    const fs::path project = WritePage(WorkFolder("setter_madeup"), "main.alp", {Vertex(), S(SetterPage::WDT, R(10, {{2, 1}}))});
+    const TCommandResult result = CompileWithData(data, project, "MadeUp");
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Output, "error: " + project.string() + ": object 2, column 1: Template not found\n");
 }

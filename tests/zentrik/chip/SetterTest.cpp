@@ -3,6 +3,7 @@
 // older records and the dialog's model.
 #include "ChipTestSupport.h"
 #include "CompilerFixture.h"
+#include "SetterChips.h"
 
 #include "zentrik/chip/ADCSetter.h"
 #include "zentrik/chip/AVRSetterForm.h"
@@ -250,37 +251,16 @@ struct TMadeUp {
     }
 };
 
-TDescription With(std::vector<std::string> registers, const std::string& pins = {}) {
-    TDescription description;
-    description.Registers.insert(description.Registers.end(), registers.begin(), registers.end());
-    description.Pins = pins;
-    return description;
-}
-
-const std::string kUSARTPins = "1\nPD0\n:in\nRXD\n\n2\nPD1\n:out\nTXD\n\n3\nPD4\n:in\nXCK\n";
-const std::vector<std::string> kUSART = {"09 UBRRL .", "20 UBRRH - - - - UBRR11 UBRR10 UBRR9 UBRR8",
-                                         "0A UCSRB RXCIE TXCIE UDRIE RXEN TXEN UCSZ2 RXB8 TXB8",
-                                         "0B UCSRA RXC TXC UDRE FE DOR UPE U2X MPCM",
-                                         "20 UCSRC URSEL UMSEL UPM1 UPM0 USBS UCSZ1 UCSZ0 UCPOL", "0C UDR .",
-                                         "10 PIND - - - PIND4 - - PIND1 PIND0",
-                                         "11 DDRD - - - DDD4 - - DDD1 DDD0",
-                                         "12 PORTD - - - PORTD4 - - PORTD1 PORTD0"};
-
 TEST(SetterLines, MadeUpChips) {
     // URSEL in every UCSRC value; UBRRH a register of its own name at the same address.
-    const TMadeUp ursel(With(kUSART, kUSARTPins));
+    const TMadeUp ursel(URSELChip());
     EXPECT_EQ(LinesOf(*ursel.Form, SetterPage::USART0,
                       R(30, {{1, 1}, {4, 1}, {8, 3}, {9, 1}, {10, 0x33}, {11, 0x12}, {12, 1}, {19, 1}, {22, 1}})),
               (Lines{"$18->r16", "r16->UCSRB", "$86->r16", "r16->UCSRC", "$33->r16", "r16->UBRRL", "$02->r16",
                      "r16->UBRRH", "1->DDD4"}));
 
     // Two USARTs sharing UBRRHI: each changes its own nibble.
-    const TMadeUp shared(With({"09 UBRR0 .", "0A UCSR0B RXCIE0 TXCIE0 UDRIE0 RXEN0 TXEN0 CHR90 RXB80 TXB80",
-                               "0B UCSR0A RXC0 TXC0 UDRE0 FE0 OR0 - U2X0 MPCM0", "0C UDR0 .",
-                               "20 UBRRHI UBRR111 UBRR110 UBRR19 UBRR18 UBRR011 UBRR010 UBRR09 UBRR08",
-                               "01 UBRR1 .", "02 UCSR1B RXCIE1 TXCIE1 UDRIE1 RXEN1 TXEN1 CHR91 RXB81 TXB81",
-                               "03 UCSR1A RXC1 TXC1 UDRE1 FE1 OR1 - U2X1 MPCM1", "04 UDR1 ."},
-                              "1\nPD0\n:in\nRXD0\n\n2\nPD1\n:out\nTXD0\n\n3\nPD2\n:in\nRXD1\n\n4\nPD3\n:out\nTXD1\n"));
+    const TMadeUp shared(SharedUBRRHIChip());
     EXPECT_EQ(LinesOf(*shared.Form, SetterPage::USART0, R(30, {{10, 0x10}, {11, 0x1A}, {12, 1}})),
               (Lines{"$10->r16", "r16->UBRR0", "UBRRHI->r16", "r16 &| $0F", "r16 ! $0A", "r16->UBRRHI"}));
     EXPECT_EQ(LinesOf(*shared.Form, SetterPage::USART1, R(30, {{10, 0x10}, {11, 0x0A}, {12, 1}})),
@@ -288,10 +268,7 @@ TEST(SetterLines, MadeUpChips) {
     EXPECT_EQ(shared.Form->GetPageName(SetterPage::USART1), "UART1");
 
     // The pin-change interrupt beside INT0 and INT1.
-    TDescription pcie;
-    pcie.Registers = {"3F SREG .", "3D SPL .", "3B GIMSK INT1 INT0 PCIE - - - - -", "3A GIFR INTF1 INTF0 PCIF - - - - -",
-                      "35 MCUCR - - SE SM - - ISC01 ISC00", "18 PINB PINB7 PINB6 PINB5 PINB4 PINB3 PINB2 PINB1 PINB0"};
-    const TMadeUp pin(pcie);
+    const TMadeUp pin(PinChangeChip());
     const Bytes pinRecord = R(60, {{2, 1}, {41, 1}, {42, 1}, {46, 1}, {47, 1}});
     EXPECT_EQ(LinesOf(*pin.Form, SetterPage::EI, pinRecord),
               (Lines{"$20->r16", "r16->GIFR", "$A0->r16", "r16->GIMSK"}));
@@ -300,10 +277,7 @@ TEST(SetterLines, MadeUpChips) {
               "*** FLAGS : ***\r\n\r\n   Pin changed");
 
     // Sense bits of two interrupts sharing a register with other bits: set or update.
-    TDescription sense;
-    sense.Registers = {"3F SREG .", "3D SPL .", "3B GIMSK INT1 INT0 - - - - - -", "3A GIFR INTF1 INTF0 - - - - - -",
-                       "35 MCUCR SE SM - - ISC11 ISC10 ISC01 ISC00"};
-    const TMadeUp shares(sense);
+    const TMadeUp shares(SharedSenseChip());
     EXPECT_EQ(LinesOf(*shares.Form, SetterPage::EI, R(60, {{25, 3}, {26, 2}, {43, 1}, {45, 1}})),
               (Lines{"MCUCR->r16", "r16 &| $0F", "r16 ! $0B", "r16->MCUCR"}));
     EXPECT_EQ(LinesOf(*shares.Form, SetterPage::EI, R(60, {{25, 3}, {26, 2}, {43, 1}})),
@@ -312,9 +286,7 @@ TEST(SetterLines, MadeUpChips) {
               "*** SENCE : ***\r\n   ISC0 : rising edge\r\n   ISC1 : falling edge");
 
     // Sleep-mode bits in two registers; SE joins its own.
-    TDescription sleep = With({"35 MCUCR - SE - SM0 - - - -", "34 MCUCSR - - SM2 - SM1 - - -"});
-    sleep.SleepModes = "Idle\nM1\nM2\nM3\nM4\nM5\nM6\nM7\n";
-    const TMadeUp twoRegisters(sleep);
+    const TMadeUp twoRegisters(TwoSleepRegistersChip());
     EXPECT_EQ(LinesOf(*twoRegisters.Form, SetterPage::MCU, R(30, {{1, 1}, {2, 5}})),
               (Lines{"MCUCR->r16", "r16 &| $50", "r16 ! $50", "r16->MCUCR", "MCUCSR->r16", "r16 &| $28", "r16 ! $20",
                      "r16->MCUCSR"}));
@@ -625,8 +597,10 @@ TEST(SetterDialog, ADCClockCheckAndSFIORCaptions) {
         EXPECT_EQ(limitsADC->CheckClock(TSetterRecord(R(20, {{1, 5}}))).Text, text) << clock;
     }
     // A chip whose prescaler choice 0 is invalid.
-    TDescription invalid = With({"04 ADCL .", "05 ADCH .", "06 ADCSR ADEN ADSC ADFR ADIF ADIE ADPS2 ADPS1 ADPS0",
-                                 "07 ADMUX - - - - - MUX2 MUX1 MUX0"});
+    TDescription invalid;
+    invalid.Registers.insert(invalid.Registers.end(), {"04 ADCL .", "05 ADCH .",
+                                                       "06 ADCSR ADEN ADSC ADFR ADIF ADIE ADPS2 ADPS1 ADPS0",
+                                                       "07 ADMUX - - - - - MUX2 MUX1 MUX0"});
     const TMadeUp withInvalid(invalid);
     const auto* invalidADC = static_cast<const TADCSetter*>(withInvalid.Form->Setter(SetterPage::ADC));
     EXPECT_EQ(invalidADC->CheckClock(TSetterRecord(R(20, {{1, 0}}))).Text, "( )");
