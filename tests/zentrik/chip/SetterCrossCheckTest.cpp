@@ -188,6 +188,7 @@ TEST(SetterCrossCheck, ATMega128RegistersHoldTheDatasheetModes) {
     const int falling = Choice(d.Chip.Components.EI.SenseList(0).Texts, "falling edge");
     const int rising = Choice(d.Chip.Components.EI.SenseList(4).Texts, "rising edge");
     const int powerDown = Choice(d.Chip.Components.SM.ModeList().Texts, "Power-down");
+    const long long ramend = TAvrLibc("atmega128").Require("RAMEND");
     const std::vector<TSimCase> cases = {
         {"timer 1 fast PWM 10 bit, COM1A1, clk/64",
          {S(SetterPage::Timer1, R(42, {{1, d.CS(1, "CK / 64")},
@@ -228,7 +229,20 @@ TEST(SetterCrossCheck, ATMega128RegistersHoldTheDatasheetModes) {
         {"sleep mode updated beside other MCUCR bits",
          {Field("$40->r16"), Field("r16->MCUCR"), S(SetterPage::MCU, R(30, {{1, 1}, {2, powerDown}}))},
          {{"MCUCR", {"SRW10", "SE", "SM1"}}}},
-        {"stack pointer at RAMEND", {S(SetterPage::SP, {})}, {{"SPL", {}, 0xFF, 0xFF}, {"SPH", {}, 0xFF, 0x10}}},
+        {"stack pointer at RAMEND",
+         {S(SetterPage::SP, {})},
+         {{"SPL", {}, 0xFF, static_cast<int>(ramend & 0xFF)}, {"SPH", {}, 0xFF, static_cast<int>(ramend >> 8)}}},
+        {"comparator interrupt on the falling edge, ADC multiplexer on the negative input",
+         {S(SetterPage::AC, R(15, {{1, Choice(TcustomAC::ACISList().Texts, "Falling Output Edge")}, {3, 1}, {7, 1}}))},
+         {{"ACSR", {"ACIE", "ACIS1"}, 0xCF}, {"SFIOR", {"ACME"}, 0x08}}},
+        {"SFIOR: pull-ups off, ADC multiplexer for the comparator",
+         {S(SetterPage::SFIOR, R(15, {{5, 1}, {6, 1}}))},
+         {{"SFIOR", {"PUD", "ACME"}, 0x0C}}},
+        // TWSR's bits 7:3 are status bits: only the prescaler bits are compared.
+        {"two-wire interface: enabled, prescaler 64, bit rate 72, own address $21 with general call",
+         {S(SetterPage::TWI, R(23, {{1, 1}, {2, 1}, {11, 1}, {12, 3}, {14, 1}, {15, 72}, {16, 1}, {17, 1}, {18, 0x21}}))},
+         {{"TWCR", {"TWEN"}, 0x04}, {"TWSR", {"TWPS1", "TWPS0"}, 0x03}, {"TWBR", {}, 0xFF, 72},
+          {"TWAR", {}, 0xFF, 0x43}}},
         {"watchdog on, 2048K cycles",
          {S(SetterPage::WDT, R(10, {{1, 7}, {2, 1}}))},
          {{"WDTCR", {"WDE", "WDP2", "WDP1", "WDP0"}}}},
