@@ -402,15 +402,8 @@ TEST(SetterDispatch, UpgradeExtendsOlderRecords) {
     }
 }
 
-// A format-3 page: timer and TIMSK records of N = 12 and objects of pages 11 to 13.
-TEST(SetterDispatch, Format3PageIsUpgradedOnOpenAndCompiles) {
-    const auto dir = WorkFolder("setter_format3");
-    const auto file = WritePage(dir, "main.alp",
-                                {Vertex(), SetterObject(SetterPage::Timer1, R(12, {{1, 1}})),
-                                 SetterObject(SetterPage::TIMSK, R(12, {{5, 1}})),
-                                 SetterObject(SetterPage::USART, R(20, {{10, 25}, {12, 1}})),
-                                 SetterObject(SetterPage::USART0, R(20, {{4, 1}, {9, 1}})),
-                                 SetterObject(SetterPage::USART1, R(20, {{4, 1}, {9, 1}}))});
+// Marks a page file as written in format 3.
+void MakeFormat3(const std::filesystem::path& file) {
     std::vector<uint8_t> bytes;
     {
         std::ifstream in(file, std::ios::binary);
@@ -419,6 +412,20 @@ TEST(SetterDispatch, Format3PageIsUpgradedOnOpenAndCompiles) {
     bytes[1] = 3;
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+// A format-3 page: timer and TIMSK records of N = 12 and objects of pages 11 to 13, and a
+// format-3 page it includes.
+TEST(SetterDispatch, Format3PagesAreUpgradedOnOpenAndCompile) {
+    const auto dir = WorkFolder("setter_format3");
+    MakeFormat3(WritePage(dir, "lib.alg", {Vertex(), SetterObject(SetterPage::Timer0, R(12, {{1, 2}}))}));
+    const auto file = WritePage(dir, "main.alp",
+                                {Vertex(), SetterObject(SetterPage::Timer1, R(12, {{1, 1}})),
+                                 SetterObject(SetterPage::TIMSK, R(12, {{5, 1}})),
+                                 SetterObject(SetterPage::USART, R(20, {{10, 25}, {12, 1}})),
+                                 SetterObject(SetterPage::USART0, R(20, {{4, 1}, {9, 1}})),
+                                 SetterObject(SetterPage::USART1, R(20, {{4, 1}, {9, 1}})), Field("Compile: lib")});
+    MakeFormat3(file);
 
     TCompileRun run(file, "ATMega128");
     ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
@@ -426,15 +433,18 @@ TEST(SetterDispatch, Format3PageIsUpgradedOnOpenAndCompiles) {
     TTestPage statements{Vertex()};
     for (const char* line : {"$00->r16", "r16->TCCR1A", "$01->r16", "r16->TCCR1B", "$00->r16", "r16->TCCR1C",
                              "$04->r16", "r16->TIMSK", "$00->r16", "r16->ETIMSK", "$19->r16", "r16->UBRR0L",
-                             "$00->r16", "r16->UBRR0H", "$08->r16", "r16->UCSR0B", "$08->r16", "r16->UCSR1B"})
+                             "$00->r16", "r16->UBRR0H", "$08->r16", "r16->UCSR0B", "$08->r16", "r16->UCSR1B",
+                             "$02->r16", "r16->TCCR0"})
         statements.push_back(Field(line));
     const TCompiled expected = CompilePage(statements, "ATMega128", "setter_format3_statements");
     ASSERT_EQ(expected.Error, "");
     EXPECT_EQ(run.Words(), expected.Words);
+    run.db.SelectPage(0);
     TEObj object(run.db.CurrentPageVar());
     object.Reload();
     std::vector<std::pair<uint16_t, std::size_t>> stored;
-    while (object.Next()) stored.emplace_back(object.SetterPage, object.SetterData.size());
+    while (object.Next())
+        if (object.Kind == 'S') stored.emplace_back(object.SetterPage, object.SetterData.size());
     EXPECT_EQ(stored, (std::vector<std::pair<uint16_t, std::size_t>>{{2, 42}, {4, 42}, {12, 30}, {12, 30}, {13, 30}}));
 }
 
