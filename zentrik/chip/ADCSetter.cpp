@@ -63,7 +63,8 @@ std::string TADCSetter::GetSummary(TSetterRecord& record) const {
 TADCSetter::TClockCheck TADCSetter::CheckClock(const TSetterRecord& buffer) const {
     const TCustomADC& adc = chip_.Components.ADC;
     const int choice = buffer[ADCByte::ADPS];
-    const int32_t divider = choice < static_cast<int>(adc.Prescalers.size()) ? adc.Prescalers[static_cast<std::size_t>(choice)].Divider : 0;
+    const int32_t divider =
+        choice < static_cast<int>(adc.Prescalers.size()) ? adc.Prescalers[static_cast<std::size_t>(choice)].Divider : 0;
     if (divider == 0) return {"( )", true};
     const int64_t clock = chip_.Components.CPU.ClockFrequency / divider;
     if (clock >= 50000 && clock <= 200000) return {"( Valid )", true};

@@ -277,7 +277,8 @@ void TAVRSetterForm::UpdateSetterRecord(TEObj& object) {
     case SetterPage::Timer2:
     case SetterPage::Timer3:
         object.SetterData.resize(42, 0);
-        for (int k = TimerByte::WriteA; k <= TimerByte::WriteC; ++k) object.SetterData[static_cast<std::size_t>(k - 1)] = 1;
+        for (int k = TimerByte::WriteA; k <= TimerByte::WriteC; ++k)
+            object.SetterData[static_cast<std::size_t>(k - 1)] = 1;
         break;
     case SetterPage::TIMSK:
         object.SetterData.resize(42, 0);

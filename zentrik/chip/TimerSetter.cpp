@@ -216,9 +216,9 @@ std::string TTIMSKSetter::GetSummary(TSetterRecord& record) const {
     std::string text;
     for (int timer = 0; timer < TCustomTimers::kMaxTimers; ++timer) {
         const std::vector<TSetterBit> enables = Enables(timer);
-        const std::array<std::string, 5> names = {
-            "Overflow", "Compare match" + chip_.Components.Timers.Timers[static_cast<std::size_t>(timer)].CompareASuffix,
-            "Compare match B", "Compare match C", timer < 2 ? "Input Capture" : "InputCapture"};
+        const TCustomTimer& t = chip_.Components.Timers.Timers[static_cast<std::size_t>(timer)];
+        const std::array<std::string, 5> names = {"Overflow", "Compare match" + t.CompareASuffix, "Compare match B",
+                                                  "Compare match C", timer < 2 ? "Input Capture" : "InputCapture"};
         std::string part;
         for (std::size_t i = 0; i < enables.size(); ++i)
             if (Written(record, enables[i].Bit) && record.IsSet(enables[i].Byte)) part += "\r\n   " + names[i];

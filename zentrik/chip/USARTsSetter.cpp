@@ -57,10 +57,15 @@ void TUSARTSetter::MakeLines(TSetterRecord& record, TSetterLines& lines) const {
     };
     for (const TSetterBit& option : Options())
         if (record.IsSet(option.Byte)) add(option.Bit, Mask(option.Bit));
-    for (int i = 0; i < u.UCSZCount; ++i)
-        if (record[USARTByte::UCSZ] >> i & 1) add(u.UCSZBits[static_cast<std::size_t>(i)], Mask(u.UCSZBits[static_cast<std::size_t>(i)]));
-    for (int i = 0; i < u.UPMCount; ++i)
-        if (record[USARTByte::UPM] >> i & 1) add(u.UPMBits[static_cast<std::size_t>(i)], Mask(u.UPMBits[static_cast<std::size_t>(i)]));
+    // Bit I of a choice goes into the I-th bit of its list.
+    const auto listed = [&](const auto& bits, int count, uint32_t choice) {
+        for (int i = 0; i < count; ++i) {
+            const int32_t bit = bits[static_cast<std::size_t>(i)];
+            if (choice >> i & 1) add(bit, Mask(bit));
+        }
+    };
+    listed(u.UCSZBits, u.UCSZCount, record[USARTByte::UCSZ]);
+    listed(u.UPMBits, u.UPMCount, record[USARTByte::UPM]);
     c |= Mask(u.URSEL);
 
     if (u.UCSRA.Present() && record.IsSet(USARTByte::WriteA)) lines.Write(u.UCSRAName, a);
@@ -86,7 +91,9 @@ std::string TUSARTSetter::GetSummary(TSetterRecord& record) const {
     const auto choose = [&](int32_t bit, int k, const char* on, const char* off) {
         return Shown(record, bit) ? std::string("\r\n   ") + (record.IsSet(k) ? on : off) : std::string();
     };
-    const auto when = [&](bool shown, const char* text) { return shown ? std::string("\r\n   ") + text : std::string(); };
+    const auto when = [](bool shown, const char* text) {
+        return shown ? std::string("\r\n   ") + text : std::string();
+    };
     std::string text;
     const auto section = [&](const std::string& heading, const std::string& content) {
         if (content.empty()) return;

@@ -327,8 +327,9 @@ TEST(SetterDispatch, PageNamesAndThePage11Rewrite) {
     for (const auto& [index, name] : names) EXPECT_EQ(form.GetPageName(index), name) << index;
     EXPECT_EQ(Supplied("AT90S2313").GetPageName(SetterPage::USART0), "UART");
 
-    TSetterPage page("setter_names", {SetterObject(SetterPage::USART, R(30, {{9, 1}})), SetterObject(SetterPage::USART, R(30, {{9, 1}})),
-                      SetterObject(SetterPage::MCUCR, {}), SetterObject(19, {})});
+    TSetterPage page("setter_names", {SetterObject(SetterPage::USART, R(30, {{9, 1}})),
+                                      SetterObject(SetterPage::USART, R(30, {{9, 1}})),
+                                      SetterObject(SetterPage::MCUCR, {}), SetterObject(19, {})});
     TPObj summarised = page.At(0);
     EXPECT_EQ(form.GetSummaryText(summarised),
               "*** RECEIVER: ***\r\n   Disable\r\n   Complete Interrupt Disable\r\n*** TRANSMITTER: ***\r\n"
@@ -360,7 +361,8 @@ TEST(SetterDispatch, PageNamesAndThePage11Rewrite) {
 TEST(SetterDispatch, ChecksCorrectTheStoredRecordInPlace) {
     TAVRSetterForm& form = Supplied("AT90S2313");
     // A short timer record whose clock select is beyond the list: corrected, N kept.
-    TSetterPage page("setter_checks", {SetterObject(SetterPage::Timer0, {9, 0, 0, 5}), SetterObject(SetterPage::USART0, R(11, {{8, 7}, {11, 3}}))});
+    TSetterPage page("setter_checks", {SetterObject(SetterPage::Timer0, {9, 0, 0, 5}),
+                                       SetterObject(SetterPage::USART0, R(11, {{8, 7}, {11, 3}}))});
     const uint32_t size = static_cast<uint32_t>(page.db.CurrentPage()->Algorithm.Size());
     TPObj timer = page.At(0);
     EXPECT_EQ(form.GetSummaryText(timer), "*** Empty ***");
