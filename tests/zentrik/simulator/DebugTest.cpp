@@ -42,14 +42,14 @@ struct THost : IDebugHost {
     }
 };
 
-// Writes down every call it gets.
-struct TRecorder : TDbgParticipant {
+// Writes down every call it gets, in both roles.
+struct TRecorder : TDbgModel, TDbgView {
     std::string Name;
     std::vector<std::string>* Log = nullptr;
     std::function<bool()> OnTick;
 
     void Note(const char* what) { Log->push_back(Name + "." + what); }
-    void Bind() override { Note("Bind"); }
+    void Bind(std::vector<std::string>&) override { Note("Bind"); }
     void ResetState() override { Note("Reset"); }
     bool Tick() override {
         Note("Tick");
@@ -101,7 +101,8 @@ protected:
         for (size_t s = 0; s < recorders.size(); ++s) {
             recorders[s].Name = slotNames[s];
             recorders[s].Log = &log;
-            debug->Attach(static_cast<TDbgSlot>(s), recorders[s]);
+            debug->Attach(static_cast<TDbgSlot>(s), static_cast<TDbgModel&>(recorders[s]));
+            debug->Attach(static_cast<TDbgSlot>(s), static_cast<TDbgView&>(recorders[s]));
         }
     }
 
@@ -184,7 +185,7 @@ TEST_F(Debugger, WatchdogResetEndsTheStepBeforeTheCPU) {
     watchdog.Log = &log;
     int ticks = 0;
     watchdog.OnTick = [&ticks] { return ++ticks == 2; };
-    debug->Attach(TDbgSlot::Watchdog, watchdog);
+    debug->Attach(TDbgSlot::Watchdog, static_cast<TDbgModel&>(watchdog));
     Program({0x9601, 0x0000});
     Started();
     debug->InstructionStep();
@@ -212,7 +213,7 @@ TEST_F(Interrupts, EntryTakesFourTickedCyclesAndClearsTheFlag) {
     TRecorder timer;
     timer.Name = "Timers";
     timer.Log = &log;
-    debug->Attach(TDbgSlot::Timers, timer);
+    debug->Attach(TDbgSlot::Timers, static_cast<TDbgModel&>(timer));
     chip.SetIOBit(Bit("INTF0"), true);
     debug->InstructionStep();
     TDbgCPU& cpu = debug->CPU();
@@ -657,7 +658,7 @@ struct TMachine {
 };
 
 // Raises INTF0 and INTF1 now and then, after instructions or per cycle.
-struct TFlagSource : TDbgParticipant {
+struct TFlagSource : TDbgModel {
     TWComponents* Chip = nullptr;
     int32_t Flag0 = -1, Flag1 = -1;
     uint64_t Count = 0;
