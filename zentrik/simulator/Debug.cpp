@@ -455,9 +455,9 @@ void TDebug::RunSimulator() {
     int64_t depth = 0;
     BuildStopMap();
     breakMapValid_ = false;
+    syncPending_ = true;
     while (!StopRequested) {
         cpu_.IOTouched = true;   // the message pump may have changed anything
-        syncPending_ = true;
         try {
             if (FastPath && tickers_.empty() && afterStep_.empty())
                 RunBatch<true>(start, depth);
