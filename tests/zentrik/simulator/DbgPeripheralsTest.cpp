@@ -311,6 +311,25 @@ TEST_P(Peripherals, PrescalerResetRestartsTheCount) {
     EXPECT_EQ(b.Get("TCNT1L"), 3);
 }
 
+TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTimer) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TBench b("ATMega128", true);
+    const int32_t tcnt1 = b.Address("TCNT1L");
+    EXPECT_TRUE(b.Chip.SRAM.ReadActions[tcnt1]);
+    auto& prescalers = b.Loaded.Components.Timers.Prescalers;
+    prescalers.erase(prescalers.begin());   // the one serving Timer0
+    b.Debug->Bind();
+    EXPECT_EQ(b.Debug->BindMessages, std::vector<std::string>{"Can not find TCPrescaler for Timer0"});
+    b.Set("TCCR0", 1);
+    b.RunTo(50);
+    EXPECT_EQ(b.Get("TCNT0"), 0);   // no prescaled clock
+
+    b.Models.reset();
+    EXPECT_FALSE(b.Chip.SRAM.ReadActions[tcnt1]);
+    EXPECT_FALSE(b.Chip.SRAM.WriteActions[tcnt1]);
+}
+
 // ---- whole programs on the three chips ------------------------------------------------
 
 struct TChipProgram {

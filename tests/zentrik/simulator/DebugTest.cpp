@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AvrPrograms.h"
+#include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/InstructionSet.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -650,11 +651,13 @@ TEST_F(Debugger, NoStepAfterAnErrorStopUntilReset) {
 
 // ---- the fast path against the per-cycle reference ------------------------------------
 
+// Every peripheral model is bound, as zentrik-sim binds them.
 struct TMachine {
     TChip Loaded;
     TWComponents& Chip = Loaded.Model;
     THost Host;
     std::unique_ptr<TDebug> Debug;
+    std::unique_ptr<TDbgPeripherals> Models;
 };
 
 // Raises INTF0 and INTF1 now and then, after instructions or per cycle.
@@ -675,6 +678,7 @@ struct TFlagSource : TDbgModel {
 void Prepare(TMachine& m, const std::string& hex, bool fast, TFlagSource* source, TDbgSlot slot) {
     test::LoadTestChip(m.Loaded, hex);
     m.Debug = std::make_unique<TDebug>(m.Loaded, m.Host);
+    m.Models = std::make_unique<TDbgPeripherals>(m.Loaded, *m.Debug);
     m.Debug->FastPath = fast;
     if (source) {
         source->Chip = &m.Chip;
@@ -708,6 +712,12 @@ void CompareTraces(const std::string& file, bool withSource, TDbgSlot slot) {
         ASSERT_EQ(a.Sleeping, b.Sleeping) << file << " step " << steps;
         ASSERT_EQ(fast.Chip.SRAM.LastWritten, reference.Chip.SRAM.LastWritten) << file << " step " << steps;
         for (int r = 0; r < 32; ++r) ASSERT_EQ(a.Data(r), b.Data(r)) << file << " r" << r << " step " << steps;
+        const std::vector<TDbgPin>& pa = fast.Models->Pins.Pins;
+        const std::vector<TDbgPin>& pb = reference.Models->Pins.Pins;
+        for (size_t p = 0; p < pa.size(); ++p) {
+            ASSERT_EQ(pa[p].Level, pb[p].Level) << file << " pin " << p << " step " << steps;
+            ASSERT_EQ(pa[p].Driver, pb[p].Driver) << file << " pin " << p << " step " << steps;
+        }
     }
     EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
     EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << file;
