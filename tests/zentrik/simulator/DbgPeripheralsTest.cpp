@@ -183,8 +183,29 @@ TEST_P(Peripherals, LevelsSetOnDrivenPinsGoToTheirDrivers) {
 
 // ---- prescalers and timers -------------------------------------------------------------
 
-TEST_P(Peripherals, OverflowAtCKAndAtCKOver8) {
-    TBench b("ATMega128", GetParam());
+// What the three chips share: Timer0 with CK and CK / 8, Timer1 with the same TCCR1A/B
+// layout, TCNT1, ICR1 and a capture pin.
+struct TTimerCase {
+    const char* Chip;
+    bool Fast;
+};
+
+class Timers : public ::testing::TestWithParam<TTimerCase> {
+protected:
+    TMessageContext messages;
+    TMessageScope scope{messages};
+};
+
+INSTANTIATE_TEST_SUITE_P(ChipsAndPaths, Timers,
+                         ::testing::Values(TTimerCase{"AT90S2313", true}, TTimerCase{"AT90S2313", false},
+                                           TTimerCase{"ATMega163", true}, TTimerCase{"ATMega163", false},
+                                           TTimerCase{"ATMega128", true}, TTimerCase{"ATMega128", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.Chip) + (info.param.Fast ? "Fast" : "Reference");
+                         });
+
+TEST_P(Timers, OverflowAtCKAndAtCKOver8) {
+    TBench b(GetParam().Chip, GetParam().Fast);
     b.Set("TCCR0", 1);   // CK
     b.RunTo(255);
     EXPECT_EQ(b.Get("TCNT0"), 255);
@@ -206,9 +227,9 @@ TEST_P(Peripherals, OverflowAtCKAndAtCKOver8) {
     EXPECT_EQ(b.Get("TCNT0"), 0);
 }
 
-TEST_P(Peripherals, PhaseCorrectCountsUpThenDown) {
-    TBench b("ATMega128", GetParam());
-    b.Set("TCCR1A", 1);   // WGM 1: phase correct, 8 bit, TOV at BOTTOM
+TEST_P(Timers, PhaseCorrectCountsUpThenDown) {
+    TBench b(GetParam().Chip, GetParam().Fast);
+    b.Set("TCCR1A", 1);   // phase correct, 8 bit, TOV at BOTTOM
     b.Set("TCCR1B", 1);
     b.RunTo(1);
     EXPECT_TRUE(b.GetBit("TOV1"));   // it started at BOTTOM
@@ -226,8 +247,8 @@ TEST_P(Peripherals, PhaseCorrectCountsUpThenDown) {
     EXPECT_EQ(b.Get("TCNT1L"), 1);
 }
 
-TEST_P(Peripherals, SixteenBitRegistersThroughTEMP) {
-    TBench b("ATMega128", GetParam());
+TEST_P(Timers, SixteenBitRegistersThroughTEMP) {
+    TBench b(GetParam().Chip, GetParam().Fast);
     TDbgCPU& cpu = b.Debug->CPU();
     cpu.WriteData(b.Address("ICR1H"), 0x12);
     EXPECT_EQ(b.Get("ICR1H"), 0);   // only TEMP so far
@@ -242,10 +263,11 @@ TEST_P(Peripherals, SixteenBitRegistersThroughTEMP) {
     EXPECT_EQ(cpu.ReadData(b.Address("ICR1H")), 0x12);
 }
 
-TEST_P(Peripherals, NoiseCancelledCaptureNeedsFourSamples) {
-    TBench b("ATMega128", GetParam());
+TEST_P(Timers, NoiseCancelledCaptureNeedsFourSamples) {
+    TBench b(GetParam().Chip, GetParam().Fast);
     TDbgPins& pins = b.Models->Pins;
-    const int32_t icp = b.Pin("PD4");
+    const int32_t icp = b.Loaded.Components.Timers.Timers[1].ICPin;
+    ASSERT_GE(icp, 0);
     b.Set("TCCR1B", (1 << 7) | (1 << 6) | 1);   // ICNC1, ICES1 (rising), CK
     b.RunTo(20);
     pins.SetPinLevel(icp, 1);
@@ -433,6 +455,28 @@ TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
             EXPECT_EQ(result[6], 0x00);   // PINB right after OUT PORTB: the old level
             EXPECT_EQ(result[7], 0x5A);   // one instruction later: the new one
         }
+    }
+}
+
+// The run loop lets a sleeping CPU jump to the next event; every skipped cycle still
+// counts as a step.
+TEST(PeripheralPrograms, SleepBetweenOverflowsEndsAsOnTheReferencePath) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    for (const TChipProgram& c : chips) {
+        SCOPED_TRACE(c.Chip);
+        const test::TAvrProgram program = test::BuildAvrProgram("sleep.c", c.Mcu);
+        TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
+        for (TBench* b : {&fast, &reference}) {
+            b->Debug->StopAddress = static_cast<int32_t>(program.StopWord);
+            b->Debug->CycleLimit = 1000000;
+            b->Debug->Run();
+            ASSERT_EQ(b->Debug->CPU().PC, program.StopWord) << b->Debug->ErrorText;
+        }
+        EXPECT_EQ(fast.Chip.SRAM.Values[program.Result], 5);
+        EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
+        EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
+        EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values);
     }
 }
 
