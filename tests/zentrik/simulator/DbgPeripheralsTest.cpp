@@ -360,6 +360,25 @@ struct TChipProgram {
 };
 const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
 
+// f(chip, program) for the program of programs/ built for each of the three chips.
+template <class F>
+void ForEachChip(const char* file, F f) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    for (const TChipProgram& c : chips) {
+        SCOPED_TRACE(c.Chip);
+        f(c, test::BuildAvrProgram(file, c.Mcu));
+    }
+}
+
+// Runs the program to its end with the run loop.
+void RunToEnd(TBench& b, const test::TAvrProgram& program) {
+    b.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
+    b.Debug->CycleLimit = 1000000;
+    b.Debug->Run();
+    ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
+}
+
 // Counts every call a view gets.
 struct TCountingView : TDbgView {
     int Calls = 0;
@@ -398,11 +417,7 @@ void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
 // mixed in: the same data space, pins and model states. A view in every slot is called
 // by the edits' refreshes, never by a step.
 TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
-    TMessageContext messages;
-    TMessageScope scope(messages);
-    for (const TChipProgram& c : chips) {
-        SCOPED_TRACE(c.Chip);
-        const test::TAvrProgram program = test::BuildAvrProgram("timers.c", c.Mcu);
+    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
         std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
         for (size_t s = 0; s < views.size(); ++s) fast.Debug->Attach(static_cast<TDbgSlot>(s), views[s]);
@@ -429,22 +444,15 @@ TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
         }
         EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
         EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
-    }
+    });
 }
 
 // The counts the program records, run by the fast run loop and by the reference path.
 TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
-    TMessageContext messages;
-    TMessageScope scope(messages);
-    for (const TChipProgram& c : chips) {
-        SCOPED_TRACE(c.Chip);
-        const test::TAvrProgram program = test::BuildAvrProgram("timers.c", c.Mcu);
+    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         for (bool fast : {true, false}) {
             TBench b(c.Chip, fast, program.Hex);
-            b.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
-            b.Debug->CycleLimit = 1000000;
-            b.Debug->Run();
-            ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
+            RunToEnd(b, program);
             const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
             EXPECT_EQ(result[0], 5);      // overflows: three at CK, two more at CK / 8
             EXPECT_EQ(result[1], 1);      // the compare interrupt in normal mode
@@ -455,29 +463,21 @@ TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
             EXPECT_EQ(result[6], 0x00);   // PINB right after OUT PORTB: the old level
             EXPECT_EQ(result[7], 0x5A);   // one instruction later: the new one
         }
-    }
+    });
 }
 
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still
 // counts as a step.
 TEST(PeripheralPrograms, SleepBetweenOverflowsEndsAsOnTheReferencePath) {
-    TMessageContext messages;
-    TMessageScope scope(messages);
-    for (const TChipProgram& c : chips) {
-        SCOPED_TRACE(c.Chip);
-        const test::TAvrProgram program = test::BuildAvrProgram("sleep.c", c.Mcu);
+    ForEachChip("sleep.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
-        for (TBench* b : {&fast, &reference}) {
-            b->Debug->StopAddress = static_cast<int32_t>(program.StopWord);
-            b->Debug->CycleLimit = 1000000;
-            b->Debug->Run();
-            ASSERT_EQ(b->Debug->CPU().PC, program.StopWord) << b->Debug->ErrorText;
-        }
+        RunToEnd(fast, program);
+        RunToEnd(reference, program);
         EXPECT_EQ(fast.Chip.SRAM.Values[program.Result], 5);
         EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
         EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
         EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values);
-    }
+    });
 }
 
 } // namespace
