@@ -41,6 +41,9 @@ public:
     virtual uint64_t NextEvent() const { return Time + 1; }
     // Whether the model keeps the contract lazily (NextEvent, Skip, the schedule).
     virtual bool Lazy() const { return false; }
+    // The cycle of an event on the fast path: Tick, unless the model knows a shorter way
+    // to the same state.
+    virtual bool EventTick() { return Tick(); }
 
     // Cycles ticked since the reset.
     uint64_t Time = 0;
@@ -72,8 +75,10 @@ inline bool TDbgModel::AdvanceTo(uint64_t cycle) {
             const uint64_t quiet = (event - 1 < cycle ? event - 1 : cycle) - Time;
             Skip(quiet);
             Time += quiet;
-        } else if (TickCycle()) {
-            return true;
+        } else {
+            const bool reset = EventTick();
+            ++Time;
+            if (reset) return true;
         }
     }
     return false;

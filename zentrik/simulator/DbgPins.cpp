@@ -10,8 +10,9 @@ bool Active(const IPinDriver* driver, int32_t pin) { return driver && driver->Dr
 
 void TDbgPins::Bind(std::vector<std::string>&) {
     Pins.assign(static_cast<size_t>(chip_.Components.Pins.Count()), TDbgPin());
+    marked_.assign(Pins.size(), 0);
     listeners_.clear();
-    changed_ = true;
+    MarkDriversChanged();
 }
 
 void TDbgPins::ResetState() {
@@ -21,7 +22,7 @@ void TDbgPins::ResetState() {
         pin.Analog = 0;
         pin.Held = false;
     }
-    changed_ = true;
+    MarkDriversChanged();
 }
 
 void TDbgPins::SetPortDriver(int32_t pin, IPinDriver* port, IPinDriver* pullUp) {
@@ -38,6 +39,13 @@ void TDbgPins::SetPeripheralDriver(int32_t pin, IPinDriver* driver) {
 }
 
 void TDbgPins::MarkDriversChanged() {
+    changed_ = all_ = true;
+    Reschedule();
+}
+
+void TDbgPins::MarkPinChanged(int32_t pin) {
+    if (!Inside(pin)) return;
+    marked_[pin] = 1;
     changed_ = true;
     Reschedule();
 }
@@ -82,23 +90,29 @@ void TDbgPins::UpdatePin(int32_t pin) {
     }
 }
 
-bool TDbgPins::UpdateAll() {
+void TDbgPins::Evaluate(bool all) {
     bool moved = false;
     for (int32_t pin = 0; pin < PinCount(); ++pin) {
+        if (!all && !marked_[pin]) continue;
+        marked_[pin] = 0;
         const uint8_t level = Pins[pin].Level;
         const int32_t analog = Pins[pin].Analog;
         UpdatePin(pin);
         moved = moved || level != Pins[pin].Level || analog != Pins[pin].Analog;
     }
-    return moved;
+    changed_ = all_ = false;
+    if (!moved) return;
+    for (IPinListener* listener : listeners_) listener->PinsChanged();
+    Reschedule();
 }
 
 bool TDbgPins::Tick() {
-    changed_ = false;
-    if (UpdateAll()) {
-        for (IPinListener* listener : listeners_) listener->PinsChanged();
-        Reschedule();
-    }
+    Evaluate(true);
+    return false;
+}
+
+bool TDbgPins::EventTick() {
+    Evaluate(all_);
     return false;
 }
 
@@ -125,7 +139,7 @@ void TDbgPins::SetPinAnalog(int32_t pin, int32_t value) {
     }
     UpdatePin(pin);
     for (IPinListener* listener : listeners_) listener->PinsChanged();
-    MarkDriversChanged();
+    MarkPinChanged(pin);
 }
 
 uint8_t TDbgPins::PinLevel(int32_t pin) const { return Inside(pin) ? Pins[pin].Level : 0; }

@@ -52,7 +52,8 @@ struct TDbgPin {
 
 // The pin hub: one record per pin of the loaded chip; each cycle the first active driver
 // in the order peripheral, port, analog, user's held level, pull-up decides a pin. On the
-// fast path it evaluates only after a driver may have changed.
+// fast path it evaluates only the pins whose drivers may have changed (every pin after
+// an I/O write).
 class TDbgPins : public TDbgModel, public IInterruptPins {
 public:
     explicit TDbgPins(TChip& chip) : chip_(chip) {}
@@ -62,6 +63,7 @@ public:
     void Bind(std::vector<std::string>& messages) override;
     void ResetState() override;
     bool Tick() override;
+    bool EventTick() override;
     void Sync() override { MarkDriversChanged(); }
     uint64_t NextEvent() const override { return changed_ ? Time + 1 : kNoEvent; }
     bool Lazy() const override { return true; }
@@ -77,6 +79,7 @@ public:
     void SetPortDriver(int32_t pin, IPinDriver* port, IPinDriver* pullUp);
     void SetPeripheralDriver(int32_t pin, IPinDriver* driver);
     void MarkDriversChanged();
+    void MarkPinChanged(int32_t pin);
     void AddListener(IPinListener* listener) { listeners_.push_back(listener); }
 
     // IInterruptPins
@@ -86,11 +89,14 @@ public:
 
 private:
     bool Inside(int32_t pin) const { return pin >= 0 && pin < PinCount(); }
-    bool UpdateAll();
+    // Evaluates the pins (all, or the marked ones) and tells the listeners of a change.
+    void Evaluate(bool all);
 
     TChip& chip_;
     std::vector<IPinListener*> listeners_;
-    bool changed_ = true;
+    std::vector<uint8_t> marked_;
+    bool changed_ = true;   // some pin needs evaluating
+    bool all_ = true;       // every pin does
 };
 
 } // namespace zk

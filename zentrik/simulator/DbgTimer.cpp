@@ -190,7 +190,7 @@ void TDbgTimer::CompareAction(int32_t c) {
     case B::SetUpClearDown: channel.OCLevel = !CountingDown; break;
     default: break;
     }
-    if (channel.OCLevel != before) pins_.MarkDriversChanged();
+    if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
 }
 
 void TDbgTimer::CompareMatch() {
@@ -219,7 +219,7 @@ void TDbgTimer::CountStep() {
         const uint8_t before = channel.OCLevel;
         if (COMCode(c) == COMBehaviourCode::ClearSetTop) channel.OCLevel = 1;
         if (COMCode(c) == COMBehaviourCode::SetClearTop) channel.OCLevel = 0;
-        if (channel.OCLevel != before) pins_.MarkDriversChanged();
+        if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
     }
     const int32_t update = mode ? mode->Update : 0;
     if ((update == 2 && TCNT == TOP) || (update == 3 && TCNT == 0))
