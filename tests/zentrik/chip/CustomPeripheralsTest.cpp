@@ -458,7 +458,9 @@ TEST(CustomTimers, Mega128SixteenModes) {
         EXPECT_EQ(timer.COMBehaviour(wgm, 0, 0), C::Disconnected);
         EXPECT_EQ(timer.COMBehaviour(wgm, 1, 0), row.A1);
         for (int32_t channel = 0; channel < 3; ++channel) {
-            if (channel > 0) EXPECT_EQ(timer.COMBehaviour(wgm, 1, channel), row.Other1);
+            if (channel > 0) {
+                EXPECT_EQ(timer.COMBehaviour(wgm, 1, channel), row.Other1);
+            }
             EXPECT_EQ(timer.COMBehaviour(wgm, 2, channel), row.Two);
             EXPECT_EQ(timer.COMBehaviour(wgm, 3, channel), row.Three);
         }
