@@ -1,33 +1,50 @@
 #!/bin/sh
-# Runs the same long avr-gcc program on zentrik-sim and on libsimavr and prints both
-# instruction rates and their ratio (zentrik-sim / libsimavr), each the best of BENCH_RUNS
-# runs (3 unless set).
-# usage: run_bench.sh ZENTRIK_SIM SIMAVR_RUN SOURCE.c WORKDIR
+# The simulator benchmarks, each beside libsimavr on the same avr-gcc image:
+#   B0: a long CPU-bound program with every ATmega128 model bound and idle, against the
+#       same run without models (--no-peripherals) and against libsimavr, as
+#       instructions/s, each the best of BENCH_RUNS runs (3 unless set);
+#   B2: idle sleep until 100 Timer1 overflows at CK / 1024 (6.7e9 cycles), wall time.
+# usage: run_bench.sh ZENTRIK_SIM SIMAVR_RUN SOURCE_DIR WORKDIR
 set -e
-sim=$1; ref=$2; source=$3; work=$4
+sim=$1; ref=$2; sources=$3; work=$4
 mkdir -p "$work"
-avr-gcc -mmcu=atmega128 -O2 -o "$work/cpu_loop.elf" "$source"
-avr-objcopy -O ihex "$work/cpu_loop.elf" "$work/cpu_loop.hex"
-stop=$(avr-nm "$work/cpu_loop.elf" | awk '$3 == "__stop_program" { print $1 }')
-stop=$(printf '%d' "0x$stop")
-stop=$((stop / 2))
 
+# build NAME: the image of SOURCE_DIR/NAME.c and its stop word address in $stop.
+build() {
+  avr-gcc -mmcu=atmega128 -O2 -o "$work/$1.elf" "$sources/$1.c"
+  avr-objcopy -O ihex "$work/$1.elf" "$work/$1.hex"
+  stop=$(avr-nm "$work/$1.elf" | awk '$3 == "__stop_program" { print $1 }')
+  stop=$(printf '%d' "0x$stop")
+  stop=$((stop / 2))
+}
 value() { awk -F= -v k="$1" '$1 == k { print $2 }' "$2"; }
-# The best of a few alternating runs of each, so that a busy machine disturbs both alike.
+best() { [ "$2" -gt "$1" ] && echo "$2" || echo "$1"; }
+
+build cpu_loop
+# The best of a few alternating runs of each, so that a busy machine disturbs all alike.
 runs=${BENCH_RUNS:-3}
-z_ips=0
-s_ips=0
+bound=0; bare=0; simavr=0
 i=0
 while [ "$i" -lt "$runs" ]; do
-  "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" >"$work/zentrik.out" 2>"$work/zentrik.err"
+  "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" >"$work/bound.out" 2>"$work/bound.err"
+  "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" --no-peripherals \
+    >"$work/bare.out" 2>"$work/bare.err"
   "$ref" "$work/cpu_loop.hex" "$stop" >"$work/simavr.out" 2>"$work/simavr.err"
-  z=$(value instructions_per_second "$work/zentrik.err")
-  s=$(value instructions_per_second "$work/simavr.err")
-  [ "$z" -gt "$z_ips" ] && z_ips=$z
-  [ "$s" -gt "$s_ips" ] && s_ips=$s
+  bound=$(best "$bound" "$(value instructions_per_second "$work/bound.err")")
+  bare=$(best "$bare" "$(value instructions_per_second "$work/bare.err")")
+  simavr=$(best "$simavr" "$(value instructions_per_second "$work/simavr.err")")
   i=$((i + 1))
 done
-echo "program: $(value instructions "$work/zentrik.out") instructions, $(value cycles "$work/zentrik.out") cycles (libsimavr: $(value instructions "$work/simavr.out") instructions, $(value cycles "$work/simavr.out") cycles)"
-echo "zentrik-sim: $z_ips instructions/s"
-echo "libsimavr:   $s_ips instructions/s"
-awk -v a="$z_ips" -v b="$s_ips" 'BEGIN { printf "ratio:       %.2f\n", a / b }'
+echo "B0 program: $(value instructions "$work/bound.out") instructions, $(value cycles "$work/bound.out") cycles (libsimavr: $(value instructions "$work/simavr.out") instructions, $(value cycles "$work/simavr.out") cycles)"
+echo "B0 zentrik-sim, models bound: $bound instructions/s"
+echo "B0 zentrik-sim, no models:    $bare instructions/s"
+echo "B0 libsimavr:                 $simavr instructions/s"
+awk -v a="$bound" -v b="$bare" -v c="$simavr" \
+  'BEGIN { printf "B0 bound / no models: %.2f (at least 0.95)\nB0 bound / libsimavr:  %.2f (at least 1.0)\n", a / b, a / c }'
+
+build sleep_timer
+"$sim" --chip ATMega128 --hex "$work/sleep_timer.hex" --zero-sram --stop-at "$stop" >"$work/sleep.out" 2>"$work/sleep.err"
+"$ref" "$work/sleep_timer.hex" "$stop" >"$work/sleep_simavr.out" 2>"$work/sleep_simavr.err"
+echo "B2 program: $(value cycles "$work/sleep.out") cycles (libsimavr: $(value cycles "$work/sleep_simavr.out") cycles)"
+echo "B2 zentrik-sim: $(value time "$work/sleep.err") (below 1 s)"
+echo "B2 libsimavr:   $(value time "$work/sleep_simavr.err")"

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     if (!avr) return 1;
     avr->log = LOG_NONE;
     avr_init(avr);
+    avr->frequency = 4000000;   // zentrik-sim's clock; libsimavr's timers need one
+    avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // sleep without waiting in real time
     avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
     uint64_t instructions = 0;
     const auto begin = std::chrono::steady_clock::now();

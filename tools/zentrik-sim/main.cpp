@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "tools/common/ArgumentReader.h"
 #include "tools/common/ProjectBuild.h"
+#include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/HexImage.h"
 #include "zentrik/simulator/RecordWalk.h"
@@ -23,7 +25,14 @@ namespace {
 const char* const usage =
     "usage: zentrik-sim --chip NAME --hex FILE | --project PROJECT.alp [--chip NAME]\n"
     "                   [--clock HZ] [--stop-at WORDADDR] [--max-cycles N] [--zero-sram]\n"
-    "                   [--dump-sram START:END]\n";
+    "                   [--dump-sram START:END] [--plain] [--no-peripherals]\n"
+    "                   [--pin NAME=0|1|A<0..1023>]...\n";
+
+// A user level set on a pin after the reset.
+struct TPinLevel {
+    std::string Name;
+    int32_t Value = 0;   // 0..1023
+};
 
 struct TOptions {
     std::string Chip;
@@ -34,6 +43,9 @@ struct TOptions {
     std::optional<uint64_t> MaxCycles;
     bool ZeroSRAM = false;
     std::optional<std::pair<uint32_t, uint32_t>> Dump;
+    bool Plain = false;
+    bool Peripherals = true;
+    std::vector<TPinLevel> PinLevels;
 };
 
 // Decimal, or hexadecimal after "0x"; base 16 reads bare hexadecimal digits.
@@ -87,6 +99,26 @@ TOptions Parse(int argc, char** argv) {
             const uint64_t end = Number(range.substr(colon + 1), "--dump-sram", 16);
             if (start > end || end > 0xFFFFFF) throw std::invalid_argument("--dump-sram range is empty or too large");
             o.Dump = {{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
+        } else if (arg == "--plain") {
+            o.Plain = true;
+        } else if (arg == "--no-peripherals") {
+            o.Peripherals = false;
+        } else if (arg == "--pin") {
+            const std::string setting = args.Value();
+            const size_t equals = setting.find('=');
+            if (equals == std::string::npos || equals == 0) throw std::invalid_argument("--pin needs NAME=0|1|A<0..1023>");
+            const std::string value = setting.substr(equals + 1);
+            TPinLevel level{setting.substr(0, equals), 0};
+            if (value == "0" || value == "1") {
+                level.Value = value == "1" ? 1023 : 0;
+            } else if (value.size() > 1 && value[0] == 'A') {
+                const uint64_t analog = Number(value.substr(1), "--pin");
+                if (analog > 1023) throw std::invalid_argument("--pin analog value lies beyond 1023");
+                level.Value = static_cast<int32_t>(analog);
+            } else {
+                throw std::invalid_argument("--pin needs NAME=0|1|A<0..1023>");
+            }
+            o.PinLevels.push_back(level);
         } else {
             throw std::invalid_argument("unknown option " + arg);
         }
@@ -94,6 +126,15 @@ TOptions Parse(int argc, char** argv) {
     if (o.Hex.empty() == o.Project.empty()) throw std::invalid_argument("give either --hex or --project");
     if (!o.Hex.empty() && o.Chip.empty()) throw std::invalid_argument("--hex needs --chip");
     return o;
+}
+
+// The pin a port-bit name (PB0) or a pin name gives; -1 when none.
+int32_t FindPin(const zk::TCustomPins& pins, const std::string& name) {
+    for (int32_t p = 0; p < pins.Count(); ++p)
+        if (pins.Pins[p].PortBit == name) return p;
+    for (int32_t p = 0; p < pins.Count(); ++p)
+        if (pins.Pins[p].Name == name) return p;
+    return -1;
 }
 
 // "<NAME>.Chp" from the data directory.
@@ -151,6 +192,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::unique_ptr<zk::TDbgPeripherals> peripherals;
+    if (options.Peripherals) peripherals = std::make_unique<zk::TDbgPeripherals>(chip, debug);
+    debug.FastPath = !options.Plain;
     try {
         debug.Start(!options.ZeroSRAM);
     } catch (const std::exception& e) {
@@ -158,6 +202,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const std::string& message : debug.BindMessages) std::fprintf(stderr, "zentrik-sim: %s\n", message.c_str());
+    for (const TPinLevel& level : options.PinLevels) {
+        const int32_t pin = FindPin(chip.Components.Pins, level.Name);
+        if (pin < 0 || !peripherals) {
+            std::fprintf(stderr, "zentrik-sim: no pin %s\n%s", level.Name.c_str(), usage);
+            return 1;
+        }
+        peripherals->Pins.SetPinAnalog(pin, level.Value);
+    }
+    if (!options.PinLevels.empty()) debug.Refresh();
     if (options.StopAt) debug.StopAddress = static_cast<int32_t>(*options.StopAt);
     if (options.MaxCycles) debug.CycleLimit = *options.MaxCycles;
 

@@ -318,12 +318,15 @@ void TCustomTimer::BuildModes(const TResolveContext& context, TTimerModeFamily f
     COMCaption = "Compare Output Mode " + ModeBitName + " :";
 }
 
-uint8_t TCustomTimer::COMBehaviour(int32_t mode, int32_t value) const {
+// The datasheets toggle on compare in a PWM mode only on channel A and only where OCRA is
+// TOP: WGM 9, 11 and 15.
+uint8_t TCustomTimer::COMBehaviour(int32_t mode, int32_t value, int32_t channel) const {
     if (mode < 0 || mode >= static_cast<int32_t>(Modes.size()) || value < 0 || value > 3) return 0;
     const int32_t kind = Modes[mode].Kind;
     if (kind < 0 || kind >= static_cast<int32_t>(COMTable.size())) return 0;
     const uint8_t code = COMTable[kind][value];
-    if (code == COMBehaviourCode::ToggleA && !(mode & 4)) return COMBehaviourCode::Disconnected;
+    const bool toggles = channel == 0 && (mode == 9 || mode == 11 || mode == 15);
+    if (code == COMBehaviourCode::ToggleA && !toggles) return COMBehaviourCode::Disconnected;
     return code;
 }
 
@@ -358,10 +361,11 @@ TValueList TCustomTimer::WaveformModeList() const {
     return list;
 }
 
-TValueList TCustomTimer::COMList(int32_t mode) const {
+TValueList TCustomTimer::COMList(int32_t mode, int32_t channel) const {
     TValueList list;
     list.Name = COMCaption;
-    for (int32_t value = 0; value < 4; ++value) list.Texts.emplace_back(COMBehaviourText(COMBehaviour(mode, value)));
+    for (int32_t value = 0; value < 4; ++value)
+        list.Texts.emplace_back(COMBehaviourText(COMBehaviour(mode, value, channel)));
     return list;
 }
 

@@ -108,11 +108,12 @@ public:
 
     void Resolve(const TResolveContext& context, const TCustomPins& pins, TTimerModeFamily family);
     void Clear();
-    uint8_t COMBehaviour(int32_t mode, int32_t value) const;
+    // What COM value does on a channel (0 A, 1 B, 2 C) in a waveform mode.
+    uint8_t COMBehaviour(int32_t mode, int32_t value, int32_t channel) const;
     std::string PeriodText(const TCustomCPU& cpu, int32_t clockSelect) const;
     TValueList ClockSelectList(const TCustomCPU& cpu) const;
     TValueList WaveformModeList() const;
-    TValueList COMList(int32_t mode) const;
+    TValueList COMList(int32_t mode, int32_t channel) const;
 
 private:
     void FindRegisters(const TResolveContext& context);

@@ -665,8 +665,21 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
             ExecuteFresh();
         }
         ++instructions;
-        if (breaks[PC] || Cycles >= cycleLimit || DelayInterrupt || (GetSREG() & sreg::I)) return;
+        if (breaks[PC] || Cycles >= cycleLimit || DelayInterrupt || IOTouched || Sleeping) return;
     }
+}
+
+uint8_t TDbgCPU::ReadIO(int32_t address) {
+    if (OnIOAccess) OnIOAccess(IOAccessObject, false);
+    const uint8_t value = chip_.SRAM.ReadByte(address);
+    if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
+    return value;
+}
+
+void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
+    if (OnIOAccess) OnIOAccess(IOAccessObject, true);
+    chip_.SRAM.WriteByte(address, value);
+    IOTouched = true;
 }
 
 uint16_t TDbgCPU::GetSP() const {

@@ -66,6 +66,10 @@ public:
     uint32_t SPLimit = 0;
     // WDR restarts the watchdog count.
     std::function<void()> OnWatchdogReload;
+    // Called before each access of the I/O space or of a hooked address (true for a
+    // write), so that the peripheral models catch up to the cycle in progress.
+    void (*OnIOAccess)(void* object, bool write) = nullptr;
+    void* IOAccessObject = nullptr;
 
     const TCPUBinding& Binding() const { return binding_; }
     TWComponents& Chip() const { return chip_; }
@@ -83,8 +87,9 @@ public:
     // instruction, one cycle of sleep, or the rest of a busy period.
     uint32_t Execute();
     // Whole instructions, as Execute runs them, until one ends on a word marked in breaks
-    // (65536 entries), the cycle count reaches cycleLimit, SREG's I bit or DelayInterrupt
-    // is set, or maxInstructions ran. Each completed instruction adds 1 to instructions.
+    // (65536 entries), the cycle count reaches cycleLimit, DelayInterrupt or IOTouched is
+    // set, the CPU sleeps, or maxInstructions ran. Each completed instruction adds 1 to
+    // instructions.
     void RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions);
     // The next N cycles only count (the interrupt entry).
     void SetBusy(uint32_t cycles) {
@@ -116,13 +121,17 @@ public:
     // Hooked access (bound check, hooks, masks, last-written mark) and its bookkeeping.
     // The working registers are plain memory to the interrupt sources.
     uint8_t ReadData(int32_t address) {
-        const uint8_t value = chip_.SRAM.ReadByte(address);
-        if (address >= ioFirst_ && chip_.SRAM.ReadActions[address].Code) IOTouched = true;
-        return value;
+        if (address >= ioFirst_ && address < chip_.SRAM.SRAMSize &&
+            (address < ioEnd_ || chip_.SRAM.ReadActions[address].Code))
+            return ReadIO(address);
+        return chip_.SRAM.ReadByte(address);
     }
     void WriteData(int32_t address, uint8_t value) {
-        chip_.SRAM.WriteByte(address, value);
-        if (address >= ioFirst_ && (address < ioEnd_ || chip_.SRAM.WriteActions[address].Code)) IOTouched = true;
+        if (address >= ioFirst_ && address < chip_.SRAM.SRAMSize &&
+            (address < ioEnd_ || chip_.SRAM.WriteActions[address].Code))
+            WriteIO(address, value);
+        else
+            chip_.SRAM.WriteByte(address, value);
     }
     // Direct access: no check, hook or mask.
     uint8_t& Data(int32_t address) { return chip_.SRAM.Values[address]; }
@@ -139,6 +148,8 @@ public:
 
 private:
     void TakeMemory();
+    uint8_t ReadIO(int32_t address);
+    void WriteIO(int32_t address, uint8_t value);
     void Decode();
     uint32_t ExecuteFresh();
     [[noreturn]] void RaiseStack(uint32_t sp, int message, uint32_t bound) const;

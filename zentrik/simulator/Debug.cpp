@@ -55,18 +55,30 @@ TDebug::TDebug(TChip& chip, IDebugHost& host)
     : chip_(chip), model_(chip.Model), host_(host), cpu_(chip.Model), interrupts_(chip.Model) {}
 
 template <class F>
-void TDebug::ForEach(std::initializer_list<TDbgSlot> order, F f) {
+void TDebug::ForEachModel(std::initializer_list<TDbgSlot> order, F f) {
     for (TDbgSlot slot : order)
-        for (TDbgParticipant* p : slots_[static_cast<size_t>(slot)]) f(*p);
+        for (TDbgModel* m : models_[static_cast<size_t>(slot)]) f(*m);
 }
 
-void TDebug::Attach(TDbgSlot slot, TDbgParticipant& participant) {
-    slots_[static_cast<size_t>(slot)].push_back(&participant);
-    tickers_.clear();
-    ForEach(tickOrder, [this](TDbgParticipant& p) { tickers_.push_back(&p); });
-    afterStep_.clear();
-    ForEach(afterInstructionOrder, [this](TDbgParticipant& p) { afterStep_.push_back(&p); });
+template <class F>
+void TDebug::ForEachView(std::initializer_list<TDbgSlot> order, F f) {
+    for (TDbgSlot slot : order)
+        for (TDbgView* v : views_[static_cast<size_t>(slot)]) f(*v);
 }
+
+void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
+    models_[static_cast<size_t>(slot)].push_back(&model);
+    model.Schedule = &schedule_;
+    tickers_.clear();
+    ForEachModel(tickOrder, [this](TDbgModel& m) { tickers_.push_back(&m); });
+    afterStep_.clear();
+    ForEachModel(afterInstructionOrder, [this](TDbgModel& m) { afterStep_.push_back(&m); });
+    eagerModels_ = eagerModels_ || !model.Lazy();
+    cpu_.OnIOAccess = &TDebug::BeforeIO;
+    cpu_.IOAccessObject = this;
+}
+
+void TDebug::Attach(TDbgSlot slot, TDbgView& view) { views_[static_cast<size_t>(slot)].push_back(&view); }
 
 void TDebug::Start(bool randomSRAM) {
     if (randomSRAM) {
@@ -75,13 +87,13 @@ void TDebug::Start(bool randomSRAM) {
         std::fill(model_.SRAM.Values.begin(), model_.SRAM.Values.end(), 0);
     }
     Bind();
-    ForEach(restoreOrder, [](TDbgParticipant& p) { p.RestoreShowed(); });
+    ForEachView(restoreOrder, [](TDbgView& v) { v.RestoreShowed(); });
     MarkPCLine();
     ShowPosition();
 }
 
 void TDebug::Finish() {
-    ForEach(windowOrder, [](TDbgParticipant& p) { p.Close(); });
+    ForEachView(windowOrder, [](TDbgView& v) { v.Close(); });
     host_.ProcessMessages();
     ClearStatus();
     EnableWindows(true);
@@ -89,9 +101,13 @@ void TDebug::Finish() {
 
 void TDebug::Bind() {
     cpu_.Bind(TCPUBinding::Of(chip_.Components));
+    BindMessages.clear();
     for (TDbgSlot slot : bindOrder) {
-        if (slot == S::AllInterrupts) BindMessages = interrupts_.Bind();
-        for (TDbgParticipant* p : slots_[static_cast<size_t>(slot)]) p->Bind();
+        if (slot == S::AllInterrupts) {
+            std::vector<std::string> messages = interrupts_.Bind();
+            BindMessages.insert(BindMessages.begin(), messages.begin(), messages.end());
+        }
+        for (TDbgModel* m : models_[static_cast<size_t>(slot)]) m->Bind(BindMessages);
     }
     Reset();
 }
@@ -99,7 +115,11 @@ void TDebug::Bind() {
 void TDebug::Reset() {
     model_.ClearIORegisters();
     cpu_.Reset();
-    ForEach(resetOrder, [](TDbgParticipant& p) { p.ResetState(); });
+    ForEachModel(resetOrder, [](TDbgModel& m) {
+        m.Time = 0;
+        m.ResetState();
+    });
+    syncPending_ = true;
     RunToElement = -1;
     RunToPage = 0;
     StoppedByError = false;
@@ -138,7 +158,7 @@ bool TDebug::DispatchInterrupt() {
     }
     if (!FastPath) return interrupts_.Dispatch(cpu_);
     if (!(cpu_.GetSREG() & sreg::I)) return false;
-    if (cpu_.IOTouched || !tickers_.empty()) {
+    if (cpu_.IOTouched) {
         pendingVector_ = interrupts_.FirstPending();
         cpu_.IOTouched = false;
     }
@@ -147,26 +167,91 @@ bool TDebug::DispatchInterrupt() {
     return true;
 }
 
+// The CPU is about to reach the I/O space: the models catch up to the cycle in progress,
+// and after a write they read their registers again when the instruction ends.
+void TDebug::BeforeIO(void* debug, bool write) {
+    auto& d = *static_cast<TDebug*>(debug);
+    d.CatchUp();
+    if (write) d.ioWritten_ = true;
+}
+
+void TDebug::CatchUp() {
+    for (TDbgModel* m : tickers_) m->AdvanceTo(cpu_.Cycles);
+}
+
+void TDebug::SyncModels() {
+    syncPending_ = false;
+    ForEachModel(tickOrder, [](TDbgModel& m) { m.Sync(); });
+    ForEachModel(afterInstructionOrder, [](TDbgModel& m) { m.Sync(); });
+    schedule_.Changed = true;
+    schedule_.AfterInstruction = true;
+    cpu_.IOTouched = true;
+}
+
+// The longest step the fast path runs whole: CALL, RET, RETI or an interrupt entry.
+constexpr uint64_t kLongestStep = 4;
+
+bool TDebug::CanRunWhole() const { return nextEvent_ > cpu_.Cycles + kLongestStep; }
+
 // One instruction step with its clock cycles, without the guard around it. Plain: the
-// fast path with no participant that ticks or follows instructions.
+// fast path with no model attached.
 template <bool Plain>
 inline void TDebug::StepUnguarded() {
+    if (!Plain && FastPath && syncPending_) {
+        SyncModels();
+        FindNextEvent();
+    }
     interruptTaken_ = false;
     if (cpu_.DelayInterrupt || !FastPath || (cpu_.GetSREG() & sreg::I)) interruptTaken_ = DispatchInterrupt();
-    if (Plain || (FastPath && tickers_.empty())) {
+    if (Plain || (FastPath && (tickers_.empty() || CanRunWhole()))) {
         cpu_.Execute();
     } else {
         for (;;) {
-            for (TDbgParticipant* p : tickers_)
-                if (p->Tick()) return;      // the watchdog reset the simulation
+            const uint64_t cycle = cpu_.Cycles + 1;
+            for (TDbgModel* m : tickers_)
+                if (FastPath ? m->AdvanceTo(cycle) : m->TickCycle()) return;   // the watchdog reset the simulation
             if (cpu_.Step()) break;
         }
+        // The models' events of these cycles may have set flags or moved pins.
+        schedule_.Changed = true;
+        cpu_.IOTouched = true;
     }
     if (!interruptTaken_) ++Instructions;
-    if (!Plain && !afterStep_.empty()) {
-        for (TDbgParticipant* p : afterStep_) p->InstructionDone();
-        cpu_.IOTouched = true;   // they may have moved a flag or a pin
+    if (!Plain) AfterStep();
+}
+
+// After each step: on the reference path every model's InstructionDone; on the fast path
+// the models read a written register again, those that asked get their call, and the
+// next event is found again when it may have moved.
+void TDebug::AfterStep() {
+    if (!FastPath) {
+        for (TDbgModel* m : afterStep_) m->InstructionDone();
+        return;
     }
+    if (ioWritten_) {
+        ioWritten_ = false;
+        SyncModels();
+    }
+    const bool asked = schedule_.AfterInstruction;
+    schedule_.AfterInstruction = false;
+    bool called = false;
+    for (TDbgModel* m : afterStep_) {
+        if (m->Lazy() && !asked) continue;
+        m->InstructionDone();
+        called = true;
+    }
+    if (called) {
+        cpu_.IOTouched = true;   // they may have moved a flag or a pin
+        schedule_.Changed = true;
+    }
+    FindNextEvent();
+}
+
+void TDebug::FindNextEvent() {
+    if (!schedule_.Changed) return;
+    schedule_.Changed = false;
+    nextEvent_ = kNoEvent;
+    for (TDbgModel* m : tickers_) nextEvent_ = std::min(nextEvent_, m->NextEvent());
 }
 
 // An error ends the step and the run; its message was shown when it was raised.
@@ -191,11 +276,13 @@ void TDebug::Step() {
     } catch (const std::exception& e) {
         StepFailed(e);
     }
+    CatchUp();   // the user's edits come after every cycle of the step
 }
 
 void TDebug::InstructionStep() {
     if (StoppedByError) return;
     cpu_.IOTouched = true;   // the user may have edited anything since the last step
+    syncPending_ = true;
     Step();
 }
 
@@ -285,13 +372,33 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
     const uint32_t batch = static_cast<uint32_t>(std::max(BatchSize, 1));
     StoppedByError = false;
     for (uint32_t i = 0; i < batch;) {
-        if (Plain && !stepOut && !nextStatement && !cpu_.DelayInterrupt && !(cpu_.GetSREG() & sreg::I)) {
-            // No interrupt can be taken and no test can stop the run before a marked word.
+        // No interrupt can be taken before an I/O access changes a flag or an enable bit.
+        const bool quiet = !cpu_.DelayInterrupt && (Plain || (FastPath && !syncPending_ && !eagerModels_ &&
+                                                              !schedule_.AfterInstruction)) &&
+                           (!(cpu_.GetSREG() & sreg::I) || (!cpu_.IOTouched && pendingVector_ < 0));
+        if (quiet && cpu_.Sleeping && (Plain || nextEvent_ > cpu_.Cycles + 1)) {
+            // Nothing happens before the next event: the sleeping steps pass at once.
+            uint64_t until = Plain ? kNoEvent : nextEvent_ - 1;
+            if (cycleLimit > cpu_.Cycles) until = std::min(until, cycleLimit);
+            if (until == kNoEvent) until = cpu_.Cycles + 1;
+            const uint64_t skipped = std::max<uint64_t>(until - cpu_.Cycles, 1);
+            cpu_.Cycles += skipped;
+            Instructions += skipped;
+            interruptTaken_ = false;
+            ++i;
+        } else if (quiet && !stepOut && !nextStatement && (Plain || CanRunWhole())) {
+            // No test can stop the run before a marked word, no model changes anything
+            // observable before its next event.
             if (!breakMapValid_ || breakStart_ != start) BuildBreakMap(start);
             const uint64_t before = Instructions;
+            const uint64_t limit = Plain ? cycleLimit : std::min(cycleLimit, nextEvent_ - kLongestStep);
+            const bool stale = cpu_.IOTouched;   // no pending vector was looked for while I was 0
+            cpu_.IOTouched = false;
             interruptTaken_ = false;
-            cpu_.RunUntil(breakMap_.data(), cycleLimit, batch - i, Instructions);
+            cpu_.RunUntil(breakMap_.data(), limit, batch - i, Instructions);
+            cpu_.IOTouched = cpu_.IOTouched || stale;
             i += static_cast<uint32_t>(Instructions - before);
+            if (!Plain) AfterStep();
         } else {
             StepUnguarded<Plain>();
             ++i;
@@ -348,6 +455,7 @@ void TDebug::RunSimulator() {
     int64_t depth = 0;
     BuildStopMap();
     breakMapValid_ = false;
+    syncPending_ = true;
     while (!StopRequested) {
         cpu_.IOTouched = true;   // the message pump may have changed anything
         try {
@@ -360,22 +468,28 @@ void TDebug::RunSimulator() {
         }
         host_.ProcessMessages();
     }
+    CatchUp();
     if (!StoppedByError) host_.SetDebugState(TDebugState::Stopped);
     EnableWindows(true);
     Refresh();
 }
 
-// In the simulator the monitor link stays in its just-reset state, so a refresh only
-// redraws.
-void TDebug::Refresh() { UpdateWindows(); }
+// In the simulator the monitor link stays in its just-reset state, so a refresh redraws
+// and has the models read the registers the user may have edited.
+void TDebug::Refresh() {
+    syncPending_ = true;
+    cpu_.IOTouched = true;
+    UpdateWindows();
+}
 
 void TDebug::UpdateWindows() {
-    ForEach(updateOrder, [](TDbgParticipant& p) { p.UpdateView(); });
+    CatchUp();
+    ForEachView(updateOrder, [](TDbgView& v) { v.UpdateView(); });
     MarkPCLine();
 }
 
 void TDebug::EnableWindows(bool enabled) {
-    ForEach(windowOrder, [enabled](TDbgParticipant& p) { p.EnableControls(enabled); });
+    ForEachView(windowOrder, [enabled](TDbgView& v) { v.EnableControls(enabled); });
 }
 
 void TDebug::MarkPCLine() { host_.ShowExecutionPoint(StatementAt(cpu_.PC), StoppedByError); }

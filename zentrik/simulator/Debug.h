@@ -9,6 +9,7 @@
 
 #include "DbgAllInterrupts.h"
 #include "DbgCPU.h"
+#include "DbgModel.h"
 #include "zentrik/chip/Chip.h"
 
 namespace zk {
@@ -19,25 +20,6 @@ enum class TDbgSlot : uint8_t {
     ProgramMap, SRAMMap, EEPROMMap, IOMap, WorkingRegisters, Ports, Processor, Prescalers,
     Timers, EEPROM, AllInterrupts, ExternalInterrupts, Watchdog, Pins, SRAMWatch,
     EEPROMWatch, LabelsWatch, Comparator, ADC, SPI, USARTs, ProcessTime, Count
-};
-
-// What a debug window or peripheral model offers the controller. Every operation does
-// nothing unless overridden.
-class TDbgParticipant {
-public:
-    virtual ~TDbgParticipant() = default;
-    // Take the loaded chip's registers, bits and pins; install hooks.
-    virtual void Bind() {}
-    virtual void ResetState() {}
-    // One clock cycle of the peripheral; true when it reset the simulation (watchdog).
-    virtual bool Tick() { return false; }
-    // After each instruction (the windows that follow memory, the comparator, ports).
-    virtual void InstructionDone() {}
-    virtual void UpdateView() {}
-    virtual void EnableControls(bool) {}
-    // Opens again when it was open at the end of the last simulation.
-    virtual void RestoreShowed() {}
-    virtual void Close() {}
 };
 
 // The statement (algorithm record) a program word came from: its element position and
@@ -87,7 +69,7 @@ public:
     bool StopRequested = false;
     // The text of the error that stopped the last step.
     std::string ErrorText;
-    // The interrupt binding's messages of the last Bind.
+    // The messages of the last Bind: the interrupt binding's, then the models'.
     std::vector<std::string> BindMessages;
 
     // Headless stops, tested after each step of a run: PC reaches this word address
@@ -95,13 +77,16 @@ public:
     int32_t StopAddress = -1;
     uint64_t CycleLimit = std::numeric_limits<uint64_t>::max();
 
-    // Whole instructions and cached decisions (true), or the per-cycle order with a full
-    // interrupt scan before every step (false). Both give the same results.
+    // Whole instructions up to the models' next event, idle models catching up lazily and
+    // cached decisions (true), or the per-cycle order with a full interrupt scan before
+    // every step (false). Both give the same results.
     bool FastPath = true;
     // Steps between two calls of the host's message pump.
     int BatchSize = 1000;
 
-    void Attach(TDbgSlot slot, TDbgParticipant& participant);
+    // A slot may hold a model, a view or both; each is called in the orders of its role.
+    void Attach(TDbgSlot slot, TDbgModel& model);
+    void Attach(TDbgSlot slot, TDbgView& view);
 
     // A simulation: randomSRAM false gives every data byte 0 instead of random values.
     // Raises std::invalid_argument, before any participant binds, when the chip cannot be
@@ -139,7 +124,17 @@ public:
 
 private:
     template <class F>
-    void ForEach(std::initializer_list<TDbgSlot> order, F f);
+    void ForEachModel(std::initializer_list<TDbgSlot> order, F f);
+    template <class F>
+    void ForEachView(std::initializer_list<TDbgSlot> order, F f);
+    static void BeforeIO(void* debug, bool write);
+    // Every model catches up to the CPU's cycle count.
+    void CatchUp();
+    void SyncModels();
+    void AfterStep();
+    void FindNextEvent();
+    bool SleepToNextEvent(uint64_t cycleLimit, uint32_t steps);
+    bool CanRunWhole() const;
     void Step();
     template <bool Plain>
     void StepUnguarded();
@@ -156,9 +151,15 @@ private:
     IDebugHost& host_;
     TDbgCPU cpu_;
     TDbgAllInterrupts interrupts_;
-    std::array<std::vector<TDbgParticipant*>, static_cast<size_t>(TDbgSlot::Count)> slots_;
-    std::vector<TDbgParticipant*> tickers_;      // in tick order
-    std::vector<TDbgParticipant*> afterStep_;    // in after-instruction order
+    std::array<std::vector<TDbgModel*>, static_cast<size_t>(TDbgSlot::Count)> models_;
+    std::array<std::vector<TDbgView*>, static_cast<size_t>(TDbgSlot::Count)> views_;
+    std::vector<TDbgModel*> tickers_;            // in tick order
+    std::vector<TDbgModel*> afterStep_;          // in after-instruction order
+    TDbgSchedule schedule_;
+    uint64_t nextEvent_ = 0;                     // the models' earliest event
+    bool ioWritten_ = false;                     // the instruction in progress wrote I/O
+    bool syncPending_ = true;                    // models re-read their registers first
+    bool eagerModels_ = false;                   // a model without the lazy contract
     bool interruptTaken_ = false;
     int32_t pendingVector_ = -1;                 // cached while the CPU touched no I/O
     std::vector<uint8_t> stopMap_;               // per program word: a stop point

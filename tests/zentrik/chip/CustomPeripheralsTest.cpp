@@ -417,9 +417,9 @@ TEST(CustomTimers, WidthFromTheCounterRegisters) {
     EXPECT_EQ(modes.Texts, (Texts{"Normal", "PWM, Phase correct, 8 bit", "PWM, Phase correct, 9 bit",
                                   "PWM, Phase correct, 10 bit"}));
     EXPECT_EQ(modes.Hints[1], "(TOP: $00FF;  Update of OCR at TOP;  TOV Flag Set on BOTTOM)");
-    EXPECT_EQ(timers[1].COMList(1).Texts[2],
+    EXPECT_EQ(timers[1].COMList(1, 0).Texts[2],
               "Clear on compare match when upcounting,\r\nset on compare match when downcounting");
-    EXPECT_EQ(timers[1].COMBehaviour(1, 1), COMBehaviourCode::Disconnected);
+    EXPECT_EQ(timers[1].COMBehaviour(1, 1, 0), COMBehaviourCode::Disconnected);
     EXPECT_TRUE(loaded->Diagnostics.Warnings.empty()) << ::testing::PrintToString(loaded->Diagnostics.Warnings);
 }
 
@@ -437,10 +437,36 @@ TEST(CustomTimers, Mega128SixteenModes) {
     EXPECT_EQ(timer.Modes[11].Name, "PWM, Phase correct");
     EXPECT_EQ(timer.Modes[11].Hint, "(TOP: OCRA;  Update of OCR at TOP;  TOV Flag Set on BOTTOM)");
     EXPECT_EQ(timer.Modes[13].Name, "Reserved");
-    EXPECT_EQ(timer.COMBehaviour(15, 1), COMBehaviourCode::ToggleA);
-    EXPECT_EQ(timer.COMBehaviour(9, 1), COMBehaviourCode::Disconnected);
-    EXPECT_EQ(timer.COMBehaviour(4, 1), COMBehaviourCode::Toggle);
-    EXPECT_EQ(timer.COMBehaviour(99, 1), 0);
+    EXPECT_EQ(timer.COMBehaviour(99, 1, 0), 0);
+    // The compare-output-mode tables of the ATmega128 datasheet for Timer1, per WGM: what
+    // COM = 1, 2, 3 do on channel A, and COM = 1 on B and C (COM 2 and 3 act alike on all).
+    namespace C = COMBehaviourCode;
+    struct TRow {
+        uint8_t A1, Other1, Two, Three;
+    };
+    const TRow normal{C::Toggle, C::Toggle, C::Clear, C::Set};
+    const TRow phase{C::Disconnected, C::Disconnected, C::ClearUpSetDown, C::SetUpClearDown};
+    const TRow phaseA{C::ToggleA, C::Disconnected, C::ClearUpSetDown, C::SetUpClearDown};
+    const TRow fast{C::Disconnected, C::Disconnected, C::ClearSetTop, C::SetClearTop};
+    const TRow fastA{C::ToggleA, C::Disconnected, C::ClearSetTop, C::SetClearTop};
+    const TRow datasheet[16] = {normal, phase,  phase, phase,  normal, fast,   fast, fast,
+                                phase,  phaseA, phase, phaseA, normal, normal, fast, fastA};
+    for (int32_t wgm = 0; wgm < 16; ++wgm) {
+        if (wgm == 13) continue;   // reserved: the datasheet gives no table
+        SCOPED_TRACE("WGM " + std::to_string(wgm));
+        const TRow& row = datasheet[wgm];
+        EXPECT_EQ(timer.COMBehaviour(wgm, 0, 0), C::Disconnected);
+        EXPECT_EQ(timer.COMBehaviour(wgm, 1, 0), row.A1);
+        for (int32_t channel = 0; channel < 3; ++channel) {
+            if (channel > 0) {
+                EXPECT_EQ(timer.COMBehaviour(wgm, 1, channel), row.Other1);
+            }
+            EXPECT_EQ(timer.COMBehaviour(wgm, 2, channel), row.Two);
+            EXPECT_EQ(timer.COMBehaviour(wgm, 3, channel), row.Three);
+        }
+    }
+    EXPECT_EQ(timer.COMList(15, 0).Texts[1], "Toggle OCA on compare match");
+    EXPECT_EQ(timer.COMList(15, 1).Texts[1], "Disconnected");
     EXPECT_EQ(timer.ModeCaption, "Waveform Generation Mode:");
     EXPECT_EQ(timer.COMCaption, "Compare Output Mode WGM :");
     EXPECT_EQ(loaded->Chip.Components.Timers.Timers[0].Modes[2].Name, "CTC");

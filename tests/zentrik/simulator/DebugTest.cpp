@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AvrPrograms.h"
+#include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/InstructionSet.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -42,14 +43,14 @@ struct THost : IDebugHost {
     }
 };
 
-// Writes down every call it gets.
-struct TRecorder : TDbgParticipant {
+// Writes down every call it gets, in both roles.
+struct TRecorder : TDbgModel, TDbgView {
     std::string Name;
     std::vector<std::string>* Log = nullptr;
     std::function<bool()> OnTick;
 
     void Note(const char* what) { Log->push_back(Name + "." + what); }
-    void Bind() override { Note("Bind"); }
+    void Bind(std::vector<std::string>&) override { Note("Bind"); }
     void ResetState() override { Note("Reset"); }
     bool Tick() override {
         Note("Tick");
@@ -101,7 +102,8 @@ protected:
         for (size_t s = 0; s < recorders.size(); ++s) {
             recorders[s].Name = slotNames[s];
             recorders[s].Log = &log;
-            debug->Attach(static_cast<TDbgSlot>(s), recorders[s]);
+            debug->Attach(static_cast<TDbgSlot>(s), static_cast<TDbgModel&>(recorders[s]));
+            debug->Attach(static_cast<TDbgSlot>(s), static_cast<TDbgView&>(recorders[s]));
         }
     }
 
@@ -184,7 +186,7 @@ TEST_F(Debugger, WatchdogResetEndsTheStepBeforeTheCPU) {
     watchdog.Log = &log;
     int ticks = 0;
     watchdog.OnTick = [&ticks] { return ++ticks == 2; };
-    debug->Attach(TDbgSlot::Watchdog, watchdog);
+    debug->Attach(TDbgSlot::Watchdog, static_cast<TDbgModel&>(watchdog));
     Program({0x9601, 0x0000});
     Started();
     debug->InstructionStep();
@@ -212,7 +214,7 @@ TEST_F(Interrupts, EntryTakesFourTickedCyclesAndClearsTheFlag) {
     TRecorder timer;
     timer.Name = "Timers";
     timer.Log = &log;
-    debug->Attach(TDbgSlot::Timers, timer);
+    debug->Attach(TDbgSlot::Timers, static_cast<TDbgModel&>(timer));
     chip.SetIOBit(Bit("INTF0"), true);
     debug->InstructionStep();
     TDbgCPU& cpu = debug->CPU();
@@ -649,15 +651,17 @@ TEST_F(Debugger, NoStepAfterAnErrorStopUntilReset) {
 
 // ---- the fast path against the per-cycle reference ------------------------------------
 
+// Every peripheral model is bound, as zentrik-sim binds them.
 struct TMachine {
     TChip Loaded;
     TWComponents& Chip = Loaded.Model;
     THost Host;
     std::unique_ptr<TDebug> Debug;
+    std::unique_ptr<TDbgPeripherals> Models;
 };
 
 // Raises INTF0 and INTF1 now and then, after instructions or per cycle.
-struct TFlagSource : TDbgParticipant {
+struct TFlagSource : TDbgModel {
     TWComponents* Chip = nullptr;
     int32_t Flag0 = -1, Flag1 = -1;
     uint64_t Count = 0;
@@ -674,6 +678,7 @@ struct TFlagSource : TDbgParticipant {
 void Prepare(TMachine& m, const std::string& hex, bool fast, TFlagSource* source, TDbgSlot slot) {
     test::LoadTestChip(m.Loaded, hex);
     m.Debug = std::make_unique<TDebug>(m.Loaded, m.Host);
+    m.Models = std::make_unique<TDbgPeripherals>(m.Loaded, *m.Debug);
     m.Debug->FastPath = fast;
     if (source) {
         source->Chip = &m.Chip;
@@ -707,6 +712,12 @@ void CompareTraces(const std::string& file, bool withSource, TDbgSlot slot) {
         ASSERT_EQ(a.Sleeping, b.Sleeping) << file << " step " << steps;
         ASSERT_EQ(fast.Chip.SRAM.LastWritten, reference.Chip.SRAM.LastWritten) << file << " step " << steps;
         for (int r = 0; r < 32; ++r) ASSERT_EQ(a.Data(r), b.Data(r)) << file << " r" << r << " step " << steps;
+        const std::vector<TDbgPin>& pa = fast.Models->Pins.Pins;
+        const std::vector<TDbgPin>& pb = reference.Models->Pins.Pins;
+        for (size_t p = 0; p < pa.size(); ++p) {
+            ASSERT_EQ(pa[p].Level, pb[p].Level) << file << " pin " << p << " step " << steps;
+            ASSERT_EQ(pa[p].Driver, pb[p].Driver) << file << " pin " << p << " step " << steps;
+        }
     }
     EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
     EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << file;

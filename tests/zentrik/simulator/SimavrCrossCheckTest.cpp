@@ -13,6 +13,7 @@
 
 #include "AvrPrograms.h"
 #include "tests/support/TestFiles.h"
+#include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/MessageContext.h"
 
@@ -30,14 +31,16 @@ struct TEndState {
     std::vector<uint8_t> Result;
 };
 
-TEndState RunOurs(const test::TAvrProgram& program) {
+// Our simulator with every peripheral model bound, as zentrik-sim runs it.
+TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName = "ATMega128") {
     TMessageContext messages;
     TMessageScope scope(messages);
     TChip loaded;
-    test::LoadTestChip(loaded, program.Hex);
+    test::LoadTestChip(loaded, program.Hex, chipName);
     const TWComponents& chip = loaded.Model;
     IDebugHost host;
     TDebug debug(loaded, host);
+    TDbgPeripherals peripherals(loaded, debug);
     debug.Start(false);
     debug.StopAddress = static_cast<int32_t>(program.StopWord);
     debug.CycleLimit = 100000000;
@@ -50,21 +53,24 @@ TEndState RunOurs(const test::TAvrProgram& program) {
     return s;
 }
 
-TEndState RunSimavr(const test::TAvrProgram& program) {
+TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega128",
+                    const std::string& chipName = "ATMega128") {
     // Our loader reads the image; libsimavr gets its bytes.
     TChip loaded;
-    test::LoadTestChip(loaded, program.Hex);
+    test::LoadTestChip(loaded, program.Hex, chipName);
     const TWComponents& chip = loaded.Model;
     std::vector<uint8_t> flash;
     for (int32_t w = 0; w <= chip.Pgm.Highest; ++w) {
         flash.push_back(chip.Pgm.Words[w] & 0xFF);
         flash.push_back(chip.Pgm.Words[w] >> 8);
     }
-    avr_t* avr = avr_make_mcu_by_name("atmega128");
+    avr_t* avr = avr_make_mcu_by_name(mcu);
     EXPECT_NE(avr, nullptr);
     if (!avr) return {};
     avr->log = LOG_NONE;
     avr_init(avr);
+    avr->frequency = 4000000;                          // its timers need a clock
+    avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // no waiting in real time
     avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
     uint64_t guard = 0;
     while (avr->pc != program.StopWord * 2 && ++guard < 100000000) {
@@ -75,7 +81,7 @@ TEndState RunSimavr(const test::TAvrProgram& program) {
     s.PC = avr->pc / 2;
     s.Cycles = avr->cycle;
     for (int i = 0; i < 8; ++i) s.SREG |= (avr->sreg[i] ? 1 : 0) << i;
-    s.SP = avr->data[0x5D] | (avr->data[0x5E] << 8);
+    s.SP = avr->data[0x5D] | (chip.SRAM.SRAMSize > 0x5E ? avr->data[0x5E] << 8 : 0);
     s.Registers.assign(avr->data, avr->data + 32);
     s.Result.assign(avr->data + program.Result, avr->data + program.Result + resultBytes);
     avr_terminate(avr);
@@ -102,6 +108,86 @@ INSTANTIATE_TEST_SUITE_P(Programs, AgainstSimavr, ::testing::ValuesIn(test::avrP
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+// ---- timers against libsimavr -------------------------------------------------------------
+
+// The ATmega128 itself, and two stand-ins where avr-libc gives every register and bit the
+// polled timer program uses the same address as on our chip's own part.
+struct TTimerChip {
+    const char* Chip;
+    const char* Mcu;        // built for
+    const char* Simavr;     // libsimavr's part
+};
+const TTimerChip timerChips[] = {{"ATMega128", "atmega128", "atmega128"},
+                                 {"ATMega163", "atmega163", "atmega16"},
+                                 {"AT90S2313", "at90s2313", "attiny2313"}};
+
+// What avr-libc's headers make of the names timer_poll.c uses (it takes no interrupt),
+// for one part.
+std::string HeaderFacts(const std::string& mcu) {
+    const std::filesystem::path folder = test::FreshTestFolder();
+    const std::string names[] = {"TCNT1", "TCCR1B", "OCR1A", "TIFR", "OCF1A", "TOV1", "WGM12"};
+    std::string text = "#include <avr/io.h>\n#ifndef WGM12\n#define WGM12 CTC1\n#endif\n";
+    for (const std::string& name : names) text += "FACT_" + name + " = " + name + "\n";
+    test::WriteFileBytes(folder / "facts.c", text);
+    return test::RunCommand("avr-gcc -mmcu=" + mcu + " -E -P " + (folder / "facts.c").string() +
+                            " | grep '^FACT'");
+}
+
+TEST(TimerStandIns, HaveTheSameRegistersAndBitsAsOurParts) {
+    for (const TTimerChip& c : timerChips) {
+        SCOPED_TRACE(c.Chip);
+        EXPECT_EQ(HeaderFacts(c.Mcu), HeaderFacts(c.Simavr));
+    }
+}
+
+// Counts read at fixed points of a program without interrupts. libsimavr restarts its
+// prescaler at every TCCR write, ours runs on: the counts agree exactly at CK and within
+// one count (divisor - 1 cycles) when prescaled.
+TEST(TimersAgainstSimavr, CountsReadWithoutInterrupts) {
+    struct TRead {
+        int Index;
+        int Tolerance;
+    };
+    const TRead reads[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 0}, {6, 0}, {7, 1}, {8, 0}};
+    for (const TTimerChip& c : timerChips) {
+        SCOPED_TRACE(c.Chip);
+        const test::TAvrProgram program = test::BuildAvrProgram("timer_poll.c", c.Mcu);
+        const TEndState ours = RunOurs(program, c.Chip);
+        const TEndState theirs = RunSimavr(program, c.Simavr, c.Chip);
+        ASSERT_EQ(ours.PC, program.StopWord);
+        for (const TRead& r : reads) {
+            const int a = ours.Result[2 * r.Index] | (ours.Result[2 * r.Index + 1] << 8);
+            const int b = theirs.Result[2 * r.Index] | (theirs.Result[2 * r.Index + 1] << 8);
+            EXPECT_LE(std::abs(a - b), r.Tolerance) << "read " << r.Index << ": " << a << " against " << b;
+        }
+    }
+}
+
+// Three timers interrupting a busy loop record the same counts. libsimavr enters a vector
+// without the four entry cycles the datasheet gives, so only the cycle counts differ.
+TEST(AgainstSimavr, TimerInterruptProgramRecordsTheSameCounts) {
+    const test::TAvrProgram program = test::BuildAvrProgram("timer_interrupts.c");
+    const TEndState ours = RunOurs(program);
+    const TEndState theirs = RunSimavr(program);
+    ASSERT_EQ(ours.PC, program.StopWord);
+    ASSERT_EQ(theirs.PC, program.StopWord);
+    const std::vector<uint8_t> counts(ours.Result.begin(), ours.Result.begin() + 4);
+    EXPECT_EQ(counts, (std::vector<uint8_t>{200, 6, 3, 1}));
+    EXPECT_EQ(ours.Result, theirs.Result);
+}
+
+// libsimavr's PINx follows PORTx at once; the datasheet gives the new level to an IN one
+// instruction later, as we do: the PINB read right after OUT PORTB differs.
+TEST(AgainstSimavr, PinReadRightAfterThePortWriteDiffers) {
+    const test::TAvrProgram program = test::BuildAvrProgram("timers.c");
+    const TEndState ours = RunOurs(program);
+    const TEndState theirs = RunSimavr(program);
+    EXPECT_EQ(ours.Result[6], 0x00);
+    EXPECT_EQ(theirs.Result[6], 0x5A);
+    EXPECT_EQ(ours.Result[7], 0x5A);
+    EXPECT_EQ(theirs.Result[7], 0x5A);
+}
 
 // ---- the headless driver --------------------------------------------------------------
 
@@ -180,6 +266,52 @@ std::filesystem::path DataDirectory() {
     const char* data = std::getenv("ZENTRIK_DATA_DIR");
     EXPECT_TRUE(data && *data) << "ZENTRIK_DATA_DIR is not set";
     return data ? data : "";
+}
+
+TEST(ZentrikSim, BindsThePeripheralModelsUnlessTold) {
+    const test::TAvrProgram program = test::BuildAvrProgram("timers.c");
+    char range[32];
+    std::snprintf(range, sizeof range, "%x:%x", program.Result, program.Result + 7);
+    const std::string common = "--chip ATMega128 --hex " + program.Hex + " --zero-sram --stop-at " +
+                               std::to_string(program.StopWord) + " --dump-sram " + range;
+    const test::TCommandRun fast = Driver(common);
+    const test::TCommandRun plain = Driver(common + " --plain");
+    const test::TCommandRun bare = Driver(common + " --no-peripherals");
+    ASSERT_EQ(fast.Status, 0) << fast.Output;
+    EXPECT_EQ(Line(fast.Output, "sram"), "05 01 06 00 34 12 00 5a");
+    EXPECT_EQ(Line(plain.Output, "sram"), Line(fast.Output, "sram"));
+    EXPECT_EQ(Line(plain.Output, "cycles"), Line(fast.Output, "cycles"));
+    EXPECT_EQ(Line(plain.Output, "instructions"), Line(fast.Output, "instructions"));
+    // Without models no timer counts and no pin follows its port.
+    EXPECT_EQ(Line(bare.Output, "sram"), "00 00 00 00 34 12 00 00");
+}
+
+TEST(ZentrikSim, PinOptionSetsAUserLevelAfterTheReset) {
+    // NOP, then PINB into r16 and PIND into r17.
+    const std::filesystem::path folder = test::FreshTestFolder();
+    test::WriteFileBytes(folder / "pins.S", "nop\nin r16, 0x16\nin r17, 0x10\ndone: rjmp done\n");
+    const std::string base = (folder / "pins").string();
+    test::RunCommand("avr-gcc -mmcu=atmega128 -nostdlib -o " + base + ".elf " + base + ".S");
+    test::RunCommand("avr-objcopy -O ihex " + base + ".elf " + base + ".hex");
+    const std::string common = "--chip ATMega128 --hex " + base + ".hex --zero-sram --stop-at 3";
+    struct TCase {
+        const char* Pins;
+        const char* R16;
+        const char* R17;
+    };
+    const TCase cases[] = {{"", "00", "00"},
+                           {" --pin PB0=1 --pin PB7=1", "81", "00"},
+                           {" --pin PD1=A600 --pin PB2=A511", "00", "02"},
+                           {" --pin 26=1", "00", "02"}};   // pin 26 of the package is PD1
+    for (const TCase& c : cases) {
+        const test::TCommandRun run = Driver(common + c.Pins);
+        ASSERT_EQ(run.Status, 0) << c.Pins;
+        const std::string regs = Line(run.Output, "regs");
+        EXPECT_EQ(regs.substr(16 * 3, 2), c.R16) << c.Pins;
+        EXPECT_EQ(regs.substr(17 * 3, 2), c.R17) << c.Pins;
+    }
+    for (const char* bad : {" --pin PZ9=1", " --pin PB0=2", " --pin PB0=A1024", " --pin PB0", " --pin PB0=1 --no-peripherals"})
+        EXPECT_EQ(Driver(common + bad).Status, 1) << bad;
 }
 
 TEST(ZentrikSim, LoadsTheNamedChipFile) {

@@ -1,0 +1,484 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AvrPrograms.h"
+#include "zentrik/simulator/DbgPeripherals.h"
+#include "zentrik/simulator/Debug.h"
+#include "zentrik/workspace/MessageContext.h"
+
+namespace zk {
+namespace {
+
+// One chip with every peripheral model attached, on the fast or the reference path.
+struct TBench {
+    TChip Loaded;
+    TWComponents& Chip = Loaded.Model;
+    IDebugHost Host;
+    std::unique_ptr<TDebug> Debug;
+    std::unique_ptr<TDbgPeripherals> Models;
+
+    TBench(const std::string& chip, bool fast, const std::string& hex = {}) {
+        test::LoadTestChip(Loaded, hex, chip);
+        Debug = std::make_unique<TDebug>(Loaded, Host);
+        Models = std::make_unique<TDbgPeripherals>(Loaded, *Debug);
+        Debug->FastPath = fast;
+        if (hex.empty()) {
+            // NOPs, then a jump back to the start.
+            for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
+            Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
+            Chip.Pgm.Highest = 100;
+        }
+        Debug->Start(false);
+    }
+
+    int32_t Address(const std::string& name) const {
+        for (const TIORegisterRecord& r : Chip.IORegisters.Items)
+            if (r.Name == name) return r.IOAddress + Chip.IORegisters.PortsOrg;
+        ADD_FAILURE() << "no register " << name;
+        return 0;
+    }
+    int32_t Bit(const std::string& name) const {
+        for (size_t i = 0; i < Chip.IOBits.size(); ++i)
+            if (Chip.IOBits[i].Name == name) return static_cast<int32_t>(i);
+        ADD_FAILURE() << "no bit " << name;
+        return -1;
+    }
+    int32_t Pin(const std::string& portBit) const {
+        const TCustomPins& pins = Loaded.Components.Pins;
+        for (int32_t p = 0; p < pins.Count(); ++p)
+            if (pins.Pins[p].PortBit == portBit) return p;
+        ADD_FAILURE() << "no pin " << portBit;
+        return -1;
+    }
+    // The user's edits, as a window makes them.
+    void Set(const std::string& name, uint8_t value) {
+        Chip.SRAM.Values[Address(name)] = value;
+        Debug->Refresh();
+    }
+    void SetBit(const std::string& name, bool value) {
+        Chip.SetIOBit(Bit(name), value);
+        Debug->Refresh();
+    }
+    uint8_t Get(const std::string& name) const { return Chip.SRAM.Values[Address(name)]; }
+    bool GetBit(const std::string& name) const { return Chip.GetIOBit(Bit(name)); }
+    uint64_t Cycles() { return Debug->CPU().Cycles; }
+    // Single-cycle steps (NOPs) until the cycle count reaches cycle.
+    void RunTo(uint64_t cycle) {
+        while (Cycles() < cycle) Debug->InstructionStep();
+    }
+};
+
+class Peripherals : public ::testing::TestWithParam<bool> {
+protected:
+    TMessageContext messages;
+    TMessageScope scope{messages};
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+
+// ---- the pin hub and the ports -------------------------------------------------------
+
+// A peripheral driver that a test switches on and off.
+struct TFakePeripheral : IPinDriver {
+    bool Active = false;
+    uint8_t Level = 0;
+    TPinDrive Drive(int32_t) const override { return {Active, Level, Level * 1023}; }
+    void SetLevel(int32_t, int32_t value) override { Level = value != 0; }
+};
+
+TEST_P(Peripherals, HubDecidesEachPinByItsDrivers) {
+    TBench b("ATMega128", GetParam());
+    const int32_t pin = b.Pin("PB0");
+    TFakePeripheral peripheral;
+    b.Models->Pins.SetPeripheralDriver(pin, &peripheral);
+    struct TCase {
+        int DD, PORT, PUD, PeripheralActive, User;   // User -1: none set
+        uint8_t Level;
+        TPinDriver Driver;
+        uint8_t Driven;
+    };
+    using D = TPinDriver;
+    const TCase cases[] = {
+        {1, 1, 0, 0, -1, 1, D::Port, 1},
+        {1, 0, 0, 0, -1, 0, D::Port, 1},
+        {1, 0, 0, 0, 1, 1, D::Port, 1},        // the user's level goes to PORTB0
+        {0, 1, 0, 0, -1, 1, D::PullUp, 0},
+        {0, 1, 1, 0, -1, 0, D::User, 0},       // PUD: no driver, the level stays
+        {0, 0, 0, 0, 1, 1, D::User, 0},        // nothing drives: the user's level
+        {0, 1, 0, 0, 0, 0, D::User, 0},        // a button to ground on a pulled-up input
+        {1, 0, 0, 1, -1, 1, D::Peripheral, 1}, // the peripheral outranks the port
+        {0, 0, 0, 1, -1, 1, D::Peripheral, 1},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        b.Debug->Reset();
+        peripheral.Active = c.PeripheralActive;
+        peripheral.Level = 1;
+        b.Chip.SetIOBit(b.Bit("DDB0"), c.DD);
+        b.Chip.SetIOBit(b.Bit("PORTB0"), c.PORT);
+        b.Chip.SetIOBit(b.Bit("PUD"), c.PUD);
+        b.Debug->Refresh();
+        b.Debug->InstructionStep();
+        if (c.User >= 0) b.Models->Pins.SetPinLevel(pin, static_cast<uint8_t>(c.User));
+        b.Debug->InstructionStep();
+        const TDbgPin& p = b.Models->Pins.Pins[pin];
+        EXPECT_EQ(p.Level, c.Level);
+        EXPECT_EQ(p.Analog, c.Level * 1023);
+        EXPECT_EQ(p.Driver, c.Driver);
+        EXPECT_EQ(p.Driven, c.Driven);
+        b.Debug->InstructionStep();
+        EXPECT_EQ(b.GetBit("PINB0"), c.Level);
+    }
+}
+
+TEST_P(Peripherals, HeldUserLevelEndsWhenThePortTakesThePin) {
+    TBench b("ATMega128", GetParam());
+    const int32_t pin = b.Pin("PB0");
+    TDbgPins& pins = b.Models->Pins;
+    b.SetBit("PORTB0", true);   // pull-up on the input
+    b.Debug->InstructionStep();
+    EXPECT_EQ(pins.PinLevel(pin), 1);
+    pins.SetPinLevel(pin, 0);
+    b.Debug->InstructionStep();
+    EXPECT_EQ(pins.PinLevel(pin), 0);
+    b.SetBit("DDB0", true);      // the port drives 1
+    b.Debug->InstructionStep();
+    EXPECT_EQ(pins.PinLevel(pin), 1);
+    b.SetBit("DDB0", false);     // an input again: the pull-up, no longer the user
+    b.Debug->InstructionStep();
+    EXPECT_EQ(pins.PinLevel(pin), 1);
+    EXPECT_EQ(pins.Pins[pin].Driver, TPinDriver::PullUp);
+
+    pins.SetPinLevel(pin, 0);
+    b.Debug->Reset();            // the reset ends it too
+    b.SetBit("PORTB0", true);
+    b.Debug->InstructionStep();
+    EXPECT_EQ(pins.PinLevel(pin), 1);
+}
+
+TEST_P(Peripherals, LevelsSetOnDrivenPinsGoToTheirDrivers) {
+    TBench b("ATMega128", GetParam());
+    TDbgPins& pins = b.Models->Pins;
+    const int32_t pin = b.Pin("PB1");
+    b.SetBit("DDB1", true);
+    pins.SetPinLevel(pin, 1);
+    EXPECT_TRUE(b.GetBit("PORTB1"));
+    EXPECT_FALSE(pins.Pins[pin].Held);
+    b.SetBit("DDB1", false);
+    b.SetBit("PORTB1", false);
+    pins.SetPinAnalog(pin, 511);
+    EXPECT_EQ(pins.PinLevel(pin), 0);
+    pins.SetPinAnalog(pin, 512);
+    EXPECT_EQ(pins.PinLevel(pin), 1);
+    EXPECT_EQ(pins.GetPinAnalog(pin), 512);
+    EXPECT_EQ(pins.PinLevel(-1), 0);
+    EXPECT_EQ(pins.PinLevel(pins.PinCount()), 0);
+    pins.SetPinLevel(-1, 1);   // ignored
+}
+
+// ---- prescalers and timers -------------------------------------------------------------
+
+// What the three chips share: Timer0 with CK and CK / 8, Timer1 with the same TCCR1A/B
+// layout, TCNT1, ICR1 and a capture pin.
+struct TTimerCase {
+    const char* Chip;
+    bool Fast;
+};
+
+class Timers : public ::testing::TestWithParam<TTimerCase> {
+protected:
+    TMessageContext messages;
+    TMessageScope scope{messages};
+};
+
+INSTANTIATE_TEST_SUITE_P(ChipsAndPaths, Timers,
+                         ::testing::Values(TTimerCase{"AT90S2313", true}, TTimerCase{"AT90S2313", false},
+                                           TTimerCase{"ATMega163", true}, TTimerCase{"ATMega163", false},
+                                           TTimerCase{"ATMega128", true}, TTimerCase{"ATMega128", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.Chip) + (info.param.Fast ? "Fast" : "Reference");
+                         });
+
+TEST_P(Timers, OverflowAtCKAndAtCKOver8) {
+    TBench b(GetParam().Chip, GetParam().Fast);
+    b.Set("TCCR0", 1);   // CK
+    b.RunTo(255);
+    EXPECT_EQ(b.Get("TCNT0"), 255);
+    EXPECT_FALSE(b.GetBit("TOV0"));
+    b.RunTo(256);
+    EXPECT_EQ(b.Get("TCNT0"), 0);
+    EXPECT_TRUE(b.GetBit("TOV0"));   // in the cycle that took it from 255 to 0
+
+    b.Debug->Reset();
+    b.Set("TCCR0", 2);   // CK / 8: counts when the prescaler reaches 8, 16, 24 ...
+    b.RunTo(7);
+    EXPECT_EQ(b.Get("TCNT0"), 0);
+    b.RunTo(8);
+    EXPECT_EQ(b.Get("TCNT0"), 1);
+    b.RunTo(8 * 256 - 1);
+    EXPECT_FALSE(b.GetBit("TOV0"));
+    b.RunTo(8 * 256);
+    EXPECT_TRUE(b.GetBit("TOV0"));
+    EXPECT_EQ(b.Get("TCNT0"), 0);
+}
+
+TEST_P(Timers, PhaseCorrectCountsUpThenDown) {
+    TBench b(GetParam().Chip, GetParam().Fast);
+    b.Set("TCCR1A", 1);   // phase correct, 8 bit, TOV at BOTTOM
+    b.Set("TCCR1B", 1);
+    b.RunTo(1);
+    EXPECT_TRUE(b.GetBit("TOV1"));   // it started at BOTTOM
+    b.SetBit("TOV1", false);
+    b.RunTo(255);
+    EXPECT_EQ(b.Get("TCNT1L"), 255);
+    b.RunTo(300);
+    EXPECT_EQ(b.Get("TCNT1L"), 210);
+    EXPECT_FALSE(b.GetBit("TOV1"));
+    b.RunTo(510);
+    EXPECT_EQ(b.Get("TCNT1L"), 0);
+    EXPECT_FALSE(b.GetBit("TOV1"));
+    b.RunTo(511);
+    EXPECT_TRUE(b.GetBit("TOV1"));
+    EXPECT_EQ(b.Get("TCNT1L"), 1);
+}
+
+TEST_P(Timers, SixteenBitRegistersThroughTEMP) {
+    TBench b(GetParam().Chip, GetParam().Fast);
+    TDbgCPU& cpu = b.Debug->CPU();
+    cpu.WriteData(b.Address("ICR1H"), 0x12);
+    EXPECT_EQ(b.Get("ICR1H"), 0);   // only TEMP so far
+    cpu.WriteData(b.Address("ICR1L"), 0x34);
+    EXPECT_EQ(b.Get("ICR1H"), 0x12);
+    b.Chip.SRAM.Values[b.Address("TCNT1L")] = 0xFF;
+    b.Chip.SRAM.Values[b.Address("TCNT1H")] = 0x01;
+    EXPECT_EQ(cpu.ReadData(b.Address("TCNT1L")), 0xFF);
+    b.Chip.SRAM.Values[b.Address("TCNT1H")] = 0x02;   // the count moved on
+    EXPECT_EQ(cpu.ReadData(b.Address("TCNT1H")), 0x01);
+    EXPECT_EQ(cpu.ReadData(b.Address("ICR1L")), 0x34);
+    EXPECT_EQ(cpu.ReadData(b.Address("ICR1H")), 0x12);
+}
+
+TEST_P(Timers, NoiseCancelledCaptureNeedsFourSamples) {
+    TBench b(GetParam().Chip, GetParam().Fast);
+    TDbgPins& pins = b.Models->Pins;
+    const int32_t icp = b.Loaded.Components.Timers.Timers[1].ICPin;
+    ASSERT_GE(icp, 0);
+    b.Set("TCCR1B", (1 << 7) | (1 << 6) | 1);   // ICNC1, ICES1 (rising), CK
+    b.RunTo(20);
+    pins.SetPinLevel(icp, 1);
+    b.RunTo(23);
+    pins.SetPinLevel(icp, 0);
+    b.RunTo(40);
+    EXPECT_FALSE(b.GetBit("ICF1"));
+    pins.SetPinLevel(icp, 1);
+    b.RunTo(44);
+    EXPECT_TRUE(b.GetBit("ICF1"));
+    // The fourth sample was taken in cycle 44, where TCNT1 read 43.
+    EXPECT_EQ(b.Get("ICR1L"), 43);
+    EXPECT_EQ(b.Get("ICR1H"), 0);
+}
+
+TEST_P(Peripherals, CompareOutputDrivesItsPin) {
+    TBench b("ATMega128", GetParam());
+    const int32_t oc1a = b.Pin("PB5");
+    TDbgPins& pins = b.Models->Pins;
+    b.Set("OCR1AL", 10);
+    b.SetBit("DDB5", true);
+    b.Set("TCCR1A", 1 << 6);   // COM1A = 1: toggle, normal mode
+    b.Set("TCCR1B", 1);
+    b.RunTo(10);
+    EXPECT_EQ(pins.PinLevel(oc1a), 0);
+    b.RunTo(12);
+    EXPECT_TRUE(b.GetBit("OCF1A"));
+    EXPECT_EQ(pins.PinLevel(oc1a), 1);
+    EXPECT_EQ(pins.Pins[oc1a].Driver, TPinDriver::Peripheral);
+    b.SetBit("DDB5", false);   // no longer an output
+    b.Debug->InstructionStep();
+    EXPECT_NE(pins.Pins[oc1a].Driver, TPinDriver::Peripheral);
+}
+
+TEST_P(Peripherals, ForceOutputCompareActsInCTC) {
+    TBench b("ATMega128", GetParam());
+    const int32_t oc1a = b.Pin("PB5");
+    b.SetBit("DDB5", true);
+    b.Set("OCR1AL", 200);
+    b.Set("TCCR1A", 1 << 6);    // toggle
+    b.Set("TCCR1B", 1 << 3);    // WGM 4: CTC, stopped
+    b.SetBit("FOC1A", true);
+    b.RunTo(b.Cycles() + 2);
+    EXPECT_EQ(b.Models->Pins.PinLevel(oc1a), 1);
+    EXPECT_FALSE(b.GetBit("FOC1A"));
+    EXPECT_FALSE(b.GetBit("OCF1A"));   // forcing sets no flag
+}
+
+TEST_P(Peripherals, PrescalerResetRestartsTheCount) {
+    TBench b("ATMega128", GetParam());
+    b.Set("TCCR1B", 2);   // CK / 8
+    b.RunTo(13);
+    EXPECT_EQ(b.Get("TCNT1L"), 1);
+    b.SetBit("PSR321", true);
+    // The reset in the next cycle: the count 13 falls to 0, which fires the divide-by-8
+    // output once more (bit 2 of 13 was set); then the count starts again from 0.
+    b.RunTo(14);
+    EXPECT_FALSE(b.GetBit("PSR321"));
+    EXPECT_EQ(b.Get("TCNT1L"), 2);
+    b.RunTo(21);
+    EXPECT_EQ(b.Get("TCNT1L"), 2);
+    b.RunTo(22);
+    EXPECT_EQ(b.Get("TCNT1L"), 3);
+}
+
+TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTimer) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TBench b("ATMega128", true);
+    const int32_t tcnt1 = b.Address("TCNT1L");
+    EXPECT_TRUE(b.Chip.SRAM.ReadActions[tcnt1]);
+    auto& prescalers = b.Loaded.Components.Timers.Prescalers;
+    prescalers.erase(prescalers.begin());   // the one serving Timer0
+    b.Debug->Bind();
+    EXPECT_EQ(b.Debug->BindMessages, std::vector<std::string>{"Can not find TCPrescaler for Timer0"});
+    b.Set("TCCR0", 1);
+    b.RunTo(50);
+    EXPECT_EQ(b.Get("TCNT0"), 0);   // no prescaled clock
+
+    b.Models.reset();
+    EXPECT_FALSE(b.Chip.SRAM.ReadActions[tcnt1]);
+    EXPECT_FALSE(b.Chip.SRAM.WriteActions[tcnt1]);
+}
+
+// ---- whole programs on the three chips ------------------------------------------------
+
+struct TChipProgram {
+    const char* Chip;
+    const char* Mcu;
+};
+const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
+
+// f(chip, program) for the program of programs/ built for each of the three chips.
+template <class F>
+void ForEachChip(const char* file, F f) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    for (const TChipProgram& c : chips) {
+        SCOPED_TRACE(c.Chip);
+        f(c, test::BuildAvrProgram(file, c.Mcu));
+    }
+}
+
+// Runs the program to its end with the run loop.
+void RunToEnd(TBench& b, const test::TAvrProgram& program) {
+    b.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
+    b.Debug->CycleLimit = 1000000;
+    b.Debug->Run();
+    ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
+}
+
+// Counts every call a view gets.
+struct TCountingView : TDbgView {
+    int Calls = 0;
+    void UpdateView() override { ++Calls; }
+    void EnableControls(bool) override { ++Calls; }
+};
+
+void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
+    const auto& pa = a.Models->Pins.Pins;
+    const auto& pb = b.Models->Pins.Pins;
+    ASSERT_EQ(pa.size(), pb.size());
+    for (size_t i = 0; i < pa.size(); ++i) {
+        ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Analog, pb[i].Analog) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
+    }
+    const auto& ca = a.Models->Prescalers.Prescalers;
+    const auto& cb = b.Models->Prescalers.Prescalers;
+    for (size_t i = 0; i < ca.size(); ++i) {
+        ASSERT_EQ(ca[i].Counter, cb[i].Counter) << where;
+        ASSERT_EQ(ca[i].TickMask, cb[i].TickMask) << where;
+    }
+    for (size_t i = 0; i < a.Models->Timers.Timers.size(); ++i) {
+        const TDbgTimer& ta = *a.Models->Timers.Timers[i];
+        const TDbgTimer& tb = *b.Models->Timers.Timers[i];
+        ASSERT_EQ(ta.TEMP, tb.TEMP) << where << " timer " << i;
+        ASSERT_EQ(ta.CountingDown, tb.CountingDown) << where << " timer " << i;
+        ASSERT_EQ(ta.ICPSamples, tb.ICPSamples) << where << " timer " << i;
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
+    }
+}
+
+// The fast path against the reference, instruction by instruction, with the user's edits
+// mixed in: the same data space, pins and model states. A view in every slot is called
+// by the edits' refreshes, never by a step.
+TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
+    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
+        std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
+        for (size_t s = 0; s < views.size(); ++s) fast.Debug->Attach(static_cast<TDbgSlot>(s), views[s]);
+        const int32_t userPin = fast.Pin("PD6");
+        int steps = 0;
+        while (reference.Debug->CPU().PC != program.StopWord && !reference.Debug->StoppedByError) {
+            if (steps % 997 == 500)
+                for (TBench* b : {&fast, &reference}) b->Models->Pins.SetPinLevel(userPin, steps / 997 % 2);
+            if (steps % 1499 == 700)
+                for (TBench* b : {&fast, &reference}) b->Set("OCR1AL", static_cast<uint8_t>(steps));
+            int calls = 0;
+            for (const TCountingView& view : views) calls -= view.Calls;
+            fast.Debug->InstructionStep();
+            reference.Debug->InstructionStep();
+            for (const TCountingView& view : views) calls += view.Calls;
+            ASSERT_EQ(calls, 0);
+            ++steps;
+            ASSERT_LT(steps, 200000);
+            const std::string where = "step " + std::to_string(steps);
+            ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
+            ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
+            ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
+            ExpectSameModels(fast, reference, where);
+        }
+        EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
+        EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
+    });
+}
+
+// The counts the program records, run by the fast run loop and by the reference path.
+TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
+    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        for (bool fast : {true, false}) {
+            TBench b(c.Chip, fast, program.Hex);
+            RunToEnd(b, program);
+            const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
+            EXPECT_EQ(result[0], 5);      // overflows: three at CK, two more at CK / 8
+            EXPECT_EQ(result[1], 1);      // the compare interrupt in normal mode
+            EXPECT_EQ(result[2], 6);      // CTC compares ...
+            EXPECT_EQ(result[3], 0);      // ... and no overflow among them
+            EXPECT_EQ(result[4], 0x34);   // TCNT1 through TEMP
+            EXPECT_EQ(result[5], 0x12);
+            EXPECT_EQ(result[6], 0x00);   // PINB right after OUT PORTB: the old level
+            EXPECT_EQ(result[7], 0x5A);   // one instruction later: the new one
+        }
+    });
+}
+
+// The run loop lets a sleeping CPU jump to the next event; every skipped cycle still
+// counts as a step.
+TEST(PeripheralPrograms, SleepBetweenOverflowsEndsAsOnTheReferencePath) {
+    ForEachChip("sleep.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
+        RunToEnd(fast, program);
+        RunToEnd(reference, program);
+        EXPECT_EQ(fast.Chip.SRAM.Values[program.Result], 5);
+        EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
+        EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
+        EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values);
+    });
+}
+
+} // namespace
+} // namespace zk

@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+class TIniFile;
+
+constexpr uint64_t kNoEvent = std::numeric_limits<uint64_t>::max();
+
+// What the controller and its models share on the fast path.
+struct TDbgSchedule {
+    // A model's next event may have moved: ask every model again.
+    bool Changed = true;
+    // A lazy model wants its InstructionDone call after the instruction in progress.
+    bool AfterInstruction = true;
+};
+
+// The model half of a peripheral: its state, its clock cycles and its event contract.
+// The reference path calls Tick once per cycle; the fast path calls AdvanceTo, which must
+// give the same state. A model that does not override NextEvent has an event every cycle,
+// so it is ticked cycle by cycle on both paths.
+class TDbgModel {
+public:
+    virtual ~TDbgModel() = default;
+    // Take the loaded chip's registers, bits and pins; install hooks and pin drivers.
+    // Problems found go to messages.
+    virtual void Bind(std::vector<std::string>& /*messages*/) {}
+    virtual void ResetState() {}
+    // One clock cycle of the reference path; true when it reset the simulation (watchdog).
+    virtual bool Tick() { return false; }
+    // After each instruction on the reference path; on the fast path only when the model
+    // asked through the schedule (lazy models) or always (the others).
+    virtual void InstructionDone() {}
+    // Takes its state from its registers again after the program or the user wrote them.
+    virtual void Sync() {}
+    // The first cycle whose Tick would change anything observable: a flag, a pin level or
+    // driver, a readable byte, a stop request, a reset. Never earlier than Time + 1.
+    virtual uint64_t NextEvent() const { return Time + 1; }
+    // Whether the model keeps the contract lazily (NextEvent, Skip, the schedule).
+    virtual bool Lazy() const { return false; }
+    // The cycle of an event on the fast path: Tick, unless the model knows a shorter way
+    // to the same state.
+    virtual bool EventTick() { return Tick(); }
+
+    // Cycles ticked since the reset.
+    uint64_t Time = 0;
+    TDbgSchedule* Schedule = nullptr;
+
+    // The reference cycle: Tick, and the clock moves on.
+    bool TickCycle() {
+        const bool reset = Tick();
+        ++Time;
+        return reset;
+    }
+    // A Tick for every cycle up to and including cycle; true when one reset the
+    // simulation.
+    bool AdvanceTo(uint64_t cycle);
+
+protected:
+    // Cycles known to be quiet (none reaches NextEvent) pass at once.
+    virtual void Skip(uint64_t /*cycles*/) {}
+    // Lets the controller know that a next event may have moved.
+    void Reschedule() const {
+        if (Schedule) Schedule->Changed = true;
+    }
+};
+
+inline bool TDbgModel::AdvanceTo(uint64_t cycle) {
+    while (Time < cycle) {
+        const uint64_t event = NextEvent();
+        if (event > Time + 1) {
+            const uint64_t quiet = (event - 1 < cycle ? event - 1 : cycle) - Time;
+            Skip(quiet);
+            Time += quiet;
+        } else {
+            const bool reset = EventTick();
+            ++Time;
+            if (reset) return true;
+        }
+    }
+    return false;
+}
+
+// The window half: it reads its model and repaints; it never changes results or speed.
+class TDbgView {
+public:
+    virtual ~TDbgView() = default;
+    virtual void UpdateView() {}
+    virtual void EnableControls(bool) {}
+    // Opens again when it was open at the end of the last simulation.
+    virtual void RestoreShowed() {}
+    virtual void Close() {}
+    virtual void SaveToIni(TIniFile&) {}
+    virtual void LoadFromIni(const TIniFile&) {}
+};
+
+} // namespace zk

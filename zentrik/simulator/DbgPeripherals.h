@@ -1,0 +1,25 @@
+#pragma once
+#include "Debug.h"
+#include "DbgPins.h"
+#include "DbgPorts.h"
+#include "DbgTimer.h"
+
+namespace zk {
+
+// The peripheral models of the simulator, attached to a controller in their slots; the
+// pin hub also serves the interrupt dispatcher's pin-sourced vectors.
+class TDbgPeripherals {
+public:
+    TDbgPeripherals(TChip& chip, TDebug& debug);
+    ~TDbgPeripherals();
+
+    TDbgPins Pins;
+    TDbgPorts Ports;
+    TDbgTCPrescalers Prescalers;
+    TDbgTimers Timers;
+
+private:
+    TDebug& debug_;
+};
+
+} // namespace zk

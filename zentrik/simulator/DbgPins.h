@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "DbgAllInterrupts.h"
+#include "DbgModel.h"
+#include "zentrik/chip/Chip.h"
+
+namespace zk {
+
+// Who decides a pin's level.
+enum class TPinDriver : uint8_t { User = 0, Port = 1, Peripheral = 2, Analog = 3, PullUp = 4 };
+
+// What a driver says of a pin: whether it drives it, and the level (0/1) or the analog
+// value (0..1023).
+struct TPinDrive {
+    bool Active = false;
+    uint8_t Level = 0;
+    int32_t Analog = 0;
+};
+
+// A driver of one or more pins (the port serves eight). Asking has no side effects.
+class IPinDriver {
+public:
+    virtual ~IPinDriver() = default;
+    virtual TPinDrive Drive(int32_t pin) const = 0;
+    // A level set on a pin this driver holds goes to the driver (0..1023 for analog).
+    virtual void SetLevel(int32_t /*pin*/, int32_t /*value*/) {}
+};
+
+// Told when a pin's level changed.
+class IPinListener {
+public:
+    virtual ~IPinListener() = default;
+    virtual void PinsChanged() = 0;
+};
+
+struct TDbgPin {
+    TPinDriver Driver = TPinDriver::User;
+    uint8_t Driven = 0;      // a port or peripheral sets the level
+    uint8_t Level = 0;
+    int32_t Analog = 0;
+    // A level the user set on a pin nothing but the pull-up drives; it outranks the
+    // pull-up until a port or peripheral takes the pin, or the reset.
+    bool Held = false;
+    IPinDriver* PullUp = nullptr;
+    IPinDriver* Port = nullptr;
+    IPinDriver* Peripheral = nullptr;
+    IPinDriver* AnalogSource = nullptr;
+};
+
+// The pin hub: one record per pin of the loaded chip; each cycle the first active driver
+// in the order peripheral, port, analog, user's held level, pull-up decides a pin. On the
+// fast path it evaluates only the pins whose drivers may have changed (every pin after
+// an I/O write).
+class TDbgPins : public TDbgModel, public IInterruptPins {
+public:
+    explicit TDbgPins(TChip& chip) : chip_(chip) {}
+
+    std::vector<TDbgPin> Pins;
+
+    void Bind(std::vector<std::string>& messages) override;
+    void ResetState() override;
+    bool Tick() override;
+    bool EventTick() override;
+    void Sync() override { MarkDriversChanged(); }
+    uint64_t NextEvent() const override { return changed_ ? Time + 1 : kNoEvent; }
+    bool Lazy() const override { return true; }
+
+    TPinDriver SelectDriver(int32_t pin) const;
+    void UpdatePin(int32_t pin);
+    void SetPinLevel(int32_t pin, uint8_t level);
+    void SetPinAnalog(int32_t pin, int32_t value);
+    uint8_t PinLevel(int32_t pin) const;
+    int32_t GetPinAnalog(int32_t pin) const;
+
+    // Drivers register after the hub's Bind; a driver whose output changed says so.
+    void SetPortDriver(int32_t pin, IPinDriver* port, IPinDriver* pullUp);
+    void SetPeripheralDriver(int32_t pin, IPinDriver* driver);
+    void MarkDriversChanged();
+    void MarkPinChanged(int32_t pin);
+    void AddListener(IPinListener* listener) { listeners_.push_back(listener); }
+
+    // IInterruptPins
+    int32_t PinCount() const override { return static_cast<int32_t>(Pins.size()); }
+    bool HasFunction(int32_t pin, std::string_view function) const override;
+    bool GetPinLevel(int32_t pin) const override { return PinLevel(pin) != 0; }
+
+private:
+    bool Inside(int32_t pin) const { return pin >= 0 && pin < PinCount(); }
+    // Evaluates the pins (all, or the marked ones) and tells the listeners of a change.
+    void Evaluate(bool all);
+
+    TChip& chip_;
+    std::vector<IPinListener*> listeners_;
+    std::vector<uint8_t> marked_;
+    bool changed_ = true;   // some pin needs evaluating
+    bool all_ = true;       // every pin does
+};
+
+} // namespace zk

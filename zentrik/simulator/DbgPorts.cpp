@@ -1,0 +1,70 @@
+#include "DbgPorts.h"
+
+namespace zk {
+
+const TCustomPort::TBit* TDbgPort::BitOf(int32_t pin) const {
+    const TPinRecord& record = chip_.Components.Pins.Pins[pin];
+    if (record.PortIndex != index_ || record.BitNumber < 0) return nullptr;
+    return &Port().Bits[record.BitNumber];
+}
+
+void TDbgPort::Bind() {
+    pullUp_.Port = this;
+    drivesPin_.fill(nullptr);
+    const TCustomPort& port = Port();
+    if (!port.Present) return;
+    for (const TCustomPort::TBit& bit : port.Bits)
+        if (bit.HasBit && bit.Pin >= 0) pins_.SetPortDriver(bit.Pin, this, &pullUp_);
+}
+
+void TDbgPort::SetPinOverride(int32_t bit, std::function<bool()> drives) {
+    if (bit < 0 || bit > 7) return;
+    drivesPin_[bit] = std::move(drives);
+    pins_.MarkDriversChanged();
+}
+
+TPinDrive TDbgPort::Drive(int32_t pin) const {
+    const TCustomPort::TBit* bit = BitOf(pin);
+    if (!bit || bit->PORT < 0) return {};
+    const TWComponents& model = chip_.Model;
+    const uint8_t level = model.GetIOBit(bit->PORT);
+    if (bit->DD < 0) return {true, level, level * 1023};
+    const auto number = chip_.Components.Pins.Pins[pin].BitNumber;
+    if (!model.GetIOBit(bit->DD) || (drivesPin_[number] && !drivesPin_[number]())) return {};
+    return {true, level, level * 1023};
+}
+
+void TDbgPort::SetLevel(int32_t pin, int32_t value) {
+    if (const TCustomPort::TBit* bit = BitOf(pin)) chip_.Model.SetIOBit(bit->PORT, value != 0);
+}
+
+TPinDrive TDbgPort::PullUp(int32_t pin) const {
+    const TCustomPort::TBit* bit = BitOf(pin);
+    const TWComponents& model = chip_.Model;
+    if (!bit || bit->DD < 0 || model.GetIOBit(bit->DD) || !model.GetIOBit(bit->PORT) ||
+        model.GetIOBit(chip_.Components.Ports.PUDBit))
+        return {};
+    return {true, 1, 1023};
+}
+
+void TDbgPort::CopyPinsToPIN() const {
+    const TCustomPort& port = Port();
+    if (!port.Present) return;
+    for (const TCustomPort::TBit& bit : port.Bits)
+        if (bit.HasBit && bit.Pin >= 0) chip_.Model.SetIOBit(bit.PIN, pins_.PinLevel(bit.Pin));
+}
+
+TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : pins_(pins) {
+    for (int32_t i = 0; i < 7; ++i) Ports.emplace_back(chip, pins, i);
+}
+
+void TDbgPorts::Bind(std::vector<std::string>&) {
+    for (TDbgPort& port : Ports) port.Bind();
+    pins_.AddListener(this);
+}
+
+void TDbgPorts::InstructionDone() {
+    for (const TDbgPort& port : Ports) port.CopyPinsToPIN();
+}
+
+} // namespace zk

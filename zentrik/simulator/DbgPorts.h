@@ -1,0 +1,63 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "DbgModel.h"
+#include "DbgPins.h"
+
+namespace zk {
+
+// One I/O port: the port driver and the pull-up of each of its pins, and the copy of the
+// pin levels into PINx after an instruction.
+class TDbgPort : public IPinDriver {
+public:
+    TDbgPort(TChip& chip, TDbgPins& pins, int32_t index) : chip_(chip), pins_(pins), index_(index) {}
+
+    void Bind();
+    // The port stops driving the bit while the callback says false (the SPI takes its pins).
+    void SetPinOverride(int32_t bit, std::function<bool()> drives);
+    void CopyPinsToPIN() const;
+
+    TPinDrive Drive(int32_t pin) const override;
+    void SetLevel(int32_t pin, int32_t value) override;
+    // The pull-up: level 1 on an input with PORTxn set, unless PUD is set.
+    TPinDrive PullUp(int32_t pin) const;
+
+private:
+    struct TPullUp : IPinDriver {
+        const TDbgPort* Port = nullptr;
+        TPinDrive Drive(int32_t pin) const override { return Port->PullUp(pin); }
+    };
+    const TCustomPort& Port() const { return chip_.Components.Ports.Ports[index_]; }
+    const TCustomPort::TBit* BitOf(int32_t pin) const;
+
+    TChip& chip_;
+    TDbgPins& pins_;
+    int32_t index_;
+    TPullUp pullUp_;
+    std::array<std::function<bool()>, 8> drivesPin_;
+};
+
+// The seven ports as one model: it copies the pin levels into PINx after every instruction
+// on the reference path, and on the fast path only after a level changed or the program
+// wrote a register.
+class TDbgPorts : public TDbgModel, public IPinListener {
+public:
+    TDbgPorts(TChip& chip, TDbgPins& pins);
+
+    std::vector<TDbgPort> Ports;
+
+    void Bind(std::vector<std::string>& messages) override;
+    void InstructionDone() override;
+    uint64_t NextEvent() const override { return kNoEvent; }
+    bool Lazy() const override { return true; }
+    void PinsChanged() override {
+        if (Schedule) Schedule->AfterInstruction = true;
+    }
+
+private:
+    TDbgPins& pins_;
+};
+
+} // namespace zk

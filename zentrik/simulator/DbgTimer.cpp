@@ -1,0 +1,499 @@
+#include "DbgTimer.h"
+
+#include <algorithm>
+
+namespace zk {
+
+namespace {
+
+bool Fires(const TDbgTCPrescaler* prescaler, int32_t tap) {
+    return prescaler && tap >= 0 && tap < 16 && ((prescaler->TickMask >> tap) & 1);
+}
+
+// The counter's range in the modes whose TOP is fixed, -1 in the others.
+int32_t TopMask(int32_t kind) {
+    switch (kind) {
+    case 1:
+    case 3: return 0xFF;
+    case 2: return 0xFFFF;
+    case 4: return 0x1FF;
+    case 5: return 0x3FF;
+    default: return -1;
+    }
+}
+
+int32_t TopValue(int32_t kind, int32_t ocra, int32_t icr) {
+    return kind == 6 ? ocra : kind == 7 ? icr : TopMask(kind);
+}
+
+bool SingleSlope(int32_t kind) { return kind == 0 || kind == 3 || kind == 4; }
+
+} // namespace
+
+// ---- prescalers --------------------------------------------------------------------
+
+void TDbgTCPrescaler::Reset() {
+    Counter = Previous = TickMask = 0;
+    LastClockPin = 0;
+}
+
+void TDbgTCPrescalers::Bind(std::vector<std::string>&) {
+    Prescalers.clear();
+    for (const TCustomTCPrescaler& descriptor : chip_.Components.Timers.Prescalers)
+        Prescalers.push_back({&descriptor});
+}
+
+void TDbgTCPrescalers::ResetState() {
+    for (TDbgTCPrescaler& prescaler : Prescalers) prescaler.Reset();
+}
+
+TDbgTCPrescaler* TDbgTCPrescalers::FindByName(char letter, std::vector<std::string>& messages) {
+    for (TDbgTCPrescaler& prescaler : Prescalers)
+        if (prescaler.Descriptor->Text.find(letter) != std::string::npos) return &prescaler;
+    messages.push_back(std::string("Can not find TCPrescaler for Timer") + letter);
+    return nullptr;
+}
+
+uint8_t TDbgTCPrescalers::ClockPinLevel(const TDbgTCPrescaler& prescaler) {
+    pins_.UpdatePin(prescaler.Descriptor->Pin);
+    return pins_.PinLevel(prescaler.Descriptor->Pin);
+}
+
+bool TDbgTCPrescalers::Tick() {
+    TWComponents& model = chip_.Model;
+    for (TDbgTCPrescaler& p : Prescalers) {
+        const bool async = model.GetIOBit(p.Descriptor->AS);
+        const uint8_t level = ClockPinLevel(p);
+        if (!async || (level && !p.LastClockPin)) {
+            if (model.GetIOBit(p.Descriptor->PSR)) p.Counter = 0;
+            else ++p.Counter;
+            model.SetIOBit(p.Descriptor->PSR, false);
+        }
+        p.LastClockPin = level;
+        p.TickMask = static_cast<uint16_t>(((p.Previous & ~p.Counter) << 1) | 1);
+        p.Previous = p.Counter;
+    }
+    return false;
+}
+
+bool TDbgTCPrescalers::Steady(const TDbgTCPrescaler& p) const {
+    return !chip_.Model.GetIOBit(p.Descriptor->AS) && !chip_.Model.GetIOBit(p.Descriptor->PSR);
+}
+
+uint64_t TDbgTCPrescalers::NextEvent() const {
+    for (const TDbgTCPrescaler& p : Prescalers)
+        if (!Steady(p)) return Time + 1;
+    return kNoEvent;
+}
+
+void TDbgTCPrescalers::Skip(uint64_t cycles) {
+    for (TDbgTCPrescaler& p : Prescalers) {
+        p.Counter = static_cast<uint16_t>(p.Counter + cycles);
+        const auto before = static_cast<uint16_t>(p.Counter - 1);
+        p.TickMask = static_cast<uint16_t>(((before & ~p.Counter) << 1) | 1);
+        p.Previous = p.Counter;
+        p.LastClockPin = ClockPinLevel(p);
+    }
+}
+
+// ---- one timer ---------------------------------------------------------------------
+
+TDbgTimer::TDbgTimer(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers, int32_t index)
+    : chip_(chip), pins_(pins), prescalers_(prescalers), index_(index) {}
+
+uint8_t TDbgTimer::Byte(const TIORegisterRef& reg) const {
+    return reg.Present() ? chip_.Model.SRAM.Values[reg.Address] : 0;
+}
+
+int32_t TDbgTimer::Pair(const TIORegisterRef& low, const TIORegisterRef& high) const {
+    return Byte(low) | (Byte(high) << 8);
+}
+
+void TDbgTimer::WritePair(const TIORegisterRef& low, const TIORegisterRef& high, int32_t value) {
+    auto& values = chip_.Model.SRAM.Values;
+    if (low.Present()) values[low.Address] = static_cast<uint8_t>(value);
+    if (high.Present()) values[high.Address] = static_cast<uint8_t>(value >> 8);
+}
+
+void TDbgTimer::Bind(std::vector<std::string>& messages) {
+    RemoveHooks();
+    const TCustomTimer& d = Descriptor();
+    Active = index_ < chip_.Components.Timers.Count && d.TCNTL.Present();
+    prescaler_ = nullptr;
+    if (index_ >= chip_.Components.Timers.Count) return;
+    prescaler_ = prescalers_.FindByName(d.NumberText[0], messages);
+    const TCustomComponents& components = chip_.Components;
+    for (size_t c = 0; c < Channels.size(); ++c) {
+        TCompareChannel& channel = Channels[c];
+        channel.OCPin = d.OCPins[c];
+        channel.OCDDRBit = components.Ports.DDRBitOfPin(components.Pins, channel.OCPin);
+        channel.OCLevel = 0;
+        if (channel.OCPin >= 0) pins_.SetPeripheralDriver(channel.OCPin, this);
+    }
+    if (Active && d.Width == 2) InstallTEMPHooks();
+}
+
+void TDbgTimer::ResetState() {
+    TPrevious = 0;
+    CountingDown = false;
+    Counted = false;
+    ICPSamples = 0;
+    TEMP = 0;
+    skipCount_ = false;
+    for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer = 0;
+}
+
+const TClockSelectEntry* TDbgTimer::ClockSource() const {
+    const auto& table = Descriptor().ClockSelects;
+    return CS >= 0 && CS < static_cast<int32_t>(table.size()) ? &table[CS] : nullptr;
+}
+
+const TWaveformMode* TDbgTimer::Mode() const {
+    const auto& modes = Descriptor().Modes;
+    return WGM >= 0 && WGM < static_cast<int32_t>(modes.size()) ? &modes[WGM] : nullptr;
+}
+
+void TDbgTimer::ReadRegisters() {
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    CS = std::max(model.ReadBitField(d.CS[0], d.CSCount), 0);
+    WGM = static_cast<int32_t>(model.ReadBitGroup(d.ModeBits));
+    const TWaveformMode* mode = Mode();
+    for (size_t c = 0; c < Channels.size(); ++c) {
+        TCompareChannel& channel = Channels[c];
+        channel.COM = static_cast<int32_t>(model.ReadBitGroup(d.COM[c]));
+        const int32_t ocr = Pair(d.OCRL[c], d.OCRH[c]);
+        (mode && mode->Update == 1 ? channel.Compare : channel.Buffer) = ocr;
+    }
+    TCNT = Pair(d.TCNTL, d.TCNTH);
+    ICR = Pair(d.ICRL, d.ICRH);
+    if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+    TOP = TopValue(mode ? mode->Top : 0, Channels[0].Compare, ICR);
+}
+
+uint8_t TDbgTimer::COMCode(int32_t channel) const {
+    return Descriptor().COMBehaviour(WGM, Channels[channel].COM, channel) & 0x7F;
+}
+
+void TDbgTimer::CompareAction(int32_t c) {
+    TCompareChannel& channel = Channels[c];
+    const uint8_t before = channel.OCLevel;
+    namespace B = COMBehaviourCode;
+    switch (COMCode(c)) {
+    case B::Toggle:
+    case B::ToggleA: channel.OCLevel ^= 1; break;
+    case B::Clear:
+    case B::ClearSetTop: channel.OCLevel = 0; break;
+    case B::Set:
+    case B::SetClearTop: channel.OCLevel = 1; break;
+    case B::ClearUpSetDown: channel.OCLevel = CountingDown; break;
+    case B::SetUpClearDown: channel.OCLevel = !CountingDown; break;
+    default: break;
+    }
+    if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
+}
+
+void TDbgTimer::CompareMatch() {
+    for (int32_t c = 0; c < 3; ++c) {
+        if (TCNT != Channels[c].Compare) continue;
+        chip_.Model.SetIOBit(Descriptor().OCF[c], true);
+        CompareAction(c);
+    }
+}
+
+void TDbgTimer::CountStep() {
+    const TCustomTimer& d = Descriptor();
+    TWComponents& model = chip_.Model;
+    const TWaveformMode* mode = Mode();
+    const int32_t topKind = mode ? mode->Top : 0;
+    Counted = true;
+    if (const int32_t mask = TopMask(topKind); mask >= 0) TCNT &= mask;
+    const int32_t overflow = mode ? mode->Overflow : 0;
+    if ((overflow == 1 && TCNT == d.Max) || (overflow == 2 && TCNT == 0) || (overflow == 3 && TCNT == TOP))
+        model.SetIOBit(d.TOV, true);
+    if (topKind == 7 && TCNT == TOP) model.SetIOBit(d.ICF, true);
+    if (chip_.Components.Timers.CTCProcess == 1) CompareMatch();
+    for (int32_t c = 0; c < 3; ++c) {
+        if (TCNT != TOP) break;
+        TCompareChannel& channel = Channels[c];
+        const uint8_t before = channel.OCLevel;
+        if (COMCode(c) == COMBehaviourCode::ClearSetTop) channel.OCLevel = 1;
+        if (COMCode(c) == COMBehaviourCode::SetClearTop) channel.OCLevel = 0;
+        if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
+    }
+    const int32_t update = mode ? mode->Update : 0;
+    if ((update == 2 && TCNT == TOP) || (update == 3 && TCNT == 0))
+        for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer;
+    const int32_t kind = mode ? mode->Kind : 0;
+    if (SingleSlope(kind)) {
+        CountingDown = false;
+        if (TCNT >= TOP) TCNT = -1;
+    } else {
+        if (TCNT >= TOP) CountingDown = true;
+        if (TCNT <= 0) CountingDown = false;
+    }
+    TCNT += CountingDown ? -1 : 1;
+}
+
+void TDbgTimer::InputCapture() {
+    const TCustomTimer& d = Descriptor();
+    if (d.ICPin < 0) return;
+    TWComponents& model = chip_.Model;
+    if (pins_.PinLevel(d.ICPin)) ICPSamples |= 1;
+    const bool rising = model.GetIOBit(d.ICES);
+    bool capture;
+    if (model.GetIOBit(d.ICNC))
+        capture = (ICPSamples & 0x1F) == (rising ? 0x0F : 0x10);
+    else
+        capture = (ICPSamples & 0x03) == (rising ? 0x01 : 0x02);
+    if (!capture) return;
+    model.SetIOBit(d.ICF, true);
+    WritePair(d.ICRL, d.ICRH, TCNT);
+}
+
+// Under CTC process 0 a compare match is looked for in the cycle after each count step.
+// A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
+// overflow.
+void TDbgTimer::Tick() {
+    if (!Active) return;
+    const TCustomTimer& d = Descriptor();
+    TWComponents& model = chip_.Model;
+    ReadRegisters();
+    const TClockSelectEntry* source = ClockSource();
+    const bool running = source && source->Source != 0;
+    skipCount_ = false;
+    if (chip_.Components.Timers.CTCProcess == 0 && Counted) {
+        Counted = false;
+        if (running) {
+            CompareMatch();
+            const TWaveformMode* mode = Mode();
+            if (model.GetIOBit(d.CTC) && mode && mode->Kind == 0 && TCNT == Channels[0].Compare) {
+                TCNT = 0;
+                skipCount_ = true;
+            }
+        }
+    }
+    const int32_t captured = TCNT;
+    if (running) {
+        if (!skipCount_) {
+            switch (source->Source) {
+            case 'P':
+                if (Fires(prescaler_, source->Tap)) CountStep();
+                break;
+            case 'T':
+                if (source->Operation == '+' ? TLevel && !TPrevious : !TLevel && TPrevious) CountStep();
+                break;
+            case 'C':
+                for (int32_t i = 0; i < source->Factor; ++i) CountStep();
+                break;
+            default: break;
+            }
+        }
+        const int32_t counted = TCNT;
+        TCNT = captured;
+        InputCapture();
+        TCNT = counted;
+    }
+    const TWaveformMode* mode = Mode();
+    if (mode && (mode->Kind == 0 || mode->Kind == 4))
+        for (int32_t c = 0; c < 3; ++c)
+            if (model.GetIOBit(d.FOC[c])) CompareAction(c);
+    for (int32_t bit : d.FOC) model.SetIOBit(bit, false);
+    WritePair(d.TCNTL, d.TCNTH, TCNT);
+    TPrevious = TLevel;
+    ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
+}
+
+// The count steps ahead until one sees a value where something happens: BOTTOM, MAX,
+// TOP, next to a compare value, or outside the mode's range.
+uint64_t TDbgTimer::StepsToEvent() const {
+    const TWaveformMode* mode = Mode();
+    if (!mode) return 1;
+    const int32_t mask = TopMask(mode->Top);
+    if ((mask >= 0 && (TCNT & mask) != TCNT) || TCNT > TOP || TOP < 0) return 1;
+    std::vector<int32_t> marks = {0, Descriptor().Max, TOP};
+    for (const TCompareChannel& channel : Channels)
+        for (int32_t delta = -1; delta <= 1; ++delta) marks.push_back(channel.Compare + delta);
+    uint64_t steps = kNoEvent;
+    for (int32_t mark : marks) {
+        if (!CountingDown && mark >= TCNT) steps = std::min<uint64_t>(steps, mark - TCNT + 1);
+        if (CountingDown && mark <= TCNT) steps = std::min<uint64_t>(steps, TCNT - mark + 1);
+    }
+    return steps == kNoEvent ? 1 : steps;
+}
+
+uint64_t TDbgTimer::NextEvent(uint64_t now) {
+    if (!Active) return kNoEvent;
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    ReadRegisters();
+    for (int32_t bit : d.FOC)
+        if (model.GetIOBit(bit)) return now + 1;
+    const TClockSelectEntry* source = ClockSource();
+    if (!source || source->Source == 0) return kNoEvent;
+    if (Counted && chip_.Components.Timers.CTCProcess == 0)
+        for (const TCompareChannel& channel : Channels)
+            if (TCNT == channel.Compare) return now + 1;
+    if (d.ICPin >= 0 && ((ICPSamples >> 1) & 0x0F) != (pins_.PinLevel(d.ICPin) ? 0x0F : 0)) return now + 1;
+    if (source->Source != 'P') return now + 1;
+    if (!prescaler_) return kNoEvent;
+    if (!prescalers_.Steady(*prescaler_)) return now + 1;
+    const uint64_t divisor = uint64_t{1} << source->Tap;
+    const uint64_t counter = prescalers_.CounterAt(*prescaler_, now);
+    const uint64_t first = divisor - counter % divisor;
+    return now + first + (StepsToEvent() - 1) * divisor;
+}
+
+void TDbgTimer::MoveCount(uint64_t steps) {
+    if (steps == 0) return;
+    Counted = true;
+    TCNT += static_cast<int32_t>(CountingDown ? -static_cast<int64_t>(steps) : static_cast<int64_t>(steps));
+}
+
+// The capture pin's samples and the T pin over quiet cycles; the levels stay.
+void TDbgTimer::Sample(uint64_t cycles, bool running) {
+    const TCustomTimer& d = Descriptor();
+    const uint8_t level = running && d.ICPin >= 0 ? pins_.PinLevel(d.ICPin) : 0;
+    for (uint64_t i = 0; i < std::min<uint64_t>(cycles, 9); ++i)
+        ICPSamples = static_cast<uint8_t>((ICPSamples | level) << 1);
+    TPrevious = TLevel;
+}
+
+void TDbgTimer::Skip(uint64_t now, uint64_t cycles) {
+    if (!Active) return;
+    ReadRegisters();
+    const TClockSelectEntry* source = ClockSource();
+    const bool running = source && source->Source != 0;
+    if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
+    if (running && source->Source == 'P' && prescaler_) {
+        const uint64_t divisor = uint64_t{1} << source->Tap;
+        const uint64_t counter = prescalers_.CounterAt(*prescaler_, now);
+        MoveCount((counter + cycles) / divisor - counter / divisor);
+        if (chip_.Components.Timers.CTCProcess == 0) Counted = (counter + cycles) % divisor == 0;
+    }
+    Sample(cycles, running);
+    const TCustomTimer& d = Descriptor();
+    WritePair(d.TCNTL, d.TCNTH, TCNT);
+}
+
+TPinDrive TDbgTimer::Drive(int32_t pin) const {
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    for (int32_t c = 0; c < 3; ++c) {
+        const TCompareChannel& channel = Channels[c];
+        if (channel.OCPin != pin) continue;
+        const auto com = static_cast<int32_t>(model.ReadBitGroup(d.COM[c]));
+        const auto wgm = static_cast<int32_t>(model.ReadBitGroup(d.ModeBits));
+        const uint8_t code = d.COMBehaviour(wgm, com, c) & 0x7F;
+        const bool output = channel.OCDDRBit < 0 || model.GetIOBit(channel.OCDDRBit);
+        if (com != 0 && code >= COMBehaviourCode::Toggle && output)
+            return {true, channel.OCLevel, channel.OCLevel * 1023};
+    }
+    return {};
+}
+
+void TDbgTimer::SetLevel(int32_t pin, int32_t value) {
+    for (TCompareChannel& channel : Channels)
+        if (channel.OCPin == pin) channel.OCLevel = value != 0;
+}
+
+// ---- 16-bit access through TEMP ------------------------------------------------------
+
+uint8_t TDbgTimer::ReadTCNTL() {
+    const TCustomTimer& d = Descriptor();
+    TEMP = Byte(d.TCNTH);
+    return Byte(d.TCNTL);
+}
+
+uint8_t TDbgTimer::ReadICRL() {
+    const TCustomTimer& d = Descriptor();
+    TEMP = Byte(d.ICRH);
+    return Byte(d.ICRL);
+}
+
+void TDbgTimer::WriteTCNTL(uint8_t value) {
+    const TCustomTimer& d = Descriptor();
+    WritePair(d.TCNTL, d.TCNTH, TEMP * 256 + value);
+}
+
+void TDbgTimer::WriteICRL(uint8_t value) {
+    const TCustomTimer& d = Descriptor();
+    WritePair(d.ICRL, d.ICRH, TEMP * 256 + value);
+}
+
+template <int Channel>
+void TDbgTimer::WriteOCRL(uint8_t value) {
+    const TCustomTimer& d = Descriptor();
+    WritePair(d.OCRL[Channel], d.OCRH[Channel], TEMP * 256 + value);
+}
+
+void TDbgTimer::InstallTEMPHooks() {
+    const TCustomTimer& d = Descriptor();
+    TSRAM& sram = chip_.Model.SRAM;
+    auto read = [&](const TIORegisterRef& reg, TReadAction action) {
+        if (!reg.Present()) return;
+        sram.SetReadAction(reg.Address, action);
+        hooked_.push_back(reg.Address);
+    };
+    auto write = [&](const TIORegisterRef& reg, TWriteAction action) {
+        if (!reg.Present()) return;
+        sram.SetWriteAction(reg.Address, action);
+        hooked_.push_back(reg.Address);
+    };
+    read(d.TCNTL, MakeReadAction<&TDbgTimer::ReadTCNTL>(this));
+    read(d.TCNTH, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
+    read(d.ICRL, MakeReadAction<&TDbgTimer::ReadICRL>(this));
+    read(d.ICRH, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
+    const auto temp = MakeWriteAction<&TDbgTimer::WriteTEMP>(this);
+    write(d.TCNTH, temp);
+    write(d.ICRH, temp);
+    for (const TIORegisterRef& high : d.OCRH) write(high, temp);
+    write(d.TCNTL, MakeWriteAction<&TDbgTimer::WriteTCNTL>(this));
+    write(d.ICRL, MakeWriteAction<&TDbgTimer::WriteICRL>(this));
+    write(d.OCRL[0], MakeWriteAction<&TDbgTimer::WriteOCRL<0>>(this));
+    write(d.OCRL[1], MakeWriteAction<&TDbgTimer::WriteOCRL<1>>(this));
+    write(d.OCRL[2], MakeWriteAction<&TDbgTimer::WriteOCRL<2>>(this));
+}
+
+// Hooks hold a raw pointer to this timer: they go when it is rebound or destroyed.
+void TDbgTimer::RemoveHooks() {
+    TSRAM& sram = chip_.Model.SRAM;
+    for (int32_t address : hooked_) {
+        if (address >= sram.SRAMSize) continue;
+        if (sram.ReadActions[address].Object == this) sram.ReadActions[address] = {};
+        if (sram.WriteActions[address].Object == this) sram.WriteActions[address] = {};
+    }
+    hooked_.clear();
+}
+
+// ---- all timers --------------------------------------------------------------------
+
+TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers) {
+    for (int32_t i = 0; i < TCustomTimers::kMaxTimers; ++i)
+        Timers.push_back(std::make_unique<TDbgTimer>(chip, pins, prescalers, i));
+}
+
+void TDbgTimers::Bind(std::vector<std::string>& messages) {
+    for (auto& timer : Timers) timer->Bind(messages);
+}
+
+void TDbgTimers::ResetState() {
+    for (auto& timer : Timers) timer->ResetState();
+}
+
+bool TDbgTimers::Tick() {
+    for (auto& timer : Timers) timer->Tick();
+    return false;
+}
+
+uint64_t TDbgTimers::NextEvent() const {
+    uint64_t next = kNoEvent;
+    for (const auto& timer : Timers) next = std::min(next, timer->NextEvent(Time));
+    return next;
+}
+
+void TDbgTimers::Skip(uint64_t cycles) {
+    for (auto& timer : Timers) timer->Skip(Time, cycles);
+}
+
+} // namespace zk

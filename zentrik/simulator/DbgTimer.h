@@ -1,0 +1,151 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "DbgModel.h"
+#include "DbgPins.h"
+
+namespace zk {
+
+// The run-time state of one timer prescaler.
+struct TDbgTCPrescaler {
+    const TCustomTCPrescaler* Descriptor = nullptr;
+    uint16_t Counter = 0;
+    uint16_t Previous = 0;
+    uint16_t TickMask = 0;   // bit n: the divide-by-2^n output fired in this cycle
+    uint8_t LastClockPin = 0;
+
+    void Reset();
+};
+
+// The chip's prescalers, ticked first of all models in a cycle. While a prescaler counts
+// the CPU clock and no reset is asked for, its count is a function of the cycle.
+class TDbgTCPrescalers : public TDbgModel {
+public:
+    TDbgTCPrescalers(TChip& chip, TDbgPins& pins) : chip_(chip), pins_(pins) {}
+
+    std::vector<TDbgTCPrescaler> Prescalers;
+
+    void Bind(std::vector<std::string>& messages) override;
+    void ResetState() override;
+    bool Tick() override;
+    uint64_t NextEvent() const override;
+    bool Lazy() const override { return true; }
+
+    // The first prescaler serving the timer of that letter; none: a bind message.
+    TDbgTCPrescaler* FindByName(char letter, std::vector<std::string>& messages);
+    // Counts the CPU clock without a pending reset (the fast path can foresee it).
+    bool Steady(const TDbgTCPrescaler& prescaler) const;
+    // The count after the tick of a cycle, while the prescaler stays steady.
+    uint16_t CounterAt(const TDbgTCPrescaler& prescaler, uint64_t cycle) const {
+        return static_cast<uint16_t>(prescaler.Counter - static_cast<uint16_t>(Time - cycle));
+    }
+
+protected:
+    void Skip(uint64_t cycles) override;
+
+private:
+    uint8_t ClockPinLevel(const TDbgTCPrescaler& prescaler);
+
+    TChip& chip_;
+    TDbgPins& pins_;
+};
+
+// One compare channel of a timer.
+struct TCompareChannel {
+    int32_t Compare = 0;
+    int32_t Buffer = 0;
+    int32_t COM = 0;
+    int32_t OCPin = -1;
+    int32_t OCDDRBit = -1;
+    uint8_t OCLevel = 0;
+};
+
+// One timer/counter: counts from its clock source, flags overflow, compare match and
+// capture, drives its output-compare pins and keeps the 16-bit registers behind TEMP.
+class TDbgTimer : public IPinDriver {
+public:
+    TDbgTimer(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers, int32_t index);
+    ~TDbgTimer() override { RemoveHooks(); }
+    TDbgTimer(const TDbgTimer&) = delete;
+    TDbgTimer& operator=(const TDbgTimer&) = delete;
+
+    bool Active = false;
+    int32_t TCNT = 0;
+    int32_t CS = 0;
+    int32_t WGM = 0;
+    std::array<TCompareChannel, 3> Channels{};
+    int32_t ICR = 0;
+    uint8_t TLevel = 0, TPrevious = 0;
+    uint8_t ICPSamples = 0;
+    uint8_t TEMP = 0;
+    bool CountingDown = false;
+    int32_t TOP = -1;
+    bool Counted = false;
+
+    const TCustomTimer& Descriptor() const { return chip_.Components.Timers.Timers[index_]; }
+    void Bind(std::vector<std::string>& messages);
+    void ResetState();
+    void Tick();
+    // The first cycle after now whose tick changes anything observable.
+    uint64_t NextEvent(uint64_t now);
+    void Skip(uint64_t now, uint64_t cycles);
+
+    TPinDrive Drive(int32_t pin) const override;
+    void SetLevel(int32_t pin, int32_t value) override;
+
+private:
+    void ReadRegisters();
+    const TClockSelectEntry* ClockSource() const;
+    const TWaveformMode* Mode() const;
+    void CountStep();
+    void CompareMatch();
+    void CompareAction(int32_t channel);
+    void InputCapture();
+    uint64_t StepsToEvent() const;
+    void MoveCount(uint64_t steps);
+    void Sample(uint64_t cycles, bool running);
+    uint8_t COMCode(int32_t channel) const;
+    void InstallTEMPHooks();
+    void RemoveHooks();
+    uint8_t Byte(const TIORegisterRef& reg) const;
+    int32_t Pair(const TIORegisterRef& low, const TIORegisterRef& high) const;
+    void WritePair(const TIORegisterRef& low, const TIORegisterRef& high, int32_t value);
+    uint8_t ReadTCNTL();
+    uint8_t ReadICRL();
+    uint8_t ReadTEMP() { return TEMP; }
+    void WriteTEMP(uint8_t value) { TEMP = value; }
+    void WriteTCNTL(uint8_t value);
+    void WriteICRL(uint8_t value);
+    template <int Channel>
+    void WriteOCRL(uint8_t value);
+
+    TChip& chip_;
+    TDbgPins& pins_;
+    TDbgTCPrescalers& prescalers_;
+    int32_t index_;
+    TDbgTCPrescaler* prescaler_ = nullptr;
+    std::vector<int32_t> hooked_;       // data addresses whose hooks point here
+    bool skipCount_ = false;            // a compare clear took this cycle's count step
+};
+
+// The timers of the chip as one model, ticked right after the prescalers.
+class TDbgTimers : public TDbgModel {
+public:
+    TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers);
+
+    std::vector<std::unique_ptr<TDbgTimer>> Timers;
+
+    void Bind(std::vector<std::string>& messages) override;
+    void ResetState() override;
+    bool Tick() override;
+    uint64_t NextEvent() const override;
+    bool Lazy() const override { return true; }
+
+protected:
+    void Skip(uint64_t cycles) override;
+};
+
+} // namespace zk
