@@ -109,7 +109,7 @@ TCommandResult RunCommand(const std::string& command, const std::string& input) 
 
 TAvrLibc::TAvrLibc(const std::string& mcu) {
     const TCommandResult defines = RunCommand("avr-gcc -mmcu=" + mcu + " -E -dM -x c -",
-                                       "#include <avr/io.h>\n#include <avr/lock.h>\n");
+                                       "#include <avr/io.h>\n#include <avr/lock.h>\n#include <avr/sleep.h>\n");
     EXPECT_EQ(defines.Status, 0) << defines.Output;
     std::istringstream lines(defines.Output);
     const std::regex define(R"(#define (\w+) (.*))");
@@ -122,7 +122,7 @@ TAvrLibc::TAvrLibc(const std::string& mcu) {
         }
     }
     // Expand every object-like macro through the preprocessor and evaluate it.
-    std::string probe = "#include <avr/io.h>\n#include <avr/lock.h>\n#undef _SFR_IO8\n#undef _SFR_MEM8\n"
+    std::string probe = "#include <avr/io.h>\n#include <avr/lock.h>\n#include <avr/sleep.h>\n#undef _SFR_IO8\n#undef _SFR_MEM8\n"
                         "#undef _SFR_IO16\n#undef _SFR_MEM16\n";
     for (const std::string& name : names) probe += "ZK_" + name + " " + name + "\n";
     const TCommandResult expanded = RunCommand("avr-gcc -mmcu=" + mcu + " -E -P -x c -", probe);

@@ -8,8 +8,11 @@
 
 namespace zk::test {
 
-// The three supplied chips.
-inline const std::vector<std::string> kChipNames = {"AT90S2313", "ATMega163", "ATMega128"};
+// The supplied chips.
+inline const std::vector<std::string> kChipNames = {
+    "AT90S1200", "AT90S2313", "AT90S2323", "AT90S2343", "AT90S2333", "AT90S4433", "AT90S4414",
+    "AT90S8515", "AT90S4434", "AT90S8535", "ATtiny10",  "ATtiny11",  "ATtiny12",  "ATtiny15",
+    "ATtiny22",  "ATMega161", "ATMega163", "ATMega323", "ATMega103", "ATMega603", "ATMega128"};
 
 std::filesystem::path ChipDescriptionPath(const std::string& chip);
 std::string ReadTextFile(const std::filesystem::path& path);

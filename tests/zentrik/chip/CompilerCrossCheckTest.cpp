@@ -1,5 +1,6 @@
 // Whole projects compiled for real chips must give the very words that the GNU assembler
 // and linker for AVR make of a hand-written listing of the same program.
+#include "ChipTestSupport.h"
 #include "CompilerFixture.h"
 
 #include "../workspace/DataTableFixture.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 namespace zk::test {
@@ -217,6 +219,43 @@ TEST(CompilerCrossCheckTest, DriverReportsAnErrorOnOneLine) {
     EXPECT_EQ(RunTool("'" + driver + "' '" + project + "' --chip NoSuchChip", log), 1 << 8);
     const std::string text = ReadText(log);
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
+// Every supplied chip compiles a project with an interrupt label and runs it. The reset
+// vector shows the family the chip's name gives: RJMP over the one-word vectors of the
+// AT90S and ATtiny chips, JMP over the two-word vectors of the ATmega chips.
+TEST(CompilerCrossCheckTest, EverySuppliedChipCompilesAndRuns) {
+    const std::string tools = ZK_TOOLS_BINARY_DIR;
+    const std::regex firstWord(R"(\n\s*0:\s+(?:[0-9a-f]{2} )+\s*(\w+))");
+    const std::regex registers(R"(regs=((?:[0-9a-f]{2} ?){32}))");
+    for (const std::string& chip : kChipNames) {
+        SCOPED_TRACE(chip);
+        const auto dir = WorkFolder("cross_chip_" + chip);
+        WritePage(dir, "main.alp",
+                  {Vertex(), Field("5->r16"), Label("Loop"), Field("r16--"), Condition("-=", "Loop"), Field("7->r17"),
+                   Label("Done"), Jump("Done"), Label("I:INT0"), Field("RETI")});
+        const fs::path log = dir / "tools.log";
+        const std::string project = (dir / "main.alp").string(), hex = (dir / "main.hex").string();
+        ASSERT_EQ(RunTool("'" + tools + "/zentrik-compile/zentrik-compile' '" + project + "' --chip " + chip, log), 0)
+            << ReadText(log);
+
+        ASSERT_EQ(RunTool("avr-objdump -D -m avr '" + hex + "'", log), 0) << ReadText(log);
+        std::smatch m;
+        const std::string listing = ReadText(log);
+        ASSERT_TRUE(std::regex_search(listing, m, firstWord)) << listing;
+        std::string lower = chip;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(m[1].str(), lower.rfind("atmega", 0) == 0 ? "jmp" : "rjmp");
+
+        ASSERT_EQ(RunTool("'" + tools + "/zentrik-sim/zentrik-sim' --chip " + chip + " --hex '" + hex +
+                              "' --max-cycles 1000 2>/dev/null",
+                          log),
+                  0)
+            << ReadText(log);
+        const std::string state = ReadText(log);
+        ASSERT_TRUE(std::regex_search(state, m, registers)) << state;
+        EXPECT_EQ(m[1].str().substr(16 * 3, 5), "00 07") << state;
+    }
 }
 
 } // namespace
