@@ -92,7 +92,7 @@ std::string TTimerSetter::GetSummary(TSetterRecord& record) const {
     for (std::size_t c = 0; c < 3; ++c)
         if (Shown(record, t.COM[c][0]))
             text += "\r\n" + comNames[c] + " : " +
-                    std::string(COMBehaviourText(t.COMBehaviour(mode, record[comBytes[c]])));
+                    std::string(COMBehaviourText(t.COMBehaviour(mode, record[comBytes[c]], static_cast<int32_t>(c))));
     const std::array<int32_t, 6> options = {t.CTC, t.ICNC, t.ICES, t.FOC[0], t.FOC[1], t.FOC[2]};
     const std::array<std::string, 6> captions = {"Clear on Compare Match", "Input Caprure Noise Cleaner", "",
                                                  ForceACaption(), "Force Output Compare B",
@@ -134,7 +134,7 @@ std::vector<TSetterControl> TTimerSetter::Controls(const TSetterRecord& buffer) 
     for (std::size_t c = 0; c < 3; ++c) {
         TSetterControl com = field(comNames[c], comBytes[c], c == 0 ? t.COMCaption : "", t.COM[c][0]);
         com.Hint = c == 0 ? "COM" + t.ChannelAName : "";
-        com.Texts = t.COMList(mode).Texts;
+        com.Texts = t.COMList(mode, static_cast<int32_t>(c)).Texts;
         controls.push_back(com);
     }
     controls.push_back(field("CTCCheckBox", TimerByte::CTC, "Clear on Compare Match", t.CTC));

@@ -172,7 +172,7 @@ struct TDescriptors {
     const TCustomTimer& Timer(int n) const { return Chip.Components.Timers.Timers[static_cast<std::size_t>(n)]; }
     int CS(int n, const std::string& text) const { return Choice(Timer(n).ClockSelectList(Chip.Components.CPU).Texts, text); }
     int Mode(int n, const std::string& text) const { return Choice(Timer(n).WaveformModeList().Texts, text); }
-    int COM(int n, int mode, const std::string& text) const { return Choice(Timer(n).COMList(mode).Texts, text); }
+    int COM(int n, int mode, const std::string& text) const { return Choice(Timer(n).COMList(mode, 0).Texts, text); }
 };
 
 TEST(SetterCrossCheck, ATMega128RegistersHoldTheDatasheetModes) {
