@@ -2,10 +2,13 @@
 
 #include "AlgorithmAVRForm.h"
 #include "HelpWindow.h"
+#include "PageViewer.h"
 #include "StatusPanel.h"
 #include "ToolIcons.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/ui/PrintView.h"
+#include "zentrik/workspace/ui/QtCanvas.h"
 #include "common/CodePage.h"
 
 #include <QApplication>
@@ -20,12 +23,14 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zk {
@@ -67,12 +72,19 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
     std::function<void(QMouseEvent*)> OnPress, OnMove, OnRelease, OnDoubleClick;
-    std::function<void()> OnPaint;
+    std::function<void(ICanvas&)> OnPaint;
     std::function<void(int)> OnWheel;
+    std::function<void(QSize)> OnResize;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        if (OnPaint) OnPaint();
+    void paintEvent(QPaintEvent* e) override {
+        if (!OnPaint) return;
+        QPainter painter(this);
+        TQtCanvas canvas(painter, e->rect());
+        OnPaint(canvas);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        if (OnResize) OnResize(e->size());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (OnPress) OnPress(e);
@@ -184,11 +196,20 @@ QAction* TMainWindow::Button(C component, QToolBar* bar, std::function<void()> h
     return action;
 }
 
-void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db) {
+void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, QPrinter& printer) {
     controller_ = &controller;
     family_ = &family;
     ui_ = &ui;
     db_ = &db;
+    printer_ = &printer;
+    viewer_ = std::make_unique<TPageViewer>(db, *paintBox_);
+    viewer_->Painted = [this](int highestRow) {
+        const QSignalBlocker block(yScroll_);
+        yScroll_->setRange(0, std::max({highestRow, yScroll_->value(), 1}));
+    };
+    viewer_->SetSize(paintBox_->width(), paintBox_->height());
+    controller.BindViews(viewer_.get(), nullptr);
+    controller.BindPrinting(this);
     BuildMenus();
     BuildDebugMenus();
     BuildToolBars();
@@ -208,7 +229,8 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
             [this](int value) { Command([this, value] { controller_->ScrollToRow(value); }); });
 
     auto* box = static_cast<TPaintBox*>(paintBox_);
-    box->OnPaint = [this] { Command([this] { controller_->Paint(); }); };
+    box->OnPaint = [this](ICanvas& canvas) { Command([&] { controller_->PaintOn(canvas); }); };
+    box->OnResize = [this](QSize size) { viewer_->SetSize(size.width(), size.height()); };
     box->OnPress = [this](QMouseEvent* e) {
         const bool right = e->button() == Qt::RightButton;
         const QPoint at = e->position().toPoint();
@@ -433,10 +455,34 @@ void TMainWindow::Beep() { QApplication::beep(); }
 
 void TMainWindow::ShowStatusMessage(const std::string& text) { message_->SetText(FromCore(text)); }
 
-void TMainWindow::SetCaption(const std::string& file) {
-    const QString title = QString::fromStdString(family_ ? family_->GetProgramTitle() : std::string("Zentrik"));
-    setWindowTitle(file.empty() ? title : title + QStringLiteral(" - ") + QString::fromStdString(file));
+int TMainWindow::Count() const { return tabs_->count(); }
+
+int TMainWindow::Selected() const { return tabs_->currentIndex(); }
+
+int TMainWindow::Add(const std::string& text) {
+    const QSignalBlocker block(tabs_);
+    return tabs_->addTab(QString::fromStdString(text));
 }
+
+void TMainWindow::Remove(int tab) {
+    const QSignalBlocker block(tabs_);
+    tabs_->removeTab(tab);
+}
+
+void TMainWindow::Select(int tab) {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(tab);
+}
+
+void TMainWindow::SetText(int tab, const std::string& text) { tabs_->setTabText(tab, QString::fromStdString(text)); }
+
+std::string TMainWindow::ProgramTitle() const {
+    return family_ ? family_->GetProgramTitle() : std::string("Zentrik");
+}
+
+void TMainWindow::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
+
+void TMainWindow::Print(IPrintableView& view) { PrintView(view, *printer_, paintBox_->logicalDpiX()); }
 
 void TMainWindow::ShowHelp() {
     if (!help_) help_ = new THelpWindow(this);

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QLabel;
+class QPrinter;
 class QMenu;
 class QScrollBar;
 class QTabBar;
@@ -19,19 +21,26 @@ namespace zk {
 
 class TAlgorithmAVRForm;
 class THelpWindow;
+class TPageViewer;
 class TStatusPanel;
 
 // Zentrik's one window: menus of both layouts, tool bars, page tabs over the page view, status
 // bar and keyboard map. Every handler is a call of the controller; the window keeps no state of
 // its own beyond what the menu state says.
-class TMainWindow final : public QMainWindow, public IMainWindow, public IMenuStateSink, public IStatusSink {
+class TMainWindow final : public QMainWindow,
+                          public IMainWindow,
+                          public IMenuStateSink,
+                          public IStatusSink,
+                          public IPageTabs,
+                          public ICaption,
+                          public IPrinting {
     Q_OBJECT
 public:
     TMainWindow();
     ~TMainWindow() override;
 
     // Builds menus, tool bars and the key map over the controller; called once, before Start.
-    void Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db);
+    void Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, QPrinter& printer);
 
     QTabBar& Tabs() { return *tabs_; }
     QWidget& PaintBox() { return *paintBox_; }
@@ -41,8 +50,6 @@ public:
     QMenu& PopupMenu() { return *popup_; }
     QTimer& BlinkTimer() { return blink_; }
     THelpWindow* Help() const { return help_; }
-    // Caption: the program title, with " - " and the project's file when one is open.
-    void SetCaption(const std::string& file);
     // Opens the help contents in the current language.
     void ShowHelp();
     // Writes AutoLoad and Language; only at exit.
@@ -61,6 +68,21 @@ public:
     // IStatusSink
     void Beep() override;
     void ShowStatusMessage(const std::string& text) override;
+
+    // IPageTabs, over the tab bar; changes made here are not the user's and say nothing.
+    int Count() const override;
+    int Selected() const override;
+    int Add(const std::string& text) override;
+    void Remove(int tab) override;
+    void Select(int tab) override;
+    void SetText(int tab, const std::string& text) override;
+
+    // ICaption
+    std::string ProgramTitle() const override;
+    void SetCaption(const std::string& text) override;
+
+    // IPrinting, on the printer the print dialog set up.
+    void Print(IPrintableView& view) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +108,8 @@ private:
     TAlgorithmAVRForm* family_ = nullptr;
     IUi* ui_ = nullptr;
     TDB* db_ = nullptr;
+    QPrinter* printer_ = nullptr;
+    std::unique_ptr<TPageViewer> viewer_;
     std::array<QAction*, kComponentCount> actions_{};
     QList<QMenu*> editMenus_, debugMenus_;
     QToolBar* mainToolBar_ = nullptr;

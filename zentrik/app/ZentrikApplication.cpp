@@ -18,17 +18,10 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     family_ = std::make_unique<TAlgorithmAVRForm>(*ui_, tools_, chip_);
     db_.SetVersionString(TAlgorithmAVRForm::PageVersionText());
     db_.ObjectHook = [this](TEObj& object) { family_->ConvertObject(object); };
-    TTabPages::THooks hooks{
-        [this] { controller_->LoadDesktop(); },
-        [this] { family_->SetChipName({}); },
-        [this](const std::string& file) { window_->SetCaption(file); },
-        [this]() -> TRFile& { return controller_->RFile(); },
-        [this](const std::string& text) { ui_->ShowError(text); }};
-    pages_ = std::make_unique<TTabPages>(db_, window_->Tabs(), std::move(hooks));
-    controller_ = std::make_unique<TController>(db_, *ui_, *pages_, *family_, tools_, *window_);
+    controller_ = std::make_unique<TController>(db_, *ui_, *window_, *window_, *family_, tools_, *window_);
     tools_.SetSink(window_.get());
-    window_->Bind(*controller_, *family_, *ui_, db_);
-    window_->SetCaption({});
+    window_->Bind(*controller_, *family_, *ui_, db_, qtUi_->Printer());
+    window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
 

@@ -2,7 +2,6 @@
 #include "AlgorithmAVRForm.h"
 #include "MainWindow.h"
 #include "QtUi.h"
-#include "TabPages.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
@@ -52,7 +51,6 @@ private:
     TChipBoxes chipBoxes_{ui_};
     TChip chip_{&chipBoxes_};
     std::unique_ptr<TAlgorithmAVRForm> family_;
-    std::unique_ptr<TTabPages> pages_;
     std::unique_ptr<TController> controller_;
 };
 

@@ -34,7 +34,7 @@ constexpr C kNotYetAvailable[] = {
     C::EnviromentOptionsMenu, C::ProjectOptionsMenu, C::EnviromentOptionsPopUpmenu,
     C::ProjectOptionsPopUpMenu, C::UnInstallMenu, C::AboutMenu, C::TemplatesMenu,
     C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
-    C::DebugTimersMenu, C::DebugInterruptsMenu, C::ToPrinterMenu, C::ToMetafileMenu};
+    C::DebugTimersMenu, C::DebugInterruptsMenu};
 
 // Commands without an action: present in the form, never shown.
 constexpr C kHidden[] = {C::ReopenMenu, C::GenerateChipMenu, C::GenerateHelpMenu,

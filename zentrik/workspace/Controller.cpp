@@ -3,9 +3,11 @@
 #include "AlgorithmForm.h"
 #include "AlgorithmTools.h"
 #include "DB.h"
+#include "Metafile.h"
 #include "MessageContext.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
+#include "common/CodePage.h"
 
 #include <algorithm>
 #include <climits>
@@ -50,10 +52,12 @@ TPlacement ClampToArea(TPlacement p, const TPlacement& area) {
     return p;
 }
 
-TController::TController(TDB& db, IUi& ui, IPages& pages, IFamilyOperations& family,
+TController::TController(TDB& db, IUi& ui, IPageTabs& tabs, ICaption& caption, IFamilyOperations& family,
                          TAlgorithmTools& tools, IMainWindow& window)
-    : db_(db), ui_(ui), pages_(pages), family_(family), tools_(tools), window_(window),
-      rfile_(db, ui, pages) {}
+    : db_(db), ui_(ui), caption_(caption), family_(family), tools_(tools), window_(window),
+      pages_(db, ui, tabs, caption, owner_), rfile_(db, ui, pages_) {}
+
+void TController::TPageOwner::ClearChip() { controller_.family_.SetChipName({}); }
 
 void TController::BindViews(IAlgorithmView* algorithm, IDataTableView* dataTable) {
     editor_ = algorithm ? algorithm : &nullEditor_;
@@ -349,6 +353,7 @@ bool TController::ClosePage() {
         db_.CloseAll();
         tools_.DisableDocumentCommands();
         Mode = kNoProject;
+        caption_.SetCaption(caption_.ProgramTitle());
     }
     return true;
 }
@@ -366,9 +371,10 @@ void TController::CloseProject() {
 }
 
 void TController::SelectTab(int tab) {
-    if (tab < 0 || tab == pages_.SelectedTab()) return;
+    TPg* page = PageOnTab(db_, tab);
+    if (!page || tab == pages_.SelectedTab()) return;
     if (!PageChanging()) return;
-    pages_.SelectTab(tab);
+    pages_.SelectPage(*page);
     PageChanged();
 }
 
@@ -444,16 +450,23 @@ void TController::PageChanged() {
 
 void TController::Print() {
     if (!IsOpen() || Mode != kEditing || !printing_) return;
-    if (!ui_.ChoosePrinter()) return;
-    printing_->Print(View);
+    IPrintableView* view = CurrentView().Printable();
+    if (!view || !ui_.ChoosePrinter()) return;
+    printing_->Print(*view);
 }
 
 void TController::PrintToMetafile() {
-    if (!IsOpen() || Mode != kEditing || !printing_) return;
+    if (!IsOpen() || Mode != kEditing) return;
+    IPrintableView* view = CurrentView().Printable();
+    if (!view) return;
     const std::filesystem::path proposal = std::filesystem::path(db_.CurrentPage()->FileName).replace_extension(".wmf");
     auto name = ui_.ChooseFile(TFileDialog::Metafile, proposal.string());
     if (!name) return;
-    printing_->PrintToMetafile(*name, View);
+    try {
+        zk::PrintToMetafile(*view, *name);
+    } catch (const std::exception&) {
+        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(*name) + "\"");
+    }
 }
 
 void TController::BlinkCaret() {
@@ -560,6 +573,11 @@ void TController::MouseUp(int x, int y) { Route(kMode0, [=](IAlgorithmView& v) {
 void TController::Paint() {
     Route(kAnyButNoProject, [](IAlgorithmView& v) { v.Paint(); }, [](IDataTableView& v) { v.Paint(); }, false);
 }
+void TController::PaintOn(ICanvas& canvas) {
+    if (!IsOpen() || Mode == kNoProject) return;
+    CurrentView().PaintOn(canvas);
+}
+
 void TController::ShowCurrentObject() {
     Route(kAnyButNoProject, [](IAlgorithmView& v) { v.ShowCurrentObject(); },
           [](IDataTableView& v) { v.ShowCurrentObject(); }, false);

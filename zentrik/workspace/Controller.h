@@ -1,4 +1,5 @@
 #pragma once
+#include "DBPages.h"
 #include "RFile.h"
 #include "Views.h"
 
@@ -13,19 +14,6 @@ class TAlgorithmTools;
 class TDB;
 class TIniFile;
 class TPg;
-
-// The page tabs as the controller drives them.
-class IPages : public IPageHost {
-public:
-    // Adds an empty page on a new tab and selects it; false (already reported) when it fails.
-    virtual bool NewPage() = 0;
-    // Closes the current page after its save question; false when that was cancelled.
-    virtual bool ClosePage() = 0;
-    virtual void SaveAllPages() = 0;
-    // Makes the page current, giving it a tab when it has none.
-    virtual void SelectPage(TPg& page) = 0;
-    virtual void SelectTab(int tab) = 0;
-};
 
 // The main window's position and size in pixels.
 struct TPlacement {
@@ -50,12 +38,11 @@ public:
     virtual void RequestClose() = 0;
 };
 
-// Print and metafile output of the current view.
+// Printing on the printer the print dialog set up.
 class IPrinting {
 public:
     virtual ~IPrinting() = default;
-    virtual void Print(int view) = 0;
-    virtual void PrintToMetafile(const std::string& fileName, int view) = 0;
+    virtual void Print(IPrintableView& view) = 0;
 };
 
 // Commands of the debugging layout, handed to the processor family.
@@ -68,8 +55,8 @@ class TController {
 public:
     enum : uint8_t { kEditing = 0, kSimulating = 1, kMonitor = 2, kDragging = 3, kNoProject = 4 };
 
-    TController(TDB& db, IUi& ui, IPages& pages, IFamilyOperations& family, TAlgorithmTools& tools,
-                IMainWindow& window);
+    TController(TDB& db, IUi& ui, IPageTabs& tabs, ICaption& caption, IFamilyOperations& family,
+                TAlgorithmTools& tools, IMainWindow& window);
 
     uint8_t View = 1;   // 1 algorithm, 0 data table
     uint8_t Mode = kNoProject;
@@ -80,6 +67,7 @@ public:
     IAlgorithmView& Editor() { return *editor_; }
     IDataTableView& DataTable() { return *dataTable_; }
     TRFile& RFile() { return rfile_; }
+    TDBPages& Pages() { return pages_; }
     bool IsOpen() const;
 
     // Commands with their own logic.
@@ -155,7 +143,10 @@ public:
     void MouseDown(int x, int y, bool shift, bool right);
     void MouseMove(int x, int y, bool buttonDown);
     void MouseUp(int x, int y);
+    // Asks the current view to repaint itself.
     void Paint();
+    // The current view paints on Canvas (the window's paint event).
+    void PaintOn(ICanvas& canvas);
     void RefreshViews();
     void ShowCurrentObject();
     void ShowCursorObject();
@@ -193,12 +184,26 @@ private:
     void SelectTab(int tab);
     bool SaveChangedPages();
 
+    // What the page tabs ask of the controller and the family.
+    class TPageOwner final : public IPageOwner {
+    public:
+        explicit TPageOwner(TController& controller) : controller_(controller) {}
+        void LoadDesktop() override { controller_.LoadDesktop(); }
+        void ClearChip() override;
+        void PageOpened() override { controller_.Mode = kEditing; }
+
+    private:
+        TController& controller_;
+    };
+
     TDB& db_;
     IUi& ui_;
-    IPages& pages_;
+    ICaption& caption_;
     IFamilyOperations& family_;
     TAlgorithmTools& tools_;
     IMainWindow& window_;
+    TPageOwner owner_{*this};
+    TDBPages pages_;
     TRFile rfile_;
     IAlgorithmView nullEditor_;
     IDataTableView nullDataTable_;

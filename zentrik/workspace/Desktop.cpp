@@ -74,7 +74,7 @@ void TController::SaveDesktop() {
         dataTable_->SaveWidths(ini);
         ini.UpdateFile();
     } catch (const std::exception&) {
-        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + name + "\"");
+        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(name) + "\"");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "MessageContext.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
+#include "common/CodePage.h"
 
 #include <filesystem>
 
@@ -26,7 +27,7 @@ std::string FullName(const std::string& name) {
 void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name) {
     // A damaged or newer file says why before the box that names it.
     if (dynamic_cast<const EMessage*>(&error)) ui.ShowError(error.what());
-    ui.ShowError(AlgorithmText(AlgMsg::kCanNotOpenFile) + " \" " + name + " \"");
+    ui.ShowError(AlgorithmText(AlgMsg::kCanNotOpenFile) + " \" " + CodePage::FromUtf8(name) + " \"");
 }
 
 bool TRFile::Open() {

@@ -3,6 +3,8 @@
 
 namespace zk {
 
+class ICanvas;
+class IPrintableView;
 class TIniFile;
 
 // The commands both views take: the algorithm editor and the data table. Until a view is
@@ -44,7 +46,11 @@ public:
     virtual void ShiftEndKey() {}
     virtual void MouseDown(int /*x*/, int /*y*/, bool /*shift*/, bool /*right*/) {}
     virtual void MouseMove(int /*x*/, int /*y*/, bool /*buttonDown*/) {}
+    // Asks for a repaint; the painting itself comes with PaintOn.
     virtual void Paint() {}
+    virtual void PaintOn(ICanvas&) {}
+    // The view as print and metafile output see it; nothing when it cannot be printed.
+    virtual IPrintableView* Printable() { return nullptr; }
     // Redraws the page from the model.
     virtual void Refresh() {}
     virtual void Show() {}

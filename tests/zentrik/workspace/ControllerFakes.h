@@ -1,4 +1,5 @@
 #pragma once
+#include "FakePageTabs.h"
 #include "ScriptedUi.h"
 
 #include "zentrik/workspace/AlgorithmForm.h"
@@ -6,6 +7,7 @@
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/Print.h"
 #include "zentrik/workspace/RFile.h"
 #include "common/IniFile.h"
 
@@ -60,15 +62,20 @@ public:
     void SetReadOnly(bool on) override { Add(on ? "ReadOnly" : "Editable"); }
     void ShowCursorObject() override { Add("ShowCursorObject"); }
     char CursorKind() const override { return Kind; }
+    IPrintableView* Printable() override { return &page_; }
 
     bool UndoAvailable = true;
     char Kind = 'F';
 
-protected:
-    void Add(const std::string& what) const { calls_.push_back(Who() + "." + what); }
-    virtual std::string Who() const { return "editor"; }
-
 private:
+    // A page of one line.
+    struct TPage : IPrintableView {
+        int PaintPage(ICanvas& canvas, const TCellGeometry& cells) override {
+            canvas.Line({0, 0}, {cells.CellWidth, cells.CellHeight});
+            return 1;
+        }
+    } page_;
+    void Add(const std::string& what) const { calls_.push_back("editor." + what); }
     TCalls& calls_;
 };
 
@@ -142,64 +149,10 @@ private:
     TCalls& calls_;
 };
 
-// Page tabs over the project alone: the tab order is the page order of TDB.
-class TFakePages : public IPages {
+class TFakeWindow : public IMainWindow, public ICaption {
 public:
-    TFakePages(TDB& db, std::function<TRFile&()> files, std::function<void()> loadDesktop)
-        : db_(db), files_(std::move(files)), loadDesktop_(std::move(loadDesktop)) {}
-
-    int TabCount() const override { return db_.PageCount(); }
-    int SelectedTab() const override { return selected_; }
-    bool OpenPage(const std::string& name) override {
-        TPg& page = db_.OpenPage(name);
-        if (page.TabIndex < 0) page.TabIndex = db_.PageCount() - 1;
-        selected_ = page.TabIndex;
-        Opened.push_back(std::filesystem::path(name).filename().string());
-        return page.TabIndex == 0;
-    }
-    void SetTabText(int, const std::string&) override {}
-    void LoadDesktop() override { loadDesktop_(); }
-    void ClearChip() override {}
-    bool NewPage() override {
-        selected_ = db_.PageCount();
-        db_.NewPage(selected_);
-        return true;
-    }
-    bool ClosePage() override {
-        TPg* page = db_.CurrentPage();
-        if (page && page->Changed && !files_().QuerySave()) return false;
-        db_.ClosePageByTab(selected_);
-        selected_ = std::min(selected_, db_.PageCount() - 1);
-        db_.SelectPageByTab(selected_);
-        ++Closed;
-        return true;
-    }
-    void SaveAllPages() override {
-        const int current = selected_;
-        for (int tab = 0; tab < TabCount(); ++tab) {
-            db_.SelectPageByTab(tab);
-            files_().Save();
-        }
-        SelectTab(current);
-    }
-    void SelectPage(TPg& page) override { SelectTab(page.TabIndex); }
-    void SelectTab(int tab) override {
-        selected_ = tab;
-        db_.SelectPageByTab(tab);
-    }
-
-    std::vector<std::string> Opened;
-    int Closed = 0;
-
-private:
-    TDB& db_;
-    std::function<TRFile&()> files_;
-    std::function<void()> loadDesktop_;
-    int selected_ = -1;
-};
-
-class TFakeWindow : public IMainWindow {
-public:
+    std::string ProgramTitle() const override { return "Zentrik for AVR"; }
+    void SetCaption(const std::string& text) override { Caption = text; }
     std::string ReadSettings() override { return AutoLoad; }
     TPlacement Placement() const override { return Current; }
     void SetPlacement(const TPlacement& placement) override { Current = placement; }
@@ -207,6 +160,7 @@ public:
     void RequestClose() override { ++CloseRequests; }
 
     std::string AutoLoad;
+    std::string Caption;
     TPlacement Current{10, 20, 800, 600};
     int CloseRequests = 0;
 };
@@ -223,14 +177,14 @@ struct TControllerRig {
     TRecordingEditor Editor{Calls};
     TRecordingDataTable DataTable{Calls};
     TFakeWindow Window;
-    TController* ControllerPtr = nullptr;
-    TFakePages Pages{Db, [this]() -> TRFile& { return ControllerPtr->RFile(); },
-                     [this] { ControllerPtr->LoadDesktop(); }};
-    TController Controller{Db, Ui, Pages, Family, Tools, Window};
+    TFakeTabs Tabs;
+    TController Controller{Db, Ui, Tabs, Window, Family, Tools, Window};
 
-    TControllerRig() {
-        ControllerPtr = &Controller;
-        Controller.BindViews(&Editor, &DataTable);
+    TControllerRig() { Controller.BindViews(&Editor, &DataTable); }
+    // Makes the page on Tab current, as a click on it does.
+    void SelectTab(int tab) {
+        Tabs.Select(tab);
+        Controller.PageChanged();
     }
 };
 

@@ -121,7 +121,7 @@ TEST_F(ControllerTest, RoutesByModeAndView) {
                 EXPECT_EQ(refreshes_.Count > before, acts && route.Refresh);
                 if (mode == 4) {
                     rig_.Db.OpenPage((folder_ / "proj.alp").string()).TabIndex = 0;
-                    rig_.Pages.SelectTab(0);
+                    rig_.SelectTab(0);
                 }
             }
 }
@@ -214,7 +214,7 @@ TEST_F(ControllerTest, CloseAsksForEveryChangedPageInTabOrder) {
     ASSERT_EQ(rig_.Db.PageCount(), 3);
     rig_.Db.Page(1)->Changed = true;
     rig_.Db.Page(2)->Changed = true;
-    rig_.Pages.SelectTab(0);
+    rig_.SelectTab(0);
     rig_.Ui.Answers = {IUi::TAnswer::No, IUi::TAnswer::Cancel};
     EXPECT_FALSE(rig_.Controller.CloseQuery());
     EXPECT_EQ(rig_.Ui.Questions.size(), 2u);
@@ -223,14 +223,14 @@ TEST_F(ControllerTest, CloseAsksForEveryChangedPageInTabOrder) {
 
     // The cancelled page stays in front. Saying Ok saves both, and the window closes on the
     // page that was current.
-    EXPECT_EQ(rig_.Pages.SelectedTab(), 2);
-    rig_.Pages.SelectTab(0);
+    EXPECT_EQ(rig_.Tabs.SelectedTab, 2);
+    rig_.SelectTab(0);
     rig_.Ui.Questions.clear();
     rig_.Ui.Answers = {IUi::TAnswer::Ok, IUi::TAnswer::Ok};
     EXPECT_TRUE(rig_.Controller.CloseQuery());
     EXPECT_EQ(rig_.Ui.Questions.size(), 2u);
     EXPECT_FALSE(rig_.Db.IsAnyPageChanged());
-    EXPECT_EQ(rig_.Pages.SelectedTab(), 0);
+    EXPECT_EQ(rig_.Tabs.SelectedTab, 0);
 }
 
 TEST_F(ControllerTest, CloseProjectAnsweredNoChangesNothing) {
@@ -297,13 +297,10 @@ TEST_F(ControllerTest, ToggleViewIsRefusedDuringADragAndWithoutAProject) {
     EXPECT_EQ(CallsOf("table.").back(), "table.Show");
 }
 
-TEST_F(ControllerTest, PrintAsksForThePrinterAndMetafileProposesTheName) {
+TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     struct TPrinting : IPrinting {
-        std::vector<std::string> Jobs;
-        void Print(int view) override { Jobs.push_back("print " + std::to_string(view)); }
-        void PrintToMetafile(const std::string& name, int view) override {
-            Jobs.push_back(fs::path(name).filename().string() + " " + std::to_string(view));
-        }
+        int Jobs = 0;
+        void Print(IPrintableView&) override { ++Jobs; }
     } printing;
     OpenProject();
     rig_.Controller.BindPrinting(&printing);
@@ -311,10 +308,22 @@ TEST_F(ControllerTest, PrintAsksForThePrinterAndMetafileProposesTheName) {
     rig_.Controller.Print();
     rig_.Ui.Print = true;
     rig_.Controller.Print();
+    EXPECT_EQ(printing.Jobs, 1);
+    EXPECT_EQ(rig_.Ui.PrintDialogs, 2);
+
     rig_.Ui.Chosen = (folder_ / "out.wmf").string();
     rig_.Controller.PrintToMetafile();
-    EXPECT_EQ(printing.Jobs, (std::vector<std::string>{"print 1", "out.wmf 1"}));
     EXPECT_EQ(fs::path(rig_.Ui.Starts.back()).filename(), "proj.wmf");
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "out.wmf").substr(0, 4), "\xD7\xCD\xC6\x9A");
+    // A metafile that cannot be written says so.
+    rig_.Ui.Chosen = (folder_ / "missing" / "out.wmf").string();
+    rig_.Controller.PrintToMetafile();
+    ASSERT_EQ(rig_.Ui.Errors.size(), 1u);
+
+    // The data table cannot print yet; outside editing nothing prints.
+    rig_.Controller.View = 0;
+    rig_.Controller.Print();
+    rig_.Controller.View = 1;
     rig_.Controller.Mode = TController::kSimulating;
     rig_.Controller.Print();
     EXPECT_EQ(rig_.Ui.PrintDialogs, 2);

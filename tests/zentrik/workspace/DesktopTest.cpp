@@ -36,8 +36,8 @@ protected:
 TEST_F(DesktopTest, ANewFileHoldsWindowPagesFamilyAndWidthsInOrder) {
     for (const char* name : {"proj.alp", "a.alg", "b.alg"}) WritePage(name);
     Open();
-    rig_.Pages.OpenPage((folder_ / "a.alg").string());
-    rig_.Pages.OpenPage((folder_ / "b.alg").string());
+    rig_.Controller.Pages().OpenPage((folder_ / "a.alg").string());
+    rig_.Controller.Pages().OpenPage((folder_ / "b.alg").string());
     rig_.Family.Chip = "ATMega163";
     rig_.Window.Current = {10, 20, 800, 600};
     rig_.Controller.SaveDesktop();
@@ -74,7 +74,7 @@ TEST_F(DesktopTest, AMissingPageCostsOnlyThatPage) {
                  "[DataTableWidths]\r\nWidths=40,41\r\n");
     Open();
     EXPECT_EQ(rig_.Ui.Errors, std::vector<std::string>{AlgorithmText(3) + " \" gone.alg \""});
-    EXPECT_EQ(rig_.Pages.Opened, (std::vector<std::string>{"proj.alp", "b.alg"}));
+    EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "b"}));
     EXPECT_EQ(rig_.Family.Chip, "ATMega163");
     EXPECT_EQ(rig_.DataTable.Widths, "40,41");
 }
@@ -86,7 +86,7 @@ TEST_F(DesktopTest, PageNamesAreBareNamesFoundWithoutRegardToCase) {
     WriteDesktop("[Pages]\r\nCount=5\r\nPage1=SUB.ALG\r\nPage2=../" + folder_.filename().string() +
                  "/outside.alg\r\nPage3=inner/deep.alg\r\nPage4=\r\n");
     Open();
-    EXPECT_EQ(rig_.Pages.Opened, (std::vector<std::string>{"proj.alp", "sub.alg"}));
+    EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "sub"}));
     EXPECT_EQ(rig_.Ui.Errors.size(), 2u);
 }
 
@@ -94,14 +94,14 @@ TEST_F(DesktopTest, ACyrillicPageNameRoundTrips) {
     const std::string name = "страница.alg";
     for (const std::string& page : {std::string("proj.alp"), name}) WritePage(page);
     Open();
-    rig_.Pages.OpenPage((folder_ / name).string());
+    rig_.Controller.Pages().OpenPage((folder_ / name).string());
     rig_.Controller.SaveDesktop();
     EXPECT_NE(Desktop().find("Page1=" + CodePage::FromUtf8(name) + "\r\n"), std::string::npos);
 
     test::TControllerRig again;
     again.Window.AutoLoad = (folder_ / "proj.alp").string();
     again.Controller.Startup();
-    EXPECT_EQ(again.Pages.Opened, (std::vector<std::string>{"proj.alp", name}));
+    EXPECT_EQ(again.Tabs.Texts, (std::vector<std::string>{"proj", "страница"}));
 }
 
 TEST_F(DesktopTest, TheCountIsOnlyABound) {
@@ -109,13 +109,13 @@ TEST_F(DesktopTest, TheCountIsOnlyABound) {
     WritePage("a.alg");
     WriteDesktop("[Pages]\r\nCount=2147483647\r\nPage1=a.alg\r\n");
     Open();
-    EXPECT_EQ(rig_.Pages.Opened, (std::vector<std::string>{"proj.alp", "a.alg"}));
+    EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "a"}));
     // A page beyond the count is not opened.
     test::TControllerRig other;
     WriteDesktop("[Pages]\r\nCount=1\r\nPage1=a.alg\r\n");
     other.Window.AutoLoad = (folder_ / "proj.alp").string();
     other.Controller.Startup();
-    EXPECT_EQ(other.Pages.Opened, std::vector<std::string>{"proj.alp"});
+    EXPECT_EQ(other.Tabs.Texts, std::vector<std::string>{"proj"});
 }
 
 TEST_F(DesktopTest, AnUnusableWindowSizeTakesTheDefaultPlacement) {
