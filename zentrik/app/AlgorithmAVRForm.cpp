@@ -49,6 +49,7 @@ std::string TAlgorithmAVRForm::GetChipName() { return chip_.GetChipName(); }
 
 std::vector<std::string> TAlgorithmAVRForm::InterruptVectorNames() const {
     std::vector<std::string> names;
+    if (chip_.GetChipName().empty()) return names;
     const auto& vectors = chip_.Model.Interrupts;
     const size_t n = std::min(vectors.size(), static_cast<size_t>(TChip::kMaxVectors));
     for (size_t i = 0; i < n; ++i) names.push_back(vectors[i].Name);

@@ -28,6 +28,14 @@ public:
     bool CanUndo() const override { return UndoAvailable; }
     void Find() override { Add("Find"); }
     void SearchAgain() override { Add("SearchAgain"); }
+    bool CanCut() const override { return Ready; }
+    bool CanPaste() const override { return Ready; }
+    bool CanInsert(TInsert) const override { return Ready; }
+    bool IsStopPointCommandEnabled() const override { return Ready; }
+    void ToggleLongBranch() override { Add("ToggleLongBranch"); }
+    void DeleteAllStopPoints() override { Add("DeleteAllStopPoints"); }
+    void ChainUp() override { Add("ChainUp"); }
+    void EditVector(int dx, int dy) override { Add("EditVector " + std::to_string(dx) + " " + std::to_string(dy)); }
     void DeleteSelected() override { Add("DeleteSelected"); }
     void Copy() override { Add("Copy"); }
     void Cut() override { Add("Cut"); }
@@ -65,6 +73,8 @@ public:
     IPrintableView* Printable() override { return &page_; }
 
     bool UndoAvailable = true;
+    // Clipboard, insertion and stop-point tests all say yes.
+    bool Ready = false;
     char Kind = 'F';
 
 private:
