@@ -47,18 +47,6 @@ QString FromCore(const std::string& text) { return QString::fromStdString(CodePa
 
 QSettings Settings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik")); }
 
-bool IsToolButton(C component) {
-    static const auto buttons = [] {
-        std::array<bool, kComponentCount> result{};
-        size_t i = 0;
-#define ZK_IS_BUTTON(name, english, russian) result[i++] = std::string_view(#name).ends_with("ToolButton");
-        ZK_ALGORITHM_COMPONENTS(ZK_IS_BUTTON)
-#undef ZK_IS_BUTTON
-        return result;
-    }();
-    return buttons[static_cast<size_t>(component)];
-}
-
 // The page view's canvas: white, "Courier New"; mouse and paint go to the controller.
 class TPaintBox final : public QWidget {
 public:

@@ -110,6 +110,9 @@
     X(CloseDebugToolButton, "Close Simulator", "Закрыть симулятор") \
     X(ToggleAlgorithmDataDebugToolButton, "Toggle Algorithm/Data Table", "Переключить Алгоритм/Таблица данных")
 
+#include <cstddef>
+#include <string_view>
+
 namespace zk {
 
 enum class TComponent : int {
@@ -120,5 +123,15 @@ enum class TComponent : int {
 };
 
 inline constexpr int kComponentCount = static_cast<int>(TComponent::Count);
+
+// A tool button's text is its hint; a menu item's is its caption.
+constexpr bool IsToolButton(TComponent component) {
+    constexpr std::string_view kNames[] = {
+#define ZK_COMPONENT_NAME(name, english, russian) #name,
+        ZK_ALGORITHM_COMPONENTS(ZK_COMPONENT_NAME)
+#undef ZK_COMPONENT_NAME
+    };
+    return kNames[static_cast<size_t>(component)].ends_with("ToolButton");
+}
 
 } // namespace zk
