@@ -184,12 +184,13 @@ QAction* TMainWindow::Button(C component, QToolBar* bar, std::function<void()> h
     return action;
 }
 
-void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, QPrinter& printer) {
+void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db,
+                       std::function<QPrinter&()> printer) {
     controller_ = &controller;
     family_ = &family;
     ui_ = &ui;
     db_ = &db;
-    printer_ = &printer;
+    printer_ = std::move(printer);
     viewer_ = std::make_unique<TPageViewer>(db, *paintBox_);
     viewer_->Painted = [this](int highestRow) {
         const QSignalBlocker block(yScroll_);
@@ -470,7 +471,7 @@ std::string TMainWindow::ProgramTitle() const {
 
 void TMainWindow::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
 
-void TMainWindow::Print(IPrintableView& view) { PrintView(view, *printer_, paintBox_->logicalDpiX()); }
+void TMainWindow::Print(IPrintableView& view) { PrintView(view, printer_(), paintBox_->logicalDpiX()); }
 
 void TMainWindow::ShowHelp() {
     if (!help_) help_ = new THelpWindow(this);

@@ -40,7 +40,8 @@ public:
     ~TMainWindow() override;
 
     // Builds menus, tool bars and the key map over the controller; called once, before Start.
-    void Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, QPrinter& printer);
+    // Printer gives the printer the print dialog set up, made when first asked for.
+    void Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, std::function<QPrinter&()> printer);
 
     QTabBar& Tabs() { return *tabs_; }
     QWidget& PaintBox() { return *paintBox_; }
@@ -108,7 +109,7 @@ private:
     TAlgorithmAVRForm* family_ = nullptr;
     IUi* ui_ = nullptr;
     TDB* db_ = nullptr;
-    QPrinter* printer_ = nullptr;
+    std::function<QPrinter&()> printer_;
     std::unique_ptr<TPageViewer> viewer_;
     std::array<QAction*, kComponentCount> actions_{};
     QList<QMenu*> editMenus_, debugMenus_;

@@ -9,25 +9,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
-from Xlib import X, display, protocol
+from Xlib import display
 
-
-def find_window(d, title):
-    net_name = d.intern_atom("_NET_WM_NAME")
-    utf8 = d.intern_atom("UTF8_STRING")
-    pending = [d.screen().root]
-    while pending:
-        window = pending.pop()
-        try:
-            prop = window.get_full_property(net_name, utf8)
-            if prop is not None and prop.value.decode("utf-8", "replace") == title:
-                return window
-            pending.extend(window.query_tree().children)
-        except Exception:
-            continue
-    return None
+from xwindow import request_close, wait_for_window
 
 
 def fail(message):
@@ -49,20 +34,10 @@ def main():
     try:
         d = display.Display()
         title = "Zentrik for AVR - " + first
-        window = None
-        deadline = time.time() + 30
-        while window is None and time.time() < deadline:
-            window = find_window(d, title)
-            if window is None:
-                time.sleep(0.2)
+        window = wait_for_window(d, title, 30)
         if window is None:
             fail("no window titled " + title)
-        protocols = d.intern_atom("WM_PROTOCOLS")
-        delete = d.intern_atom("WM_DELETE_WINDOW")
-        event = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        window.send_event(event, event_mask=X.NoEventMask)
-        d.flush()
+        request_close(d, window)
         code = process.wait(timeout=30)
     finally:
         if process.poll() is None:
