@@ -114,8 +114,7 @@ void TController::NewProject() {
     CommitEdit();
     ClearTextSelection();
     if (!pages_.NewPage()) return;
-    editor_->TakePage();
-    dataTable_->TakePage();
+    TakePage();
     Mode = kEditing;
     RefreshViews();
     if (db_.CurrentPage()->TabIndex == 0) {
@@ -131,30 +130,29 @@ void TController::Open() {
     CommitEdit();
     ClearTextSelection();
     if (!rfile_.Open()) return;
-    editor_->TakePage();
-    dataTable_->TakePage();
+    TakePage();
     RefreshViews();
     ShowView();
     Paint();
     UpdateMenus();
 }
 
-void TController::Save() {
+void TController::SaveWith(bool (TRFile::*save)()) {
     if (!IsOpen()) return;
     ClearTextSelection();
     CommitEdit();
-    rfile_.Save();
+    (rfile_.*save)();
     Paint();
     UpdateMenus();
 }
 
-void TController::SaveAs() {
-    if (!IsOpen()) return;
-    ClearTextSelection();
-    CommitEdit();
-    rfile_.SaveAs();
-    Paint();
-    UpdateMenus();
+void TController::Save() { SaveWith(&TRFile::Save); }
+
+void TController::SaveAs() { SaveWith(&TRFile::SaveAs); }
+
+void TController::TakePage() {
+    editor_->TakePage();
+    dataTable_->TakePage();
 }
 
 void TController::SaveAll() {
@@ -311,8 +309,7 @@ void TController::ShowView() {
 
 void TController::ShowErrorObject(TPg& page, int algorithmView, int objectOffset, int caret, bool linkError) {
     pages_.SelectPage(page);
-    editor_->TakePage();
-    dataTable_->TakePage();
+    TakePage();
     View = static_cast<uint8_t>(algorithmView ? 1 : 0);
     if (View == 1)
         editor_->ShowError(objectOffset, caret, linkError);
@@ -325,8 +322,7 @@ void TController::ShowExecutionPoint(int position, TPg& page, bool stoppedByErro
     if (!IsOpen()) return;
     if (db_.CurrentPage() != &page) {
         pages_.SelectPage(page);
-        editor_->TakePage();
-        dataTable_->TakePage();
+        TakePage();
     }
     View = 1;
     editor_->ShowExecutionPoint(position, stoppedByError);
@@ -346,8 +342,7 @@ bool TController::ClosePage() {
     editor_->ClearTextSelection();
     if (!pages_.ClosePage()) return false;
     if (pages_.TabCount() > 0) {
-        editor_->TakePage();
-        dataTable_->TakePage();
+        TakePage();
         ShowView();
     } else {
         db_.CloseAll();
@@ -420,8 +415,7 @@ void TController::Startup() {
         // An empty name fails like a missing file, without a message.
         if (name.empty()) throw std::runtime_error("no project");
         rfile_.LoadProject(name);
-        editor_->TakePage();
-        dataTable_->TakePage();
+        TakePage();
         RefreshViews();
         ShowView();
         UpdateMenus();
@@ -443,8 +437,7 @@ bool TController::PageChanging() {
 void TController::PageChanged() {
     if (!IsOpen() || Mode == kNoProject) return;
     db_.SelectPageByTab(pages_.SelectedTab());
-    editor_->TakePage();
-    dataTable_->TakePage();
+    TakePage();
     ShowView();
 }
 

@@ -183,6 +183,9 @@ private:
     void Pumping(const std::function<void()>& command);
     void SelectTab(int tab);
     bool SaveChangedPages();
+    void SaveWith(bool (TRFile::*save)());
+    // Both views take the page that became current.
+    void TakePage();
 
     // What the page tabs ask of the controller and the family.
     class TPageOwner final : public IPageOwner {
