@@ -10,22 +10,22 @@
 
 namespace zk {
 
-THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)) {
+THelpWindow::THelpWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)), contents_(new QPushButton(this)) {
     setWindowTitle(QStringLiteral("Zentrik"));
     auto* back = new QPushButton(QStringLiteral("<"), this);
     auto* forward = new QPushButton(QStringLiteral(">"), this);
-    auto* contents = new QPushButton(QStringLiteral("Contents"), this);
     back->setEnabled(false);
     forward->setEnabled(false);
     connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
     connect(forward, &QPushButton::clicked, browser_, &QTextBrowser::forward);
-    connect(contents, &QPushButton::clicked, this, [this] { ShowContents(language_); });
+    connect(contents_, &QPushButton::clicked, this, [this] { ShowContents(language_); });
     connect(browser_, &QTextBrowser::backwardAvailable, back, &QPushButton::setEnabled);
     connect(browser_, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(back);
     buttons->addWidget(forward);
-    buttons->addWidget(contents);
+    buttons->addWidget(contents_);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -40,6 +40,7 @@ QString THelpWindow::ContentsFile(char language) {
 
 void THelpWindow::ShowContents(char language) {
     language_ = language;
+    contents_->setText(language == 'R' ? QStringLiteral("Содержание") : QStringLiteral("Contents"));
     browser_->setSource(QUrl::fromLocalFile(ContentsFile(language)));
     browser_->clearHistory();
 }

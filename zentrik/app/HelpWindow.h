@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+class QPushButton;
 class QTextBrowser;
 
 namespace zk {
@@ -20,6 +21,7 @@ public:
 
 private:
     QTextBrowser* browser_;
+    QPushButton* contents_;
     char language_ = 'E';
 };
 
