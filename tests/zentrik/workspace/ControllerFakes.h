@@ -132,6 +132,10 @@ public:
         return ProgrammerOk;
     }
     std::string GetCompileReport() override { return "Report"; }
+    bool SelectChipType() override {
+        Call("SelectChipType");
+        return ChipChanged;
+    }
     void SetChipName(const std::string& name) override {
         Call("SetChipName " + name);
         Chip = name;
@@ -146,6 +150,7 @@ public:
 
     std::string Chip;
     bool ProgrammerOk = true;
+    bool ChipChanged = false;
     std::string Failing;   // the operation that raises
     std::string HookOn;
     std::function<void()> Hook;

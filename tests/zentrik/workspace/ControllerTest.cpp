@@ -286,6 +286,26 @@ TEST_F(ControllerTest, ScrollingStopsAtTheOriginAndRepaints) {
     EXPECT_EQ(CallsOf("table.").back(), "table.Refresh");
 }
 
+TEST_F(ControllerTest, ChipSelectionAndEnableDisableMarkThePageChanged) {
+    OpenProject();
+    rig_.Controller.SelectChip();
+    EXPECT_FALSE(rig_.Db.IsPageChanged());
+    rig_.Family.ChipChanged = true;
+    rig_.Controller.SelectChip();
+    EXPECT_TRUE(rig_.Db.IsPageChanged());
+    rig_.Db.SetChanged(false);
+    rig_.Controller.View = 0;
+    rig_.Controller.EnableDisable();
+    EXPECT_TRUE(rig_.Db.IsPageChanged());
+    // Neither acts while simulating.
+    rig_.Db.SetChanged(false);
+    rig_.Controller.Mode = TController::kSimulating;
+    rig_.Controller.SelectChip();
+    rig_.Controller.EnableDisable();
+    EXPECT_FALSE(rig_.Db.IsPageChanged());
+    EXPECT_EQ(CallsOf("family.").size(), 2u);
+}
+
 TEST_F(ControllerTest, ToggleViewIsRefusedDuringADragAndWithoutAProject) {
     OpenProject();
     rig_.Controller.Mode = TController::kDragging;
