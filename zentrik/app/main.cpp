@@ -1,17 +1,10 @@
-#include "zentrik/workspace/MessageContext.h"
+#include "ZentrikApplication.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    zk::TMessageContext messages;
-    zk::TMessageScope scope(messages);
-    QMainWindow window;
-    window.setWindowTitle("Zentrik");
-    window.statusBar();
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication qt(argc, argv);
+    zk::TZentrikApplication zentrik;
+    zentrik.Start();
+    return qt.exec();
 }

@@ -63,8 +63,11 @@ void TCustomCPU::SaveToIni(TIniFile& ini) const {
 }
 
 void TCustomCPU::LoadFromIni(const TIniFile& ini) {
-    ClockFrequency = ini.ReadInteger("CPU", "Clock Frequency", 4000000);
-    OperatingVoltage = static_cast<uint8_t>(ini.ReadInteger("CPU", "Operating Voltage", 0));
+    // The file is outside input: a clock of 0 would divide later.
+    const int32_t clock = ini.ReadInteger("CPU", "Clock Frequency", kDefaultClock);
+    ClockFrequency = clock >= 1 && clock <= kMaxClock ? clock : kDefaultClock;
+    const int32_t vcc = ini.ReadInteger("CPU", "Operating Voltage", 0);
+    OperatingVoltage = static_cast<uint8_t>(vcc == 1 ? 1 : 0);
 }
 
 void T_PullUp::Resolve(const TResolveContext& context) {

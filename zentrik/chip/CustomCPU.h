@@ -16,7 +16,9 @@ class TCustomCPU {
 public:
     TIORegisterRef RAMPZ;
     TIORegisterRef SREG;
-    int32_t ClockFrequency = 4000000;   // Hz
+    static constexpr int32_t kDefaultClock = 4000000;
+    static constexpr int32_t kMaxClock = 20000000;
+    int32_t ClockFrequency = kDefaultClock;   // Hz
     // Watchdog time-outs of the longest prescaler choice (2048K cycles) in ms, at 5 V
     // and at 3 V, as the description writes them.
     int32_t InternalClock5V = 0;
@@ -35,6 +37,7 @@ public:
     std::string ClockText() const;
 
     void SaveToIni(TIniFile& ini) const;
+    // A clock outside 1 Hz..20 MHz reads as the default, a voltage other than 0 or 1 as 0.
     void LoadFromIni(const TIniFile& ini);
 };
 

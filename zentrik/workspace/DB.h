@@ -1,4 +1,6 @@
 #pragma once
+#include "Version.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -205,7 +207,7 @@ std::string BackupFileName(const std::string& name);
 // The open project.
 class TDB {
 public:
-    static constexpr const char* kDefaultVersionText = "Zentrik for AVR. Version 4.0";
+    static inline const std::string kDefaultVersionText = std::string(kAvrPageVersionPrefix) + VersionText;
     using TObjectHook = std::function<void(TEObj&)>;
 
     explicit TDB(TColumnCounts columns = AvrColumnCounts());

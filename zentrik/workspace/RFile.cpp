@@ -4,6 +4,7 @@
 #include "MessageContext.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
+#include "common/CodePage.h"
 
 #include <filesystem>
 
@@ -23,6 +24,12 @@ std::string FullName(const std::string& name) {
 
 } // namespace
 
+void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name) {
+    // A damaged or newer file says why before the box that names it.
+    if (dynamic_cast<const EMessage*>(&error)) ui.ShowError(error.what());
+    ui.ShowError(AlgorithmText(AlgMsg::kCanNotOpenFile) + " \" " + CodePage::FromUtf8(name) + " \"");
+}
+
 bool TRFile::Open() {
     TPg* page = db_.CurrentPage();
     auto name = ui_.ChooseFile(host_.TabCount() == 0 ? TFileDialog::OpenProject : TFileDialog::Open,
@@ -41,11 +48,7 @@ void TRFile::LoadProject(const std::string& name) {
     try {
         if (host_.OpenPage(name)) host_.LoadDesktop();
     } catch (const std::exception& error) {
-        if (!name.empty()) {
-            // A damaged or newer file says why before the box that names it.
-            if (dynamic_cast<const EMessage*>(&error)) ui_.ShowError(error.what());
-            ui_.ShowError(AlgorithmText(AlgMsg::kCanNotOpenFile) + " \" " + name + " \"");
-        }
+        if (!name.empty()) ReportOpenFailure(ui_, error, name);
         if (host_.SelectedTab() == 0) host_.ClearChip();
         throw;
     }

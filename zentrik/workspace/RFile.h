@@ -1,6 +1,7 @@
 #pragma once
 #include "Ui.h"
 
+#include <exception>
 #include <string>
 
 namespace zk {
@@ -21,6 +22,10 @@ public:
     // Clears the chip selection (the empty chip name).
     virtual void ClearChip() = 0;
 };
+
+// Says why a page could not be opened: the file's own message when it has one, then the name
+// (a file-system name, shown in the code page of the messages).
+void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name);
 
 // The file commands: open, save, save as and the save question.
 class TRFile {

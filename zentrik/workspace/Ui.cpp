@@ -8,6 +8,7 @@ const TFileDialogSpec& FileDialogSpec(TFileDialog dialog) {
         {"Algorithms (*.alg)|*.alg", "alg", false},
         {"Project algorithms (*.alp)|*.alp", "alp", true},
         {"Algorithms (*.alg)|*.alg", "alg", true},
+        {"Metafiles (*.wmf)|*.wmf", "wmf", true},
     };
     return specs[static_cast<int>(dialog)];
 }

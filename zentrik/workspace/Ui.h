@@ -5,7 +5,7 @@
 namespace zk {
 
 // File dialogs of the file commands.
-enum class TFileDialog { OpenProject, Open, SaveProject, Save };
+enum class TFileDialog { OpenProject, Open, SaveProject, Save, Metafile };
 
 struct TFileDialogSpec {
     const char* Filter;
@@ -27,6 +27,14 @@ public:
     virtual TAnswer AskOkNoCancel(const std::string& text) = 0;
     // The chosen file name, nothing when cancelled.
     virtual std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string& start) = 0;
+    // Plain message box with an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Information box with an OK button.
+    virtual void ShowInformation(const std::string& text) = 0;
+    // Question box with Yes and No; true for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    // The print dialog; true when the user chose to print.
+    virtual bool ChoosePrinter() = 0;
 };
 
 } // namespace zk

@@ -1,3 +1,4 @@
+#include "FakePageTabs.h"
 #include "PageFixtures.h"
 #include "ScriptedUi.h"
 #include "tests/support/TestFiles.h"
@@ -19,24 +20,7 @@ namespace fs = std::filesystem;
 using test::TScriptedUi;
 using TTexts = std::vector<std::string>;
 
-class TFakeTabs final : public IPageTabs {
-public:
-    int Count() const override { return static_cast<int>(Texts.size()); }
-    int Selected() const override { return SelectedTab; }
-    int Add(const std::string& text) override {
-        Texts.push_back(text);
-        return Count() - 1;
-    }
-    void Remove(int tab) override {
-        Texts.erase(Texts.begin() + tab);
-        if (SelectedTab >= Count()) SelectedTab = Count() - 1;
-    }
-    void Select(int tab) override { SelectedTab = tab; }
-    void SetText(int tab, const std::string& text) override { Texts.at(static_cast<size_t>(tab)) = text; }
-
-    TTexts Texts;
-    int SelectedTab = -1;
-};
+using test::TFakeTabs;
 
 class TFakeWindow final : public ICaption, public IPageOwner {
 public:

@@ -1,28 +1,48 @@
 #pragma once
 #include "zentrik/workspace/Ui.h"
 
-#include <optional>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace zk::test {
 
-// Answers from a script and records every box.
+// Answers from a script and records every box, in order of arrival.
 class TScriptedUi : public IUi {
 public:
     void ShowError(const std::string& text) override { Errors.push_back(text); }
     TAnswer AskOkNoCancel(const std::string& text) override {
         Questions.push_back(text);
-        return Answer;
+        if (Answers.empty()) return Answer;
+        const TAnswer answer = Answers.front();
+        Answers.pop_front();
+        return answer;
     }
-    std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string&) override {
+    std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string& start) override {
         Dialogs.push_back(dialog);
+        Starts.push_back(start);
         return Chosen;
     }
-    std::vector<std::string> Errors, Questions;
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    void ShowInformation(const std::string& text) override { Informations.push_back(text); }
+    bool AskYesNo(const std::string& text) override {
+        Questions.push_back(text);
+        return Yes;
+    }
+    bool ChoosePrinter() override {
+        ++PrintDialogs;
+        return Print;
+    }
+
+    std::vector<std::string> Errors, Questions, Messages, Informations, Starts;
     std::vector<TFileDialog> Dialogs;
+    // Answers to the save questions: the queue first, then Answer.
+    std::deque<TAnswer> Answers;
     TAnswer Answer = TAnswer::Cancel;
     std::optional<std::string> Chosen;
+    bool Yes = true;
+    bool Print = true;
+    int PrintDialogs = 0;
 };
 
 } // namespace zk::test

@@ -1,0 +1,312 @@
+#include "tests/support/TestFiles.h"
+#include "tests/zentrik/workspace/ControllerFakes.h"
+#include "tests/zentrik/workspace/PageFixtures.h"
+
+#include "zentrik/app/HelpWindow.h"
+#include "zentrik/app/StatusPanel.h"
+#include "zentrik/app/ZentrikApplication.h"
+#include "common/CodePage.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QScreen>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+using C = TComponent;
+
+class MainWindowUi : public testing::Test {
+protected:
+    MainWindowUi() : folder_(test::FreshTestFolder()) {
+        // Each test runs in a process of its own, so the settings file is its own too.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
+    }
+
+    static QSettings Settings() {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik"));
+    }
+    fs::path SettingsFile() const { return folder_ / "config" / "Zentrik.conf"; }
+
+    void Seed(const QString& language, const std::string& autoLoad) {
+        QSettings settings = Settings();
+        if (!language.isNull()) settings.setValue("General/Language", language);
+        settings.setValue("General/AutoLoad", QString::fromStdString(autoLoad));
+    }
+
+    std::string WriteProject(const std::string& desktop) {
+        test::WriteFile((folder_ / "proj.alp").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+        test::WriteFileBytes(folder_ / "proj.ini", desktop);
+        return (folder_ / "proj.alp").string();
+    }
+
+    TZentrikApplication& Start() {
+        app_ = std::make_unique<TZentrikApplication>(&ui_);
+        app_->Start();
+        window_ = &app_->Window();
+        window_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
+        return *app_;
+    }
+
+    fs::path folder_;
+    test::TScriptedUi ui_;
+    std::unique_ptr<TZentrikApplication> app_;
+    TMainWindow* window_ = nullptr;
+};
+
+TEST_F(MainWindowUi, LanguageComesFromItsFirstLetterAndSettingsAreWrittenAtExit) {
+    struct TCase {
+        const char* Stored;
+        char Language;
+        const char* FileMenu;
+    };
+    const TCase cases[] = {{nullptr, 'E', "File"}, {"Russian", 'R', "Файл"}, {"r", 'R', "Файл"}, {"x", 'E', "File"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored ? c.Stored : "none");
+        fs::remove_all(folder_ / "config");
+        if (c.Stored) Seed(QString::fromUtf8(c.Stored), {});
+        Start();
+        EXPECT_EQ(app_->Family().Language(), c.Language);
+        EXPECT_EQ(window_->Action(C::FileMenu)->text().toStdString(), c.FileMenu);
+        EXPECT_EQ(fs::exists(SettingsFile()), c.Stored != nullptr);
+        window_->close();
+        EXPECT_FALSE(window_->isVisible());
+        QSettings settings = Settings();
+        EXPECT_EQ(settings.value("General/Language").toString(), QString(QLatin1Char(c.Language)));
+        EXPECT_EQ(settings.value("General/AutoLoad").toString(), QString());
+        app_.reset();
+    }
+}
+
+TEST_F(MainWindowUi, AMissingProjectSaysSoOnceAndLeavesNoProject) {
+    Seed("E", (folder_ / "gone.alp").string());
+    Start();
+    EXPECT_EQ(ui_.Errors.size(), 1u);
+    EXPECT_FALSE(window_->Action(C::SaveMenu)->isEnabled());
+    EXPECT_FALSE(window_->Action(C::CompileToolButton)->isEnabled());
+    EXPECT_TRUE(window_->Action(C::OpenMenu)->isEnabled());
+    EXPECT_EQ(window_->Placement(), window_->DefaultPlacement());
+    EXPECT_EQ(window_->windowTitle(), "Zentrik for AVR");
+}
+
+TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOnScreen) {
+    test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    const std::string project = WriteProject(
+        "[MainWindow]\r\nLeft=-50\r\nTop=-60\r\nWidth=3000\r\nHeight=2000\r\n[Pages]\r\nCount=2\r\nPage1=b.alg\r\n");
+    Seed("E", project);
+    Start();
+    EXPECT_EQ(window_->windowTitle().toStdString(), "Zentrik for AVR - " + project);
+    ASSERT_EQ(window_->Tabs().count(), 2);
+    EXPECT_EQ(window_->Tabs().tabText(1), "b");
+    const QRect screen = window_->screen()->availableGeometry();
+    const TPlacement placement = window_->Placement();
+    EXPECT_EQ(placement, (TPlacement{screen.x(), screen.y(), screen.width(), screen.height()}));
+    EXPECT_TRUE(window_->Action(C::SaveMenu)->isEnabled());
+
+    window_->close();
+    EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
+    EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Page1=b.alg"), std::string::npos);
+}
+
+TEST_F(MainWindowUi, CaptionsOnTheActionsFollowTheLanguage) {
+    Start();
+    for (char letter : {'R', 'E', 'R'}) {
+        app_->Family().SetLanguage(letter);
+        for (int i = 0; i < kComponentCount; ++i) {
+            const C component = static_cast<C>(i);
+            QAction* action = window_->Action(component);
+            ASSERT_NE(action, nullptr) << i;
+            std::string expected = letter == 'E' ? TAlgorithmTools::EnglishText(component) : TAlgorithmTools::RussianText(component);
+            if (component == C::InterruptVectorsMenu) expected = CodePage::FromUtf8(letter == 'E' ? "Interrupts" : "Прерывания");
+            const QString shown = IsToolButton(component) ? action->toolTip() : action->text();
+            EXPECT_EQ(shown.toStdString(), CodePage::ToUtf8(expected)) << letter << " " << i;
+        }
+    }
+}
+
+// The shortcuts of both layouts with the call each one makes.
+TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
+    Start();
+    test::TCalls calls;
+    test::TRecordingEditor editor(calls);
+    editor.Ready = true;
+    editor.Kind = 'C';
+    TController& controller = app_->Controller();
+    controller.BindViews(&editor, nullptr);
+    controller.NewProject();
+    ui_.Messages.clear();
+    struct TKey {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Call;   // a recorded view call, or a family box
+    };
+    const TKey editing[] = {
+        {Qt::Key_X, Qt::ControlModifier, "editor.Cut"},
+        {Qt::Key_C, Qt::ControlModifier, "editor.Copy"},
+        {Qt::Key_V, Qt::ControlModifier, "editor.Paste"},
+        {Qt::Key_Delete, Qt::ControlModifier, "editor.DeleteSelected"},
+        {Qt::Key_Backspace, Qt::AltModifier, "editor.Undo"},
+        {Qt::Key_F, Qt::ControlModifier, "editor.Find"},
+        {Qt::Key_F3, Qt::NoModifier, "editor.SearchAgain"},
+        {Qt::Key_T, Qt::AltModifier, "editor.Insert"},
+        {Qt::Key_S, Qt::AltModifier, "editor.Insert"},
+        {Qt::Key_F4, Qt::NoModifier, "editor.EnableDisable"},
+        {Qt::Key_F2, Qt::NoModifier, "editor.ToggleAsMacro"},
+        {Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, "editor.ToggleLongBranch"},
+        {Qt::Key_F5, Qt::NoModifier, "editor.AddDeleteStopPoint"},
+        {Qt::Key_F5, Qt::ControlModifier, "editor.DeleteAllStopPoints"},
+        {Qt::Key_F9, Qt::ControlModifier, "Absent \"ExecuteCompiler\""},
+        {Qt::Key_F9, Qt::NoModifier, "Absent \"ExecuteCompiler\""},
+        {Qt::Key_F10, Qt::NoModifier, "Absent \"Reset Chip\""},
+        {Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier, "Absent \"GenerateChipFile\""},
+        // Keyboard-map rows.
+        {Qt::Key_Insert, Qt::ShiftModifier, "editor.Paste"},
+        {Qt::Key_Delete, Qt::ShiftModifier, "editor.Cut"},
+        {Qt::Key_Insert, Qt::ControlModifier, "editor.Copy"},
+        {Qt::Key_PageUp, Qt::NoModifier, "editor.ChainUp"},
+        {Qt::Key_Left, Qt::AltModifier, "editor.EditVector -1 0"},
+        {Qt::Key_Home, Qt::NoModifier, "editor.HomeKey"},
+        {Qt::Key_A, Qt::NoModifier, "editor.KeyPress a"},
+    };
+    const TKey debugging[] = {
+        {Qt::Key_F10, Qt::NoModifier, "Absent \"ResetSimulator\""},
+        {Qt::Key_F9, Qt::NoModifier, "Absent \"RunSimulator\""},
+        {Qt::Key_F2, Qt::NoModifier, "Absent \"StopSimulator\""},
+        {Qt::Key_F7, Qt::NoModifier, "Absent \"TraceIntoSimulator\""},
+        {Qt::Key_F8, Qt::NoModifier, "Absent \"TraceOverSimulator\""},
+        {Qt::Key_F6, Qt::NoModifier, "Absent \"TraceOutSimulator\""},
+        {Qt::Key_F5, Qt::NoModifier, "editor.AddDeleteStopPoint"},
+        {Qt::Key_Up, Qt::NoModifier, "editor.UpKey"},
+    };
+    const auto press = [&](const TKey& key) {
+        SCOPED_TRACE(key.Call);
+        calls.clear();
+        ui_.Messages.clear();
+        QTest::keyClick(window_, key.Key, key.Modifiers);
+        std::vector<std::string> seen;
+        for (const std::string& call : calls)
+            if (call != "editor.CommitEdit" && call != "editor.Refresh" && call != "editor.ShowCursorObject" &&
+                call != "editor.Show" && call != "editor.ReadOnly" && call != "editor.Editable")
+                seen.push_back(call);
+        seen.insert(seen.end(), ui_.Messages.begin(), ui_.Messages.end());
+        EXPECT_EQ(seen, std::vector<std::string>{key.Call});
+        controller.Mode = controller.Mode == TController::kEditing || !app_->Tools().State().DebugLayout
+                              ? TController::kEditing
+                              : TController::kSimulating;
+    };
+    for (const TKey& key : editing) press(key);
+    // F12 switches the view and back.
+    QTest::keyClick(window_, Qt::Key_F12);
+    EXPECT_EQ(controller.View, 0);
+    QTest::keyClick(window_, Qt::Key_F12);
+    EXPECT_EQ(controller.View, 1);
+
+    app_->Tools().ShowDebugLayout();
+    controller.Mode = TController::kSimulating;
+    for (const TKey& key : debugging) press(key);
+    QTest::keyClick(window_, Qt::Key_F12);
+    EXPECT_EQ(controller.View, 0);
+}
+
+TEST_F(MainWindowUi, TabActsOnReleaseAndEditorKeysOnlyInTheAlgorithmView) {
+    Start();
+    test::TCalls calls;
+    test::TRecordingEditor editor(calls);
+    test::TRecordingDataTable table(calls);
+    app_->Controller().BindViews(&editor, &table);
+    app_->Controller().NewProject();
+    calls.clear();
+    QTest::keyPress(window_, Qt::Key_Tab);
+    EXPECT_TRUE(calls.empty());
+    QTest::keyRelease(window_, Qt::Key_Tab);
+    EXPECT_EQ(calls, std::vector<std::string>{"editor.TabKey"});
+    calls.clear();
+    app_->Controller().View = 0;
+    QTest::keyPress(window_, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyRelease(window_, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(window_, Qt::Key_PageUp);
+    EXPECT_EQ(calls, std::vector<std::string>{"table.ShiftTabKey"});
+}
+
+TEST_F(MainWindowUi, TheMessagePanelIsBoldRedThreePixelsIn) {
+    Start();
+    TStatusPanel& panel = window_->MessagePanel();
+    panel.resize(300, 24);
+    panel.SetText("Value out of range");
+    const auto inkOf = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        widget.render(&image);
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        return std::pair{left, right};
+    };
+    const auto [left, right] = inkOf(panel);
+    EXPECT_GE(left, 3);
+    EXPECT_LE(left, 6);
+    // The same text in regular weight is narrower.
+    QLabel regular("Value out of range");
+    regular.setStyleSheet("color: red; background: white");
+    regular.setContentsMargins(3, 0, 0, 0);
+    regular.resize(300, 24);
+    const auto [regularLeft, regularRight] = inkOf(regular);
+    EXPECT_GT(right - left, regularRight - regularLeft);
+    EXPECT_EQ(panel.toolTip(), "Value out of range");
+
+    // The status sink writes it; a double click shows it in a box.
+    window_->ShowStatusMessage(CodePage::FromUtf8("Ошибка"));
+    EXPECT_EQ(panel.Text(), "Ошибка");
+    QTest::mouseDClick(&panel, Qt::LeftButton);
+    EXPECT_EQ(ui_.Errors, std::vector<std::string>{CodePage::FromUtf8("Ошибка")});
+}
+
+TEST_F(MainWindowUi, HelpOpensInTheLanguageAndFollowsASwitch) {
+    Seed("R", {});
+    Start();
+    QTest::keyClick(window_, Qt::Key_F1);
+    ASSERT_NE(window_->Help(), nullptr);
+    EXPECT_TRUE(window_->Help()->isVisible());
+    EXPECT_TRUE(window_->Help()->Browser().source().toLocalFile().endsWith("ru/index.html"));
+    app_->Family().SetLanguage('E');
+    EXPECT_TRUE(window_->Help()->Browser().source().toLocalFile().endsWith("en/index.html"));
+}
+
+TEST(HelpPages, EveryLinkResolves) {
+    for (char language : {'E', 'R'}) {
+        const fs::path folder = fs::path(THelpWindow::ContentsFile(language).toStdString()).parent_path();
+        ASSERT_TRUE(fs::exists(folder / "index.html"));
+        int links = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string html = test::ReadFileBytes(entry.path());
+            for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
+                const size_t start = at + 6;
+                std::string target = html.substr(start, html.find('"', start) - start);
+                target = target.substr(0, target.find('#'));
+                EXPECT_TRUE(fs::exists(folder / target)) << entry.path() << " -> " << target;
+                ++links;
+            }
+        }
+        EXPECT_GT(links, 3);
+    }
+}
+
+} // namespace
+} // namespace zk

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Real-window smoke test, run under xvfb-run: Zentrik reopens the last project from its
+settings, gets a WM_DELETE_WINDOW from the window system, and exits 0 having written AutoLoad
+and the project's desktop file.
+
+usage: zentrik_smoke.py ZENTRIK WRITE_PROJECT WORKDIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+from Xlib import display
+
+from xwindow import request_close, wait_for_window
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def main():
+    zentrik, write_project, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "config"))
+    project = os.path.join(work, "project")
+    subprocess.run([write_project, project, "smoke", "0", "second"], check=True)
+    first = os.path.join(project, "smoke.alp")
+    with open(os.path.join(work, "config", "Zentrik.conf"), "w") as settings:
+        settings.write("[%General]\nLanguage=E\nAutoLoad=" + first + "\n")
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"))
+    process = subprocess.Popen([zentrik], env=env)
+    try:
+        d = display.Display()
+        title = "Zentrik for AVR - " + first
+        window = wait_for_window(d, title, 30)
+        if window is None:
+            fail("no window titled " + title)
+        request_close(d, window)
+        code = process.wait(timeout=30)
+    finally:
+        if process.poll() is None:
+            process.kill()
+    if code != 0:
+        fail("exit code %d" % code)
+    with open(os.path.join(work, "config", "Zentrik.conf")) as settings:
+        text = settings.read()
+    if "AutoLoad=" + first not in text:
+        fail("AutoLoad not written:\n" + text)
+    with open(os.path.join(project, "smoke.ini"), "rb") as desktop:
+        ini = desktop.read()
+    if b"[MainWindow]\r\n" not in ini or b"Page1=second.alg\r\n" not in ini:
+        fail("desktop file not written:\n" + ini.decode("latin-1"))
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

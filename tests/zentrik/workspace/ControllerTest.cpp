@@ -1,0 +1,353 @@
+#include "ControllerFakes.h"
+#include "PageFixtures.h"
+#include "tests/support/TestFiles.h"
+
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TCalls;
+
+// Counts the menu refreshes.
+class TRefreshCounter : public IMenuStateSink {
+public:
+    void ApplyMenuState(const TMenuState&) override { ++Count; }
+    int Count = 0;
+};
+
+class ControllerTest : public testing::Test {
+protected:
+    ControllerTest() { rig_.Tools.SetSink(&refreshes_); }
+
+    // A project of Count pages named proj.alp, p1.alg, p2.alg... in a fresh folder, opened
+    // through the controller as at start-up.
+    void OpenProject(int count = 1) {
+        folder_ = test::FreshTestFolder();
+        for (int i = 0; i < count; ++i) WritePage(i == 0 ? "proj.alp" : "p" + std::to_string(i) + ".alg");
+        std::string pages = "Count=" + std::to_string(count) + "\r\n";
+        for (int i = 1; i < count; ++i) pages += "Page" + std::to_string(i) + "=p" + std::to_string(i) + ".alg\r\n";
+        test::WriteFileBytes(folder_ / "proj.ini", "[Pages]\r\n" + pages);
+        rig_.Window.AutoLoad = (folder_ / "proj.alp").string();
+        rig_.Controller.Startup();
+        rig_.Controller.Mode = TController::kEditing;
+        rig_.Calls.clear();
+    }
+
+    void WritePage(const std::string& name) {
+        test::WriteFile((folder_ / name).string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    }
+
+    // Calls of one kind ("editor." or "family.") only.
+    std::vector<std::string> CallsOf(const std::string& who) const {
+        std::vector<std::string> result;
+        for (const std::string& call : rig_.Calls)
+            if (call.rfind(who, 0) == 0) result.push_back(call);
+        return result;
+    }
+
+    test::TControllerRig rig_;
+    TRefreshCounter refreshes_;
+    fs::path folder_;
+};
+
+// One row: a routed command, the modes it acts in, what each view receives, and whether the
+// menus are refreshed afterwards.
+struct TRoute {
+    const char* Name;
+    std::function<void(TController&)> Command;
+    std::vector<int> Modes;
+    const char* Algorithm;   // nullptr: the algorithm view takes no part
+    const char* DataTable;
+    bool Refresh;
+};
+
+TEST_F(ControllerTest, RoutesByModeAndView) {
+    const TRoute routes[] = {
+        {"Undo", [](TController& c) { c.Undo(); }, {0}, "editor.Undo", "table.Undo", true},
+        {"Find", [](TController& c) { c.Find(); }, {0}, "editor.Find", "table.Find", true},
+        {"Copy", [](TController& c) { c.Copy(); }, {0}, "editor.Copy", "table.Copy", true},
+        {"Insert", [](TController& c) { c.Insert(IAlgorithmView::TInsert::Field); }, {0}, "editor.Insert", nullptr, true},
+        {"ToggleAsMacro", [](TController& c) { c.ToggleAsMacro(); }, {0}, "editor.ToggleAsMacro", nullptr, true},
+        {"KeyPress", [](TController& c) { c.KeyPress('a'); }, {0}, "editor.KeyPress a", "table.KeyPress a", true},
+        {"KeyPress Esc", [](TController& c) { c.KeyPress('\x1b'); }, {}, nullptr, nullptr, false},
+        {"Backspace", [](TController& c) { c.BackspaceKey(); }, {0}, "editor.BackspaceKey", "table.BackspaceKey", true},
+        {"ShiftEnter", [](TController& c) { c.ShiftEnterKey(); }, {0}, "editor.ShiftEnterKey", nullptr, true},
+        {"Insert key", [](TController& c) { c.InsertKey(); }, {0}, nullptr, "table.InsertKey", true},
+        {"ShiftTab", [](TController& c) { c.ShiftTabKey(); }, {0}, nullptr, "table.ShiftTabKey", true},
+        {"Escape", [](TController& c) { c.EscapeKey(); }, {0, 3}, "editor.EscapeKey", "table.EscapeKey", true},
+        {"Left", [](TController& c) { c.LeftKey(); }, {0, 3}, "editor.LeftKey", "table.LeftKey", true},
+        {"Up", [](TController& c) { c.UpKey(); }, {0, 1, 2, 3}, "editor.UpKey", "table.UpKey", true},
+        {"Down", [](TController& c) { c.DownKey(); }, {0, 1, 2, 3}, "editor.DownKey", "table.DownKey", true},
+        {"ShiftUp", [](TController& c) { c.ShiftUpKey(); }, {0}, "editor.ShiftUpKey", nullptr, false},
+        {"ShiftHome", [](TController& c) { c.ShiftHomeKey(); }, {0}, "editor.ShiftHomeKey", nullptr, false},
+        {"MouseDown", [](TController& c) { c.MouseDown(1, 2, false, true); }, {0, 1, 2, 3}, "editor.MouseDown", "table.MouseDown", true},
+        {"MouseMove", [](TController& c) { c.MouseMove(1, 2, false); }, {0, 1, 2, 3}, "editor.MouseMove", nullptr, false},
+        {"MouseUp", [](TController& c) { c.MouseUp(1, 2); }, {0}, "editor.MouseUp", nullptr, false},
+        {"Paint", [](TController& c) { c.Paint(); }, {0, 1, 2, 3}, "editor.Paint", "table.Paint", false},
+        {"AddDeleteStopPoint", [](TController& c) { c.AddDeleteStopPoint(); }, {0, 1}, "editor.AddDeleteStopPoint", nullptr, true},
+        {"BlinkCaret", [](TController& c) { c.BlinkCaret(); }, {0}, "editor.BlinkCaret", nullptr, false},
+    };
+    OpenProject();
+    for (const TRoute& route : routes)
+        for (int mode = 0; mode <= 4; ++mode)
+            for (int view : {1, 0}) {
+                SCOPED_TRACE(std::string(route.Name) + " mode " + std::to_string(mode) + " view " + std::to_string(view));
+                // Mode 4 means that no project is open.
+                test::TControllerRig& r = rig_;
+                if (mode == 4) r.Db.CloseAll();
+                r.Controller.Mode = static_cast<uint8_t>(mode);
+                r.Controller.View = static_cast<uint8_t>(view);
+                r.Calls.clear();
+                const int before = refreshes_.Count;
+                route.Command(r.Controller);
+                const bool acts = std::find(route.Modes.begin(), route.Modes.end(), mode) != route.Modes.end();
+                const char* expected = view == 1 ? route.Algorithm : route.DataTable;
+                std::vector<std::string> received;
+                for (const std::string& call : r.Calls)
+                    if (call.find("CommitEdit") == std::string::npos) received.push_back(call);
+                if (acts && expected) {
+                    EXPECT_EQ(received, std::vector<std::string>{expected});
+                } else {
+                    EXPECT_TRUE(received.empty()) << received.front();
+                }
+                EXPECT_EQ(refreshes_.Count > before, acts && route.Refresh);
+                if (mode == 4) {
+                    rig_.Db.OpenPage((folder_ / "proj.alp").string()).TabIndex = 0;
+                    rig_.SelectTab(0);
+                }
+            }
+}
+
+TEST_F(ControllerTest, AFailedRunStartLeavesEditingWithoutABox) {
+    OpenProject();
+    rig_.Family.Failing = "OpenSimulator";
+    rig_.Controller.RunWithSimulator();
+    EXPECT_EQ(rig_.Controller.Mode, TController::kEditing);
+    EXPECT_EQ(CallsOf("editor.").back(), "editor.ShowCursorObject");
+    EXPECT_NE(std::find(rig_.Calls.begin(), rig_.Calls.end(), "editor.Editable"), rig_.Calls.end());
+    EXPECT_FALSE(rig_.Tools.State().DebugLayout);
+    EXPECT_TRUE(rig_.Ui.Errors.empty());
+    EXPECT_TRUE(rig_.Ui.Messages.empty());
+}
+
+TEST_F(ControllerTest, RunWithSimulatorCompilesSavesAndOpensInTheDebugLayout) {
+    OpenProject();
+    rig_.Controller.RunWithSimulator();
+    EXPECT_EQ(rig_.Controller.Mode, TController::kSimulating);
+    EXPECT_TRUE(rig_.Tools.State().DebugLayout);
+    EXPECT_EQ(CallsOf("family."), (std::vector<std::string>{"family.ExecuteCompiler", "family.OpenSimulator"}));
+    // A second start while simulating is refused.
+    rig_.Calls.clear();
+    rig_.Controller.RunWithSimulator();
+    EXPECT_TRUE(CallsOf("family.").empty());
+    rig_.Controller.CloseSimulator();
+    EXPECT_EQ(rig_.Controller.Mode, TController::kEditing);
+    EXPECT_FALSE(rig_.Tools.State().DebugLayout);
+}
+
+TEST_F(ControllerTest, MonitorCancelReturnsToTheEditingLayout) {
+    OpenProject();
+    rig_.Family.ProgrammerOk = false;
+    rig_.Controller.StartMonitorChip();
+    EXPECT_EQ(rig_.Controller.Mode, TController::kEditing);
+    EXPECT_FALSE(rig_.Tools.State().DebugLayout);
+    EXPECT_EQ(CallsOf("editor.").back(), "editor.Editable");
+    EXPECT_EQ(CallsOf("family.").back(), "family.OpenProgrammer");
+
+    rig_.Family.ProgrammerOk = true;
+    rig_.Controller.StartMonitorChip();
+    EXPECT_EQ(rig_.Controller.Mode, TController::kMonitor);
+    EXPECT_TRUE(rig_.Tools.State().DebugLayout);
+}
+
+TEST_F(ControllerTest, CompileShowsTheReportOnlyAfterASuccess) {
+    OpenProject();
+    rig_.Controller.Compile();
+    ASSERT_EQ(rig_.Ui.Informations.size(), 1u);
+    EXPECT_EQ(rig_.Ui.Informations[0], AlgorithmText(9) + "Report");
+    rig_.Family.Failing = "ExecuteCompiler";
+    rig_.Controller.Compile();
+    EXPECT_EQ(rig_.Ui.Informations.size(), 1u);
+    EXPECT_EQ(CallsOf("editor.").back(), "editor.ShowCursorObject");
+}
+
+TEST_F(ControllerTest, CloseInMode1OnlyEndsTheRun) {
+    OpenProject();
+    rig_.Controller.RunWithSimulator();
+    EXPECT_FALSE(rig_.Controller.CloseQuery());
+    EXPECT_EQ(CallsOf("family.").back(), "family.CloseSimulator");
+    EXPECT_EQ(rig_.Controller.Mode, TController::kEditing);
+    EXPECT_TRUE(rig_.Controller.CloseQuery());
+}
+
+TEST_F(ControllerTest, ACloseWhileACommandPumpsIsCarriedOutOnReturn) {
+    OpenProject();
+    bool allowed = true;
+    rig_.Family.HookOn = "ExecuteCompiler";
+    rig_.Family.Hook = [&] { allowed = rig_.Controller.CloseQuery(); };
+    rig_.Controller.Compile();
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(rig_.Window.CloseRequests, 1);
+
+    // A simulator run is stopped first; the repeated request then ends the simulation only.
+    rig_.Family.HookOn.clear();
+    rig_.Controller.RunWithSimulator();
+    rig_.Family.HookOn = "RunSimulator";
+    rig_.Controller.DebugCommand(TDebugCommand::Run);
+    EXPECT_FALSE(allowed);
+    EXPECT_EQ(CallsOf("family.").back(), "family.StopSimulator");
+    EXPECT_EQ(rig_.Window.CloseRequests, 2);
+    EXPECT_FALSE(rig_.Controller.CloseQuery());
+    EXPECT_EQ(rig_.Controller.Mode, TController::kEditing);
+}
+
+TEST_F(ControllerTest, CloseAsksForEveryChangedPageInTabOrder) {
+    OpenProject(3);
+    ASSERT_EQ(rig_.Db.PageCount(), 3);
+    rig_.Db.Page(1)->Changed = true;
+    rig_.Db.Page(2)->Changed = true;
+    rig_.SelectTab(0);
+    rig_.Ui.Answers = {IUi::TAnswer::No, IUi::TAnswer::Cancel};
+    EXPECT_FALSE(rig_.Controller.CloseQuery());
+    EXPECT_EQ(rig_.Ui.Questions.size(), 2u);
+    EXPECT_EQ(rig_.Db.PageCount(), 3);
+    EXPECT_TRUE(rig_.Db.Page(2)->Changed);
+
+    // The cancelled page stays in front. Saying Ok saves both, and the window closes on the
+    // page that was current.
+    EXPECT_EQ(rig_.Tabs.SelectedTab, 2);
+    rig_.SelectTab(0);
+    rig_.Ui.Questions.clear();
+    rig_.Ui.Answers = {IUi::TAnswer::Ok, IUi::TAnswer::Ok};
+    EXPECT_TRUE(rig_.Controller.CloseQuery());
+    EXPECT_EQ(rig_.Ui.Questions.size(), 2u);
+    EXPECT_FALSE(rig_.Db.IsAnyPageChanged());
+    EXPECT_EQ(rig_.Tabs.SelectedTab, 0);
+}
+
+TEST_F(ControllerTest, CloseProjectAnsweredNoChangesNothing) {
+    OpenProject(3);
+    rig_.Ui.Yes = false;
+    rig_.Controller.CloseProject();
+    EXPECT_EQ(rig_.Db.PageCount(), 3);
+    rig_.Ui.Yes = true;
+    rig_.Db.Page(1)->Changed = true;
+    rig_.Ui.Answers = {IUi::TAnswer::Cancel};
+    rig_.Controller.CloseProject();
+    // The last page closed; the cancelled one and the first stay.
+    EXPECT_EQ(rig_.Db.PageCount(), 2);
+    rig_.Db.Page(1)->Changed = false;
+    rig_.Controller.CloseProject();
+    EXPECT_EQ(rig_.Db.PageCount(), 0);
+    EXPECT_EQ(rig_.Controller.Mode, TController::kNoProject);
+    EXPECT_FALSE(rig_.Tools.State().IsEnabled(TComponent::SaveMenu));
+}
+
+TEST_F(ControllerTest, StartupWithoutAProjectDisablesTheDocumentCommands) {
+    for (const std::string& autoLoad : {std::string(), std::string("/nonexistent/gone.alp")}) {
+        SCOPED_TRACE(autoLoad);
+        test::TControllerRig rig;
+        rig.Window.AutoLoad = autoLoad;
+        rig.Controller.Startup();
+        EXPECT_EQ(rig.Controller.Mode, TController::kNoProject);
+        EXPECT_EQ(rig.Window.Current, rig.Window.DefaultPlacement());
+        EXPECT_FALSE(rig.Tools.State().IsEnabled(TComponent::SaveMenu));
+        EXPECT_TRUE(rig.Tools.State().IsEnabled(TComponent::OpenMenu));
+        // A missing project says so once; no name says nothing.
+        EXPECT_EQ(rig.Ui.Errors.size(), autoLoad.empty() ? 0u : 1u);
+    }
+}
+
+TEST_F(ControllerTest, ScrollingStopsAtTheOriginAndRepaints) {
+    OpenProject();
+    TP0& algorithm = rig_.Db.CurrentPage()->Algorithm;
+    rig_.Controller.Scroll(3, 5);
+    rig_.Controller.Scroll(-10, -2);
+    EXPECT_EQ(algorithm.ScrollColumn, 0);
+    EXPECT_EQ(algorithm.ScrollRow, 3);
+    EXPECT_EQ(CallsOf("editor.").back(), "editor.Refresh");
+    rig_.Controller.Scroll(INT_MAX, INT_MIN);
+    EXPECT_EQ(algorithm.ScrollColumn, INT32_MAX);
+    EXPECT_EQ(algorithm.ScrollRow, 0);
+    // The data table scrolls its own origin; the column bar belongs to the algorithm view.
+    rig_.Controller.View = 0;
+    rig_.Controller.ScrollToRow(7);
+    rig_.Controller.ScrollToColumn(9);
+    EXPECT_EQ(rig_.Db.CurrentPage()->DataTable.ScrollRow, 7);
+    EXPECT_EQ(rig_.Db.CurrentPage()->DataTable.ScrollColumn, 0);
+    EXPECT_EQ(CallsOf("table.").back(), "table.Refresh");
+}
+
+TEST_F(ControllerTest, ChipSelectionAndEnableDisableMarkThePageChanged) {
+    OpenProject();
+    rig_.Controller.SelectChip();
+    EXPECT_FALSE(rig_.Db.IsPageChanged());
+    rig_.Family.ChipChanged = true;
+    rig_.Controller.SelectChip();
+    EXPECT_TRUE(rig_.Db.IsPageChanged());
+    rig_.Db.SetChanged(false);
+    rig_.Controller.View = 0;
+    rig_.Controller.EnableDisable();
+    EXPECT_TRUE(rig_.Db.IsPageChanged());
+    // Neither acts while simulating.
+    rig_.Db.SetChanged(false);
+    rig_.Controller.Mode = TController::kSimulating;
+    rig_.Controller.SelectChip();
+    rig_.Controller.EnableDisable();
+    EXPECT_FALSE(rig_.Db.IsPageChanged());
+    EXPECT_EQ(CallsOf("family.").size(), 2u);
+}
+
+TEST_F(ControllerTest, ToggleViewIsRefusedDuringADragAndWithoutAProject) {
+    OpenProject();
+    rig_.Controller.Mode = TController::kDragging;
+    rig_.Controller.ToggleView();
+    EXPECT_EQ(rig_.Controller.View, 1);
+    rig_.Controller.Mode = TController::kEditing;
+    rig_.Controller.ToggleView();
+    EXPECT_EQ(rig_.Controller.View, 0);
+    EXPECT_EQ(CallsOf("table.").back(), "table.Show");
+}
+
+TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
+    struct TPrinting : IPrinting {
+        int Jobs = 0;
+        void Print(IPrintableView&) override { ++Jobs; }
+    } printing;
+    OpenProject();
+    rig_.Controller.BindPrinting(&printing);
+    rig_.Ui.Print = false;
+    rig_.Controller.Print();
+    rig_.Ui.Print = true;
+    rig_.Controller.Print();
+    EXPECT_EQ(printing.Jobs, 1);
+    EXPECT_EQ(rig_.Ui.PrintDialogs, 2);
+
+    rig_.Ui.Chosen = (folder_ / "out.wmf").string();
+    rig_.Controller.PrintToMetafile();
+    EXPECT_EQ(fs::path(rig_.Ui.Starts.back()).filename(), "proj.wmf");
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "out.wmf").substr(0, 4), "\xD7\xCD\xC6\x9A");
+    // A metafile that cannot be written says so.
+    rig_.Ui.Chosen = (folder_ / "missing" / "out.wmf").string();
+    rig_.Controller.PrintToMetafile();
+    ASSERT_EQ(rig_.Ui.Errors.size(), 1u);
+
+    // The data table cannot print yet; outside editing nothing prints.
+    rig_.Controller.View = 0;
+    rig_.Controller.Print();
+    rig_.Controller.View = 1;
+    rig_.Controller.Mode = TController::kSimulating;
+    rig_.Controller.Print();
+    EXPECT_EQ(rig_.Ui.PrintDialogs, 2);
+}
+
+} // namespace
+} // namespace zk

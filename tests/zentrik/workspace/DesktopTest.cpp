@@ -1,0 +1,159 @@
+#include "ControllerFakes.h"
+#include "PageFixtures.h"
+#include "tests/support/TestFiles.h"
+
+#include "zentrik/workspace/MessageExceptions.h"
+#include "common/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesktopTest : public testing::Test {
+protected:
+    DesktopTest() : folder_(test::FreshTestFolder()) {}
+
+    void WritePage(const std::string& name) {
+        test::WriteFile((folder_ / name).string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    }
+    void WriteDesktop(const std::string& text) { test::WriteFileBytes(folder_ / "proj.ini", text); }
+    std::string Desktop() const { return test::ReadFileBytes(folder_ / "proj.ini"); }
+    // Opens proj.alp as the start-up does.
+    void Open() {
+        rig_.Window.AutoLoad = (folder_ / "proj.alp").string();
+        rig_.Controller.Startup();
+    }
+
+    fs::path folder_;
+    test::TControllerRig rig_;
+};
+
+TEST_F(DesktopTest, ANewFileHoldsWindowPagesFamilyAndWidthsInOrder) {
+    for (const char* name : {"proj.alp", "a.alg", "b.alg"}) WritePage(name);
+    Open();
+    rig_.Controller.Pages().OpenPage((folder_ / "a.alg").string());
+    rig_.Controller.Pages().OpenPage((folder_ / "b.alg").string());
+    rig_.Family.Chip = "ATMega163";
+    rig_.Window.Current = {10, 20, 800, 600};
+    rig_.Controller.SaveDesktop();
+    EXPECT_EQ(Desktop(),
+              "[MainWindow]\r\nLeft=10\r\nTop=20\r\nWidth=800\r\nHeight=600\r\n\r\n"
+              "[Pages]\r\nCount=3\r\nPage1=a.alg\r\nPage2=b.alg\r\n\r\n"
+              "[Chip]\r\nType=ATMega163\r\n\r\n"
+              "[CPU]\r\nClock Frequency=4000000\r\n\r\n"
+              "[DataTableWidths]\r\nWidths=80,60\r\n");
+}
+
+TEST_F(DesktopTest, ForeignSectionsSurviveARoundTrip) {
+    WritePage("proj.alp");
+    const std::string port = "[\\ Port B]\r\nLeft=5\r\nCode=3\r\n";
+    const std::string programmer = "[Programmer options]\r\nCounter=17\r\n";
+    const std::string adc = "[DBG_ADC]\r\nChannel 0=2.5\r\n";
+    WriteDesktop(port + "\r\n[MainWindow]\r\nLeft=1\r\nTop=2\r\nWidth=300\r\nHeight=200\r\n\r\n" + programmer +
+                 "\r\n[Pages]\r\nCount=1\r\n\r\n" + adc);
+    Open();
+    EXPECT_EQ(rig_.Window.Current, (TPlacement{1, 2, 300, 200}));
+    rig_.Controller.SaveDesktop();
+    const std::string text = Desktop();
+    const size_t at[] = {text.find(port), text.find(programmer), text.find(adc), text.find("[MainWindow]"),
+                         text.find("[Pages]")};
+    for (size_t position : at) ASSERT_NE(position, std::string::npos) << text;
+    // In place, in their order; the rewritten sections move to the end.
+    EXPECT_EQ(at[0], 0u);
+    EXPECT_TRUE(std::is_sorted(std::begin(at), std::end(at))) << text;
+}
+
+TEST_F(DesktopTest, AMissingPageCostsOnlyThatPage) {
+    for (const char* name : {"proj.alp", "b.alg"}) WritePage(name);
+    WriteDesktop("[Pages]\r\nCount=3\r\nPage1=gone.alg\r\nPage2=b.alg\r\n[Chip]\r\nType=ATMega163\r\n"
+                 "[DataTableWidths]\r\nWidths=40,41\r\n");
+    Open();
+    EXPECT_EQ(rig_.Ui.Errors, std::vector<std::string>{AlgorithmText(3) + " \" gone.alg \""});
+    EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "b"}));
+    EXPECT_EQ(rig_.Family.Chip, "ATMega163");
+    EXPECT_EQ(rig_.DataTable.Widths, "40,41");
+}
+
+TEST_F(DesktopTest, PageNamesAreBareNamesFoundWithoutRegardToCase) {
+    for (const char* name : {"proj.alp", "sub.alg", "outside.alg"}) WritePage(name);
+    fs::create_directory(folder_ / "inner");
+    WritePage("inner/deep.alg");
+    WriteDesktop("[Pages]\r\nCount=5\r\nPage1=SUB.ALG\r\nPage2=../" + folder_.filename().string() +
+                 "/outside.alg\r\nPage3=inner/deep.alg\r\nPage4=\r\n");
+    Open();
+    EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "sub"}));
+    EXPECT_EQ(rig_.Ui.Errors.size(), 2u);
+}
+
+TEST_F(DesktopTest, ACyrillicPageNameRoundTrips) {
+    const std::string name = "страница.alg";
+    for (const std::string& page : {std::string("proj.alp"), name}) WritePage(page);
+    Open();
+    rig_.Controller.Pages().OpenPage((folder_ / name).string());
+    rig_.Controller.SaveDesktop();
+    EXPECT_NE(Desktop().find("Page1=" + CodePage::FromUtf8(name) + "\r\n"), std::string::npos);
+
+    test::TControllerRig again;
+    again.Window.AutoLoad = (folder_ / "proj.alp").string();
+    again.Controller.Startup();
+    EXPECT_EQ(again.Tabs.Texts, (std::vector<std::string>{"proj", "страница"}));
+}
+
+TEST_F(DesktopTest, TheCountIsOnlyABound) {
+    WritePage("proj.alp");
+    WritePage("a.alg");
+    WriteDesktop("[Pages]\r\nCount=2147483647\r\nPage1=a.alg\r\n");
+    Open();
+    EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "a"}));
+    // A page beyond the count is not opened.
+    test::TControllerRig other;
+    WriteDesktop("[Pages]\r\nCount=1\r\nPage1=a.alg\r\n");
+    other.Window.AutoLoad = (folder_ / "proj.alp").string();
+    other.Controller.Startup();
+    EXPECT_EQ(other.Tabs.Texts, std::vector<std::string>{"proj"});
+}
+
+TEST_F(DesktopTest, AnUnusableWindowSizeTakesTheDefaultPlacement) {
+    WritePage("proj.alp");
+    for (const char* window : {"Width=0\r\nHeight=300", "Width=300\r\nHeight=-5", ""}) {
+        SCOPED_TRACE(window);
+        WriteDesktop(std::string("[MainWindow]\r\nLeft=7\r\nTop=8\r\n") + window + "\r\n");
+        test::TControllerRig rig;
+        rig.Window.AutoLoad = (folder_ / "proj.alp").string();
+        rig.Controller.Startup();
+        const TPlacement defaults = rig.Window.DefaultPlacement();
+        const TPlacement expected = *window ? defaults : TPlacement{7, 8, defaults.Width, defaults.Height};
+        EXPECT_EQ(rig.Window.Current, expected);
+    }
+}
+
+TEST_F(DesktopTest, AProjectNeverSavedWritesNoDesktopUntilItHasAName) {
+    rig_.Controller.NewProject();
+    rig_.Db.CurrentPage()->Changed = true;
+    rig_.Controller.SaveDesktop();
+    EXPECT_TRUE(rig_.Controller.DesktopFileName().empty());
+    EXPECT_TRUE(rig_.Controller.CloseQuery() == false);  // the save question is cancelled
+    EXPECT_TRUE(fs::is_empty(folder_));
+    // Save all names the pages first, then writes the desktop beside them.
+    rig_.Ui.Chosen = (folder_ / "new.alp").string();
+    rig_.Controller.SaveAll();
+    EXPECT_TRUE(fs::exists(folder_ / "new.alp"));
+    EXPECT_TRUE(fs::exists(folder_ / "new.ini"));
+}
+
+TEST_F(DesktopTest, AFailedWriteIsReportedAndTheCloseGoesOn) {
+    WritePage("proj.alp");
+    Open();
+    fs::create_directory(folder_ / "proj.ini");
+    EXPECT_TRUE(rig_.Controller.CloseQuery());
+    ASSERT_FALSE(rig_.Ui.Errors.empty());
+    EXPECT_NE(rig_.Ui.Errors.back().find("proj.ini"), std::string::npos);
+}
+
+} // namespace
+} // namespace zk

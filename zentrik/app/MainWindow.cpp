@@ -1,0 +1,650 @@
+#include "MainWindow.h"
+
+#include "AlgorithmAVRForm.h"
+#include "HelpWindow.h"
+#include "PageViewer.h"
+#include "StatusPanel.h"
+#include "ToolIcons.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/ui/PrintView.h"
+#include "zentrik/workspace/ui/QtCanvas.h"
+#include "common/CodePage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace zk {
+
+namespace {
+
+using C = TComponent;
+using K = IAlgorithmView::TInsert;
+
+constexpr int kHintMilliseconds = 20000;
+constexpr int kBlinkMilliseconds = 500;
+
+QString FromCore(const std::string& text) { return QString::fromStdString(CodePage::ToUtf8(text)); }
+
+QSettings Settings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik")); }
+
+// The page view's canvas: white, "Courier New"; mouse and paint go to the controller.
+class TPaintBox final : public QWidget {
+public:
+    explicit TPaintBox(QWidget* parent) : QWidget(parent) {
+        setAutoFillBackground(true);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        setPalette(palette);
+        setFont(QFont(QStringLiteral("Courier New")));
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    std::function<void(QMouseEvent*)> OnPress, OnMove, OnRelease, OnDoubleClick;
+    std::function<void(ICanvas&)> OnPaint;
+    std::function<void(int)> OnWheel;
+    std::function<void(QSize)> OnResize;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!OnPaint) return;
+        QPainter painter(this);
+        TQtCanvas canvas(painter, e->rect());
+        OnPaint(canvas);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        if (OnResize) OnResize(e->size());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (OnPress) OnPress(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (OnMove) OnMove(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (OnRelease) OnRelease(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (OnDoubleClick) OnDoubleClick(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        if (OnWheel && e->angleDelta().y() != 0) OnWheel(e->angleDelta().y() > 0 ? -1 : 1);
+    }
+};
+
+} // namespace
+
+TMainWindow::TMainWindow()
+    : tabs_(new QTabBar), paintBox_(nullptr), xScroll_(new QScrollBar(Qt::Horizontal)),
+      yScroll_(new QScrollBar(Qt::Vertical)), message_(new TStatusPanel) {
+    setWindowTitle(QStringLiteral("Zentrik"));
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    tabs_->setParent(central);
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    tabs_->setExpanding(false);
+    tabs_->setDocumentMode(true);
+    column->addWidget(tabs_);
+    auto* panel = new QWidget(central);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(0);
+    paintBox_ = new TPaintBox(panel);
+    xScroll_->setParent(panel);
+    yScroll_->setParent(panel);
+    for (QScrollBar* bar : {xScroll_, yScroll_}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setRange(0, 1000);
+    }
+    auto* corner = new QWidget(panel);
+    grid->addWidget(paintBox_, 0, 0);
+    grid->addWidget(yScroll_, 0, 1);
+    grid->addWidget(xScroll_, 1, 0);
+    grid->addWidget(corner, 1, 1);
+    column->addWidget(panel, 1);
+    setCentralWidget(central);
+
+    const int widths[3] = {80, 75, 90};
+    for (size_t i = 0; i < panels_.size(); ++i) {
+        panels_[i] = new QLabel(this);
+        panels_[i]->setFixedWidth(widths[i]);
+        panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(panels_[i]);
+    }
+    statusBar()->addWidget(message_, 1);
+    statusBar()->installEventFilter(this);
+    message_->installEventFilter(this);
+
+    blink_.setInterval(kBlinkMilliseconds);
+    resize(800, 600);
+}
+
+TMainWindow::~TMainWindow() { qApp->removeEventFilter(this); }
+
+void TMainWindow::Command(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const EMessage&) {
+        // Already beeped and shown in panel 3.
+    } catch (const EAbsentOperation&) {
+        // Already said in its box.
+    } catch (const std::exception& error) {
+        if (ui_) ui_->ShowError(error.what());
+    } catch (...) {
+        if (ui_) ui_->ShowError("Unknown error");
+    }
+}
+
+QAction* TMainWindow::Item(C component, QMenu* menu, const QKeySequence& key, std::function<void()> handler) {
+    auto* action = new QAction(FromCore(TAlgorithmTools::EnglishText(component)), this);
+    if (!key.isEmpty()) action->setShortcut(key);
+    if (handler) connect(action, &QAction::triggered, this, [this, handler] { Command(handler); });
+    menu->addAction(action);
+    actions_[static_cast<size_t>(component)] = action;
+    return action;
+}
+
+QMenu* TMainWindow::SubMenu(C component, QMenu* parent) {
+    auto* menu = new QMenu(FromCore(TAlgorithmTools::EnglishText(component)), this);
+    if (parent) parent->addMenu(menu);
+    actions_[static_cast<size_t>(component)] = menu->menuAction();
+    return menu;
+}
+
+QAction* TMainWindow::Button(C component, QToolBar* bar, std::function<void()> handler) {
+    auto* action = new QAction(ToolIcon(component), FromCore(TAlgorithmTools::EnglishText(component)), this);
+    connect(action, &QAction::triggered, this, [this, handler] { Command(handler); });
+    bar->addAction(action);
+    if (QWidget* button = bar->widgetForAction(action)) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTipDuration(kHintMilliseconds);
+    }
+    actions_[static_cast<size_t>(component)] = action;
+    return action;
+}
+
+void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db,
+                       std::function<QPrinter&()> printer) {
+    controller_ = &controller;
+    family_ = &family;
+    ui_ = &ui;
+    db_ = &db;
+    printer_ = std::move(printer);
+    viewer_ = std::make_unique<TPageViewer>(db, *paintBox_);
+    viewer_->Painted = [this](int highestRow) {
+        const QSignalBlocker block(yScroll_);
+        yScroll_->setRange(0, std::max({highestRow, yScroll_->value(), 1}));
+    };
+    viewer_->SetSize(paintBox_->width(), paintBox_->height());
+    controller.BindViews(viewer_.get(), nullptr);
+    controller.BindPrinting(this);
+    BuildMenus();
+    BuildDebugMenus();
+    BuildToolBars();
+    BuildPopup();
+    ShowLayout(false);
+
+    // Hidden commands keep their keys through shortcuts of their own.
+    auto* generate = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), this);
+    connect(generate, &QShortcut::activated, this,
+            [this] { Command([this] { controller_->DebugCommand(TDebugCommand::GenerateChipFile); }); });
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int) { Command([this] { controller_->PageChanged(); }); });
+    tabs_->installEventFilter(this);
+    connect(xScroll_, &QScrollBar::valueChanged, this,
+            [this](int value) { Command([this, value] { controller_->ScrollToColumn(value); }); });
+    connect(yScroll_, &QScrollBar::valueChanged, this,
+            [this](int value) { Command([this, value] { controller_->ScrollToRow(value); }); });
+
+    auto* box = static_cast<TPaintBox*>(paintBox_);
+    box->OnPaint = [this](ICanvas& canvas) { Command([&] { controller_->PaintOn(canvas); }); };
+    box->OnResize = [this](QSize size) { viewer_->SetSize(size.width(), size.height()); };
+    box->OnPress = [this](QMouseEvent* e) {
+        const bool right = e->button() == Qt::RightButton;
+        const QPoint at = e->position().toPoint();
+        Command([&] { controller_->MouseDown(at.x(), at.y(), e->modifiers() & Qt::ShiftModifier, right); });
+        if (right) popup_->exec(e->globalPosition().toPoint());
+    };
+    box->OnMove = [this](QMouseEvent* e) {
+        const QPoint at = e->position().toPoint();
+        Command([&] { controller_->MouseMove(at.x(), at.y(), e->buttons() & Qt::LeftButton); });
+    };
+    box->OnRelease = [this](QMouseEvent* e) {
+        const QPoint at = e->position().toPoint();
+        if (e->button() == Qt::LeftButton) Command([&] { controller_->MouseUp(at.x(), at.y()); });
+    };
+    box->OnDoubleClick = [this](QMouseEvent*) { Command([this] { controller_->EditObject(); }); };
+    box->OnWheel = [this](int rows) { yScroll_->setValue(yScroll_->value() + rows); };
+
+    connect(&blink_, &QTimer::timeout, this, [this] { Command([this] { controller_->BlinkCaret(); }); });
+    // The caret rests while another program has the focus.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            blink_.start();
+        else
+            blink_.stop();
+    });
+    blink_.start();
+    qApp->installEventFilter(this);
+    ClampToScreen();
+}
+
+void TMainWindow::BuildMenus() {
+    TController& c = *controller_;
+    auto* file = SubMenu(C::FileMenu, nullptr);
+    Item(C::NewMenu, file, {}, [&c] { c.NewProject(); });
+    Item(C::OpenMenu, file, {}, [&c] { c.Open(); });
+    Item(C::ReopenMenu, file, {}, {});
+    Item(C::SaveMenu, file, {}, [&c] { c.Save(); });
+    Item(C::SaveAsMenu, file, {}, [&c] { c.SaveAs(); });
+    Item(C::SaveAllMenu, file, {}, [&c] { c.SaveAll(); });
+    file->addSeparator();
+    Item(C::CloseMenu, file, {}, [&c] { c.CloseCommand(); });
+    Item(C::CloseProjectMenu, file, {}, [&c] { c.CloseProject(); });
+    file->addSeparator();
+    auto* print = SubMenu(C::PrintMenu, file);
+    Item(C::ToPrinterMenu, print, {}, [&c] { c.Print(); });
+    Item(C::ToMetafileMenu, print, {}, [&c] { c.PrintToMetafile(); });
+    Item(C::GenerateChipMenu, file, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), {});
+    Item(C::GenerateHelpMenu, file, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11), {});
+    file->addSeparator();
+    Item(C::ExitMenu, file, {}, [this] { close(); });
+
+    auto* edit = SubMenu(C::EditMenu, nullptr);
+    Item(C::CutMenu, edit, QKeySequence(Qt::CTRL | Qt::Key_X), [&c] { c.Cut(); });
+    Item(C::CopyMenu, edit, QKeySequence(Qt::CTRL | Qt::Key_C), [&c] { c.Copy(); });
+    Item(C::PasteMenu, edit, QKeySequence(Qt::CTRL | Qt::Key_V), [&c] { c.Paste(); });
+    Item(C::DeleteSelectedMenu, edit, QKeySequence(Qt::CTRL | Qt::Key_Delete), [&c] { c.DeleteSelected(); });
+    edit->addSeparator();
+    Item(C::UndoMenu, edit, QKeySequence(Qt::ALT | Qt::Key_Backspace), [&c] { c.Undo(); });
+    Item(C::SelectAllMenu, edit, {}, {});
+    Item(C::RecombinationMenu, edit, {}, {});
+    // Cut and Paste depend on the editor's clipboard state when the menu opens.
+    connect(edit, &QMenu::aboutToShow, this, [this] { Command([this] { controller_->UpdateMenus(); }); });
+
+    auto* view = SubMenu(C::ViewMenu, nullptr);
+    Item(C::ToggleAlgorithmDataMenu, view, QKeySequence(Qt::Key_F12), [&c] { c.ToggleView(); });
+    Item(C::TemplatesMenu, view, {}, {});
+
+    auto* search = SubMenu(C::SearchMenu, nullptr);
+    Item(C::FindMenu, search, QKeySequence(Qt::CTRL | Qt::Key_F), [&c] { c.Find(); });
+    Item(C::SearchAgainMenu, search, QKeySequence(Qt::Key_F3), [&c] { c.SearchAgain(); });
+
+    auto* object = SubMenu(C::ObjectMenu, nullptr);
+    const std::tuple<C, Qt::Key, K> inserts[] = {
+        {C::TextMenu, Qt::Key_T, K::Text},           {C::VertexMenu, Qt::Key_V, K::Vertex},
+        {C::FieldMenu, Qt::Key_F, K::Field},         {C::LabelMenu, Qt::Key_L, K::Label},
+        {C::ConditionMenu, Qt::Key_C, K::Condition}, {C::JMPVectorMenu, Qt::Key_J, K::JmpVector},
+        {C::SetterMenu, Qt::Key_S, K::Setter}};
+    for (const auto& [component, key, kind] : inserts)
+        Item(component, object, QKeySequence(Qt::ALT | key), [&c, kind] { c.Insert(kind); });
+    object->addSeparator();
+    Item(C::EnableDisableMenu, object, QKeySequence(Qt::Key_F4), [&c] { c.EnableDisable(); });
+    Item(C::AsOperatorAsMacroMenu, object, QKeySequence(Qt::Key_F2), [&c] { c.ToggleAsMacro(); });
+    Item(C::LongBranchMenu, object, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J), [&c] { c.ToggleLongBranch(); });
+    interruptMenu_ = SubMenu(C::InterruptVectorsMenu, object);
+    connect(interruptMenu_, &QMenu::aboutToShow, this, [this] { FillInterruptVectors(); });
+
+    auto* run = SubMenu(C::RunMenu, nullptr);
+    Item(C::CompileMenu, run, QKeySequence(Qt::CTRL | Qt::Key_F9), [&c] { c.Compile(); });
+    Item(C::RunwithSimulatorMenu, run, QKeySequence(Qt::Key_F9), [&c] { c.RunWithSimulator(); });
+    Item(C::RunWithMonitorChipMenu, run, QKeySequence(Qt::SHIFT | Qt::Key_F9), [&c] { c.StartMonitorChip(); });
+    Item(C::RunwithChipMenu, run, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9), [&c] { c.RunWithChip(); });
+    Item(C::ResetChipMenu, run, QKeySequence(Qt::Key_F10), [&c] { c.DebugCommand(TDebugCommand::ResetChip); });
+    auto* stopPoints = SubMenu(C::StopPointsMenu, run);
+    Item(C::AddDeleteStopPointMenu, stopPoints, QKeySequence(Qt::Key_F5), [&c] { c.AddDeleteStopPoint(); });
+    Item(C::DeleteAllStopPointsMenu, stopPoints, QKeySequence(Qt::CTRL | Qt::Key_F5), [&c] { c.DeleteAllStopPoints(); });
+
+    auto* options = SubMenu(C::OptionsMenu, nullptr);
+    Item(C::EnviromentOptionsMenu, options, {}, {});
+    Item(C::ProjectOptionsMenu, options, {}, {});
+    Item(C::UnInstallMenu, options, {}, {});
+
+    auto* help = SubMenu(C::HelpGroupMenu, nullptr);
+    Item(C::HelpMenu, help, QKeySequence(Qt::Key_F1), [this] { ShowHelp(); });
+    Item(C::AboutMenu, help, {}, {});
+
+    editMenus_ = {file, edit, view, search, object, run, options, help};
+}
+
+void TMainWindow::BuildDebugMenus() {
+    TController& c = *controller_;
+    auto* debug = SubMenu(C::DebugMenu, nullptr);
+    Item(C::CloseDebugMenu, debug, {}, [&c] { c.CloseSimulator(); });
+    auto* run = SubMenu(C::RunDebug_Menu, nullptr);
+    const std::tuple<C, Qt::Key, TDebugCommand> steps[] = {
+        {C::ResetDebugMenu, Qt::Key_F10, TDebugCommand::Reset},
+        {C::RunDebugMenu, Qt::Key_F9, TDebugCommand::Run},
+        {C::StopDebugMenu, Qt::Key_F2, TDebugCommand::Stop},
+        {C::TraceIntoDebugMenu, Qt::Key_F7, TDebugCommand::TraceInto},
+        {C::TraceOverDebugMenu, Qt::Key_F8, TDebugCommand::TraceOver},
+        {C::TraceOutDebugMenu, Qt::Key_F6, TDebugCommand::TraceOut}};
+    for (const auto& [component, key, command] : steps)
+        Item(component, run, QKeySequence(key), [&c, command] { c.DebugCommand(command); });
+    auto* stopPoints = SubMenu(C::DebugStopPointsMenu, nullptr);
+    Item(C::DebugAddDeleteBreakPointsMenu, stopPoints, QKeySequence(Qt::Key_F5), [&c] { c.AddDeleteStopPoint(); });
+    Item(C::DebugDeleteAllBreakPointsMenu, stopPoints, QKeySequence(Qt::CTRL | Qt::Key_F5),
+         [&c] { c.DeleteAllStopPoints(); });
+    auto* view = SubMenu(C::DebugViewMenu, nullptr);
+    for (C group : {C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
+                    C::DebugTimersMenu, C::DebugInterruptsMenu})
+        SubMenu(group, view);
+    view->addSeparator();
+    Item(C::DebugToggleAlgorithmDataMenu, view, QKeySequence(Qt::Key_F12), [&c] { c.ToggleView(); });
+    debugMenus_ = {debug, run, stopPoints, view};
+}
+
+void TMainWindow::BuildToolBars() {
+    TController& c = *controller_;
+    mainToolBar_ = addToolBar(QStringLiteral("MainToolBar"));
+    debugToolBar_ = addToolBar(QStringLiteral("DebugToolBar"));
+    for (QToolBar* bar : {mainToolBar_, debugToolBar_}) {
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setIconSize(QSize(24, 24));
+        bar->toggleViewAction()->setEnabled(false);
+    }
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QToolBar* b = mainToolBar_;
+    Button(C::OpenToolButton, b, [&c] { c.Open(); });
+    Button(C::SaveToolButton, b, [&c] { c.Save(); });
+    Button(C::SaveAllToolButton, b, [&c] { c.SaveAll(); });
+    b->addSeparator();
+    Button(C::ToggleAlgorithmDataToolButton, b, [&c] { c.ToggleView(); });
+    b->addSeparator();
+    const std::pair<C, K> inserts[] = {{C::TextObjToolButton, K::Text},           {C::VertexObjToolButton, K::Vertex},
+                                       {C::FieldObjToolButton, K::Field},         {C::LabelObjToolButton, K::Label},
+                                       {C::ConditionObjToolButton, K::Condition}, {C::JmpVectorObjToolButton, K::JmpVector},
+                                       {C::SetterObjToolButton, K::Setter}};
+    for (const auto& [component, kind] : inserts) Button(component, b, [&c, kind] { c.Insert(kind); });
+    b->addSeparator();
+    Button(C::UndoToolButton, b, [&c] { c.Undo(); });
+    b->addSeparator();
+    Button(C::CompileToolButton, b, [&c] { c.Compile(); });
+    Button(C::RunWithSimulatorToolButton, b, [&c] { c.RunWithSimulator(); });
+    Button(C::RunWithChipToolButton, b, [&c] { c.RunWithChip(); });
+    Button(C::RunWithMonitorChipToolButton, b, [&c] { c.StartMonitorChip(); });
+
+    QToolBar* d = debugToolBar_;
+    const std::pair<C, TDebugCommand> steps[] = {
+        {C::ResetDebugToolButton, TDebugCommand::Reset},         {C::RunDebugToolButton, TDebugCommand::Run},
+        {C::StopDebugToolButton, TDebugCommand::Stop},           {C::TraceIntoDebugToolButton, TDebugCommand::TraceInto},
+        {C::TraceOverDebugToolButton, TDebugCommand::TraceOver}, {C::TraceOutDebugToolButton, TDebugCommand::TraceOut}};
+    for (const auto& [component, command] : steps) Button(component, d, [&c, command] { c.DebugCommand(command); });
+    d->addSeparator();
+    Button(C::CloseDebugToolButton, d, [&c] { c.CloseSimulator(); });
+    Button(C::ToggleAlgorithmDataDebugToolButton, d, [&c] { c.ToggleView(); });
+}
+
+void TMainWindow::BuildPopup() {
+    TController& c = *controller_;
+    popup_ = new QMenu(this);
+    Item(C::ClosePagePopUpMenu, popup_, {}, [&c] { c.CloseCommand(); });
+    Item(C::ToggleAlgorithmDataPopupMenu, popup_, {}, [&c] { c.ToggleView(); });
+    Item(C::EnviromentOptionsPopUpmenu, popup_, {}, {});
+    Item(C::ProjectOptionsPopUpMenu, popup_, {}, {});
+}
+
+void TMainWindow::FillInterruptVectors() {
+    interruptMenu_->clear();
+    for (const std::string& name : family_->InterruptVectorNames())
+        interruptMenu_->addAction(FromCore(name), this,
+                                  [this, name] { Command([this, &name] { controller_->EnterInterruptVector(name); }); });
+}
+
+void TMainWindow::ShowLayout(bool debug) {
+    debugLayout_ = debug;
+    menuBar()->clear();
+    for (QMenu* menu : debug ? debugMenus_ : editMenus_) menuBar()->addMenu(menu);
+    mainToolBar_->setVisible(!debug);
+    debugToolBar_->setVisible(debug);
+}
+
+void TMainWindow::ApplyMenuState(const TMenuState& state) {
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        QAction* action = actions_[i];
+        if (!action) continue;
+        const C component = static_cast<C>(i);
+        action->setEnabled(state.Enabled[i]);
+        action->setVisible(state.Visible[i]);
+        const QString text = FromCore(state.Text[i]);
+        if (IsToolButton(component))
+            action->setToolTip(text);
+        else
+            action->setText(text);
+    }
+    for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
+    if (state.DebugLayout != debugLayout_ && mainToolBar_) ShowLayout(state.DebugLayout);
+    if (help_ && family_) help_->SetLanguage(family_->Language());
+}
+
+void TMainWindow::Beep() { QApplication::beep(); }
+
+void TMainWindow::ShowStatusMessage(const std::string& text) { message_->SetText(FromCore(text)); }
+
+int TMainWindow::Count() const { return tabs_->count(); }
+
+int TMainWindow::Selected() const { return tabs_->currentIndex(); }
+
+int TMainWindow::Add(const std::string& text) {
+    const QSignalBlocker block(tabs_);
+    return tabs_->addTab(QString::fromStdString(text));
+}
+
+void TMainWindow::Remove(int tab) {
+    const QSignalBlocker block(tabs_);
+    tabs_->removeTab(tab);
+}
+
+void TMainWindow::Select(int tab) {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(tab);
+}
+
+void TMainWindow::SetText(int tab, const std::string& text) { tabs_->setTabText(tab, QString::fromStdString(text)); }
+
+std::string TMainWindow::ProgramTitle() const {
+    return family_ ? family_->GetProgramTitle() : std::string("Zentrik");
+}
+
+void TMainWindow::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
+
+void TMainWindow::Print(IPrintableView& view) { PrintView(view, printer_(), paintBox_->logicalDpiX()); }
+
+void TMainWindow::ShowHelp() {
+    if (!help_) help_ = new THelpWindow(this);
+    help_->ShowContents(family_->Language());
+    help_->show();
+    help_->raise();
+}
+
+std::string TMainWindow::ReadSettings() {
+    QSettings settings = Settings();
+    const QString language = settings.value(QStringLiteral("General/Language")).toString();
+    family_->SetLanguage(language.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) ? 'R' : 'E');
+    return settings.value(QStringLiteral("General/AutoLoad")).toString().toStdString();
+}
+
+void TMainWindow::WriteSettings() {
+    std::string autoLoad;
+    for (int i = 0; db_ && i < db_->PageCount(); ++i)
+        if (db_->Page(i)->TabIndex == 0) autoLoad = db_->Page(i)->FileName;
+    QSettings settings = Settings();
+    settings.setValue(QStringLiteral("General/AutoLoad"), QString::fromStdString(autoLoad));
+    settings.setValue(QStringLiteral("General/Language"), QString(QLatin1Char(family_->Language())));
+}
+
+TPlacement TMainWindow::Placement() const { return {x(), y(), width(), height()}; }
+
+void TMainWindow::SetPlacement(const TPlacement& placement) {
+    move(placement.Left, placement.Top);
+    resize(placement.Width, placement.Height);
+    ClampToScreen();
+}
+
+TPlacement TMainWindow::DefaultPlacement() const {
+    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
+    const int width = static_cast<int>(std::lround(screen.width() * 0.75));
+    const int height = static_cast<int>(std::lround(screen.height() * 0.75));
+    return {screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2, width, height};
+}
+
+void TMainWindow::ClampToScreen() {
+    const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const TPlacement clamped = ClampToArea(Placement(), {area.x(), area.y(), area.width(), area.height()});
+    if (clamped == Placement()) return;
+    move(clamped.Left, clamped.Top);
+    resize(clamped.Width, clamped.Height);
+}
+
+void TMainWindow::RequestClose() {
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    ClampToScreen();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    bool allowed = true;
+    Command([&] { allowed = controller_->CloseQuery(); });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    WriteSettings();
+    if (help_) help_->close();
+    event->accept();
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == statusBar() || watched == message_) && event->type() == QEvent::MouseButtonDblClick) {
+        if (!message_->Text().isEmpty() && ui_)
+            ui_->ShowError(CodePage::FromUtf8(message_->Text().toStdString()));
+        return true;
+    }
+    if (watched == tabs_ && event->type() == QEvent::MouseButtonPress) {
+        // A drag under way keeps its page.
+        const int tab = tabs_->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        bool allowed = true;
+        if (tab >= 0 && tab != tabs_->currentIndex()) Command([&] { allowed = controller_->PageChanging(); });
+        return !allowed;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !controller_) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (event->type() == QEvent::KeyRelease) {
+        // Tab acts on release and never moves the focus.
+        if (!tab || key->isAutoRepeat()) return false;
+        Command([&] {
+            if (key->key() == Qt::Key_Backtab || modifiers == Qt::ShiftModifier)
+                controller_->ShiftTabKey();
+            else
+                controller_->TabKey();
+            if (controller_->Mode != TController::kDragging) controller_->UpdateMenus();
+        });
+        return true;
+    }
+    if (tab) return true;
+    bool handled = false;
+    Command([&] {
+        handled = KeyDown(key->key(), modifiers, key->text());
+        if (handled && controller_->Mode != TController::kDragging) controller_->UpdateMenus();
+    });
+    return handled;
+}
+
+bool TMainWindow::KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    TController& c = *controller_;
+    using A = IAlgorithmView;
+    const auto editor = [&c](void (A::*action)()) { c.EditorKey([action](A& e) { (e.*action)(); }); };
+    const auto vector = [&c](int dx, int dy) { c.EditorKey([dx, dy](A& e) { e.EditVector(dx, dy); }); };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    struct TRow {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        std::function<void()> Action;
+    };
+    const TRow rows[] = {
+        {Qt::Key_Backspace, none, [&] { c.BackspaceKey(); }},
+        {Qt::Key_Delete, none, [&] { c.DeleteKey(); }},
+        {Qt::Key_Return, none, [&] { c.EnterKey(); }},
+        {Qt::Key_Enter, none, [&] { c.EnterKey(); }},
+        {Qt::Key_Escape, none, [&] { c.EscapeKey(); }},
+        {Qt::Key_PageUp, none, [&] { editor(&A::ChainUp); }},
+        {Qt::Key_PageDown, none, [&] { editor(&A::ChainDown); }},
+        {Qt::Key_Home, none, [&] { c.HomeKey(); }},
+        {Qt::Key_End, none, [&] { c.EndKey(); }},
+        {Qt::Key_Left, none, [&] { c.LeftKey(); }},
+        {Qt::Key_Right, none, [&] { c.RightKey(); }},
+        {Qt::Key_Up, none, [&] { c.UpKey(); }},
+        {Qt::Key_Down, none, [&] { c.DownKey(); }},
+        {Qt::Key_Insert, none, [&] { c.InsertKey(); }},
+        {Qt::Key_Return, shift, [&] { c.ShiftEnterKey(); }},
+        {Qt::Key_Enter, shift, [&] { c.ShiftEnterKey(); }},
+        {Qt::Key_Home, shift, [&] { c.ShiftHomeKey(); }},
+        {Qt::Key_End, shift, [&] { c.ShiftEndKey(); }},
+        {Qt::Key_Left, shift, [&] { c.ShiftLeftKey(); }},
+        {Qt::Key_Right, shift, [&] { c.ShiftRightKey(); }},
+        {Qt::Key_Up, shift, [&] { c.ShiftUpKey(); }},
+        {Qt::Key_Down, shift, [&] { c.ShiftDownKey(); }},
+        {Qt::Key_Insert, shift, [&] { c.Paste(); }},
+        {Qt::Key_Delete, shift, [&] { c.Cut(); }},
+        {Qt::Key_Right, alt, [&] { vector(1, 0); }},
+        {Qt::Key_Down, alt, [&] { vector(0, 1); }},
+        {Qt::Key_Left, alt, [&] { vector(-1, 0); }},
+        {Qt::Key_Up, alt, [&] { vector(0, -1); }},
+        {Qt::Key_Backspace, alt, [&] { c.Undo(); }},
+        {Qt::Key_PageUp, ctrl, [&] { editor(&A::PageStart); }},
+        {Qt::Key_PageDown, ctrl, [&] { editor(&A::PageEnd); }},
+        {Qt::Key_Left, ctrl, [&] { editor(&A::NudgeLeft); }},
+        {Qt::Key_Right, ctrl, [&] { editor(&A::NudgeRight); }},
+        {Qt::Key_Up, ctrl, [&] { editor(&A::NudgeUp); }},
+        {Qt::Key_Down, ctrl, [&] { editor(&A::NudgeDown); }},
+        {Qt::Key_Insert, ctrl, [&] { c.Copy(); }},
+        {Qt::Key_Up, ctrl | shift, [&] { editor(&A::InsertRowAbove); }},
+        {Qt::Key_Down, ctrl | shift, [&] { editor(&A::InsertRowBelow); }},
+    };
+    for (const TRow& row : rows)
+        if (row.Key == key && row.Modifiers == modifiers) {
+            row.Action();
+            return true;
+        }
+    // A typed character goes to the views when the code page has it.
+    if (text.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    const std::string utf8 = text.toStdString();
+    const std::string bytes = CodePage::FromUtf8(utf8);
+    if (bytes.size() != 1 || static_cast<unsigned char>(bytes[0]) < 0x20) return false;
+    if (bytes[0] == '?' && utf8 != "?") return false;
+    c.KeyPress(bytes[0]);
+    return true;
+}
+
+} // namespace zk

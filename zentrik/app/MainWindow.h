@@ -1,0 +1,131 @@
+#pragma once
+#include "zentrik/workspace/AlgorithmTools.h"
+#include "zentrik/workspace/Controller.h"
+#include "common/StatusSink.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QMenu;
+class QScrollBar;
+class QTabBar;
+class QToolBar;
+
+namespace zk {
+
+class TAlgorithmAVRForm;
+class THelpWindow;
+class TPageViewer;
+class TStatusPanel;
+
+// Zentrik's one window: menus of both layouts, tool bars, page tabs over the page view, status
+// bar and keyboard map. Every handler is a call of the controller; the window keeps no state of
+// its own beyond what the menu state says.
+class TMainWindow final : public QMainWindow,
+                          public IMainWindow,
+                          public IMenuStateSink,
+                          public IStatusSink,
+                          public IPageTabs,
+                          public ICaption,
+                          public IPrinting {
+    Q_OBJECT
+public:
+    TMainWindow();
+    ~TMainWindow() override;
+
+    // Builds menus, tool bars and the key map over the controller; called once, before Start.
+    // Printer gives the printer the print dialog set up, made when first asked for.
+    void Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, std::function<QPrinter&()> printer);
+
+    QTabBar& Tabs() { return *tabs_; }
+    QWidget& PaintBox() { return *paintBox_; }
+    QAction* Action(TComponent component) const { return actions_[static_cast<size_t>(component)]; }
+    TStatusPanel& MessagePanel() { return *message_; }
+    QLabel& Panel(int index) { return *panels_[static_cast<size_t>(index)]; }
+    QMenu& PopupMenu() { return *popup_; }
+    QTimer& BlinkTimer() { return blink_; }
+    THelpWindow* Help() const { return help_; }
+    // Opens the help contents in the current language.
+    void ShowHelp();
+    // Writes AutoLoad and Language; only at exit.
+    void WriteSettings();
+
+    // IMainWindow
+    std::string ReadSettings() override;
+    TPlacement Placement() const override;
+    void SetPlacement(const TPlacement& placement) override;
+    TPlacement DefaultPlacement() const override;
+    void RequestClose() override;
+
+    // IMenuStateSink
+    void ApplyMenuState(const TMenuState& state) override;
+
+    // IStatusSink
+    void Beep() override;
+    void ShowStatusMessage(const std::string& text) override;
+
+    // IPageTabs, over the tab bar; changes made here are not the user's and say nothing.
+    int Count() const override;
+    int Selected() const override;
+    int Add(const std::string& text) override;
+    void Remove(int tab) override;
+    void Select(int tab) override;
+    void SetText(int tab, const std::string& text) override;
+
+    // ICaption
+    std::string ProgramTitle() const override;
+    void SetCaption(const std::string& text) override;
+
+    // IPrinting, on the printer the print dialog set up.
+    void Print(IPrintableView& view) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Runs a handler; no exception leaves it (message texts are already in panel 3).
+    void Command(const std::function<void()>& handler);
+    QAction* Item(TComponent component, QMenu* menu, const QKeySequence& key, std::function<void()> handler);
+    QMenu* SubMenu(TComponent component, QMenu* parent);
+    QAction* Button(TComponent component, QToolBar* bar, std::function<void()> handler);
+    void BuildMenus();
+    void BuildDebugMenus();
+    void BuildToolBars();
+    void BuildPopup();
+    void FillInterruptVectors();
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    void ShowLayout(bool debug);
+    void ClampToScreen();
+
+    TController* controller_ = nullptr;
+    TAlgorithmAVRForm* family_ = nullptr;
+    IUi* ui_ = nullptr;
+    TDB* db_ = nullptr;
+    std::function<QPrinter&()> printer_;
+    std::unique_ptr<TPageViewer> viewer_;
+    std::array<QAction*, kComponentCount> actions_{};
+    QList<QMenu*> editMenus_, debugMenus_;
+    QToolBar* mainToolBar_ = nullptr;
+    QToolBar* debugToolBar_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QMenu* interruptMenu_ = nullptr;
+    QTabBar* tabs_;
+    QWidget* paintBox_;
+    QScrollBar* xScroll_;
+    QScrollBar* yScroll_;
+    std::array<QLabel*, 3> panels_{};
+    TStatusPanel* message_;
+    QTimer blink_;
+    THelpWindow* help_ = nullptr;
+    bool debugLayout_ = false;
+};
+
+} // namespace zk

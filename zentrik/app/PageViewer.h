@@ -1,0 +1,41 @@
+#pragma once
+#include "zentrik/workspace/PageView.h"
+#include "zentrik/workspace/Views.h"
+#include "zentrik/workspace/WPage.h"
+#include "zentrik/workspace/ui/ColorSettings.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace zk {
+
+class TDB;
+
+// Shows and prints the current page until the algorithm editor takes the view over: it draws
+// the page and edits nothing.
+class TPageViewer final : public IAlgorithmView {
+public:
+    TPageViewer(TDB& db, QWidget& paintBox);
+
+    // The paint box's new size.
+    void SetSize(int width, int height);
+    const TWPage& Page() const { return page_; }
+    // Called after each painting with the page's highest row, for the scroll range.
+    std::function<void(int highestRow)> Painted;
+
+    void Paint() override;
+    void Refresh() override { Paint(); }
+    void Show() override { Paint(); }
+    void TakePage() override { Paint(); }
+    void PaintOn(ICanvas& canvas) override;
+    IPrintableView* Printable() override { return &view_; }
+
+private:
+    TColorSettings colors_;
+    TWPage page_;
+    TAlgorithmView view_;
+    QWidget& paintBox_;
+};
+
+} // namespace zk

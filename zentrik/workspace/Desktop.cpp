@@ -1,0 +1,126 @@
+#include "Controller.h"
+
+#include "AlgorithmForm.h"
+#include "DB.h"
+#include "MessageExceptions.h"
+#include "MessageIndex.h"
+#include "common/CodePage.h"
+#include "common/DataDir.h"
+#include "common/IniFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+// The project desktop file: the window, the open pages, the processor family's sections and
+// the data table's widths, in a file named after the project's first page.
+
+namespace zk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMainWindow = "MainWindow";
+constexpr const char* kPages = "Pages";
+
+// The number N of a "PageN" key, nothing for any other key.
+std::optional<int32_t> PageNumber(const std::string& key) {
+    if (key.size() <= 4) return std::nullopt;
+    for (size_t i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(key[i])) != "page"[i]) return std::nullopt;
+    int32_t n = 0;
+    const char* end = key.data() + key.size();
+    auto [ptr, ec] = std::from_chars(key.data() + 4, end, n);
+    if (ec != std::errc() || ptr != end || n < 1) return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+std::string TController::DesktopFileName() const {
+    const TPg* first = db_.PageCount() > 0 ? db_.Page(0) : nullptr;
+    for (int i = 0; i < db_.PageCount(); ++i)
+        if (db_.Page(i)->TabIndex == 0) first = db_.Page(i);
+    if (!first || first->FileName.empty()) return {};
+    return fs::path(first->FileName).replace_extension(".ini").string();
+}
+
+void TController::SaveDesktop() {
+    if (!IsOpen()) return;
+    // A project that was never saved has no place for its desktop yet.
+    const std::string name = DesktopFileName();
+    if (name.empty()) return;
+    try {
+        TIniFile ini(name);
+        const TPlacement placement = window_.Placement();
+        ini.EraseSection(kMainWindow);
+        ini.WriteInteger(kMainWindow, "Left", placement.Left);
+        ini.WriteInteger(kMainWindow, "Top", placement.Top);
+        ini.WriteInteger(kMainWindow, "Width", placement.Width);
+        ini.WriteInteger(kMainWindow, "Height", placement.Height);
+        ini.EraseSection(kPages);
+        ini.WriteInteger(kPages, "Count", pages_.TabCount());
+        for (int tab = 1; tab < pages_.TabCount(); ++tab)
+            for (int i = 0; i < db_.PageCount(); ++i)
+                if (db_.Page(i)->TabIndex == tab)
+                    ini.WriteString(kPages, "Page" + std::to_string(tab),
+                                    CodePage::FromUtf8(fs::path(db_.Page(i)->FileName).filename().string()));
+        family_.SaveProjectIni(ini);
+        dataTable_->SaveWidths(ini);
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(name) + "\"");
+    }
+}
+
+bool TController::LoadDesktop() {
+    family_.NewProject();
+    const std::string name = DesktopFileName();
+    std::optional<TIniFile> ini;
+    try {
+        ini.emplace(name);
+    } catch (const std::exception& error) {
+        ReportOpenFailure(ui_, error, name);
+        ini.emplace(fs::path());
+    }
+    const bool exists = ini->SectionExists(kMainWindow);
+    const TPlacement defaults = window_.DefaultPlacement();
+    TPlacement placement{ini->ReadInteger(kMainWindow, "Left", defaults.Left),
+                         ini->ReadInteger(kMainWindow, "Top", defaults.Top),
+                         ini->ReadInteger(kMainWindow, "Width", defaults.Width),
+                         ini->ReadInteger(kMainWindow, "Height", defaults.Height)};
+    if (placement.Width <= 0 || placement.Height <= 0) placement = defaults;
+    window_.SetPlacement(placement);
+
+    // Only the keys that are there: the count is outside input.
+    const int32_t count = ini->ReadInteger(kPages, "Count", 0);
+    std::vector<std::pair<int32_t, std::string>> listed;
+    for (const auto& [key, value] : ini->ReadSectionValues(kPages)) {
+        const auto n = PageNumber(key);
+        if (n && *n < count && !value.empty()) listed.emplace_back(*n, value);
+    }
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const fs::path folder = fs::path(name).parent_path();
+    for (const auto& entry : listed) {
+        const std::string page = CodePage::ToUtf8(entry.second);
+        try {
+            const auto file = FindFileNoCase(folder.empty() ? fs::path(".") : folder, page);
+            if (!file) throw std::runtime_error("not found");
+            pages_.OpenPage(file->string());
+        } catch (const std::exception& error) {
+            // A page that is gone costs only that page.
+            ReportOpenFailure(ui_, error, page);
+        }
+    }
+    family_.LoadProjectIni(*ini);
+    dataTable_->LoadWidths(*ini);
+    return exists;
+}
+
+} // namespace zk

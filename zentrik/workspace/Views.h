@@ -1,0 +1,117 @@
+#pragma once
+#include <string>
+
+namespace zk {
+
+class ICanvas;
+class IPrintableView;
+class TIniFile;
+
+// The commands both views take: the algorithm editor and the data table. Until a view is
+// bound the controller holds the null view below, which does nothing and says no.
+class IView {
+public:
+    virtual ~IView() = default;
+
+    virtual void CommitEdit() {}
+    virtual void ClearTextSelection() {}
+    virtual void Undo() {}
+    virtual bool CanUndo() const { return false; }
+    virtual void Find() {}
+    virtual void SearchAgain() {}
+    virtual void DeleteSelected() {}
+    virtual void Copy() {}
+    virtual void Cut() {}
+    virtual void Paste() {}
+    virtual bool CanCut() const { return false; }
+    virtual bool CanPaste() const { return false; }
+    virtual void EnableDisable() {}
+    virtual void KeyPress(char) {}
+    virtual void BackspaceKey() {}
+    virtual void DeleteKey() {}
+    virtual void EnterKey() {}
+    virtual void TabKey() {}
+    virtual void HomeKey() {}
+    virtual void EndKey() {}
+    virtual void EscapeKey() {}
+    virtual void LeftKey() {}
+    virtual void RightKey() {}
+    virtual void UpKey() {}
+    virtual void DownKey() {}
+    virtual void ShiftLeftKey() {}
+    virtual void ShiftRightKey() {}
+    virtual void ShiftUpKey() {}
+    virtual void ShiftDownKey() {}
+    virtual void ShiftHomeKey() {}
+    virtual void ShiftEndKey() {}
+    virtual void MouseDown(int /*x*/, int /*y*/, bool /*shift*/, bool /*right*/) {}
+    virtual void MouseMove(int /*x*/, int /*y*/, bool /*buttonDown*/) {}
+    // Asks for a repaint; the painting itself comes with PaintOn.
+    virtual void Paint() {}
+    virtual void PaintOn(ICanvas&) {}
+    // The view as print and metafile output see it; nothing when it cannot be printed.
+    virtual IPrintableView* Printable() { return nullptr; }
+    // Redraws the page from the model.
+    virtual void Refresh() {}
+    virtual void Show() {}
+    virtual void ShowCurrentObject() {}
+    virtual void ShowCursorObject() {}
+    virtual void BlinkCaret() {}
+    // Leaves the current page before another becomes current, and takes the new one.
+    virtual void LeavePage() {}
+    virtual void TakePage() {}
+};
+
+// The algorithm editor's further commands and the queries of the menu state.
+class IAlgorithmView : public IView {
+public:
+    enum class TInsert { Text, Vertex, Field, Label, Condition, JmpVector, Setter };
+
+    virtual void Insert(TInsert) {}
+    virtual bool CanInsert(TInsert) const { return false; }
+    virtual void ToggleAsMacro() {}
+    virtual void ToggleLongBranch() {}
+    virtual void EditObject() {}
+    virtual void ShiftEnterKey() {}
+    virtual void MouseUp(int /*x*/, int /*y*/) {}
+    virtual void AddDeleteStopPoint() {}
+    virtual void DeleteAllStopPoints() {}
+    virtual bool IsStopPointCommandEnabled() const { return false; }
+    virtual void SetReadOnly(bool) {}
+    // The kind letter of the object under the cursor, 0 when there is none.
+    virtual char CursorKind() const { return 0; }
+    virtual int EnableDisableIndex() const { return 0; }
+    virtual int OperationIndex() const { return 0; }
+    // The in-place editor's column, -1 when no line is edited.
+    virtual int Column() const { return -1; }
+    virtual void ChainUp() {}
+    virtual void ChainDown() {}
+    virtual void PageStart() {}
+    virtual void PageEnd() {}
+    virtual void NudgeLeft() {}
+    virtual void NudgeRight() {}
+    virtual void NudgeUp() {}
+    virtual void NudgeDown() {}
+    virtual void InsertRowAbove() {}
+    virtual void InsertRowBelow() {}
+    virtual void EditVector(int /*dx*/, int /*dy*/) {}
+    // Text entered as a whole, in macro form when asked (the interrupt-vector items).
+    virtual void EnterText(const std::string&, bool /*macro*/) {}
+    // The failing place of a compile: caret, cursor object and its link-editing flag.
+    virtual void ShowError(int /*objectOffset*/, int /*caret*/, bool /*linkError*/) {}
+    virtual void ShowExecutionPoint(int /*position*/, bool /*stoppedByError*/) {}
+    virtual void ClearExecutionPoint() {}
+};
+
+// The data table's further commands.
+class IDataTableView : public IView {
+public:
+    virtual void InsertKey() {}
+    virtual void ShiftTabKey() {}
+    virtual void SetCaret(int) {}
+    // The column widths in the project desktop file.
+    virtual void SaveWidths(TIniFile&) {}
+    virtual void LoadWidths(const TIniFile&) {}
+};
+
+} // namespace zk
