@@ -70,6 +70,12 @@ std::filesystem::path ImageBase(const std::filesystem::path& firstPageFile, cons
     return firstPageFile.parent_path() / name;
 }
 
+// The address after a variable's last byte, within 32 bits.
+int32_t VariableEnd(const TVariableRecord& v) {
+    const int64_t end = int64_t{v.Address} + int64_t{v.Size} * v.Count;
+    return static_cast<int32_t>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
+}
+
 [[noreturn]] void RaiseCannotSave(const std::filesystem::path& base) {
     throw EAVRMessage(kCanNotSaveFile, base.string() + " \"");
 }
@@ -128,12 +134,19 @@ void TSRAM::SetSize(int32_t size, int32_t org) {
     SRAMSize = size;
     SRAMOrg = org;
     NextFree = org;
+    VariablesEnd = org;
 }
 
 void TSRAM::Reset() {
     std::fill(Values.begin(), Values.end(), uint8_t{0});
     NextFree = SRAMOrg;
+    VariablesEnd = SRAMOrg;
     Names.clear();
+}
+
+void TSRAM::Declare(const TVariableRecord& variable) {
+    Names.push_back(variable);
+    VariablesEnd = std::max(VariablesEnd, VariableEnd(variable));
 }
 
 void TSRAM::WriteValue(int32_t address, int count, uint64_t value) {
@@ -186,11 +199,16 @@ void TEEPROM::Reset() {
     Names.clear();
 }
 
+void TEEPROM::Declare(const TVariableRecord& variable) {
+    Names.push_back(variable);
+    DeclaredEnd = std::max(DeclaredEnd, VariableEnd(variable) - 1);
+}
+
 int32_t TEEPROM::AvailableSize() const { return std::max(0, EEPROMSize - reservedBytes_); }
 
 int32_t TEEPROM::ImageCount() const {
     const int64_t limit = std::min<int64_t>(AvailableSize(), static_cast<int64_t>(Values.size()));
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{NextFree} + 1, 0, limit));
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{DeclaredEnd} + 1, 0, limit));
 }
 
 void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const {
@@ -271,13 +289,20 @@ void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType typ
 
 // ---------------------------------------------------------------- the model
 
+std::string_view BadChipSize(const TChipSizes& s) {
+    if (s.ProgramSize < 0 || s.ProgramSize > kMaxProgramSize) return "Program Size:";
+    if (s.SRAMSize < 0 || s.SRAMSize > kMaxDataSize) return "SRAM Size:";
+    if (s.SRAMOrg < 0 || s.SRAMOrg > s.SRAMSize) return "SRAM Org:";
+    if (s.EEPROMSize < 0 || s.EEPROMSize > kMaxDataSize) return "EEPROM Size:";
+    if (s.RegistersSize < 0 || int64_t{s.RegistersOrg} + s.RegistersSize > s.SRAMSize) return "Registers Size:";
+    if (s.RegistersOrg < 0) return "Registers Org:";
+    if (s.PortsSize < 0 || int64_t{s.PortsOrg} + s.PortsSize > s.SRAMSize) return "Ports Size:";
+    if (s.PortsOrg < 0) return "Ports Org:";
+    return {};
+}
+
 void TWComponents::ChipLoaded(const TChipSizes& s) {
-    const bool fits = s.ProgramSize >= 0 && s.ProgramSize <= kMaxProgramSize && s.SRAMSize >= 0 &&
-                      s.SRAMSize <= kMaxDataSize && s.EEPROMSize >= 0 && s.EEPROMSize <= kMaxDataSize &&
-                      s.SRAMOrg >= 0 && s.SRAMOrg <= s.SRAMSize && s.RegistersOrg >= 0 &&
-                      s.RegistersSize >= 0 && int64_t{s.RegistersOrg} + s.RegistersSize <= s.SRAMSize &&
-                      s.PortsOrg >= 0 && s.PortsSize >= 0 && int64_t{s.PortsOrg} + s.PortsSize <= s.SRAMSize;
-    if (!fits)
+    if (!BadChipSize(s).empty())
         throw std::invalid_argument("chip sizes do not describe a data space");
     Pgm.SetSize(s.ProgramSize);
     EEPROM.SetSize(s.EEPROMSize);

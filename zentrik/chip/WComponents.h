@@ -26,6 +26,11 @@ struct TChipSizes {
     int32_t PortsOrg = 0;
 };
 
+// The header key ("SRAM Org:" ...) of the first size that makes Sizes no data space,
+// empty when they describe one. The model, and so the chip file reader, refuses such
+// sizes; the chip-file generator refuses to write them.
+std::string_view BadChipSize(const TChipSizes& sizes);
+
 // Data-space hooks. A hook is a plain function pointer with its object, so a hooked
 // access costs one indirect call; an empty entry means plain memory.
 struct TReadAction {
@@ -174,7 +179,13 @@ public:
     int32_t SRAMSize = 0;
     int32_t SRAMOrg = 0;
     int32_t NextFree = 0;
+    // The first free data address after the highest declared variable (SRAMOrg while
+    // none is): the stack limit and the statistics' measure.
+    int32_t VariablesEnd = 0;
     int32_t LastWritten = -1;
+
+    // Appends a variable; VariablesEnd follows the highest one.
+    void Declare(const TVariableRecord& variable);
 
     // All masks 255, no write-one-to-clear bits, no hooks, every byte 0.
     void SetSize(int32_t size, int32_t org);
@@ -202,11 +213,15 @@ public:
     int32_t NextFree = 0;
     std::vector<TVariableRecord> Names;
     int32_t EEPROMSize = 0;
+    // The highest used EEPROM address, -1 while none is: the image's and the
+    // statistics' measure.
     int32_t DeclaredEnd = -1;
     int32_t LastWritten = -1;
     int32_t AddressWidth = 1;   // 1 up to 256 bytes of EEPROM, else 2
 
     void SetSize(int32_t size);
+    // Appends a variable; DeclaredEnd follows the highest one.
+    void Declare(const TVariableRecord& variable);
     // Erased (255) contents, nothing declared.
     void Reset();
     int32_t AvailableSize() const;
@@ -214,7 +229,7 @@ public:
     // Writes "EE_" + the first page's name, in its folder, when the chip has EEPROM.
     // Raises AVRMessages text 62 with the base name on any file error.
     void SaveImage(const std::filesystem::path& firstPageFile, TOutputType type) const;
-    // Bytes the image holds: NextFree + 1, but never more than the EEPROM has.
+    // Bytes the image holds: up to the highest used address, never more than the EEPROM has.
     int32_t ImageCount() const;
 
 private:
