@@ -337,7 +337,11 @@ bool TCompiler::CompileDataLine() {
     const bool program = section_ == 'W';
     int64_t room = program ? (int64_t{model_.Pgm.ProgramSize} - model_.Pgm.PC) * 2
                            : int64_t{model_.EEPROM.AvailableSize()} - model_.EEPROM.NextFree;
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::max<int64_t>(room, 0)));
+    // One buffer for every data line: clearing room for the rest of the memory at each
+    // statement cost more than the statements.
+    const auto size = static_cast<std::size_t>(std::max<int64_t>(room, 0));
+    if (dataBuffer_.size() < size) dataBuffer_.resize(size);
+    const std::span<uint8_t> buffer(dataBuffer_.data(), size);
     if (!dataLine_.ParseDataLine(buffer, program)) {
         scanner_.SetPosition(start);
         return false;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <random>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace zk {
 
@@ -34,14 +35,20 @@ constexpr int32_t kMaxDataSize = 0x10000;
     throw error;
 }
 
-// Index of the first record whose Name matches the name at the scanner; the scanner
-// stands after it then.
+// The name at the scanner, empty when no name character stands there.
+std::string_view NameAt(const TXStr& scanner) {
+    return NamePart(std::string_view(scanner.Line()).substr(static_cast<std::size_t>(scanner.Position())));
+}
+
+// Index of the first record whose Name matches the name at the scanner as a whole name
+// without regard to case; the scanner stands after it then.
 template <class Record>
-int32_t MatchName(TXStr& scanner, const std::vector<Record>& records) {
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (scanner.MatchKeyword(records[i].Name))
-            return static_cast<int32_t>(i);
-    return -1;
+int32_t MatchName(TXStr& scanner, const TNameTable<Record>& records) {
+    const std::string_view name = NameAt(scanner);
+    const int32_t i = name.empty() ? -1 : records.Find(name);
+    if (i >= 0)
+        scanner.Advance(static_cast<int>(name.size()));
+    return i;
 }
 
 // "R16" or "p5": the letter, at once a number, and the number below Limit.
@@ -445,11 +452,15 @@ bool TWComponents::BitInRegister(int32_t bitIndex, int32_t registerIndex) const 
 
 // ---------------------------------------------------------------- name lookups
 
+// The reserved words are one to five characters long.
 bool TWComponents::IsReservedWord(TXStr& scanner) {
-    for (std::string_view word : kReservedWords)
-        if (scanner.MatchKeyword(word))
-            return true;
-    return false;
+    static const std::unordered_set<std::string_view, TNoCaseHash, TNoCaseEqual> kWords(kReservedWords.begin(),
+                                                                                        kReservedWords.end());
+    const std::string_view name = NameAt(scanner);
+    if (name.empty() || name.size() > 5 || !kWords.contains(name))
+        return false;
+    scanner.Advance(static_cast<int>(name.size()));
+    return true;
 }
 
 bool TWComponents::ParseRegisterNumber(TXStr& scanner) {

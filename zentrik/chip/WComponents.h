@@ -1,4 +1,5 @@
 #pragma once
+#include "NameTable.h"
 #include "zentrik/workspace/Expression.h"
 
 #include <cstdint>
@@ -131,7 +132,7 @@ enum class TOutputType { Binary = 0, IntelHex = 1, General = 2 };
 
 class TWorkingRegisters {
 public:
-    std::vector<TRegisterAliasRecord> Aliases;
+    TNameTable<TRegisterAliasRecord> Aliases;
     int32_t RegistersSize = 0;
     int32_t RegistersOrg = 0;
     // The register the next declaration takes when it names none. The data table and
@@ -156,7 +157,7 @@ public:
 
 class TIORegisters {
 public:
-    std::vector<TIORegisterRecord> Items;
+    TNameTable<TIORegisterRecord> Items;
     int32_t ChipCount = 0;      // records that came from the chip file
     int32_t PortsSize = 0;
     int32_t PortsOrg = 0;
@@ -175,7 +176,7 @@ public:
     std::vector<uint8_t> WriteOneClears;    // 1 bits are cleared by writing 1
     std::vector<TReadAction> ReadActions;
     std::vector<TWriteAction> WriteActions;
-    std::vector<TVariableRecord> Names;
+    TNameTable<TVariableRecord> Names;
     int32_t SRAMSize = 0;
     int32_t SRAMOrg = 0;
     int32_t NextFree = 0;
@@ -211,7 +212,7 @@ class TEEPROM {
 public:
     std::vector<uint8_t> Values;
     int32_t NextFree = 0;
-    std::vector<TVariableRecord> Names;
+    TNameTable<TVariableRecord> Names;
     int32_t EEPROMSize = 0;
     // The highest used EEPROM address, -1 while none is: the image's and the
     // statistics' measure.
@@ -266,13 +267,13 @@ class TWComponents {
 public:
     TWorkingRegisters WorkingRegisters;
     TIORegisters IORegisters;
-    std::vector<TIOBitRecord> IOBits;
+    TNameTable<TIOBitRecord> IOBits;
     int32_t ChipIOBitCount = 0;
     TSRAM SRAM;
     TEEPROM EEPROM;
-    std::vector<TConstantRecord> Constants;
+    TNameTable<TConstantRecord> Constants;
     TPgm Pgm;
-    std::vector<TInterruptRecord> Interrupts;
+    TNameTable<TInterruptRecord> Interrupts;
     bool InterruptLabelsUsed = false;
     int32_t VectorTableEnd = 0;
     // The branch web's labels; none until the owner hands them in.

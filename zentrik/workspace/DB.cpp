@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -42,7 +41,14 @@ void PutU32(uint8_t* p, uint32_t v) {
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
     std::ifstream file(name, std::ios::binary);
     if (!file) throw std::system_error(errno, std::generic_category(), name);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // In blocks: byte by byte took longer than compiling the page.
+    std::vector<uint8_t> bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(name, sizeError);
+    if (!sizeError && size <= static_cast<uintmax_t>(std::numeric_limits<int32_t>::max())) bytes.reserve(size);
+    char block[65536];
+    while (file.read(block, sizeof block) || file.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + file.gcount());
     if (file.bad()) throw std::system_error(EIO, std::generic_category(), name);
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::system_error(EFBIG, std::generic_category(), name);
