@@ -13,20 +13,24 @@ using namespace Arithmetic;
 
 constexpr uint64_t kMax64 = std::numeric_limits<uint64_t>::max();
 
+// Known values, not the formulas the tables are built with.
 TEST(ArithmeticTables, MasksAndPowers) {
-    for (unsigned i = 0; i < 32; ++i) {
-        EXPECT_EQ(BitMasks[i], uint32_t{1} << i) << i;
-        EXPECT_EQ(LowBitMasks[i], static_cast<uint32_t>((uint64_t{1} << (i + 1)) - 1)) << i;
+    const struct {
+        unsigned Index;
+        uint32_t Bit, Low;
+    } masks[] = {{0, 0x1, 0x1}, {1, 0x2, 0x3}, {7, 0x80, 0xFF}, {15, 0x8000, 0xFFFF}, {16, 0x10000, 0x1FFFF},
+                 {30, 0x40000000, 0x7FFFFFFF}, {31, 0x80000000, 0xFFFFFFFF}};
+    for (const auto& m : masks) {
+        EXPECT_EQ(BitMasks[m.Index], m.Bit) << m.Index;
+        EXPECT_EQ(LowBitMasks[m.Index], m.Low) << m.Index;
+        if (m.Index < 16) {
+            EXPECT_EQ(WordBitMasks[m.Index], m.Bit) << m.Index;
+            EXPECT_EQ(WordLowBitMasks[m.Index], m.Low) << m.Index;
+        }
     }
-    EXPECT_EQ(LowBitMasks[31], 0xFFFFFFFFu);
-    for (unsigned i = 0; i < 16; ++i) {
-        EXPECT_EQ(WordBitMasks[i], 1u << i) << i;
-        EXPECT_EQ(WordLowBitMasks[i], (1u << (i + 1)) - 1) << i;
-    }
-    EXPECT_EQ(WordLowBitMasks[15], 0xFFFF);
-    const uint8_t widths[9] = {0, 1, 3, 7, 15, 31, 63, 127, 255};
-    for (unsigned w = 0; w < 9; ++w) EXPECT_EQ(WidthMasks[w], widths[w]) << w;
+    EXPECT_EQ(WidthMasks, (std::array<uint8_t, 9>{0, 1, 3, 7, 15, 31, 63, 127, 255}));
     EXPECT_EQ(PowersOf256[0], 1u);
+    EXPECT_EQ(PowersOf256[1], 256u);
     EXPECT_EQ(PowersOf256[7], 0x0100000000000000u);
     EXPECT_EQ(ByteMasks[0], 0xFFu);
     EXPECT_EQ(ByteMasks[1], 0xFF00u);

@@ -133,36 +133,42 @@ void TAVRDataTable::RaiseAtScanner(int index, const std::string& appended) {
     throw error;
 }
 
-bool TAVRDataTable::ReadPlacement(int32_t& nextFree, int& size, int64_t& count) {
+bool TAVRDataTable::ReadPlacement(TPlacement& place) {
     if (EvaluateField(ReadField())) {
         if (CheckUnresolved()) return false;
-        nextFree = Clamp32(FieldValue());
+        // The first pass gives every value 0, so the layout is checked in the second.
+        const int64_t address = FieldValue();
+        if (Expression().CompilerPass() != 0 && (address < place.Lowest || address >= place.Limit))
+            RaiseAtField(2, place.Message, OutOfLimitText(address, int64_t{place.Limit} - 1));
+        place.NextFree = Clamp32(address);
     }
-    size = FormatSize(ReadField());
-    count = 1;
+    place.Size = FormatSize(ReadField());
+    place.Count = 1;
     if (EvaluateField(ReadField())) {
         if (CheckUnresolved()) return false;
-        count = FieldValue();
+        place.Count = FieldValue();
+        if (place.Count < 0)
+            RaiseAtField(4, place.Message, OutOfLimitText(place.NextFree + Span(place.Size, place.Count) - 1,
+                                                          int64_t{place.Limit} - 1));
     }
     return true;
 }
 
-int64_t TAVRDataTable::Advance(int32_t& nextFree, int size, int64_t count, int32_t limit, int message) {
-    const int64_t next = nextFree + Span(size, count);
-    nextFree = Clamp32(next);
-    if (next > limit) RaiseAtField(2, message, OutOfLimitText(next - 1, int64_t{limit} - 1));
+int64_t TAVRDataTable::Advance(const TPlacement& place) {
+    const int64_t next = place.NextFree + Span(place.Size, place.Count);
+    place.NextFree = Clamp32(next);
+    if (next > place.Limit) RaiseAtField(2, place.Message, OutOfLimitText(next - 1, int64_t{place.Limit} - 1));
     return next;
 }
 
 bool TAVRDataTable::ParseSRAM() {
     const std::string name = CheckedName();
     TSRAM& sram = model_.SRAM;
-    int size = 1;
-    int64_t count = 1;
-    if (!ReadPlacement(sram.NextFree, size, count)) return false;
+    TPlacement place{sram.NextFree, sram.SRAMOrg, sram.SRAMSize, kSRAMAddress};
+    if (!ReadPlacement(place)) return false;
     ReadField();
-    sram.Names.push_back({name, sram.NextFree, size, Clamp32(count)});
-    Advance(sram.NextFree, size, count, sram.SRAMSize, kSRAMAddress);
+    sram.Declare({name, sram.NextFree, place.Size, Clamp32(place.Count)});
+    Advance(place);
     return true;
 }
 
@@ -190,24 +196,23 @@ bool TAVRDataTable::ParseWorkingRegister() {
 bool TAVRDataTable::ParseEEPROM() {
     const std::string name = CheckedName();
     TEEPROM& eeprom = model_.EEPROM;
-    int size = 1;
-    int64_t count = 1;
-    if (!ReadPlacement(eeprom.NextFree, size, count)) return false;
-    const int32_t address = eeprom.NextFree;
     const int32_t usable = eeprom.AvailableSize();
+    TPlacement place{eeprom.NextFree, 0, usable, kEEPROMAddress};
+    if (!ReadPlacement(place)) return false;
+    const int32_t address = eeprom.NextFree;
     const std::string values = ReadField();
     if (Scanner().SetLine(values)) {
         // The values go straight into the image: the address must lie inside it first.
         if (address < 0 || address >= usable)
             RaiseAtField(2, kEEPROMAddress, OutOfLimitText(address, int64_t{usable} - 1));
         const std::span<uint8_t> room(eeprom.Values.data() + address, static_cast<size_t>(usable - address));
-        EvaluateDataField(values, room, size);
+        EvaluateDataField(values, room, place.Size);
         if (CheckUnresolved()) return false;
-        count = std::max<int64_t>(count, ByteCount() / size);
+        place.Count = std::max<int64_t>(place.Count, ByteCount() / place.Size);
     }
     ReadField();
-    eeprom.Names.push_back({name, address, size, Clamp32(count)});
-    eeprom.DeclaredEnd = Clamp32(Advance(eeprom.NextFree, size, count, usable, kEEPROMAddress) - 1);
+    eeprom.Declare({name, address, place.Size, Clamp32(place.Count)});
+    Advance(place);
     return true;
 }
 

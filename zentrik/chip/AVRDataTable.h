@@ -38,12 +38,23 @@ private:
     void DeclareSection(int section, int fieldsAfterName, TLineParser parse);
     std::string CheckedName();
     int FormatSize(const std::string& field);
-    // A variable's Address, Format and Count fields; a given address becomes NextFree.
-    // False when the line waits for the next sweep.
-    bool ReadPlacement(int32_t& nextFree, int& size, int64_t& count);
+    // Where a variable goes: the running address of its memory (a given address
+    // replaces it), the addresses it may take and the message for any other.
+    struct TPlacement {
+        int32_t& NextFree;
+        int32_t Lowest;
+        int32_t Limit;
+        int Message;
+        int Size = 1;
+        int64_t Count = 1;
+    };
+    // A variable's Address, Format and Count fields. An address outside the memory or
+    // a negative count raises Message at its cell; false when the line waits for the
+    // next sweep.
+    bool ReadPlacement(TPlacement& place);
     // Moves NextFree past the variable and returns it; beyond Limit raises Message with
     // the last address at the Address column.
-    int64_t Advance(int32_t& nextFree, int size, int64_t count, int32_t limit, int message);
+    int64_t Advance(const TPlacement& place);
     void SelectPage(TPg* page);
     // Points the error at column Field (1-based) of the line.
     [[noreturn]] void RaiseAtField(int field, int index, const std::string& appended);

@@ -12,7 +12,6 @@ namespace zk {
 
 namespace {
 
-constexpr int32_t kMaxIORegisters = 4096;
 constexpr int32_t kMaxLockBits = 6;
 constexpr int32_t kMaxFuseBits = 21;
 constexpr int32_t kMaxPatterns = 5;

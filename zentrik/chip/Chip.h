@@ -41,6 +41,7 @@ struct TChipProgrammerData {
 class TChip {
 public:
     static constexpr int32_t kMaxVectors = 60;
+    static constexpr int32_t kMaxIORegisters = 4096;
 
     explicit TChip(IChipDiagnostics* diagnostics = nullptr) : diagnostics_(diagnostics) {}
     TChip(TChip&&) = default;

@@ -195,9 +195,8 @@ void TCliche::CopyCharacters() {
 
 bool TCliche::Emit(std::string_view text, TMnemonicTable table) {
     ParseOperands(text);
-    for (const TChipMnemonic& row : mnemonics_.Table(table))
-        if (EqualNoCase(row.Signature, signature_)) return Encode(row);
-    return false;
+    const TChipMnemonic* row = mnemonics_.Find(table, signature_);
+    return row && Encode(*row);
 }
 
 bool TCliche::IsJumpOrReturn() const {

@@ -84,7 +84,7 @@ bool TCompiler::Compile(bool forMonitor) {
         expression_.SetCompilerPass(1);
         RunPass();
         WriteImages();
-        host_.SetStackLimit(model_.SRAM.NextFree);
+        host_.SetStackLimit(model_.SRAM.VariablesEnd);
         if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage("");
         BuildResultText();
         db_.CompiledFor = forMonitor ? 2 : 1;
@@ -132,7 +132,7 @@ void TCompiler::BuildResultText() {
     const int64_t org = model_.SRAM.SRAMOrg;
     const int64_t size = model_.SRAM.SRAMSize;
     if (org < size) {
-        const int64_t next = model_.SRAM.NextFree;
+        const int64_t next = model_.SRAM.VariablesEnd;
         resultText_ += AVRText(kSRAMDataSize) + std::to_string(next - org) + AVRText(kBytesFree) +
                        std::to_string(size - next) + AVRText(kBytes) + "( " + Percent(size - next, size - org) +
                        " % ).";
@@ -198,6 +198,9 @@ void TCompiler::RunPass() {
         if (pass_ == 1 && objectCounter_ != objectEnds_.size())
             throw EAVRMessage::WithText("Phase error: the pages changed between the passes");
         MakeCurrent(remembered);
+    } catch (const EAbort&) {
+        // A silent abort (an empty macro statement) ends the command without a place.
+        throw;
     } catch (const std::exception& error) {
         const EMessage* message = dynamic_cast<const EMessage*>(&error);
         if (message && message->Column() >= 0) scanner_.SetPosition(message->Column());

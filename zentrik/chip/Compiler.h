@@ -169,6 +169,7 @@ private:
     std::vector<int32_t> objectEnds_;
     std::size_t objectCounter_ = 0;
     std::string line_;
+    std::vector<uint8_t> dataBuffer_;   // the bytes of a data line
     std::string resultText_;
     TCompileErrorPlace lastError_;
 };

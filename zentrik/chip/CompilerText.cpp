@@ -177,7 +177,9 @@ bool TCompiler::DeclareSRAMVariables() {
     const int addressColumn = scanner_.Position();
     if (expression_.Evaluate()) {
         const int64_t address = expression_.Value();
-        if (address < 0 || address >= sram.SRAMSize) {
+        // The first pass gives every value 0; the register and I/O space is refused in the second.
+        const int64_t lowest = expression_.CompilerPass() != 0 ? sram.SRAMOrg : 0;
+        if (address < lowest || address >= sram.SRAMSize) {
             scanner_.SetPosition(addressColumn);
             RaiseAt(kSRAMAddress, OutOfLimitText(address, sram.SRAMSize - 1));
         }
@@ -193,7 +195,7 @@ bool TCompiler::DeclareSRAMVariables() {
         scanner_.SetPosition(addressColumn);
         RaiseAt(kSRAMAddress, OutOfLimitText(next - 1, sram.SRAMSize - 1));
     }
-    sram.Names.push_back({name, sram.NextFree, static_cast<int32_t>(size), static_cast<int32_t>(count)});
+    sram.Declare({name, sram.NextFree, static_cast<int32_t>(size), static_cast<int32_t>(count)});
     sram.NextFree = static_cast<int32_t>(next);
     return true;
 }
@@ -227,7 +229,7 @@ bool TCompiler::CompileEEPROMSection() {
     if (scanner_.SkipBlanks()) {
         if (CompileEEPROMData()) {
             count = (eeprom.NextFree - address) / size;
-            eeprom.Names.push_back({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
+            eeprom.Declare({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
             return true;
         }
         count = ReadCount();
@@ -238,9 +240,8 @@ bool TCompiler::CompileEEPROMSection() {
         scanner_.SetPosition(addressColumn);
         RaiseAt(kEEPROMAddress, OutOfLimitText(next - 1, available - 1));
     }
-    eeprom.Names.push_back({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
+    eeprom.Declare({name, address, static_cast<int32_t>(size), static_cast<int32_t>(count)});
     eeprom.NextFree = static_cast<int32_t>(next);
-    eeprom.DeclaredEnd = std::max<int32_t>(eeprom.DeclaredEnd, eeprom.NextFree - 1);
     return true;
 }
 
@@ -337,7 +338,11 @@ bool TCompiler::CompileDataLine() {
     const bool program = section_ == 'W';
     int64_t room = program ? (int64_t{model_.Pgm.ProgramSize} - model_.Pgm.PC) * 2
                            : int64_t{model_.EEPROM.AvailableSize()} - model_.EEPROM.NextFree;
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::max<int64_t>(room, 0)));
+    // One buffer for every data line: clearing room for the rest of the memory at each
+    // statement cost more than the statements.
+    const auto size = static_cast<std::size_t>(std::max<int64_t>(room, 0));
+    if (dataBuffer_.size() < size) dataBuffer_.resize(size);
+    const std::span<uint8_t> buffer(dataBuffer_.data(), size);
     if (!dataLine_.ParseDataLine(buffer, program)) {
         scanner_.SetPosition(start);
         return false;

@@ -1,13 +1,16 @@
 #include "GeneratorChipFiles.h"
 
+#include "Chip.h"
 #include "CustomComponents.h"
 #include "Mnemonics.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 namespace zk {
 
@@ -47,6 +50,8 @@ bool ParseInteger(std::string_view text, int base, int32_t& value) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+std::string InLine(int32_t line) { return " in Line " + std::to_string(line); }
+
 } // namespace
 
 bool IsLockFuseChar(char c) {
@@ -63,6 +68,7 @@ void TGeneratorChipFile::Start(std::string_view description) {
     output_.clear();
     Token.clear();
     IOSpaceSize = 0;
+    PortsSize = 0;
     ProgramSize = 0;
     LineNumber = 0;
     LockChars.clear();
@@ -176,13 +182,7 @@ void TGeneratorChipFile::AppendString(std::string_view text) {
 
 std::vector<uint8_t> TGeneratorChipFile::Generate(std::string_view description) {
     Start(description);
-    ProgramSize = ReadKeyHexInteger("Program Size:");
-    ReadKeyHexInteger("SRAM Size:");
-    IOSpaceSize = ReadKeyHexInteger("SRAM Org:") - 32;
-    for (std::string_view key : {"EEPROM Size:", "Registers Size:", "Registers Org:", "Ports Size:",
-                                 "Ports Org:", "Programmer Mode:", "Chip Code:"})
-        ReadKeyHexInteger(key);
-    ReadKeyDecInteger("MonitorChipGroup:");
+    GenerateHeader();
 
     SkipToSection("MNEMONICS:");
     TMnemonics::ReadMnemonicsSection([this] { return ReadLine(); }, output_);
@@ -217,19 +217,51 @@ void TGeneratorChipFile::GenerateFile(const std::filesystem::path& description,
     }
 }
 
+// The sizes the chip file reader would refuse are refused here, at their line.
+void TGeneratorChipFile::GenerateHeader() {
+    TChipSizes sizes;
+    const std::pair<std::string_view, int32_t*> keys[] = {
+        {"Program Size:", &sizes.ProgramSize},     {"SRAM Size:", &sizes.SRAMSize},
+        {"SRAM Org:", &sizes.SRAMOrg},             {"EEPROM Size:", &sizes.EEPROMSize},
+        {"Registers Size:", &sizes.RegistersSize}, {"Registers Org:", &sizes.RegistersOrg},
+        {"Ports Size:", &sizes.PortsSize},         {"Ports Org:", &sizes.PortsOrg}};
+    int32_t lines[std::size(keys)] = {};
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        *keys[i].second = ReadKeyHexInteger(keys[i].first);
+        lines[i] = LineNumber;
+    }
+    ReadKeyHexInteger("Programmer Mode:");
+    ReadKeyHexInteger("Chip Code:");
+    ReadKeyDecInteger("MonitorChipGroup:");
+    if (const std::string_view bad = BadChipSize(sizes); !bad.empty())
+        for (std::size_t i = 0; i < std::size(keys); ++i)
+            if (keys[i].first == bad) Fail("Bad " + Quoted(bad) + InLine(lines[i]));
+    ProgramSize = sizes.ProgramSize;
+    PortsSize = sizes.PortsSize;
+    IOSpaceSize = sizes.SRAMOrg - 32;
+}
+
 void TGeneratorChipFile::GenerateIORegisters() {
     Expect("IORegisters:");
     const std::size_t count = AppendCount();
+    // The I/O space ends below the SRAM and within the ports the reader accepts.
+    const int32_t limit = std::min(IOSpaceSize, PortsSize);
     for (;;) {
+        if (CountAt(count) >= TChip::kMaxIORegisters)
+            Fail("More than " + std::to_string(TChip::kMaxIORegisters) + " I/O registers" + InLine(LineNumber + 1));
         const int32_t address = ReadHexInteger();
-        if (address < 0 || address >= IOSpaceSize)
-            Fail("IORegisterIndex(" + std::to_string(address) + ") > IORegistersSize(" +
-                 std::to_string(IOSpaceSize) + ")");
+        const int32_t addressLine = LineNumber;
+        if (address < 0 || address >= limit)
+            Fail("IORegisterIndex(" + std::to_string(address) + ") > IORegistersSize(" + std::to_string(limit) + ")" +
+                 InLine(addressLine));
         ReadString();
         const std::string kind = ReadLine();
         AppendString(kind);
         if (kind.empty() || (kind[0] != ':' && kind[0] != '.'))
             Fail("\":\" or \".\" Expected but Readed " + Quoted(kind));
+        if (kind.starts_with("..") && address + 1 >= limit)
+            Fail("IORegisterIndex(" + std::to_string(address + 1) + ") > IORegistersSize(" + std::to_string(limit) +
+                 ")" + InLine(addressLine));
         if (kind[0] == ':')
             for (int bit = 0; bit < 8; ++bit) ReadString();
         IncrementCount(count);

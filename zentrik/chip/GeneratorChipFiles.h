@@ -58,6 +58,7 @@ public:
 
     std::string Token;
     int32_t IOSpaceSize = 0;
+    int32_t PortsSize = 0;
     int32_t ProgramSize = 0;
     int32_t LineNumber = 0;
     std::string LockChars;
@@ -68,6 +69,7 @@ private:
     std::string RestAfterKey(std::string_view key, bool skipBlanks);
     int32_t ReadKeyInteger(std::string_view key, int base);
     int32_t ReadLineInteger(int base);
+    void GenerateHeader();
     void GenerateIORegisters();
     void GenerateInterrupts();
     void GenerateLockBits();

@@ -204,6 +204,19 @@ const TMnemonicItemArray& TMnemonics::Table(TMnemonicTable table) const {
     return tables_[static_cast<int>(table)];
 }
 
+const TChipMnemonic* TMnemonics::Find(TMnemonicTable table, std::string_view signature) const {
+    const int t = static_cast<int>(table);
+    const auto found = firstRows_[t].find(signature);
+    return found == firstRows_[t].end() ? nullptr : &tables_[t][found->second];
+}
+
+void TMnemonics::IndexTables() {
+    for (int t = 0; t < 4; ++t) {
+        firstRows_[t].clear();
+        for (std::size_t row = 0; row < tables_[t].size(); ++row) firstRows_[t].try_emplace(tables_[t][row].Signature, row);
+    }
+}
+
 void TMnemonics::BuildChipTables(std::span<const uint8_t> data, std::size_t& position) {
     std::size_t at = position;
     const uint32_t count = ReadLE32(data, at);
@@ -226,6 +239,7 @@ void TMnemonics::SelectOperations(std::span<const uint32_t> rows) {
     tables_[1] = CopyOf(kConditions);
     tables_[2] = CopyOf(kSkips);
     tables_[3] = CopyOf(kInvertedSkips);
+    IndexTables();
 }
 
 int TMnemonics::FindOperation(std::string_view line) {

@@ -1,10 +1,13 @@
 #pragma once
+#include "NameTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zk {
@@ -62,6 +65,9 @@ public:
 
     // The chip's table; empty until a chip is loaded.
     const TMnemonicItemArray& Table(TMnemonicTable table) const;
+    // The first row of the chip's table whose signature equals Signature without regard
+    // to case, nullptr when none.
+    const TChipMnemonic* Find(TMnemonicTable table, std::string_view signature) const;
 
     // Chip-file section at Position: a 32-bit little-endian count and that many row
     // numbers. Rebuilds every table and moves Position past the section. A row number
@@ -85,7 +91,11 @@ public:
                                      std::vector<uint8_t>& output);
 
 private:
+    void IndexTables();
+
     TMnemonicItemArray tables_[4];
+    // Per table: each signature's first row.
+    std::unordered_map<std::string_view, std::size_t, TNoCaseHash, TNoCaseEqual> firstRows_[4];
 };
 
 } // namespace zk

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <random>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace zk {
 
@@ -34,14 +35,20 @@ constexpr int32_t kMaxDataSize = 0x10000;
     throw error;
 }
 
-// Index of the first record whose Name matches the name at the scanner; the scanner
-// stands after it then.
+// The name at the scanner, empty when no name character stands there.
+std::string_view NameAt(const TXStr& scanner) {
+    return NamePart(std::string_view(scanner.Line()).substr(static_cast<std::size_t>(scanner.Position())));
+}
+
+// Index of the first record whose Name matches the name at the scanner as a whole name
+// without regard to case; the scanner stands after it then.
 template <class Record>
-int32_t MatchName(TXStr& scanner, const std::vector<Record>& records) {
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (scanner.MatchKeyword(records[i].Name))
-            return static_cast<int32_t>(i);
-    return -1;
+int32_t MatchName(TXStr& scanner, const TNameTable<Record>& records) {
+    const std::string_view name = NameAt(scanner);
+    const int32_t i = name.empty() ? -1 : records.Find(name);
+    if (i >= 0)
+        scanner.Advance(static_cast<int>(name.size()));
+    return i;
 }
 
 // "R16" or "p5": the letter, at once a number, and the number below Limit.
@@ -68,6 +75,12 @@ std::filesystem::path ImageBase(const std::filesystem::path& firstPageFile, cons
     std::filesystem::path name = prefix;
     name += firstPageFile.stem();
     return firstPageFile.parent_path() / name;
+}
+
+// The address after a variable's last byte, within 32 bits.
+int32_t VariableEnd(const TVariableRecord& v) {
+    const int64_t end = int64_t{v.Address} + int64_t{v.Size} * v.Count;
+    return static_cast<int32_t>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
 }
 
 [[noreturn]] void RaiseCannotSave(const std::filesystem::path& base) {
@@ -128,12 +141,19 @@ void TSRAM::SetSize(int32_t size, int32_t org) {
     SRAMSize = size;
     SRAMOrg = org;
     NextFree = org;
+    VariablesEnd = org;
 }
 
 void TSRAM::Reset() {
     std::fill(Values.begin(), Values.end(), uint8_t{0});
     NextFree = SRAMOrg;
+    VariablesEnd = SRAMOrg;
     Names.clear();
+}
+
+void TSRAM::Declare(const TVariableRecord& variable) {
+    Names.push_back(variable);
+    VariablesEnd = std::max(VariablesEnd, VariableEnd(variable));
 }
 
 void TSRAM::WriteValue(int32_t address, int count, uint64_t value) {
@@ -186,11 +206,16 @@ void TEEPROM::Reset() {
     Names.clear();
 }
 
+void TEEPROM::Declare(const TVariableRecord& variable) {
+    Names.push_back(variable);
+    DeclaredEnd = std::max(DeclaredEnd, VariableEnd(variable) - 1);
+}
+
 int32_t TEEPROM::AvailableSize() const { return std::max(0, EEPROMSize - reservedBytes_); }
 
 int32_t TEEPROM::ImageCount() const {
     const int64_t limit = std::min<int64_t>(AvailableSize(), static_cast<int64_t>(Values.size()));
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{NextFree} + 1, 0, limit));
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{DeclaredEnd} + 1, 0, limit));
 }
 
 void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group) const {
@@ -271,13 +296,20 @@ void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType typ
 
 // ---------------------------------------------------------------- the model
 
+std::string_view BadChipSize(const TChipSizes& s) {
+    if (s.ProgramSize < 0 || s.ProgramSize > kMaxProgramSize) return "Program Size:";
+    if (s.SRAMSize < 0 || s.SRAMSize > kMaxDataSize) return "SRAM Size:";
+    if (s.SRAMOrg < 0 || s.SRAMOrg > s.SRAMSize) return "SRAM Org:";
+    if (s.EEPROMSize < 0 || s.EEPROMSize > kMaxDataSize) return "EEPROM Size:";
+    if (s.RegistersSize < 0 || int64_t{s.RegistersOrg} + s.RegistersSize > s.SRAMSize) return "Registers Size:";
+    if (s.RegistersOrg < 0) return "Registers Org:";
+    if (s.PortsSize < 0 || int64_t{s.PortsOrg} + s.PortsSize > s.SRAMSize) return "Ports Size:";
+    if (s.PortsOrg < 0) return "Ports Org:";
+    return {};
+}
+
 void TWComponents::ChipLoaded(const TChipSizes& s) {
-    const bool fits = s.ProgramSize >= 0 && s.ProgramSize <= kMaxProgramSize && s.SRAMSize >= 0 &&
-                      s.SRAMSize <= kMaxDataSize && s.EEPROMSize >= 0 && s.EEPROMSize <= kMaxDataSize &&
-                      s.SRAMOrg >= 0 && s.SRAMOrg <= s.SRAMSize && s.RegistersOrg >= 0 &&
-                      s.RegistersSize >= 0 && int64_t{s.RegistersOrg} + s.RegistersSize <= s.SRAMSize &&
-                      s.PortsOrg >= 0 && s.PortsSize >= 0 && int64_t{s.PortsOrg} + s.PortsSize <= s.SRAMSize;
-    if (!fits)
+    if (!BadChipSize(s).empty())
         throw std::invalid_argument("chip sizes do not describe a data space");
     Pgm.SetSize(s.ProgramSize);
     EEPROM.SetSize(s.EEPROMSize);
@@ -420,11 +452,15 @@ bool TWComponents::BitInRegister(int32_t bitIndex, int32_t registerIndex) const 
 
 // ---------------------------------------------------------------- name lookups
 
+// The reserved words are one to five characters long.
 bool TWComponents::IsReservedWord(TXStr& scanner) {
-    for (std::string_view word : kReservedWords)
-        if (scanner.MatchKeyword(word))
-            return true;
-    return false;
+    static const std::unordered_set<std::string_view, TNoCaseHash, TNoCaseEqual> kWords(kReservedWords.begin(),
+                                                                                        kReservedWords.end());
+    const std::string_view name = NameAt(scanner);
+    if (name.empty() || name.size() > 5 || !kWords.contains(name))
+        return false;
+    scanner.Advance(static_cast<int>(name.size()));
+    return true;
 }
 
 bool TWComponents::ParseRegisterNumber(TXStr& scanner) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "NameTable.h"
 #include "zentrik/workspace/Expression.h"
 
 #include <cstdint>
@@ -26,6 +27,11 @@ struct TChipSizes {
     int32_t PortsSize = 0;
     int32_t PortsOrg = 0;
 };
+
+// The header key ("SRAM Org:" ...) of the first size that makes Sizes no data space,
+// empty when they describe one. The model, and so the chip file reader, refuses such
+// sizes; the chip-file generator refuses to write them.
+std::string_view BadChipSize(const TChipSizes& sizes);
 
 // Data-space hooks. A hook is a plain function pointer with its object, so a hooked
 // access costs one indirect call; an empty entry means plain memory.
@@ -127,7 +133,7 @@ enum class TOutputType { Binary = 0, IntelHex = 1, General = 2 };
 
 class TWorkingRegisters {
 public:
-    std::vector<TRegisterAliasRecord> Aliases;
+    TNameTable<TRegisterAliasRecord> Aliases;
     int32_t RegistersSize = 0;
     int32_t RegistersOrg = 0;
     // The register the next declaration takes when it names none. The data table and
@@ -152,7 +158,7 @@ public:
 
 class TIORegisters {
 public:
-    std::vector<TIORegisterRecord> Items;
+    TNameTable<TIORegisterRecord> Items;
     int32_t ChipCount = 0;      // records that came from the chip file
     int32_t PortsSize = 0;
     int32_t PortsOrg = 0;
@@ -171,11 +177,17 @@ public:
     std::vector<uint8_t> WriteOneClears;    // 1 bits are cleared by writing 1
     std::vector<TReadAction> ReadActions;
     std::vector<TWriteAction> WriteActions;
-    std::vector<TVariableRecord> Names;
+    TNameTable<TVariableRecord> Names;
     int32_t SRAMSize = 0;
     int32_t SRAMOrg = 0;
     int32_t NextFree = 0;
+    // The first free data address after the highest declared variable (SRAMOrg while
+    // none is): the stack limit and the statistics' measure.
+    int32_t VariablesEnd = 0;
     int32_t LastWritten = -1;
+
+    // Appends a variable; VariablesEnd follows the highest one.
+    void Declare(const TVariableRecord& variable);
 
     // All masks 255, no write-one-to-clear bits, no hooks, every byte 0.
     void SetSize(int32_t size, int32_t org);
@@ -201,13 +213,17 @@ class TEEPROM {
 public:
     std::vector<uint8_t> Values;
     int32_t NextFree = 0;
-    std::vector<TVariableRecord> Names;
+    TNameTable<TVariableRecord> Names;
     int32_t EEPROMSize = 0;
+    // The highest used EEPROM address, -1 while none is: the image's and the
+    // statistics' measure.
     int32_t DeclaredEnd = -1;
     int32_t LastWritten = -1;
     int32_t AddressWidth = 1;   // 1 up to 256 bytes of EEPROM, else 2
 
     void SetSize(int32_t size);
+    // Appends a variable; DeclaredEnd follows the highest one.
+    void Declare(const TVariableRecord& variable);
     // Erased (255) contents, nothing declared.
     void Reset();
     int32_t AvailableSize() const;
@@ -216,7 +232,7 @@ public:
     // Raises AVRMessages text 62 with the base name on any file error. Given a group,
     // the image joins it (see FormatFiles).
     void SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group = nullptr) const;
-    // Bytes the image holds: NextFree + 1, but never more than the EEPROM has.
+    // Bytes the image holds: up to the highest used address, never more than the EEPROM has.
     int32_t ImageCount() const;
 
 private:
@@ -254,13 +270,13 @@ class TWComponents {
 public:
     TWorkingRegisters WorkingRegisters;
     TIORegisters IORegisters;
-    std::vector<TIOBitRecord> IOBits;
+    TNameTable<TIOBitRecord> IOBits;
     int32_t ChipIOBitCount = 0;
     TSRAM SRAM;
     TEEPROM EEPROM;
-    std::vector<TConstantRecord> Constants;
+    TNameTable<TConstantRecord> Constants;
     TPgm Pgm;
-    std::vector<TInterruptRecord> Interrupts;
+    TNameTable<TInterruptRecord> Interrupts;
     bool InterruptLabelsUsed = false;
     int32_t VectorTableEnd = 0;
     // The branch web's labels; none until the owner hands them in.

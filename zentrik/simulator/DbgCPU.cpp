@@ -156,7 +156,8 @@ void Multiply(TDbgCPU& c) {
     const uint16_t stored = fractional ? static_cast<uint16_t>(raw << 1) : raw;
     c.WriteData(0, stored & 0xFF);
     c.WriteData(1, stored >> 8);
-    c.Sreg() = SetFlags(c.Sreg(), stored >> 8, stored & 0xFF, false, raw >> 15, Keep, Keep);
+    // The multiplies change Z and C only: S stays even where it disagrees with N xor V.
+    c.Sreg() = static_cast<uint8_t>((c.Sreg() & ~(sreg::Z | sreg::C)) | (stored == 0 ? sreg::Z : 0) | (raw >> 15));
 }
 
 enum class TShift { LSR, ROR, ASR };

@@ -316,6 +316,8 @@ void TPD::LocateCell(int section, int line, int column) {
 }
 
 int32_t TPD::WriteCell(const std::string& text) {
+    // A 0 byte would end the cell early and shift every later cell.
+    if (text.find('\0') != std::string::npos) throw std::invalid_argument("a cell text may not hold a 0 byte");
     auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
     auto first = std::find_if(text.begin(), text.end(), keep);
     auto last = std::find_if(text.rbegin(), text.rend(), keep).base();
@@ -383,8 +385,8 @@ void TPD::IndexSections() {
     }
 }
 
+// The declaration walk reads; the table's cursor stays where the user left it.
 void TPD::StartSection(int section) {
-    Section = section;
     ReadPos = Sections.at(static_cast<size_t>(section)).LineOffset;
 }
 
@@ -405,12 +407,14 @@ std::string BackupFileName(const std::string& name) {
 
 void TPg::LoadFromFile(const std::string& name) {
     const std::vector<uint8_t> bytes = ReadWholeFile(name);
+    // Only a file that loads replaces the backup: a damaged one must not destroy the
+    // last good copy.
+    LoadFromBytes(bytes, name);
     try {
         WriteFileReplacing(BackupFileName(name), bytes);
     } catch (const std::exception&) {
         Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
     }
-    LoadFromBytes(bytes, name);
 }
 
 void TPg::LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name) {

@@ -152,6 +152,9 @@ public:
     void ResetCursor();
     void LocateOffset();
     void LocateCell(int section, int line, int column);
+    // Replaces the current cell's text, trimmed of blanks and control characters at
+    // both ends; gives the growth of the block. A text holding a 0 byte is refused
+    // (std::invalid_argument) and nothing changes.
     int32_t WriteCell(const std::string& text);
     void InsertEmptyLine(int32_t position);
     void InsertLineAfter();
@@ -188,9 +191,9 @@ public:
     std::string FileName;
     int32_t TabIndex = -1;
 
-    // Reads the file, writes its backup ".al~" first (a failed backup only beeps and
-    // says so on the status sink) and takes the page from it. A damaged or newer file
-    // raises its message and leaves the page as it was.
+    // Reads the file, takes the page from it and then writes its backup ".al~" (a
+    // failed backup only beeps and says so on the status sink). A damaged or newer file
+    // raises its message and leaves the page and the old backup as they were.
     void LoadFromFile(const std::string& name);
     // The same from bytes already read; Name is for the messages.
     void LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name);

@@ -161,20 +161,47 @@ void TDataTable::Beep() {
 void TDataTable::BindField(int caret) {
     TPD* block = Block();
     if (!block) return;
+    WriteBack();
     editText_ = block->CellText;
     const int end = static_cast<int>(editText_.size()) + 1;
     caret_ = caret < 0 ? end : std::clamp(caret, 1, end);
     editChanged_ = false;
+    editPage_ = db_.CurrentPage();
+    editCell_ = block->CellOffset;
+    editOriginal_ = block->CellText;
+}
+
+bool TDataTable::WriteBack() {
+    if (!editChanged_) return false;
+    editChanged_ = false;
+    auto indexOf = [this](const TPg* page) {
+        for (int i = 0; i < db_.PageCount(); ++i)
+            if (db_.Page(i) == page) return i;
+        return -1;
+    };
+    const int index = indexOf(editPage_);
+    if (index < 0) return false;
+    TPD& block = editPage_->DataTable;
+    if (block.CellOffset != editCell_ || block.CellText != editOriginal_ || editText_ == block.CellText) return false;
+    block.WriteCell(editText_);
+    editOriginal_ = block.CellText;
+    TPg* current = db_.CurrentPage();
+    db_.SelectPage(index);
+    Changed();
+    db_.SelectPage(indexOf(current));
+    return true;
+}
+
+TPD* TDataTable::EditBlock() {
+    TPD* block = Block();
+    if (block && (editPage_ != db_.CurrentPage() || editCell_ != block->CellOffset)) BindField(caret_);
+    return block;
 }
 
 bool TDataTable::CommitEdit() {
-    TPD* block = Block();
-    if (!block || !editChanged_) return false;
-    editChanged_ = false;
-    if (editText_ == block->CellText) return false;
-    block->WriteCell(editText_);
-    Changed();
-    return true;
+    const bool written = WriteBack();
+    EditBlock();
+    return written;
 }
 
 // The caret is kept in the block's cursor word, which the data table does not use otherwise.
@@ -190,6 +217,7 @@ void TDataTable::StorePageCursor() {
 void TDataTable::RestorePageCursor() {
     TPD* block = Block();
     if (!block) return;
+    WriteBack();
     Selector.Clear();
     block->LocateOffset();
     BindField(block->CursorOffset);
@@ -203,6 +231,7 @@ void TDataTable::PushStep(const std::string& name) {
 }
 
 void TDataTable::Locate(int section, int line, int column, int caret) {
+    WriteBack();
     Block()->LocateCell(section, line, column);
     BindField(caret);
 }
@@ -210,7 +239,7 @@ void TDataTable::Locate(int section, int line, int column, int caret) {
 // ---------------------------------------------------------------- keys
 
 void TDataTable::KeyPress(char c) {
-    if (!Block()) return;
+    if (static_cast<unsigned char>(c) < ' ' || !EditBlock()) return;
     PushStep("Key");
     Selector.Clear();
     editText_.insert(static_cast<size_t>(caret_ - 1), 1, c);
@@ -219,7 +248,7 @@ void TDataTable::KeyPress(char c) {
 }
 
 void TDataTable::DeleteBefore() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
     PushStep("DeleteBefore");
     if (caret_ <= 1) return;
     editText_.erase(static_cast<size_t>(caret_ - 2), 1);
@@ -228,7 +257,7 @@ void TDataTable::DeleteBefore() {
 }
 
 void TDataTable::DeleteAt() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
     PushStep("DeleteAt");
     if (caret_ > static_cast<int>(editText_.size())) return;
     editText_.erase(static_cast<size_t>(caret_ - 1), 1);
@@ -259,7 +288,7 @@ void TDataTable::InsertKey() {
 void TDataTable::EscapeKey() { Selector.Clear(); }
 
 void TDataTable::CursorLeft() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
     PushStep(TUndo::kEndStep);
     if (caret_ > 1)
         --caret_;
@@ -268,7 +297,7 @@ void TDataTable::CursorLeft() {
 }
 
 void TDataTable::CursorRight() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
     PushStep(TUndo::kEndStep);
     if (caret_ <= static_cast<int>(editText_.size()))
         ++caret_;
@@ -277,13 +306,13 @@ void TDataTable::CursorRight() {
 }
 
 void TDataTable::CursorHome() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
     PushStep(TUndo::kEndStep);
     caret_ = 1;
 }
 
 void TDataTable::CursorEnd() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
     PushStep(TUndo::kEndStep);
     caret_ = static_cast<int>(editText_.size()) + 1;
 }
@@ -524,6 +553,50 @@ int TDataTable::CursorRow() {
     int row = 0;
     for (int s = 0; s < block->Section && s < static_cast<int>(counts.size()); ++s) row += 2 + counts[static_cast<size_t>(s)];
     return row + 2 + block->Line;
+}
+
+int TDataTable::RowCount() {
+    TPD* block = Block();
+    if (!block) return 0;
+    int rows = 0;
+    for (int lines : LineCounts(*block)) rows += 2 + lines;
+    return rows;
+}
+
+TTableRow TDataTable::RowAt(int row) {
+    TPD* block = Block();
+    if (!block || row < 0) return {};
+    const std::vector<int> counts = LineCounts(*block);
+    for (int s = 0; s < static_cast<int>(counts.size()); ++s) {
+        if (row == 0) return {TRowKind::Title, s, -1};
+        if (row == 1) return {TRowKind::Heads, s, -1};
+        if (row < 2 + counts[static_cast<size_t>(s)]) return {TRowKind::Line, s, row - 2};
+        row -= 2 + counts[static_cast<size_t>(s)];
+    }
+    return {};
+}
+
+TCellSpan TDataTable::CellSpan(int section, int column, const TTableMetrics& metrics) {
+    const int left = ColumnLeft(section, column, metrics.CellWidth);
+    if (column + 1 >= ColumnCount(section)) return {left, std::max(left, metrics.ViewWidth)};
+    return {left, left + ScaledColumnWidth(section, column, metrics.CellWidth)};
+}
+
+bool TDataTable::ClickCell(int x, int y, const TTableMetrics& metrics) {
+    TPD* block = Block();
+    if (!block || x < 0 || y < 0 || metrics.CellHeight <= 0 || metrics.CharWidth <= 0) return false;
+    PushStep(TUndo::kEndStep);
+    Selector.Clear();
+    const TTableRow row = RowAt(block->ScrollRow + y / metrics.CellHeight);
+    if (row.Kind != TRowKind::Line) return false;
+    for (int column = 0; column < ColumnCount(row.Section); ++column) {
+        const TCellSpan span = CellSpan(row.Section, column, metrics);
+        if (x < span.Left || x >= span.Right) continue;
+        Locate(row.Section, row.Line, column,
+               RoundHalfEven(int64_t{x} - span.Left + metrics.CharWidth / 2, metrics.CharWidth));
+        return true;
+    }
+    return false;
 }
 
 bool TDataTable::ScrollToCursor(int visibleRows) {

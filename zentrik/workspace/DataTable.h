@@ -31,6 +31,31 @@ public:
     bool Selected(int32_t lineStart) const { return HasSelection() && lineStart >= First && lineStart <= Last; }
 };
 
+// The sizes the table is laid out with on screen, in pixels.
+struct TTableMetrics {
+    int CellWidth = 18;
+    int CellHeight = 18;
+    int CharWidth = 11;     // the width of "X" in the table's font
+    int ViewWidth = 0;      // the paint box's width
+};
+
+// What one screen row of the table shows: a section's title, its column heads, or one
+// of its lines.
+enum class TRowKind { None, Title, Heads, Line };
+
+struct TTableRow {
+    TRowKind Kind = TRowKind::None;
+    int Section = -1;
+    int Line = -1;
+    bool operator==(const TTableRow&) const = default;
+};
+
+// The x range of a cell on screen: from its column's left edge to its right border.
+struct TCellSpan {
+    int Left = 0;
+    int Right = 0;
+};
+
 // The data table: named sections of lines with a fixed set of columns each, kept in the
 // data-table block of every page (which also holds the cursor and the undo ring). The
 // grid window paints it and hands it keys and clicks; the current cell is edited here.
@@ -77,13 +102,16 @@ public:
     const std::string& EditText() const { return editText_; }
     int Caret() const { return caret_; }
     // Binds the current cell of the page's block; a negative caret means after the text.
+    // The edit belongs to that page and cell: when either changes without a commit, the
+    // edit goes back to its own cell before the table acts on the current one.
     void BindField(int caret);
-    // Writes the edited cell back; true when the block changed.
+    // Writes the edited cell back; true when a block changed.
     bool CommitEdit();
     void StorePageCursor();
     void RestorePageCursor();
 
     // --- keys -------------------------------------------------------------------------
+    // Control characters (codes below 32) are not typed.
     void KeyPress(char c);
     void DeleteBefore();
     void DeleteAt();
@@ -126,8 +154,20 @@ public:
     std::string NotFoundText() const;
 
     // --- screen rows ------------------------------------------------------------------
-    // Each section takes two rows (title and column heads) and one row per line.
+    // Each section takes two rows (title and column heads) and one row per line. The
+    // window paints and hit-tests with the same layout below.
     int CursorRow();
+    // Every row of the table: the scroll bar's range.
+    int RowCount();
+    // The row Row rows below the table's top; Kind None beyond the last.
+    TTableRow RowAt(int row);
+    // Where a cell lies: its column's scaled width, the last column reaching the view's
+    // right edge.
+    TCellSpan CellSpan(int section, int column, const TTableMetrics& metrics);
+    // A left click at X, Y of the paint box (the page's top row at its top): commits,
+    // clears the selections and, on a cell, moves there with the caret before the
+    // character under the click. False when no cell was hit.
+    bool ClickCell(int x, int y, const TTableMetrics& metrics);
     // Makes the current line visible among VisibleRows rows; true when the top row moved.
     bool ScrollToCursor(int visibleRows);
 
@@ -190,6 +230,11 @@ private:
     // cell may have moved their bytes.
     TLineSpan SelectedLines();
     void SelectLines(int delta);
+    // The current page's block, with a stale edit written back and the current cell bound.
+    TPD* EditBlock();
+    // Writes a changed edit into the cell it was bound to, when that page is still open
+    // and the cell still where and what it was; true when written. The edit is done then.
+    bool WriteBack();
     void Changed();
     void Beep();
 
@@ -201,6 +246,10 @@ private:
     std::string editText_;
     int caret_ = 1;
     bool editChanged_ = false;
+    // The cell the edit belongs to: its page, offset and text when bound.
+    TPg* editPage_ = nullptr;
+    int32_t editCell_ = -1;
+    std::string editOriginal_;
     int byteCount_ = 0;
     int waitingField_ = 0;  // where the line being declared stopped in the last sweep
 };

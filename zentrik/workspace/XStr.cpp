@@ -67,14 +67,7 @@ bool TXStr::SetLine(std::string_view line) {
 
 void TXStr::SetPosition(int position) { position_ = std::clamp(position, 0, Length()); }
 
-char TXStr::Peek(int ahead) const {
-    const long index = static_cast<long>(position_) + ahead;
-    return index >= 0 && index < Length() ? line_[static_cast<size_t>(index)] : '\0';
-}
-
 void TXStr::Advance(int count) { SetPosition(position_ + count); }
-
-bool TXStr::AtEnd() const { return Peek() == '\0' || (Peek() == '/' && Peek(1) == '/'); }
 
 bool TXStr::SkipBlanks() {
     while (IsBlankChar(Peek())) ++position_;

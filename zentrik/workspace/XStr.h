@@ -42,14 +42,18 @@ public:
     int Position() const { return position_; }
     // Moves to Position (kept inside 0..Length); callers put the scanner back with it.
     void SetPosition(int position);
-    // The character Ahead places after Position; 0 past the end of the line.
-    char Peek(int ahead = 0) const;
+    // The character Ahead places after Position; 0 past the end of the line. Inline:
+    // every parser asks for it at every character.
+    char Peek(int ahead = 0) const {
+        const long index = static_cast<long>(position_) + ahead;
+        return index >= 0 && index < Length() ? line_[static_cast<size_t>(index)] : '\0';
+    }
     // Moves Count characters on (not past the end).
     void Advance(int count = 1);
 
     // --- classification (none of these raises) ----------------------------------------
     // At the end of the line or at "//" (the rest of the line is a comment).
-    bool AtEnd() const;
+    bool AtEnd() const { return Peek() == '\0' || (Peek() == '/' && Peek(1) == '/'); }
     // Skips blanks; true when neither the end nor "//" follows.
     bool SkipBlanks();
     // Skips blanks and commas; true when something follows.

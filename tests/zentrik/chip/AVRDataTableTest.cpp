@@ -119,6 +119,14 @@ TEST_F(AVRDataTableTest, ErrorsAndWhereTheyPoint) {
         {"EEPROM values at a negative address", {{{EE, {"e", "-1", "", "", "1"}}}}, "EEPROM address: -1, out of limit: 511",
          {0, EE, 0, 1}},
         {"EEPROM beyond its end", {{{EE, {"e", "510", "DWord"}}}}, "EEPROM address: 513, out of limit: 511", {0, EE, 0, 1}},
+        {"EEPROM at a negative address", {{{EE, {"e", "-3"}}}}, "EEPROM address: -3, out of limit: 511", {0, EE, 0, 1}},
+        {"a negative EEPROM count", {{{EE, {"e", "10", "", "-1"}}}}, "EEPROM address: 8, out of limit: 511",
+         {0, EE, 0, 3}},
+        {"SRAM at a negative address", {{{SRAM, {"buf", "-5"}}}}, "SRAM address: -5, out of limit: 1119", {0, SRAM, 0, 1}},
+        {"SRAM over the I/O registers", {{{SRAM, {"buf", "$3F"}}}}, "SRAM address: 63, out of limit: 1119",
+         {0, SRAM, 0, 1}},
+        {"a negative SRAM count", {{{SRAM, {"buf", "$100", "", "-2"}}}}, "SRAM address: 253, out of limit: 1119",
+         {0, SRAM, 0, 3}},
         {"EEPROM data that does not fit", {{{EE, {"e", "510", "", "", "1,2,3"}}}}, "Out of memory", {0, EE, 0, 4}},
         {"an unknown I/O register", {{{IOR, {"Out", "PORTQ"}}}}, "I/O Register name expected", {0, IOR, 0, 1}},
         {"an I/O bit without register", {{{Bits, {"b", "r5.1"}}}}, "I/O register name expected", {0, Bits, 0, 1}},
@@ -199,6 +207,35 @@ TEST_F(AVRDataTableTest, EEPROMValuesGoIntoTheImage) {
     EXPECT_EQ(model.EEPROM.Values[511], 8);
     EXPECT_EQ(model.EEPROM.NextFree, 512);
     EXPECT_EQ(model.EEPROM.DeclaredEnd, 511);
+}
+
+// A later variable at a lower address must not hide the higher one: the stack limit and
+// the EEPROM image end after the highest.
+TEST_F(AVRDataTableTest, TheHighestVariableEndsTheMemoryInUse) {
+    AddPages({{{SRAM, {"Buf", "$200", "", "16"}},
+               {SRAM, {"Flag", "$60"}},
+               {EE, {"Hi", "100", "Byte", "", "$11,$22"}},
+               {EE, {"Lo", "0", "", "", "$77"}}}});
+    ASSERT_EQ(Declare(), "");
+    EXPECT_EQ(model.SRAM.NextFree, 0x61);
+    EXPECT_EQ(model.SRAM.VariablesEnd, 0x210);
+    EXPECT_EQ(model.EEPROM.NextFree, 1);
+    EXPECT_EQ(model.EEPROM.DeclaredEnd, 101);
+    EXPECT_EQ(model.EEPROM.ImageCount(), 102);
+
+    // Both start again with the next pass.
+    model.Reset();
+    EXPECT_EQ(model.SRAM.VariablesEnd, 0x60);
+    EXPECT_EQ(model.EEPROM.DeclaredEnd, -1);
+}
+
+// The first pass gives every value 0, so an address that lies in the registers then is
+// no error yet.
+TEST_F(AVRDataTableTest, TheFirstPassChecksNoAddress) {
+    AddPages({{{SRAM, {"Buf", "$200"}}}});
+    expression.SetCompilerPass(0);
+    EXPECT_EQ(Declare(), "");
+    expression.SetCompilerPass(1);
 }
 
 TEST_F(AVRDataTableTest, IORegisterAndBitAliases) {

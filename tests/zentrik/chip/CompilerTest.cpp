@@ -190,6 +190,31 @@ TEST(CompilerTest, TextBlockRegistersFollowTheDataTables) {
     EXPECT_EQ(full.compiler.LastError().Caret, 1);
 }
 
+// Variables at lower addresses after higher ones: the EEPROM image keeps the values at
+// the top, and the stack limit and statistics count to the end of the highest variable.
+TEST(CompilerTest, TheHighestVariablesSizeImageStackLimitAndStatistics) {
+    const auto dir = WorkFolder("highest");
+    TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP")}), "AT90S2313");
+    test::FillBlock(run.db.CurrentPage()->DataTable, {{TAVRDataTable::SRAM, {"Buf", "$A0", "", "16"}},
+                                                      {TAVRDataTable::SRAM, {"Flag", "$60"}},
+                                                      {TAVRDataTable::EEPROM, {"Hi", "100", "", "", "$11,$22"}},
+                                                      {TAVRDataTable::EEPROM, {"Lo", "0", "", "", "$77"}}});
+    run.compiler.SetOutputType(TOutputType::Binary);
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+    std::ifstream file(dir / "EE_main.bin", std::ios::binary);
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(image.size(), 102u);
+    EXPECT_EQ(image[0], 0x77);
+    EXPECT_EQ(image[1], 0xFF);
+    EXPECT_EQ(image[100], 0x11);
+    EXPECT_EQ(image[101], 0x22);
+    EXPECT_EQ(run.host.StackLimit, 0xB0);
+    EXPECT_EQ(run.compiler.ResultText(),
+              "Program size: 1 words.\r\nFree: 1023 words ( 99 % ).\r\n\r\n"
+              "EEPROM Data Size: 102 bytes.\n\rFree: 26 bytes ( 20 % ).\r\n\r\n"
+              "SRAM Data Size: 80 bytes.\n\rFree: 48 bytes ( 37 % ).");
+}
+
 TEST(CompilerTest, InterruptLabelsFillTheVectorTable) {
     const auto dir = WorkFolder("vectors");
     TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP"), Label("I:INT1"), Field("RETI")}), "AT90S2313");
@@ -303,6 +328,19 @@ TEST(CompilerTest, FailedCompileClearsTheMark) {
     EXPECT_THROW(run.compiler.Compile(true), EAbort);
     EXPECT_EQ(run.db.CompiledFor, 0);
     EXPECT_EQ(run.expression.CompilerPass(), 1);
+    EXPECT_EQ(run.host.ProgressSteps.back(), 100);
+}
+
+TEST(CompilerTest, EmptyMacroConditionEndsSilently) {
+    const auto dir = WorkFolder("emptymacro");
+    TCompileRun run(WritePage(dir, "main.alp",
+                              {Vertex(), Condition("", "L1", ObjFlag::Macro), Field("NOP"), Label("L1")}),
+                    "AT90S2313");
+    run.db.CompiledFor = 2;
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_TRUE(run.host.Errors.empty());
+    EXPECT_EQ(run.compiler.LastError().Message, "");
+    EXPECT_EQ(run.db.CompiledFor, 0);
     EXPECT_EQ(run.host.ProgressSteps.back(), 100);
 }
 

@@ -132,7 +132,7 @@ TEST_F(HexCrossCheckTest, ModelImagesOfAnATmega128SizedChip) {
     const std::vector<uint16_t> words = RandomWords(0x9000, 3);
     for (uint16_t w : words)
         model.Pgm.AddWord(w, 0);
-    model.EEPROM.NextFree = 4096;  // full: the image holds the whole EEPROM
+    model.EEPROM.DeclaredEnd = 4095;  // full: the image holds the whole EEPROM
     for (const TOutputType type : {TOutputType::Binary, TOutputType::IntelHex}) {
         model.Pgm.SaveImage(dir_ / "Big.alp", type);
         model.EEPROM.SaveImage(dir_ / "Big.alp", type);

@@ -46,6 +46,11 @@ std::function<std::string(const std::string&)> Fixed(const std::string& message)
     return [message](const std::string&) { return message; };
 }
 
+// Message, " in Line " and the number of the line that holds Needle in the edited text.
+std::function<std::string(const std::string&)> AtLine(const std::string& message, const std::string& needle) {
+    return [message, needle](const std::string& text) { return message + " in Line " + std::to_string(LineOf(text, needle)); };
+}
+
 std::function<std::string(const std::string&)> Swap(const std::string& from, const std::string& to) {
     return [from, to](const std::string& text) { return Replace(text, from, to); };
 }
@@ -62,22 +67,29 @@ TEST(GeneratorChipFile, EachFaultStopsWithItsMessage) {
         {"no register section", Swap("IORegisters:", "Registers:"), Fixed("\"IORegisters:\" Expected")},
         {"unknown mnemonic", Swap("NOP\n", "NOPE\n"), Fixed("Unknown mnemonic: NOPE")},
         {"register outside the I/O space", Swap("3F\nSREG", "40\nSREG"),
-         Fixed("IORegisterIndex(64) > IORegistersSize(64)")},
+         AtLine("IORegisterIndex(64) > IORegistersSize(64)", "40\nSREG")},
+        // The reader takes I/O addresses below the ports size: the generator may not write others.
+        {"register beyond the ports", Swap("Ports Size: 40", "Ports Size: 3E"),
+         AtLine("IORegisterIndex(63) > IORegistersSize(62)", "3F\nSREG")},
+        {"16-bit register past the ports", Swap("3F\nSREG\n.", "3F\nSREG\n.."),
+         AtLine("IORegisterIndex(64) > IORegistersSize(64)", "3F\nSREG")},
+        {"ports beyond the data space", Swap("Ports Org: 20", "Ports Org: C0"),
+         AtLine("Bad \"Ports Size:\"", "Ports Size:")},
+        {"SRAM start beyond its end", Swap("SRAM Org: 60", "SRAM Org: E1"),
+         AtLine("Bad \"SRAM Org:\"", "SRAM Org:")},
+        {"negative EEPROM size", Swap("EEPROM Size: 80", "EEPROM Size: FFFFFFFF"),
+         AtLine("Bad \"EEPROM Size:\"", "EEPROM Size:")},
         {"register address not hexadecimal", Swap("3F\nSREG", "3G\nSREG"), Fixed("'3G' is not a valid integer value")},
         {"clock not decimal", Swap("InternalClock:\n1900", "InternalClock:\n19A0"),
          Fixed("'19A0' is not a valid integer value")},
         {"bad register kind", Swap("SREG\n.", "SREG\n*"), Fixed("\":\" or \".\" Expected but Readed \"*\"")},
         {"empty register name", Swap("3F\nSREG", "3F\n"), Fixed("no string")},
         {"interrupt level", Swap("+IO", "*IO"),
-         [](const std::string& t) { return "\"+\" or \"-\" Expected in Line " + std::to_string(LineOf(t, "*IO")); }},
+         AtLine("\"+\" or \"-\" Expected", "*IO")},
         {"interrupt source with a blank", Swap("+IO", "+ IO"),
-         [](const std::string& t) {
-             return "\"IO\" or \"PIN\" or \"H\" Expected in Line " + std::to_string(LineOf(t, "+ IO"));
-         }},
+         AtLine("\"IO\" or \"PIN\" or \"H\" Expected", "+ IO")},
         {"interrupt source H", Swap("+IO", "+H"),
-         [](const std::string& t) {
-             return "\"IO\" or \"PIN\" or \"H\" Expected in Line " + std::to_string(LineOf(t, "+H"));
-         }},
+         AtLine("\"IO\" or \"PIN\" or \"H\" Expected", "+H")},
         {"vector outside program memory", Swap("1\nINT0", "400\nINT0"),
          Fixed("Vector address 1024 outside program memory")},
         {"lock bits out of order", Swap("3 LockBit1\n", "3 LockBit2\n4 LockBit1\n"),

@@ -26,7 +26,7 @@ protected:
 TEST_F(ImageTest, IntelHexImagesOfProgramAndEEPROM) {
     AddWords(10);
     model.EEPROM.Values[0] = 0x12;
-    model.EEPROM.NextFree = 3;
+    model.EEPROM.DeclaredEnd = 3;
     model.Pgm.SaveImage(page_, TOutputType::IntelHex);
     model.EEPROM.SaveImage(page_, TOutputType::IntelHex);
     EXPECT_EQ(ReadFileBytes(dir_ / "Blink.hex"),
@@ -34,11 +34,13 @@ TEST_F(ImageTest, IntelHexImagesOfProgramAndEEPROM) {
               ":0400100008950995B1\r\n"
               ":00000001FF\r\n");
     EXPECT_EQ(ReadFileBytes(dir_ / "EE_Blink.hex"), ":0400000012FFFFFFED\r\n:00000001FF\r\n");
+    EXPECT_EQ(model.EEPROM.NextFree, 0) << "the running address does not size the image";
 }
 
 TEST_F(ImageTest, BinaryAndTextImages) {
     AddWords(2);
     model.Pgm.SaveImage(page_, TOutputType::Binary);
+    model.EEPROM.DeclaredEnd = 0;
     model.EEPROM.SaveImage(page_, TOutputType::General);
     EXPECT_EQ(ReadFileBytes(dir_ / "Blink.bin"), std::string("\x00\x95\x01\x95", 4));
     EXPECT_EQ(ReadFileBytes(dir_ / "EE_Blink.rom"), "000000:FF\r\n");
@@ -58,15 +60,16 @@ TEST_F(ImageTest, ProgramImageEndsAtTheHighestWrittenWord) {
     EXPECT_EQ(ReadFileBytes(dir_ / "Blink.hex"), ":00000001FF\r\n");
 }
 
+// The image ends at the highest used address; with nothing used it is empty.
 TEST_F(ImageTest, EEPROMImageNeverRunsPastTheEEPROM) {
     struct Case {
-        int32_t nextFree;
+        int32_t highest;
         uintmax_t bytes;
     };
-    for (const Case& c : {Case{0, 1}, Case{100, 101}, Case{511, 512}, Case{512, 512}}) {
-        model.EEPROM.NextFree = c.nextFree;
+    for (const Case& c : {Case{-1, 0}, Case{0, 1}, Case{100, 101}, Case{511, 512}, Case{512, 512}}) {
+        model.EEPROM.DeclaredEnd = c.highest;
         model.EEPROM.SaveImage(page_, TOutputType::Binary);
-        EXPECT_EQ(fs::file_size(dir_ / "EE_Blink.bin"), c.bytes) << c.nextFree;
+        EXPECT_EQ(fs::file_size(dir_ / "EE_Blink.bin"), c.bytes) << c.highest;
     }
 }
 

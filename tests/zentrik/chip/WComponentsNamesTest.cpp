@@ -129,6 +129,31 @@ TEST_F(NamesTest, OtherTablesGiveTheirIndex) {
     EXPECT_EQ(model.FindLabelName(At("Loop")), -1);
 }
 
+// The index must give what a walk in table order gave: the first record of a name,
+// whole names only, also after the table was cut back and filled again.
+TEST_F(NamesTest, NameIndexFindsTheFirstRecordOfAName) {
+    model.Constants.push_back({"LIMIT", 2});
+    model.Constants.push_back({"Step+1", 3});
+    const struct {
+        const char* Line;
+        int32_t Index;
+        int Position;
+    } lookups[] = {{"limit+1", 0, 5}, {"LIMIT", 0, 5}, {"Limits", -1, 0}, {"Lim", -1, 0},
+                   {"step", 3, 4},     {"Step+1", 3, 4}, {"+1", -1, 0}};
+    for (const auto& l : lookups) {
+        EXPECT_EQ(model.FindConstantName(At(l.Line)), l.Index) << l.Line;
+        EXPECT_EQ(scanner.Position(), l.Position) << l.Line;
+    }
+    model.Constants.resize(1);
+    EXPECT_EQ(model.FindConstantName(At("Minus")), -1);
+    model.Constants.push_back({"minus", 5});
+    model.Constants.push_back({"Minus", 6});
+    EXPECT_EQ(model.FindConstantName(At("MINUS")), 1);
+    model.Reset();
+    EXPECT_EQ(model.FindConstantName(At("Limit")), -1);
+    EXPECT_EQ(model.FindIOBitName(At("portb3")), 3) << "the chip's bits stay after a reset";
+}
+
 TEST_F(NamesTest, CheckNewNameTestsInOrder) {
     struct Case {
         const char* line;

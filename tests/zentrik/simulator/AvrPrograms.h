@@ -23,7 +23,7 @@ TAvrProgram BuildAvrProgram(const std::string& file, const std::string& mcu = "a
 
 // The programs every whole-program test runs.
 inline const char* const avrPrograms[] = {"arith.c", "muldiv.c", "tables.c", "recursion.c",
-                                          "jumps.c", "pointers.c", "instructions.S"};
+                                          "jumps.c", "pointers.c", "instructions.S", "multiply.S"};
 
 // A chip file of the data directory (the ATmega128 unless named) with the program
 // loaded; a chip that does not load fails the test.

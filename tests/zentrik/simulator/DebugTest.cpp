@@ -346,7 +346,9 @@ TEST_F(Debugger, ResetVectorInTheTableNeitherBindsNorIsTaken) {
     reset.VectorAddress = 0;
     reset.Name = "RESET";
     reset.Caption = "Reset";
-    chip.Interrupts.insert(chip.Interrupts.begin(), reset);
+    std::vector<TInterruptRecord> interrupts{reset};
+    interrupts.insert(interrupts.end(), chip.Interrupts.begin(), chip.Interrupts.end());
+    chip.Interrupts.assign(interrupts.begin(), interrupts.end());
     Program({0x9518, 0x0000}, 2);
     Program({0, 0}, 0x10);
     Started();

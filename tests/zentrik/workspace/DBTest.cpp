@@ -286,8 +286,30 @@ TEST_F(PageFileTest, NewerVersionIsRefusedAndNoPageStays) {
               "The file: \"" + name + "\" was created in the version 5 and can not be loaded");
     EXPECT_EQ(db.PageCount(), 1);
     EXPECT_EQ(db.CurrentPage(), &first);
-    EXPECT_EQ(test::ReadFile(folder_ + "/v5.al~"), test::ReadFile(name));
+    EXPECT_FALSE(fs::exists(folder_ + "/v5.al~"));
     EXPECT_EQ(sink_.Beeps, 1);
+}
+
+// The backup is the last copy that loaded: a refused file leaves it alone.
+TEST_F(PageFileTest, RefusedFileKeepsTheGoodBackup) {
+    const std::string name = SavedSample("kept.alg");
+    const Bytes good = test::ReadFile(name);
+    TPg page;
+    page.LoadFromFile(name);
+    ASSERT_EQ(test::ReadFile(folder_ + "/kept.al~"), good);
+    const struct {
+        const char* what;
+        Bytes file;
+    } refused[] = {
+        {"damaged", Bytes(good.begin(), good.end() - 1)},
+        {"newer", test::PageFile(5, test::SampleBlock(), test::SampleRecords())},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        Write("kept.alg", c.file);
+        EXPECT_ANY_THROW(page.LoadFromFile(name));
+        EXPECT_EQ(test::ReadFile(folder_ + "/kept.al~"), good);
+    }
 }
 
 TEST_F(PageFileTest, HashFilesBelowVersionTwoAreRefused) {

@@ -216,6 +216,47 @@ TEST_F(DataTableModel, TypingIsOneUndoStepUntilTheCaretMoves) {
     EXPECT_EQ(table.EditText(), "K1");
 }
 
+// A cell takes no control character: a 0 byte would split it and shift every later cell.
+TEST_F(DataTableModel, ControlCharactersStayOutOfCells) {
+    Go(0, 0, 4, -1);  // "first"
+    const std::vector<uint8_t> before(Block().Used().begin(), Block().Used().end());
+    for (char c : {'\0', '\t', '\r', '\x1F'}) table.KeyPress(c);
+    EXPECT_EQ(table.EditText(), "first");
+    EXPECT_FALSE(table.CommitEdit());
+    table.KeyPress('!');
+    EXPECT_TRUE(table.CommitEdit());
+    EXPECT_EQ(SectionTexts(Block(), 0)[0][4], "first!");
+
+    const std::vector<uint8_t> typed(Block().Used().begin(), Block().Used().end());
+    EXPECT_THROW(Block().WriteCell(std::string("fi\0rst", 6)), std::invalid_argument);
+    EXPECT_EQ(std::vector<uint8_t>(Block().Used().begin(), Block().Used().end()), typed);
+    EXPECT_NE(typed, before);
+}
+
+// An edit belongs to the page and cell it was bound to, whatever became current since.
+TEST_F(DataTableModel, PendingEditStaysWithItsPage) {
+    TPD& first = Block();
+    Go(0, 0, 0, -1);  // "a"
+    table.KeyPress('x');
+    db.CurrentPage()->Changed = false;
+    TPg& second = db.NewPage(1);
+    table.KeyPress('y');
+    EXPECT_EQ(SectionTexts(first, 0)[0][0], "ax") << "the edit went back to its own cell";
+    EXPECT_TRUE(db.Page(0)->Changed);
+    EXPECT_EQ(db.CurrentPage(), &second);
+    EXPECT_TRUE(table.CommitEdit());
+    EXPECT_EQ(SectionTexts(second.DataTable, 0)[0][0], "y") << "the key went to the current cell";
+    EXPECT_EQ(SectionTexts(first, 0)[0][0], "ax");
+
+    // An edit whose page has closed is dropped; the current cell is not touched by it.
+    table.KeyPress('z');
+    db.ClosePageAt(1);
+    db.SelectPage(0);
+    EXPECT_FALSE(table.CommitEdit());
+    EXPECT_EQ(SectionTexts(first, 0)[0][0], "ax");
+    EXPECT_EQ(table.EditText(), "ax");
+}
+
 TEST_F(DataTableModel, EnterAndInsertAddEmptyLines) {
     Go(0, 0, 2);
     table.KeyPress('x');
@@ -419,6 +460,67 @@ TEST_F(DataTableModel, CursorRowsAndScrolling) {
     Go(0, 0, 0);
     EXPECT_TRUE(table.ScrollToCursor(5));
     EXPECT_EQ(Block().ScrollRow, 2);
+}
+
+TEST_F(DataTableModel, RowsLayTheSectionsOut) {
+    // Six titles and heads rows, then 3 + 1 + 1 + 1 + 1 + 2 lines.
+    EXPECT_EQ(table.RowCount(), 21);
+    const struct {
+        int Row;
+        TTableRow Expected;
+    } rows[] = {
+        {0, {TRowKind::Title, 0, -1}}, {1, {TRowKind::Heads, 0, -1}}, {2, {TRowKind::Line, 0, 0}},
+        {4, {TRowKind::Line, 0, 2}},   {5, {TRowKind::Title, 1, -1}}, {7, {TRowKind::Line, 1, 0}},
+        {20, {TRowKind::Line, 5, 1}},  {21, {}},                       {-1, {}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(table.RowAt(r.Row), r.Expected) << r.Row;
+    Go(5, 1, 0);
+    EXPECT_EQ(table.RowAt(table.CursorRow()), (TTableRow{TRowKind::Line, 5, 1}));
+
+    const TTableMetrics metrics{18, 18, 10, 600};
+    table.SetColumnWidth(0, 1, 36);
+    EXPECT_EQ(table.CellSpan(0, 0, metrics).Right, 64);
+    EXPECT_EQ(table.CellSpan(0, 1, metrics).Left, 64);
+    EXPECT_EQ(table.CellSpan(0, 1, metrics).Right, 100);
+    EXPECT_EQ(table.CellSpan(0, 4, metrics).Left, 228);
+    EXPECT_EQ(table.CellSpan(0, 4, metrics).Right, 600) << "the last column reaches the view's edge";
+}
+
+TEST_F(DataTableModel, AClickMovesToTheCellUnderIt) {
+    const TTableMetrics metrics{18, 18, 10, 600};
+    struct Case {
+        const char* What;
+        int ScrollRow, X, Y;
+        bool Hit;
+        std::vector<int> Cell;
+        int Caret;
+    } cases[] = {
+        {"before the text", 0, 64, 2 * 18, true, {0, 0, 1}, 1},
+        {"on the second character", 0, 64 + 18, 2 * 18 + 17, true, {0, 0, 1}, 2},
+        {"past the text", 0, 64 + 60, 3 * 18, true, {0, 1, 1}, 1},
+        {"in the last column", 0, 590, 4 * 18, true, {0, 2, 4}, 6},
+        {"in a scrolled table", 5, 4, 2 * 18, true, {1, 0, 0}, 1},
+        {"on a section title", 0, 10, 5 * 18, false, {5, 0, 0}, 1},
+        {"on column heads", 0, 10, 18, false, {5, 0, 0}, 1},
+        {"beyond the view", 0, 600, 2 * 18, false, {5, 0, 0}, 1},
+        {"below the last row", 0, 10, 21 * 18, false, {5, 0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        Go(5, 0, 0);
+        Block().ScrollRow = c.ScrollRow;
+        EXPECT_EQ(table.ClickCell(c.X, c.Y, metrics), c.Hit) << c.What;
+        EXPECT_EQ(Cell(), c.Cell) << c.What;
+        EXPECT_EQ(table.Caret(), c.Caret) << c.What;
+    }
+
+    // The click commits the edit and drops the line selection.
+    Block().ScrollRow = 0;
+    Go(5, 0, 0, -1);
+    table.KeyPress('9');
+    table.SelectDown();
+    EXPECT_TRUE(table.ClickCell(5, 2 * 18, metrics));
+    EXPECT_EQ(SectionTexts(Block(), 5)[0][0], "K19");
+    EXPECT_FALSE(table.Selector.HasSelection());
 }
 
 TEST_F(DataTableModel, PageCursorAndPageList) {

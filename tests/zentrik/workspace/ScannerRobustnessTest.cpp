@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,22 +44,37 @@ TEST(ScannerRobustness, RandomLinesNeverEscapeTheLine) {
         return true;
     });
     std::mt19937 random(424242);
-    std::vector<std::uint8_t> buffer(8);
+    // The data line gets a window of a larger buffer: nothing may be written outside it,
+    // nor inside it beyond the bytes it reports.
+    constexpr uint8_t kUntouched = 0xA5;
+    std::vector<std::uint8_t> whole(16);
+    const std::span<std::uint8_t> buffer(whole.data() + 4, 8);
+    int dataLines = 0;
     for (int i = 0; i < 50000; ++i) {
         std::string line = RandomLine(random, 24);
         if (i % 3 == 0) line = "DB: " + line;
         if (i % 7 == 0) line += "\"x\"(t)";
         expression.SetCompilerPass(i % 5 == 0 ? 0 : 1);
-        scanner_testing::CatchMessage([&] {
+        std::fill(whole.begin(), whole.end(), kUntouched);
+        const auto raised = scanner_testing::CatchMessage([&] {
             scanner.SetLine(line);
-            if (!dataLine.ParseDataLine(buffer, i % 2 == 0)) expression.Evaluate();
+            if (dataLine.ParseDataLine(buffer, i % 2 == 0)) ++dataLines;
+            else expression.Evaluate();
         });
-        ASSERT_GE(scanner.Position(), 0) << line;
-        ASSERT_LE(scanner.Position(), scanner.Length()) << line;
-        scanner_testing::CatchMessage([&] { scanner.TextToValue(line); });
-        ASSERT_LE(scanner.Position(), scanner.Length()) << line;
-        ASSERT_LE(dataLine.ByteCount(), static_cast<int>(buffer.size()));
+        // A message points into its line.
+        if (raised.Raised) {
+            ASSERT_LE(raised.Column, scanner.Length()) << line;
+        }
+        const auto written = buffer.begin() + std::clamp(dataLine.ByteCount(), 0, static_cast<int>(buffer.size()));
+        ASSERT_TRUE(std::all_of(written, buffer.end(), [](uint8_t b) { return b == kUntouched; })) << line;
+        ASSERT_TRUE(std::all_of(whole.begin(), whole.begin() + 4, [](uint8_t b) { return b == kUntouched; })) << line;
+        ASSERT_TRUE(std::all_of(whole.end() - 4, whole.end(), [](uint8_t b) { return b == kUntouched; })) << line;
+        const auto value = scanner_testing::CatchMessage([&] { scanner.TextToValue(line); });
+        if (value.Raised) {
+            ASSERT_LE(value.Column, scanner.Length()) << line;
+        }
     }
+    EXPECT_GT(dataLines, 100) << "the random lines reach the data-line grammar";
 }
 
 // Damaged character tables are refused with a message and never half-kept.

@@ -210,6 +210,7 @@ TEST(WebCollect, NumbersPersistThroughSaveAndLoad) {
 }
 
 struct SetMoveCase {
+    const char* Name;
     char Kind;
     Moves Before;
     int DColumn, DRow;
@@ -241,31 +242,32 @@ TEST_P(WebSetMove, ReshapesTheVector) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebSetMove, testing::Values(
-    SetMoveCase{'J', {}, 3, 0, {3}},
-    SetMoveCase{'J', {}, 0, 4, {0, 4}},
-    SetMoveCase{'J', {}, 0, -4, {}},                 // only a downward start is made
-    SetMoveCase{'J', {}, 2, 4, {2, 4}},
-    SetMoveCase{'J', {5}, 0, 3, {5, 3}},
-    SetMoveCase{'J', {5}, 0, -3, {2, -3, 3}},        // a Z around the way up
-    SetMoveCase{'J', {1}, 0, -3, {1, -3}},
-    SetMoveCase{'J', {0, 4, 3}, -3, 0, {0, 4}},      // last move 0: removed
-    SetMoveCase{'J', {0, 4}, 0, -4, {}},             // a single zero move is no move
-    SetMoveCase{'J', {2, 4}, -2, 0, {0, 4}},         // a downward start keeps its 0
-    SetMoveCase{'J', {2, 4, 3}, 0, -4, {5}},         // the moves around a 0 merge
-    SetMoveCase{'J', {100}, 30, 0, {100}},           // beyond 127: unchanged
-    SetMoveCase{'J', {0, 120}, 0, 10, {0, 120}},
-    SetMoveCase{'J', {0, 4, 3}, 2, 1, {0, 5, 5}},
-    SetMoveCase{'J', {100, 5, 100}, 0, -5, {100, 0, 100}},      // merged, 200 would not fit
-    SetMoveCase{'J', {100, 30, 3, 100}, -3, 0, {100, 30, 0, 100}},
-    SetMoveCase{'J', {100, 5, 20}, 0, -5, {120}},
-    SetMoveCase{'C', {}, 3, 3, {}},                  // exit at the box edge
-    SetMoveCase{'C', {4}, -2, 0, {4}},               // not into the box
-    SetMoveCase{'C', {4, 3}, -2, 0, {4, 3, -2}},     // a tail instead
-    SetMoveCase{'C', {4, 3}, 2, 0, {6, 3}},
-    SetMoveCase{'C', {4}, 0, -3, {3, -3, 1}},
-    SetMoveCase{'C', {-6}, 0, -3, {-2, -3, -4}},
-    SetMoveCase{'C', {3}, 0, -3, {3, -3}},
-    SetMoveCase{'C', {4, 3}, 0, -3, {4}}));
+    SetMoveCase{"JumpStartsRight", 'J', {}, 3, 0, {3}},
+    SetMoveCase{"JumpStartsDown", 'J', {}, 0, 4, {0, 4}},
+    SetMoveCase{"JumpNeverStartsUpward", 'J', {}, 0, -4, {}},
+    SetMoveCase{"JumpStartsRightAndDown", 'J', {}, 2, 4, {2, 4}},
+    SetMoveCase{"JumpTurnsDown", 'J', {5}, 0, 3, {5, 3}},
+    SetMoveCase{"JumpGoesUpInAZ", 'J', {5}, 0, -3, {2, -3, 3}},
+    SetMoveCase{"JumpTurnsUp", 'J', {1}, 0, -3, {1, -3}},
+    SetMoveCase{"LastZeroMoveIsRemoved", 'J', {0, 4, 3}, -3, 0, {0, 4}},
+    SetMoveCase{"SingleZeroMoveIsNone", 'J', {0, 4}, 0, -4, {}},
+    SetMoveCase{"DownwardStartKeepsItsZero", 'J', {2, 4}, -2, 0, {0, 4}},
+    SetMoveCase{"MovesAroundAZeroMerge", 'J', {2, 4, 3}, 0, -4, {5}},
+    SetMoveCase{"RightBeyond127IsRefused", 'J', {100}, 30, 0, {100}},
+    SetMoveCase{"DownBeyond127IsRefused", 'J', {0, 120}, 0, 10, {0, 120}},
+    SetMoveCase{"LastCornerMoves", 'J', {0, 4, 3}, 2, 1, {0, 5, 5}},
+    SetMoveCase{"MergeBeyond127Stays", 'J', {100, 5, 100}, 0, -5, {100, 0, 100}},  // merged, 200 would not fit
+    SetMoveCase{"ZeroMoveBetweenWideMovesStays", 'J', {100, 30, 3, 100}, -3, 0, {100, 30, 0, 100}},
+    SetMoveCase{"MergeWithin127", 'J', {100, 5, 20}, 0, -5, {120}},
+    SetMoveCase{"ConditionExitsAtTheBoxEdge", 'C', {}, 3, 3, {}},
+    SetMoveCase{"ConditionNeverEntersTheBox", 'C', {4}, -2, 0, {4}},
+    SetMoveCase{"ConditionGetsATail", 'C', {4, 3}, -2, 0, {4, 3, -2}},
+    SetMoveCase{"ConditionFirstMoveGrows", 'C', {4, 3}, 2, 0, {6, 3}},
+    SetMoveCase{"ConditionGoesUpOnTheRight", 'C', {4}, 0, -3, {3, -3, 1}},
+    SetMoveCase{"ConditionGoesUpOnTheLeft", 'C', {-6}, 0, -3, {-2, -3, -4}},
+    SetMoveCase{"ConditionTurnsUp", 'C', {3}, 0, -3, {3, -3}},
+    SetMoveCase{"ConditionLastMoveCancels", 'C', {4, 3}, 0, -3, {4}}),
+    [](const testing::TestParamInfo<SetMoveCase>& info) { return std::string(info.param.Name); });
 
 TEST(WebUpdate, DirectWritesKeepTheRecordSize) {
     PageBuilder p;

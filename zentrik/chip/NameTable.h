@@ -1,0 +1,99 @@
+#pragma once
+#include "zentrik/workspace/XStr.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zk {
+
+// The leading name characters of Text: a record's name ends at its first character that
+// is not a name character, as the scanner reads it.
+constexpr std::string_view NamePart(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && IsNameChar(text[n])) ++n;
+    return text.substr(0, n);
+}
+
+// Hashing and comparing names without regard to case, so that a name as written finds
+// its record without a copy.
+struct TNoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        std::size_t hash = 14695981039346656037ull;
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpCaseChar(c))) * 1099511628211ull;
+        return hash;
+    }
+};
+
+struct TNoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
+
+// A table of named records (each with a Name) in their order, with an index of the
+// names kept as the table grows and shrinks: a lookup gives the first record whose name
+// matches without regard to case, as a walk in table order would, without the walk.
+// A record's name must not change while it is in the table.
+template <class Record>
+class TNameTable {
+public:
+    using value_type = Record;
+    using const_iterator = typename std::vector<Record>::const_iterator;
+    using iterator = typename std::vector<Record>::iterator;
+
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const Record& operator[](std::size_t i) const { return records_[i]; }
+    Record& operator[](std::size_t i) { return records_[i]; }
+    const Record& at(std::size_t i) const { return records_.at(i); }
+    Record& at(std::size_t i) { return records_.at(i); }
+    const Record& front() const { return records_.front(); }
+    const Record& back() const { return records_.back(); }
+    const_iterator begin() const { return records_.begin(); }
+    const_iterator end() const { return records_.end(); }
+    iterator begin() { return records_.begin(); }
+    iterator end() { return records_.end(); }
+    operator const std::vector<Record>&() const { return records_; }
+
+    void push_back(Record record) {
+        const auto index = static_cast<int32_t>(records_.size());
+        const std::string_view name = NamePart(record.Name);
+        if (!name.empty()) first_.try_emplace(std::string(name), index);
+        records_.push_back(std::move(record));
+    }
+
+    template <class Iterator>
+    void assign(Iterator from, Iterator to) {
+        clear();
+        for (; from != to; ++from) push_back(*from);
+    }
+
+    void clear() {
+        records_.clear();
+        first_.clear();
+    }
+
+    // Drops the records from Count on; a table never grows this way.
+    void resize(std::size_t count) {
+        if (count >= records_.size()) return;
+        records_.resize(count);
+        std::erase_if(first_, [count](const auto& entry) { return static_cast<std::size_t>(entry.second) >= count; });
+    }
+
+    // Index of the first record whose name part (see NamePart) equals Name without
+    // regard to case, -1 when none.
+    int32_t Find(std::string_view name) const {
+        const auto found = first_.find(name);
+        return found == first_.end() ? -1 : found->second;
+    }
+
+private:
+    std::vector<Record> records_;
+    std::unordered_map<std::string, int32_t, TNoCaseHash, TNoCaseEqual> first_;
+};
+
+} // namespace zk
