@@ -60,13 +60,7 @@ public:
     TCompiler Compiler{Chip, Db, Scanner, Expression, DataTable, Web, Host};
     TAVRSetterForm Setters{Chip};
 
-    // Setter records of pages older than format 4 are extended as pages open, also the
-    // pages that "Compile:" includes.
-    TProjectBuild() {
-        Compiler.SetSetterCompiler(&Setters);
-        Chip.SetLoadedHook([this] { Setters.UpdateForChip(); });
-        Db.ObjectHook = &TAVRSetterForm::UpdateSetterRecord;
-    }
+    TProjectBuild() { AttachSetters(Setters, Compiler, Chip, Db); }
     TProjectBuild(const TProjectBuild&) = delete;
     TProjectBuild& operator=(const TProjectBuild&) = delete;
 

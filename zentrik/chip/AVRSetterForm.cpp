@@ -11,6 +11,7 @@
 #include "USARTsSetter.h"
 #include "WDTSetter.h"
 #include "common/CodePage.h"
+#include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/Obj.h"
@@ -354,6 +355,12 @@ std::string TAVRSetterForm::Preview() const { return active_ >= 0 ? Page(active_
 
 std::vector<uint8_t> TAVRSetterForm::SavedData() const {
     return active_ >= 0 ? Page(active_)->Save(Buffer()).Data() : std::vector<uint8_t>();
+}
+
+void AttachSetters(TAVRSetterForm& setters, TCompiler& compiler, TChip& chip, TDB& db) {
+    compiler.SetSetterCompiler(&setters);
+    chip.SetLoadedHook([&setters] { setters.UpdateForChip(); });
+    db.ObjectHook = &TAVRSetterForm::UpdateSetterRecord;
 }
 
 } // namespace zk

@@ -138,4 +138,9 @@ private:
     std::array<TSetterRecord, SetterPage::Count> buffers_;
 };
 
+// How every owner of a compiler wires its setters: setter objects compile through Setters,
+// the pages follow each chip load, and records of pages older than format 4 are extended as
+// pages open (also those "Compile:" includes).
+void AttachSetters(TAVRSetterForm& setters, TCompiler& compiler, TChip& chip, TDB& db);
+
 } // namespace zk

@@ -52,9 +52,7 @@ std::filesystem::path WorkFolder(const std::string& name) {
 }
 
 TCompileRun::TCompileRun(const std::filesystem::path& project, const std::string& chipName) {
-    compiler.SetSetterCompiler(&setters);
-    chip.SetLoadedHook([this] { setters.UpdateForChip(); });
-    db.ObjectHook = &TAVRSetterForm::UpdateSetterRecord;
+    AttachSetters(setters, compiler, chip, db);
     db.OpenPage(project.string());
     if (!chipName.empty() && !chip.Load(chipName))
         ADD_FAILURE() << "chip " << chipName << " does not load: "
