@@ -407,15 +407,15 @@ char TPObj::KindAfter(uint32_t offset) const {
 bool TPObj::MoveVertex(int dColumn, int dRow) {
     const char kind = KindAt(offset_);
     if (!IsVertexKind(kind)) return false;
-    const int row = row_ + dRow;
-    if (row < 0 || row > 65535) return false;
+    const bool hasColumn = kind == ObjKind::Vertex;
+    const int row = row_ + dRow, column = hasColumn ? column_ + dColumn : column_;
+    // Both checked first: a refused move leaves the record as it was.
+    if (row < 0 || row > 65535 || column < 0 || column > 255) return false;
     uint8_t* record = Buffer().Data() + offset_;
     record[9] = static_cast<uint8_t>(row);
     record[10] = static_cast<uint8_t>(row >> 8);
     row_ = row;
-    if (kind == ObjKind::Vertex) {
-        const int column = column_ + dColumn;
-        if (column < 0 || column > 255) return false;
+    if (hasColumn) {
         record[11] = static_cast<uint8_t>(column);
         column_ = column;
     }

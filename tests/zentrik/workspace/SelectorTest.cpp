@@ -2,6 +2,7 @@
 
 #include "PageFixtures.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/WPage.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,9 @@ protected:
 
     TDB db;
     TPObj records{db.CurrentPageVar()};
-    TSelector selector{db.CurrentPageVar()};
+    TDefaultColors colors;
+    TWPage view{colors};
+    TSelector selector{db.CurrentPageVar(), view};
     std::vector<uint32_t> offsets;
 };
 
