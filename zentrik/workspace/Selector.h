@@ -141,6 +141,7 @@ private:
     // Tries the snap to whole chains of a selection just made or changed.
     bool SnapForward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
     bool SnapBackward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
+    bool IsRecordStart(uint32_t offset) const;
     // Of Ranges, those whose ends are records of the page, joined where they touch; a range
     // at offset 0 starts at the next record when ForDeletion (the first record stays).
     std::vector<TSelRange> SoundRanges(const std::vector<TSelRange>& ranges, bool forDeletion) const;
@@ -170,6 +171,7 @@ private:
     bool placing_ = false;
     TPg* placementPage_ = nullptr;
     uint32_t placementStart_ = 0;
+    uint32_t placedSize_ = 0;
     TCellDelta origin_;
 };
 
