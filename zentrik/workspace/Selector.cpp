@@ -204,10 +204,11 @@ std::vector<TSelRange> TSelector::SoundRanges(const std::vector<TSelRange>& rang
     auto isRecord = [&](uint32_t offset) { return std::binary_search(starts.begin(), starts.end(), offset); };
     std::vector<TSelRange> sound;
     for (TSelRange range : ranges) {
-        if (range.First > range.Last || !isRecord(range.First) || !isRecord(range.Last)) continue;
+        if (!isRecord(range.First) || !isRecord(range.Last)) continue;
         if (forDeletion && range.First == 0 && !records_.NextOffset(range.First)) continue;
         if (range.First > range.Last) continue;
-        if (!sound.empty() && range.First <= End(sound.back()))
+        // Overlaps would be copied or moved twice; a deletion also looks past touching ranges.
+        if (!sound.empty() && (range.First <= sound.back().Last || (forDeletion && range.First == End(sound.back()))))
             sound.back().Last = std::max(sound.back().Last, range.Last);
         else
             sound.push_back(range);
@@ -411,7 +412,11 @@ bool TSelector::Delete(uint32_t& cursor) {
     return true;
 }
 
-bool TSelector::CopyAndDelete(uint32_t& cursor) { return Copy() && Delete(cursor); }
+// A refused cut leaves the buffer as it was.
+bool TSelector::CopyAndDelete(uint32_t& cursor) {
+    if (CanDelete(cursor)) Copy();
+    return Delete(cursor);
+}
 
 bool TSelector::CanPaste(char cursorKind) const {
     if (bufferEmpty_) return false;

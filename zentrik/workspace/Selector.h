@@ -142,8 +142,9 @@ private:
     bool SnapForward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
     bool SnapBackward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
     bool IsRecordStart(uint32_t offset) const;
-    // Of Ranges, those whose ends are records of the page, joined where they touch; a range
-    // at offset 0 starts at the next record when ForDeletion (the first record stays).
+    // Of Ranges, those whose ends are records of the page, joined where they overlap; for a
+    // deletion also where they touch, and a range at offset 0 starts at the next record
+    // (the first record stays).
     std::vector<TSelRange> SoundRanges(const std::vector<TSelRange>& ranges, bool forDeletion) const;
     uint32_t End(const TSelRange& range) const { return records_.OffsetAfter(range.Last); }
     TPoint PagePixel(int x, int y) const;

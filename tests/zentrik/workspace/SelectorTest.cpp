@@ -182,6 +182,14 @@ TEST_F(SelectorModel, EnableDisableFlipsEachRangeByItsFirstRecord) {
     EXPECT_TRUE(FlagsOf(3) & ObjFlag::Disabled);
     EXPECT_TRUE(FlagsOf(4) & ObjFlag::Disabled) << "its neighbours keep their flags";
     EXPECT_FALSE(FlagsOf(0) & ObjFlag::Disabled);
+
+    // Touching ranges (two chains of a band) decide each by its own first record.
+    selector.ClearRanges();
+    Select(0, 2);
+    Select(3, 5);
+    selector.EnableDisable(offsets[0]);
+    for (int i : {0, 1, 2}) EXPECT_TRUE(FlagsOf(i) & ObjFlag::Disabled) << i;
+    for (int i : {3, 4, 5}) EXPECT_FALSE(FlagsOf(i) & ObjFlag::Disabled) << i;
 }
 
 
@@ -301,6 +309,22 @@ TEST_F(SelectorModel, DeleteKeepsTextBlocksApart) {
         Index();
         EXPECT_EQ(Index(cursor), c.CursorAfter);
     }
+}
+
+TEST_F(SelectorModel, ARefusedCutKeepsTheBuffer) {
+    Select(1, 2);
+    ASSERT_TRUE(selector.Copy());
+    const std::vector<uint8_t> fragment(selector.Fragment().begin(), selector.Fragment().end());
+    selector.ClearRanges();
+    Select(6, 6);
+    uint32_t cursor = offsets[6];
+    EXPECT_FALSE(selector.CopyAndDelete(cursor));
+    EXPECT_EQ(std::vector<uint8_t>(selector.Fragment().begin(), selector.Fragment().end()), fragment);
+    EXPECT_EQ(sink.Beeps, 1);
+    Select(6, 7);
+    EXPECT_TRUE(selector.CopyAndDelete(cursor));
+    EXPECT_EQ(Describe(), "V4,0:Start F:ldi r16,1 F:out PORTB,r16 Y@6:notes T:line 2 T:line 3");
+    EXPECT_EQ(selector.Fragment()[0], 'V');
 }
 
 TEST_F(SelectorModel, DeletingTheCursorAloneFollowsTheSameRule) {
