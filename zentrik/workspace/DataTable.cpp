@@ -206,6 +206,17 @@ bool TDataTable::CommitEdit() {
     return written;
 }
 
+void TDataTable::FitEditBox(ICanvas& canvas, int cellWidth, int viewWidth) {
+    TPD* block = Block();
+    if (!block) return;
+    const int section = block->Section, column = block->Column;
+    lineEditor_.BoxLeft = ColumnLeft(section, column, cellWidth);
+    lineEditor_.BoxWidth = column + 1 >= ColumnCount(section)
+                               ? std::max(viewWidth - lineEditor_.BoxLeft, 0)
+                               : ScaledColumnWidth(section, column, cellWidth) - cellWidth / 4;
+    lineEditor_.KeepCaretInBox(canvas, cellWidth);
+}
+
 // The caret is kept in the block's cursor word, which the data table does not use otherwise.
 // A line selection belongs to its page: switching pages drops it.
 void TDataTable::StorePageCursor() {

@@ -9,6 +9,7 @@
 
 namespace zk {
 
+class ICanvas;
 class TExpression;
 class TIniFile;
 class TXStr;
@@ -105,6 +106,9 @@ public:
     int Caret() const { return lineEditor_.Caret(); }
     // The cell's line editor, for drawing the cell, its caret and its character selection.
     const TEStr& LineEditor() const { return lineEditor_; }
+    // Before the cell is drawn: its edit box is the column's x range less a quarter cell
+    // (the last column reaching the view's right edge), scrolled to show the caret.
+    void FitEditBox(ICanvas& canvas, int cellWidth, int viewWidth);
     // Binds the current cell of the page's block; a negative caret means after the text.
     // The edit belongs to that page and cell: when either changes without a commit, the
     // edit goes back to its own cell before the table acts on the current one.

@@ -1,6 +1,7 @@
 #include "zentrik/workspace/DataTable.h"
 
 #include "DataTableFixture.h"
+#include "RecordingCanvas.h"
 #include "common/IniFile.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -353,6 +354,27 @@ TEST_F(DataTableModel, PastingPastTheLimitBeepsAndKeepsTheCell) {
     table.SelectLeft();
     table.PasteLines();
     EXPECT_EQ(table.EditText(), std::string(248, 'x') + "yz") << "over a selection it fits";
+}
+
+TEST_F(DataTableModel, TheEditBoxFollowsItsColumnAndScrollsToTheCaret) {
+    test::TRecordingCanvas canvas;  // 7 pixels a character
+    Block().LocateCell(0, 2, 3);
+    Block().WriteCell(std::string(20, 'x'));
+    table.BindField(-1);
+    table.FitEditBox(canvas, 18, 400);
+    EXPECT_EQ(table.LineEditor().BoxLeft, 3 * 64);
+    EXPECT_EQ(table.LineEditor().BoxWidth, 64 - 4);
+    // The caret after 20 characters: a quarter cell in, 140 pixels on.
+    EXPECT_EQ(table.LineEditor().Scroll(), 4 + 140 - 60);
+    table.CursorHome();
+    table.FitEditBox(canvas, 18, 400);
+    EXPECT_EQ(table.LineEditor().Scroll(), 0);
+
+    table.NextField();  // the last column reaches the view's edge
+    table.FitEditBox(canvas, 18, 400);
+    EXPECT_EQ(table.LineEditor().BoxLeft, 4 * 64);
+    EXPECT_EQ(table.LineEditor().BoxWidth, 400 - 4 * 64);
+    EXPECT_EQ(table.LineEditor().Scroll(), 0);
 }
 
 TEST_F(DataTableModel, EnterAndInsertAddEmptyLines) {
