@@ -112,7 +112,8 @@ public:
     // Text lines from inside a block: the chains below the cursor make room first.
     bool NeedsRows() const;
     // Chains start placing at the last mouse position (kept inside the view); anything
-    // else goes right after the cursor's record. Refusals beep.
+    // else goes right after the cursor's record. Beeps when there is nothing to paste or
+    // it does not fit here.
     TPasteResult Paste(uint32_t cursorOffset);
 
     // --- placing a fragment ----------------------------------------------------------------

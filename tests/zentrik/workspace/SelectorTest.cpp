@@ -474,8 +474,9 @@ TEST_F(SelectorPlacing, DropLandsAtTheCellsShown) {
     selector.MouseMove(11 * kCell + kCell / 2, 4 * kCell + kCell / 2, TShift::None);
     EXPECT_EQ(selector.Origin(), (TCellDelta{13, 4})) << "halves round to the even cell; the scroll adds";
     EXPECT_EQ(Describe(selector.PlacementStart()), "V13,4:Loop F:rjmp Loop");
-    const TSelectorPress press = selector.MouseDown(0, 0, TMouseButton::Left, TShift::Left);
-    EXPECT_EQ(press.Event, TSelectorEvent::Dropped);
+    const TSelectorPress press = selector.MouseDown(0, 0, TMouseButton::Left, kBand);
+    EXPECT_EQ(press.Event, TSelectorEvent::Dropped) << "with Shift too: no band starts over a fragment";
+    EXPECT_FALSE(selector.Band());
     EXPECT_FALSE(selector.Placing());
     EXPECT_EQ(press.DropOffset, offsets[3]) << "before the first head below its top row";
     EXPECT_EQ(Describe(), "V4,0:Start F:ldi r16,1 F:out PORTB,r16 V13,4:Loop F:rjmp Loop Y@6:notes T:line 2 "
