@@ -31,7 +31,7 @@ bool AddToLast(TBranchVector& v, int d) {
     v.Moves.back() = Saturated(v.Moves.back() + d);
     if (v.Moves.back() != 0) return false;
     v.Moves.pop_back();
-    if (!v.Moves.empty() && v.Moves.size() % 2 == 0 && v.Moves.back() == 0) v.Moves.pop_back();
+    if (!v.Moves.empty() && v.Moves.back() == 0) v.Moves.pop_back();
     return true;
 }
 
