@@ -362,30 +362,34 @@ void TEditor::SelectStep(bool forward) {
     host_.Invalidate();
 }
 
-void TEditor::GoTo(uint32_t offset) {
+// The commit may resize the cursor's record: where to go is found after it.
+void TEditor::GoTo(uint32_t (TEditor::*where)() const) {
     if (!HasPage()) return;
     CommitEdit(false);
     estr_.ClearSelection();
-    LoadCursor(offset);
+    LoadCursor((this->*where)());
     LoadEdit(true);
     ScrollToCaret();
     host_.Invalidate();
 }
 
+uint32_t TEditor::PreviousChainHead() const {
+    return edit_.Cursor.ChainStart(edit_.Cursor.OffsetBefore(edit_.Offset));
+}
+
+uint32_t TEditor::NextChainHead() const { return edit_.Cursor.NextVertexAfter(edit_.Offset); }
+
+uint32_t TEditor::FirstRecord() const { return 0; }
+
+uint32_t TEditor::LastRecord() const { return edit_.Cursor.OffsetBefore(static_cast<uint32_t>(Buffer().Size())); }
+
 void TEditor::ChainUp() {
-    if (!HasPage() || edit_.Offset == 0) return;
-    GoTo(edit_.Cursor.ChainStart(edit_.Cursor.OffsetBefore(edit_.Offset)));
+    if (HasPage() && edit_.Offset != 0) GoTo(&TEditor::PreviousChainHead);
 }
 
-void TEditor::ChainDown() {
-    if (HasPage()) GoTo(edit_.Cursor.NextVertexAfter(edit_.Offset));
-}
-
-void TEditor::PageStart() { GoTo(0); }
-
-void TEditor::PageEnd() {
-    if (HasPage()) GoTo(edit_.Cursor.OffsetBefore(static_cast<uint32_t>(Buffer().Size())));
-}
+void TEditor::ChainDown() { GoTo(&TEditor::NextChainHead); }
+void TEditor::PageStart() { GoTo(&TEditor::FirstRecord); }
+void TEditor::PageEnd() { GoTo(&TEditor::LastRecord); }
 
 void TEditor::Nudge(int dx, int dy) {
     if (MoveFragment(dx, dy)) return;

@@ -212,7 +212,11 @@ private:
     void ClearSelections();
     // The cursor object from the record at Offset (kept inside the page).
     void LoadCursor(uint32_t offset);
-    void GoTo(uint32_t offset);
+    void GoTo(uint32_t (TEditor::*where)() const);
+    uint32_t PreviousChainHead() const;
+    uint32_t NextChainHead() const;
+    uint32_t FirstRecord() const;
+    uint32_t LastRecord() const;
     bool Step(bool forward);
     void SelectStep(bool forward);
     void CaretCommand(void (TEStr::*command)());
