@@ -746,7 +746,8 @@ TEST_F(EditorModel, PastingChainsPlacesThemWithTheMouse) {
     editor.MouseDown(X(22), Y(3), TMouseButton::Left, TShift::Left);
     EXPECT_EQ(host.Mode(), 0);
     EXPECT_TRUE(editor.Editable());
-    EXPECT_NE(std::find(Page().begin(), Page().end(), "V 22,3 Loop"), Page().end());
+    const Lines placed = Page();
+    EXPECT_NE(std::find(placed.begin(), placed.end(), "V 22,3 Loop"), placed.end());
     // A placement taken back leaves the page and the undo ring as before the paste.
     const Bytes before = PageBytes();
     const int steps = db.CurrentPage()->Algorithm.Undo.Count();
