@@ -742,12 +742,13 @@ TEST_F(EditorModel, PastingChainsPlacesThemWithTheMouse) {
     editor.Paste();
     EXPECT_EQ(host.Mode(), 3);
     EXPECT_FALSE(editor.Editable());
+    // The cell under the mouse, rounded: (22.5, 3.5) is cell (22, 4).
     editor.MouseMove(X(22), Y(3), TShift::None);
     editor.MouseDown(X(22), Y(3), TMouseButton::Left, TShift::Left);
     EXPECT_EQ(host.Mode(), 0);
     EXPECT_TRUE(editor.Editable());
     const Lines placed = Page();
-    EXPECT_NE(std::find(placed.begin(), placed.end(), "V 22,3 Loop"), placed.end());
+    EXPECT_NE(std::find(placed.begin(), placed.end(), "V 22,4 Loop"), placed.end()) << testing::PrintToString(placed);
     // A placement taken back leaves the page and the undo ring as before the paste.
     const Bytes before = PageBytes();
     const int steps = db.CurrentPage()->Algorithm.Undo.Count();
