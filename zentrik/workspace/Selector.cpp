@@ -192,16 +192,23 @@ void TSelector::AdjustOffsets(uint32_t offset, int32_t delta) {
     }
 }
 
+bool TSelector::IsRecordStart(uint32_t offset) const {
+    bool found = false;
+    WalkHeaders(pageVar_, [&](const TPObj& record) { found = found || record.Offset() == offset; });
+    return found;
+}
+
 std::vector<TSelRange> TSelector::SoundRanges(const std::vector<TSelRange>& ranges, bool forDeletion) const {
     std::vector<uint32_t> starts;
     WalkHeaders(pageVar_, [&](const TPObj& record) { starts.push_back(record.Offset()); });
     auto isRecord = [&](uint32_t offset) { return std::binary_search(starts.begin(), starts.end(), offset); };
     std::vector<TSelRange> sound;
     for (TSelRange range : ranges) {
-        if (range.First > range.Last || !isRecord(range.First) || !isRecord(range.Last)) continue;
+        if (!isRecord(range.First) || !isRecord(range.Last)) continue;
         if (forDeletion && range.First == 0 && !records_.NextOffset(range.First)) continue;
         if (range.First > range.Last) continue;
-        if (!sound.empty() && range.First <= End(sound.back()))
+        // Overlaps would be copied or moved twice; a deletion also looks past touching ranges.
+        if (!sound.empty() && (range.First <= sound.back().Last || (forDeletion && range.First == End(sound.back()))))
             sound.back().Last = std::max(sound.back().Last, range.Last);
         else
             sound.push_back(range);
@@ -405,7 +412,11 @@ bool TSelector::Delete(uint32_t& cursor) {
     return true;
 }
 
-bool TSelector::CopyAndDelete(uint32_t& cursor) { return Copy() && Delete(cursor); }
+// A refused cut leaves the buffer as it was.
+bool TSelector::CopyAndDelete(uint32_t& cursor) {
+    if (CanDelete(cursor)) Copy();
+    return Delete(cursor);
+}
 
 bool TSelector::CanPaste(char cursorKind) const {
     if (bufferEmpty_) return false;
@@ -418,11 +429,10 @@ bool TSelector::NeedsRows() const {
 }
 
 TPasteResult TSelector::Paste(uint32_t cursorOffset) {
-    if (!*pageVar_ || placing_) return TPasteResult::Refused;
+    if (!*pageVar_ || placing_ || !IsRecordStart(cursorOffset)) return TPasteResult::Refused;
     TP0& page = (*pageVar_)->Algorithm;
     const std::span<const uint8_t> fragment = Fragment();
-    const char cursorKind = cursorOffset < static_cast<uint32_t>(page.Size()) ? static_cast<char>(page.Data()[cursorOffset]) : 0;
-    if (bufferEmpty_ || !CanPaste(cursorKind)) {
+    if (bufferEmpty_ || !CanPaste(static_cast<char>(page.Data()[cursorOffset]))) {
         Beep();
         return TPasteResult::Refused;
     }
@@ -434,6 +444,7 @@ TPasteResult TSelector::Paste(uint32_t cursorOffset) {
     placementStart_ = static_cast<uint32_t>(page.Size());
     placementPage_ = *pageVar_;
     page.InsertBytes(page.Size(), fragment.data(), static_cast<int32_t>(fragment.size()));
+    placedSize_ = static_cast<uint32_t>(fragment.size());
     placing_ = true;
     origin_ = {};
     // A paste from the keyboard finds the mouse anywhere: it is kept inside the view.
@@ -446,8 +457,7 @@ TPasteResult TSelector::Paste(uint32_t cursorOffset) {
 // ---------------------------------------------------------------- placing
 
 bool TSelector::PlacementIntact() const {
-    return placing_ && placementPage_ &&
-           static_cast<size_t>(placementPage_->Algorithm.Size()) == placementStart_ + Fragment().size();
+    return placing_ && placementPage_ && static_cast<uint32_t>(placementPage_->Algorithm.Size()) == placementStart_ + placedSize_;
 }
 
 TCellDelta TSelector::MovePlaced(int dx, int dy) {
@@ -491,8 +501,7 @@ bool TSelector::Cancel() {
 bool TSelector::CancelPlacement() {
     if (!placing_) return false;
     if (PlacementIntact())
-        placementPage_->Algorithm.DeleteBytes(static_cast<int32_t>(placementStart_),
-                                              static_cast<int32_t>(Fragment().size()));
+        placementPage_->Algorithm.DeleteBytes(static_cast<int32_t>(placementStart_), static_cast<int32_t>(placedSize_));
     placing_ = false;
     placementPage_ = nullptr;
     return true;

@@ -141,8 +141,10 @@ private:
     // Tries the snap to whole chains of a selection just made or changed.
     bool SnapForward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
     bool SnapBackward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
-    // Of Ranges, those whose ends are records of the page, joined where they touch; a range
-    // at offset 0 starts at the next record when ForDeletion (the first record stays).
+    bool IsRecordStart(uint32_t offset) const;
+    // Of Ranges, those whose ends are records of the page, joined where they overlap; for a
+    // deletion also where they touch, and a range at offset 0 starts at the next record
+    // (the first record stays).
     std::vector<TSelRange> SoundRanges(const std::vector<TSelRange>& ranges, bool forDeletion) const;
     uint32_t End(const TSelRange& range) const { return records_.OffsetAfter(range.Last); }
     TPoint PagePixel(int x, int y) const;
@@ -170,6 +172,7 @@ private:
     bool placing_ = false;
     TPg* placementPage_ = nullptr;
     uint32_t placementStart_ = 0;
+    uint32_t placedSize_ = 0;
     TCellDelta origin_;
 };
 
