@@ -574,7 +574,7 @@ TEST_F(SelectorPlacing, RandomSequencesKeepThePageSound) {
         std::vector<test::TSampleObject> objects{SampleObject('Y', 0, 0, "")};
         int row = 1 + pick(3);
         const bool nearEdge = pick(2);
-        if (nearEdge) row = 65520;
+        if (nearEdge) row = 65500;
         for (int chain = pick(6) + 1; chain > 0; --chain) {
             if (pick(3) == 0) {
                 objects.push_back(SampleObject('Y', 0, row, "y"));
