@@ -135,7 +135,7 @@ public:
     void CancelSelection();
     void EscapeKey() override { CancelSelection(); }
     // Removes a fragment being placed; the controller calls it before a close or save.
-    void CancelPlacement();
+    void CancelPlacement() override;
     void MoveSelection(int dx, int dy);
     bool CanCut() const override;
     bool CanPaste() const override;
