@@ -139,6 +139,7 @@ void TController::Open() {
 
 void TController::SaveWith(bool (TRFile::*save)()) {
     if (!IsOpen()) return;
+    editor_->CancelPlacement();
     ClearTextSelection();
     CommitEdit();
     (rfile_.*save)();
@@ -157,6 +158,7 @@ void TController::TakePage() {
 
 void TController::SaveAll() {
     if (!IsOpen()) return;
+    editor_->CancelPlacement();
     CommitEdit();
     // Pages first: a project that has never been saved gets its name here.
     pages_.SaveAllPages();
@@ -338,6 +340,7 @@ void TController::CloseCommand() {
 }
 
 bool TController::ClosePage() {
+    editor_->CancelPlacement();
     CommitEdit();
     editor_->ClearTextSelection();
     if (!pages_.ClosePage()) return false;
@@ -357,6 +360,7 @@ void TController::CloseProject() {
     if (!IsOpen()) return;
     SaveDesktop();
     if (!ui_.AskYesNo(AlgorithmText(kCloseProject))) return;
+    editor_->CancelPlacement();
     CommitEdit();
     SelectTab(pages_.TabCount() - 1);
     while (pages_.TabCount() > 0) {
@@ -395,6 +399,8 @@ bool TController::CloseQuery() {
         CloseSimulator();
         return false;
     }
+    // A fragment still being placed is no part of what is saved.
+    editor_->CancelPlacement();
     CommitEdit();
     if (IsOpen()) {
         const int current = pages_.SelectedTab();

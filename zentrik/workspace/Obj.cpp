@@ -567,6 +567,10 @@ std::vector<uint8_t> TEObj::Encode() const {
         throw std::length_error("object vector or setter data too long");
     const int size = RecordSize();
     if (size == 0 || size > kMaxRecordSize) throw std::length_error("object cannot be written");
+    // A head off the grid would wrap to the other edge.
+    if ((Kind == ObjKind::Vertex || Kind == ObjKind::TextHead) && (Row < 0 || Row > 65535))
+        throw std::out_of_range("object row off the grid");
+    if (Kind == ObjKind::Vertex && (Column < 0 || Column > 255)) throw std::out_of_range("object column off the grid");
     TWriter w;
     w.Byte(static_cast<uint8_t>(Kind));
     w.Word(static_cast<uint16_t>(size));

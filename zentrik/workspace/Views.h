@@ -88,6 +88,8 @@ public:
     virtual void DeleteAllStopPoints() {}
     virtual bool IsStopPointCommandEnabled() const { return false; }
     virtual void SetReadOnly(bool) {}
+    // Takes back a pasted fragment still being placed; called before every save and close.
+    virtual void CancelPlacement() {}
     // The kind letter of the object under the cursor, 0 when there is none.
     virtual char CursorKind() const { return 0; }
     virtual int EnableDisableIndex() const { return 0; }

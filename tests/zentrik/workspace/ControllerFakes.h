@@ -68,6 +68,7 @@ public:
     void MouseUp(int, int) override { Add("MouseUp"); }
     void AddDeleteStopPoint() override { Add("AddDeleteStopPoint"); }
     void SetReadOnly(bool on) override { Add(on ? "ReadOnly" : "Editable"); }
+    void CancelPlacement() override { Add("CancelPlacement"); }
     void ShowCursorObject() override { Add("ShowCursorObject"); }
     char CursorKind() const override { return Kind; }
     IPrintableView* Printable() override { return &page_; }

@@ -233,6 +233,23 @@ TEST_F(ControllerTest, CloseAsksForEveryChangedPageInTabOrder) {
     EXPECT_EQ(rig_.Tabs.SelectedTab, 0);
 }
 
+TEST_F(ControllerTest, SavingAndClosingTakeBackAFragmentBeingPlacedFirst) {
+    const std::pair<const char*, std::function<void(TController&)>> commands[] = {
+        {"Save", [](TController& c) { c.Save(); }},
+        {"SaveAll", [](TController& c) { c.SaveAll(); }},
+        {"CloseQuery", [](TController& c) { c.CloseQuery(); }},
+        {"ClosePage", [](TController& c) { c.ClosePage(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        OpenProject();
+        command(rig_.Controller);
+        const auto calls = CallsOf("editor.");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), "editor.CancelPlacement");
+    }
+}
+
 TEST_F(ControllerTest, CloseProjectAnsweredNoChangesNothing) {
     OpenProject(3);
     rig_.Ui.Yes = false;
