@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "PeripheralBench.h"
+
+namespace zk {
+namespace {
+
+using test::TBench;
+
+class Stopwatches : public ::testing::TestWithParam<bool> {
+protected:
+    TMessageContext messages;
+    TMessageScope scope{messages};
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Stopwatches, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+
+// Without a window: each run stops where the count reached 1000 and the next restarts
+// from the overshoot once the stop was shown, so the stops come 1000 cycles apart.
+TEST_P(Stopwatches, HeadlessPeriodicStopsKeepTheirPeriod) {
+    TBench b("ATMega128", GetParam());
+    TStopwatch& s = b.Models->ProcessTime.Stopwatches[2];
+    s.StopEnable = s.ClearAfterStop = true;
+    b.Debug->CycleLimit = 100000;
+    for (uint64_t stop = 1000; stop <= 4000; stop += 1000) {
+        b.Debug->Run();
+        EXPECT_EQ(b.Cycles(), stop);
+        EXPECT_EQ(s.Cycles, 1000);
+        EXPECT_EQ(b.Models->ProcessTime.Selected, 2);
+    }
+    EXPECT_EQ(b.Models->ProcessTime.Stopwatches[0].Cycles, 4000);
+}
+
+TEST_P(Stopwatches, WithoutClearTheCountRunsOnUntilCleared) {
+    TBench b("ATMega128", GetParam());
+    TDbgProcessTime& time = b.Models->ProcessTime;
+    TStopwatch& s = time.Stopwatches[0];
+    s.StopEnable = true;
+    s.StopCycles = 300;
+    b.Debug->CycleLimit = 2000;
+    b.Debug->Run();
+    EXPECT_EQ(b.Cycles(), 300u);
+    EXPECT_TRUE(s.Reached);
+    b.Debug->Run();   // no second stop: only the limit
+    EXPECT_EQ(b.Cycles(), 2000u);
+    EXPECT_EQ(s.Cycles, 2000);
+    time.Clear(0);
+    b.Debug->CycleLimit = 5000;
+    b.Debug->Run();
+    EXPECT_EQ(b.Cycles(), 2300u);
+    EXPECT_EQ(s.Cycles, 300);
+}
+
+// The count is 64 bits wide: a stop beyond 2^32 cycles comes when it is due.
+TEST_P(Stopwatches, CountGoesBeyondThirtyTwoBits) {
+    TBench b("ATMega128", GetParam());
+    TStopwatch& s = b.Models->ProcessTime.Stopwatches[3];
+    const int64_t wide = int64_t{1} << 32;
+    s.Cycles = wide - 2;
+    s.StopEnable = true;
+    s.StopCycles = wide + 3;
+    b.Debug->CycleLimit = 1000;
+    b.Debug->Run();
+    EXPECT_EQ(b.Cycles(), 5u);
+    EXPECT_EQ(s.Cycles, wide + 3);
+}
+
+TEST(StopwatchTime, TextInMicrosecondsAtTheProjectClock) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TBench b("ATMega128", true);
+    TDbgProcessTime& time = b.Models->ProcessTime;
+    int32_t& clock = b.Loaded.Components.CPU.ClockFrequency;
+    struct TCase {
+        int32_t Clock;
+        int64_t Cycles;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {4000000, 1, " 0.250"},
+        {4000000, 4, " 1.000"},
+        {4000000, 0, " 0.000"},
+        {1000000, 1234, " 1 234.000"},
+        {3000000, 1, " 0.333"},
+        {8000000, 1, " 0.125"},
+        {16000000, 1, " 0.062"},                              // 62.5 ns: a half goes to even
+        {4000000, (int64_t{1} << 32) + 5, " 1 073 741 825.250"},
+        {0, 4, ""},
+        {-5, 4, ""},
+    };
+    for (const TCase& c : cases) {
+        clock = c.Clock;
+        time.Stopwatches[1].Cycles = c.Cycles;
+        EXPECT_EQ(time.TimeText(1), c.Text) << c.Clock << " Hz, " << c.Cycles;
+    }
+}
+
+} // namespace
+} // namespace zk
