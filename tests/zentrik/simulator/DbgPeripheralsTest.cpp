@@ -453,6 +453,21 @@ TEST(PeripheralPrograms, AnalogCountsOnEveryChip) {
     });
 }
 
+// The flag cleared on entry is set again by the low pin in the next cycle; the run loop
+// must see it although the handler reaches no I/O that would make the models catch up.
+TEST(PeripheralPrograms, LowLevelInterruptReentersAsOnTheReferencePath) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const test::TAvrProgram program = test::BuildAvrProgram("level_storm.S");
+    TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
+    RunToEnd(fast, program);
+    RunToEnd(reference, program);
+    // Once after LDI, then after each of the loop's 2 x 100 instructions.
+    EXPECT_EQ(reference.Chip.SRAM.Values[program.Result], 201);
+    EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values);
+    EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
+}
+
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still
 // counts as a step.
 TEST(PeripheralPrograms, SleepBetweenOverflowsEndsAsOnTheReferencePath) {
