@@ -1,8 +1,11 @@
 #include "DbgProcessTime.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "common/IniFile.h"
 
 namespace zk {
 
@@ -88,6 +91,33 @@ std::string TDbgProcessTime::TimeText(int32_t index) const {
         end = begin;
     }
     return text;
+}
+
+// The stop count is written in decimal at its full 64 bits.
+void TDbgProcessTime::SaveSettings(TIniFile& ini, const std::string& section) const {
+    ini.WriteInteger(section, "Count", kCount);
+    for (int32_t i = 0; i < kCount; ++i) {
+        const TStopwatch& s = Stopwatches[i];
+        const std::string n = std::to_string(i);
+        ini.WriteBool(section, "Stop" + n, s.StopEnable);
+        ini.WriteString(section, "StopCycle" + n, std::to_string(s.StopCycles));
+        ini.WriteBool(section, "Clear" + n, s.ClearAfterStop);
+    }
+}
+
+void TDbgProcessTime::LoadSettings(const TIniFile& ini, const std::string& section) {
+    const int32_t count = std::min(ini.ReadInteger(section, "Count", 0), kCount);
+    for (int32_t i = 0; i < count; ++i) {
+        TStopwatch& s = Stopwatches[i];
+        const std::string n = std::to_string(i);
+        s.StopEnable = ini.ReadBool(section, "Stop" + n, s.StopEnable);
+        const std::string cycles = ini.ReadString(section, "StopCycle" + n, "");
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(cycles.data(), cycles.data() + cycles.size(), value);
+        if (error == std::errc() && end == cycles.data() + cycles.size() && !cycles.empty()) s.StopCycles = value;
+        s.ClearAfterStop = ini.ReadBool(section, "Clear" + n, s.ClearAfterStop);
+    }
+    Reschedule();
 }
 
 } // namespace zk

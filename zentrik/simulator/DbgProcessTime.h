@@ -45,6 +45,12 @@ public:
     // part in groups of three, each group after a blank; empty for a clock of 0 or less.
     std::string TimeText(int32_t index) const;
 
+    // The stop settings of the four stopwatches in the window's settings section ("Count",
+    // then "Stop", "StopCycle" and "Clear" with the index). Loading reads the indices below
+    // "Count" that exist; a key that is missing or unreadable keeps the current value.
+    void SaveSettings(TIniFile& ini, const std::string& section) const;
+    void LoadSettings(const TIniFile& ini, const std::string& section);
+
 protected:
     void Skip(uint64_t cycles) override;
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PeripheralBench.h"
+#include "common/IniFile.h"
+#include "tests/support/TestFiles.h"
 
 namespace zk {
 namespace {
@@ -94,6 +96,44 @@ TEST(StopwatchTime, TextInMicrosecondsAtTheProjectClock) {
         time.Stopwatches[1].Cycles = c.Cycles;
         EXPECT_EQ(time.TimeText(1), c.Text) << c.Clock << " Hz, " << c.Cycles;
     }
+}
+
+TEST(StopwatchSettings, KeysOfTheFourStopwatches) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TBench b("ATMega128", true);
+    TDbgProcessTime& time = b.Models->ProcessTime;
+    TIniFile ini(test::FreshTestFolder() / "project.ini");
+    time.Stopwatches[1] = {.StopEnable = true, .StopCycles = (int64_t{1} << 33) + 7, .ClearAfterStop = true};
+    time.Stopwatches[3].StopCycles = 42;
+    time.SaveSettings(ini, "\\Time");
+    EXPECT_EQ(ini.ReadSection("\\Time"),
+              (std::vector<std::string>{"Count", "Stop0", "StopCycle0", "Clear0", "Stop1", "StopCycle1", "Clear1",
+                                        "Stop2", "StopCycle2", "Clear2", "Stop3", "StopCycle3", "Clear3"}));
+    EXPECT_EQ(ini.ReadString("\\Time", "StopCycle1", ""), "8589934599");
+
+    time.InitStopwatches();
+    time.LoadSettings(ini, "\\Time");
+    EXPECT_TRUE(time.Stopwatches[1].StopEnable);
+    EXPECT_EQ(time.Stopwatches[1].StopCycles, (int64_t{1} << 33) + 7);
+    EXPECT_TRUE(time.Stopwatches[1].ClearAfterStop);
+    EXPECT_EQ(time.Stopwatches[3].StopCycles, 42);
+
+    // "Count" 9 loads stopwatches 0 to 3; a missing "Count" loads nothing; a bad count keeps
+    // the value.
+    ini.WriteInteger("\\Time", "Count", 9);
+    ini.WriteString("\\Time", "StopCycle0", "12x");
+    ini.WriteInteger("\\Time", "StopCycle3", 77);
+    ini.WriteInteger("\\Time", "StopCycle4", 99);
+    time.InitStopwatches();
+    time.LoadSettings(ini, "\\Time");
+    EXPECT_EQ(time.Stopwatches[0].StopCycles, 1000);
+    EXPECT_EQ(time.Stopwatches[3].StopCycles, 77);
+    ini.DeleteKey("\\Time", "Count");
+    time.InitStopwatches();
+    time.LoadSettings(ini, "\\Time");
+    EXPECT_FALSE(time.Stopwatches[1].StopEnable);
+    EXPECT_EQ(time.Stopwatches[3].StopCycles, 1000);
 }
 
 } // namespace
