@@ -8,9 +8,7 @@ namespace {
 using test::TBench;
 
 // The ATmega128's comparator: AC+ on PE2, AC- on PE3, ACME in SFIOR, ADC2 on PF2.
-struct Comparator : ::testing::TestWithParam<bool> {
-    TMessageContext messages;
-    TMessageScope scope{messages};
+struct Comparator : test::PathTest {
     TBench b{"ATMega128", GetParam()};
     TDbgAC& ac = b.Models->AC;
     TDbgPins& pins = b.Models->Pins;
@@ -24,8 +22,7 @@ struct Comparator : ::testing::TestWithParam<bool> {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, Comparator, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+INSTANTIATE_TEST_SUITE_P(Paths, Comparator, ::testing::Values(true, false), test::PathName);
 
 TEST_P(Comparator, InterruptSenseDecidesWhichToggleSetsACI) {
     struct TCase {

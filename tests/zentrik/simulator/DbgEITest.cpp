@@ -7,14 +7,8 @@ namespace {
 
 using test::TBench;
 
-class ExternalInterrupts : public ::testing::TestWithParam<bool> {
-protected:
-    TMessageContext messages;
-    TMessageScope scope{messages};
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, ExternalInterrupts, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+class ExternalInterrupts : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, ExternalInterrupts, ::testing::Values(true, false), test::PathName);
 
 // The low level sets the flag in every cycle: a flag cleared while the pin stays low is
 // back after the next cycle.

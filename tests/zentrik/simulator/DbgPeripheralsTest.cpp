@@ -18,14 +18,8 @@ using test::RunToEnd;
 using test::TBench;
 using test::TChipProgram;
 
-class Peripherals : public ::testing::TestWithParam<bool> {
-protected:
-    TMessageContext messages;
-    TMessageScope scope{messages};
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+class Peripherals : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false), test::PathName);
 
 // ---- the pin hub and the ports -------------------------------------------------------
 

@@ -9,14 +9,8 @@ namespace {
 
 using test::TBench;
 
-class Stopwatches : public ::testing::TestWithParam<bool> {
-protected:
-    TMessageContext messages;
-    TMessageScope scope{messages};
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, Stopwatches, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+class Stopwatches : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, Stopwatches, ::testing::Values(true, false), test::PathName);
 
 // Without a window: each run stops where the count reached 1000 and the next restarts
 // from the overshoot once the stop was shown, so the stops come 1000 cycles apart.

@@ -70,6 +70,14 @@ struct TBench {
     }
 };
 
+// A test run on the fast path and on the reference path, its parameter.
+class PathTest : public ::testing::TestWithParam<bool> {
+protected:
+    TMessageContext messages;
+    TMessageScope scope{messages};
+};
+inline std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "Reference"; }
+
 struct TChipProgram {
     const char* Chip;
     const char* Mcu;
