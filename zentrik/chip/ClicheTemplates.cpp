@@ -11,7 +11,7 @@ namespace zk {
 namespace {
 
 constexpr int kMargin = 4;
-constexpr int kColumnGap = 16;
+constexpr int kItemGap = 20;
 constexpr int kTextIndent = 2;
 constexpr TColor kHighlight = 0x800000;  // navy
 
@@ -86,16 +86,17 @@ std::vector<std::string> ClicheItems(const TChip& chip, int tab) {
 
 std::vector<TRect> LayoutTemplates(const std::vector<std::string>& items, int width, int rowHeight,
                                    const std::function<int(const std::string&)>& textWidth) {
-    int widest = 0;
-    for (const std::string& item : items) widest = std::max(widest, textWidth(item));
-    const int columnWidth = widest + kColumnGap;
-    const int columns = std::max(1, (width - 2 * kMargin) / columnWidth);
     std::vector<TRect> layout;
     layout.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const int left = kMargin + static_cast<int>(i % columns) * columnWidth;
-        const int top = kMargin + static_cast<int>(i / columns) * rowHeight;
-        layout.push_back({left, top, left + columnWidth, top + rowHeight});
+    int left = kMargin, top = kMargin;
+    for (const std::string& item : items) {
+        const int cell = textWidth(item) + kItemGap;
+        if (left > kMargin && left + cell > width - kMargin) {
+            left = kMargin;
+            top += rowHeight;
+        }
+        layout.push_back({left, top, left + cell, top + rowHeight});
+        left += cell;
     }
     return layout;
 }
@@ -139,7 +140,7 @@ void TClicheTemplates::Paint(ICanvas& canvas, int width, int rowHeight) const {
         if (picked) {
             canvas.SetPen(kHighlight, 1, TPenStyle::Solid);
             canvas.SetBrush(kHighlight);
-            canvas.Rectangle({r.Left, r.Top, r.Right - kColumnGap / 2, r.Bottom});
+            canvas.Rectangle({r.Left, r.Top, r.Right - kItemGap + 2 * kTextIndent, r.Bottom});
         } else {
             canvas.ClearBrush();
         }

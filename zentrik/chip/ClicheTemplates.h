@@ -25,15 +25,16 @@ std::string ClicheDisplayText(std::string_view signature);
 // the row the window leaves out is never shown), or a fixed table.
 std::vector<std::string> ClicheItems(const TChip& chip, int tab);
 
-// Where the items stand in a box Width wide, in reading order: columns as wide as the widest
-// item and a gap, rows RowHeight high. The drawing and the mouse both use it.
+// Where the items stand in a box Width wide, in reading order: each as wide as its text and a
+// gap, on rows RowHeight high, a row full when the next item would pass the right edge. The
+// drawing and the mouse both use it.
 std::vector<TRect> LayoutTemplates(const std::vector<std::string>& items, int width, int rowHeight,
                                    const std::function<int(const std::string&)>& textWidth);
 // The item at Point, -1 when none.
 int TemplateAt(const std::vector<TRect>& layout, TPoint point);
 
 // The items' font ("Courier New") height in pixels.
-constexpr int kClicheFontHeight = 13;
+constexpr int kClicheFontHeight = 14;
 
 // The cliche window's state: the tab, the picked item, its drawing, and what Insert makes of it.
 class TClicheTemplates {

@@ -5,6 +5,7 @@
 #include "zentrik/chip/ClicheTemplates.h"
 #include "common/CodePage.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,15 +31,7 @@ protected:
         rig_.Controller.NewProject();
         rig_.Calls.clear();
     }
-    static bool Lists(const std::vector<std::string>& items, const std::string& item) {
-        return std::find(items.begin(), items.end(), item) != items.end();
-    }
-    std::vector<std::string> EditorCalls() const {
-        std::vector<std::string> calls;
-        for (const std::string& call : rig_.Calls)
-            if (call.rfind("editor.EnterText", 0) == 0) calls.push_back(call);
-        return calls;
-    }
+    std::vector<std::string> EditorCalls() const { return test::CallsStartingWith(rig_.Calls, "editor.EnterText"); }
 
     test::TRecordingSink sink_;
     test::TControllerRig rig_;
@@ -50,10 +43,10 @@ TEST_F(ClicheTemplates, TheChipTabsListTheLoadedChipsFormsAndStayEmptyWithoutOne
     for (int tab = 0; tab < 4; ++tab) EXPECT_TRUE(ClicheItems(chip_, tab).empty()) << tab;
     ASSERT_TRUE(chip_.Load("ATMega128"));
     const auto operations = ClicheItems(chip_, 0);
-    EXPECT_TRUE(Lists(operations, "R*R"));
-    EXPECT_TRUE(Lists(operations, "R+(-)#"));
-    EXPECT_TRUE(Lists(operations, "[Z+#]->R"));
-    EXPECT_FALSE(Lists(operations, "RJMP"));
+    EXPECT_THAT(operations, testing::Contains("R*R"));
+    EXPECT_THAT(operations, testing::Contains("R+(-)#"));
+    EXPECT_THAT(operations, testing::Contains("[Z+#]->R"));
+    EXPECT_THAT(operations, testing::Not(testing::Contains("RJMP")));
     EXPECT_EQ(ClicheItems(chip_, 1).size(), TMnemonics::StaticTable(TMnemonicTable::Conditions).size());
     EXPECT_EQ(ClicheItems(chip_, 3), (std::vector<std::string>{"R-=R", "R.#=#", "P.#=#"}));
     // Unloading clears only the name; its tables stay behind and must not show.
@@ -73,18 +66,22 @@ TEST_F(ClicheTemplates, TheMacroTabsHoldTheFixedFormsInTheCodePage) {
 }
 
 TEST_F(ClicheTemplates, LayoutRunsInReadingOrderAndHitTestsItsCells) {
-    const std::vector<std::string> items{"aa", "b", "cccc", "d", "e"};
+    const std::vector<std::string> items{"aa", "b", "cccccc", "d", "eeeeeeeeeeeeeeeeeeee"};
     const auto width = [](const std::string& text) { return static_cast<int>(text.size()) * 10; };
     const auto layout = LayoutTemplates(items, 140, 15, width);
     ASSERT_EQ(layout.size(), items.size());
-    // Columns 40 + 16 wide: two fit into 140 with the margins.
-    EXPECT_EQ(layout[0], (TRect{4, 4, 60, 19}));
-    EXPECT_EQ(layout[1], (TRect{60, 4, 116, 19}));
-    EXPECT_EQ(layout[2], (TRect{4, 19, 60, 34}));
-    EXPECT_EQ(TemplateAt(layout, {61, 5}), 1);
+    // Each item takes its text and a gap of 20; a row ends before the right margin of 4.
+    EXPECT_EQ(layout[0], (TRect{4, 4, 44, 19}));
+    EXPECT_EQ(layout[1], (TRect{44, 4, 74, 19}));
+    EXPECT_EQ(layout[2], (TRect{4, 19, 84, 34}));
+    EXPECT_EQ(layout[3], (TRect{84, 19, 114, 34}));
+    // An item wider than the box still gets a row of its own.
+    EXPECT_EQ(layout[4], (TRect{4, 34, 224, 49}));
+    EXPECT_EQ(TemplateAt(layout, {44, 5}), 1);
+    EXPECT_EQ(TemplateAt(layout, {43, 18}), 0);
     EXPECT_EQ(TemplateAt(layout, {4, 48}), 4);
     EXPECT_EQ(TemplateAt(layout, {4, 49}), -1);
-    EXPECT_EQ(TemplateAt(layout, {61, 40}), -1);
+    EXPECT_EQ(TemplateAt(layout, {80, 10}), -1);
     EXPECT_EQ(TemplateAt(layout, {0, 0}), -1);
 }
 
