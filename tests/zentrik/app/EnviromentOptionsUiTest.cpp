@@ -4,11 +4,13 @@
 #include "zentrik/app/HelpWindow.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/workspace/ui/EnviromentOptionsForm.h"
 #include "zentrik/workspace/ui/SearchForm.h"
 #include "common/CodePage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -206,6 +208,30 @@ TEST_F(EnviromentOptionsUi, WithoutAProjectTheDialogStaysShut) {
     QTest::qWait(10);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(app_->Window().Action(C::EnviromentOptionsMenu)->isEnabled());
+}
+
+using DialogMenusUi = EnviromentOptionsUi;
+
+TEST_F(DialogMenusUi, TheMenusOpenTheAboutBoxAndTheClicheWindow) {
+    Start();
+    TMainWindow& window = app_->Window();
+    EXPECT_TRUE(window.Action(C::AboutMenu)->isEnabled());
+    QString about;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        about = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Space);
+    });
+    window.Action(C::AboutMenu)->trigger();
+    EXPECT_EQ(about, "Zentrik for AVR");
+
+    app_->Controller().NewProject();
+    EXPECT_EQ(window.Cliches(), nullptr);
+    window.Action(C::TemplatesMenu)->trigger();
+    ASSERT_NE(window.Cliches(), nullptr);
+    EXPECT_TRUE(window.Cliches()->isVisible());
+    EXPECT_EQ(window.Cliches()->windowTitle(), "Cliches");
 }
 
 } // namespace
