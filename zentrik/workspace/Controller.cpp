@@ -603,6 +603,21 @@ void TController::EnterInterruptVector(const std::string& name) {
     EditorKey([&name](IAlgorithmView& v) { v.EnterText(name, true); });
 }
 
+void TController::EnterText(const std::string& text, bool macro) {
+    if (!CanEdit() || View != 1) {
+        Beep();
+        return;
+    }
+    EditorKey([&](IAlgorithmView& v) { v.EnterText(text, macro); });
+}
+
+void TController::EnvironmentOptions() {
+    if (!IsOpen() || !environmentOptions_) return;
+    environmentOptions_->Execute();
+    Paint();
+    UpdateMenus();
+}
+
 bool TController::CanUndo() const {
     if (!IsOpen() || Mode != kEditing) return false;
     return View == 1 ? editor_->CanUndo() : dataTable_->CanUndo();

@@ -323,6 +323,22 @@ TEST_F(ControllerTest, ChipSelectionAndEnableDisableMarkThePageChanged) {
     EXPECT_EQ(CallsOf("family.").size(), 2u);
 }
 
+TEST_F(ControllerTest, EnvironmentOptionsNeedAProjectAndRepaintAfterwards) {
+    struct TCountingDialog : IModalDialog {
+        void Execute() override { ++Shown; }
+        int Shown = 0;
+    } dialog;
+    rig_.Controller.BindEnvironmentOptions(&dialog);
+    rig_.Controller.EnvironmentOptions();
+    EXPECT_EQ(dialog.Shown, 0);
+    OpenProject();
+    refreshes_.Count = 0;
+    rig_.Controller.EnvironmentOptions();
+    EXPECT_EQ(dialog.Shown, 1);
+    EXPECT_EQ(CallsOf("editor."), std::vector<std::string>{"editor.Paint"});
+    EXPECT_GT(refreshes_.Count, 0);
+}
+
 TEST_F(ControllerTest, ToggleViewIsRefusedDuringADragAndWithoutAProject) {
     OpenProject();
     rig_.Controller.Mode = TController::kDragging;
