@@ -147,10 +147,6 @@ TPD* TDataTable::Block() const {
 
 void TDataTable::Changed() { db_.SetChanged(true); }
 
-void TDataTable::Beep() {
-    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
-}
-
 // ---------------------------------------------------------------- the current cell
 
 void TDataTable::BindField(int caret) {

@@ -66,10 +66,6 @@ void TEditor::MarkChanged() {
     host_.Changed();
 }
 
-void TEditor::Beep() {
-    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
-}
-
 void TEditor::PushUndo(const std::string& name) {
     Buffer().PushUndo(name, static_cast<int32_t>(edit_.Offset), estr_.Caret());
 }

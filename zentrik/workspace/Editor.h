@@ -207,7 +207,6 @@ private:
     bool CanType() const;     // and the line editor takes keys
     uint8_t Mode() const { return host_.Mode(); }
     void MarkChanged();
-    void Beep();
     void PushUndo(const std::string& name);
     void ClearSelections();
     // The cursor object from the record at Offset (kept inside the page).

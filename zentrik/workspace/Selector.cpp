@@ -17,10 +17,6 @@ constexpr int kLastColumn = 255;
 
 bool IsTextKind(char kind) { return kind == ObjKind::Text || kind == ObjKind::TextHead; }
 
-void Beep() {
-    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
-}
-
 // Visits every record of a page with its row and column (headers only).
 template <class Visit>
 void WalkHeaders(TPg* const* pageVar, Visit visit) {
