@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "PeripheralBench.h"
@@ -302,29 +301,8 @@ struct TCountingView : TDbgView {
     void EnableControls(bool) override { ++Calls; }
 };
 
-void ExpectSameAnalogModels(const TDbgPeripherals& a, const TDbgPeripherals& b, const std::string& where) {
-    const TDbgADC& da = a.ADC;
-    const TDbgADC& db = b.ADC;
-    ASSERT_EQ(std::tie(da.PrescalerCount, da.Holding, da.Converting, da.Sample, da.FirstConversion, da.HoldEnd,
-                       da.ConversionLength, da.Cycle, da.ADPS),
-              std::tie(db.PrescalerCount, db.Holding, db.Converting, db.Sample, db.FirstConversion, db.HoldEnd,
-                       db.ConversionLength, db.Cycle, db.ADPS))
-        << where << " ADC";
-    ASSERT_EQ(a.EI.Previous, b.EI.Previous) << where;
-    ASSERT_EQ(a.EI.LastPINB, b.EI.LastPINB) << where;
-    ASSERT_EQ(a.AC.Current, b.AC.Current) << where;
-    ASSERT_EQ(a.AC.Previous, b.AC.Previous) << where;
-    for (size_t i = 0; i < a.ProcessTime.Stopwatches.size(); ++i) {
-        const TStopwatch& sa = a.ProcessTime.Stopwatches[i];
-        const TStopwatch& sb = b.ProcessTime.Stopwatches[i];
-        ASSERT_EQ(std::tie(sa.Cycles, sa.Reached, sa.ShowStop, sa.ClearPending),
-                  std::tie(sb.Cycles, sb.Reached, sb.ShowStop, sb.ClearPending))
-            << where << " stopwatch " << i;
-    }
-}
-
 void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
-    ExpectSameAnalogModels(*a.Models, *b.Models, where);
+    test::ExpectSameAnalogModels(*a.Models, *b.Models, where);
     const auto& pa = a.Models->Pins.Pins;
     const auto& pb = b.Models->Pins.Pins;
     ASSERT_EQ(pa.size(), pb.size());
