@@ -1081,9 +1081,11 @@ void TEditor::Search(bool again) {
     if (!CanEdit()) return;
     CommitEdit(true);
     ClearSelections();
-    TSearchPlace place{static_cast<int32_t>(edit_.Offset), estr_.Caret(), edit_.EditingLink};
-    if (!(again ? services_.Search.FindNext(place) : services_.Search.Find(place))) return;
-    ShowPlace(place.Offset, place.Caret, place.Link);
+    const std::span<const uint8_t> records = db_.CurrentPage()->Algorithm.Used();
+    const TSearchPlace start{static_cast<int32_t>(edit_.Offset), estr_.Caret(), edit_.EditingLink};
+    const std::optional<TSearchPlace> place =
+        again ? services_.Search.SearchAgain(records, start) : services_.Search.Find(records, start);
+    if (place) ShowPlace(place->Offset, place->Caret, place->Link);
 }
 
 void TEditor::Find() { Search(false); }

@@ -1,4 +1,6 @@
 #pragma once
+#include "Search.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,27 +84,12 @@ public:
     bool CheckChipDefined() override { return false; }
 };
 
-// Where a search found the next object: its record offset, the caret and whether the
-// link name matched.
-struct TSearchPlace {
-    int32_t Offset = 0;
-    int Caret = 1;
-    bool Link = false;
-};
-
-// The object search dialog: both start at Place and move it to the find; false when
-// cancelled or nothing was found.
-class IObjectSearch {
-public:
-    virtual ~IObjectSearch() = default;
-    virtual bool Find(TSearchPlace& place) = 0;
-    virtual bool FindNext(TSearchPlace& place) = 0;
-};
-
 class TNullObjectSearch final : public IObjectSearch {
 public:
-    bool Find(TSearchPlace&) override { return false; }
-    bool FindNext(TSearchPlace&) override { return false; }
+    std::optional<TSearchPlace> Find(std::span<const uint8_t>, const TSearchPlace&) override { return std::nullopt; }
+    std::optional<TSearchPlace> SearchAgain(std::span<const uint8_t>, const TSearchPlace&) override {
+        return std::nullopt;
+    }
 };
 
 } // namespace zk

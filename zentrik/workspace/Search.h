@@ -53,9 +53,18 @@ public:
     virtual bool Execute() = 0;
 };
 
+// What the algorithm editor asks of its search: both start at Start in the page's records
+// and give the place found, nothing when cancelled or not found.
+class IObjectSearch {
+public:
+    virtual ~IObjectSearch() = default;
+    virtual std::optional<TSearchPlace> Find(std::span<const uint8_t> records, const TSearchPlace& start) = 0;
+    virtual std::optional<TSearchPlace> SearchAgain(std::span<const uint8_t> records, const TSearchPlace& start) = 0;
+};
+
 // The object search of the algorithm editor: the query the dialog edits, the search, and the
 // box that says the text was not found.
-class TObjectSearch {
+class TObjectSearch final : public IObjectSearch {
 public:
     explicit TObjectSearch(IUi& ui) : ui_(ui) {}
 
@@ -65,9 +74,9 @@ public:
 
     void BindDialog(ISearchDialog* dialog) { dialog_ = dialog; }
     // Shows the dialog and, unless it was cancelled, searches from Start.
-    std::optional<TSearchPlace> Find(std::span<const uint8_t> records, const TSearchPlace& start);
+    std::optional<TSearchPlace> Find(std::span<const uint8_t> records, const TSearchPlace& start) override;
     // Searches at once when there is a text, else as Find.
-    std::optional<TSearchPlace> SearchAgain(std::span<const uint8_t> records, const TSearchPlace& start);
+    std::optional<TSearchPlace> SearchAgain(std::span<const uint8_t> records, const TSearchPlace& start) override;
 
 private:
     std::optional<TSearchPlace> Search(std::span<const uint8_t> records, const TSearchPlace& start);

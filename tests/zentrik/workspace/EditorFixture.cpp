@@ -38,6 +38,7 @@ std::vector<std::string> Describe(TPg& page) {
 
 EditorFixture::EditorFixture() {
     context.Sink = &sink;
+    search.BindDialog(&searchDialog);
     TRecordingCanvas measure;
     view.SetSize(1000, 600, measure);
 }

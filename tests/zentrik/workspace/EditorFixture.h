@@ -2,6 +2,8 @@
 #include "PageFixtures.h"
 #include "RecordingCanvas.h"
 #include "RecordingSink.h"
+#include "ScriptedSearchDialog.h"
+#include "ScriptedUi.h"
 
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/Editor.h"
@@ -72,7 +74,9 @@ protected:
     TLineClipboard clipboard;
     TNullSetterDialog setter;
     TNullChipCheck chip;
-    TNullObjectSearch search;
+    TScriptedUi ui;
+    TObjectSearch search{ui};
+    TScriptedDialog searchDialog{search};
     TEditor editor{db, view, host, clipboard, {setter, chip, search}};
 };
 

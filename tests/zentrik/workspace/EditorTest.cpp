@@ -685,6 +685,25 @@ TEST_F(EditorModel, SetterCommandsAreRefusedWithoutTheDialog) {
     EXPECT_EQ(CursorIndex(), 1);
 }
 
+// Find and Search Again search the current page from the cursor and caret and go where the
+// search found the text.
+TEST_F(EditorModel, FindAndSearchAgainGoWhereTheObjectSearchFinds) {
+    Open({SampleObject('V', 4, 0, "a"), SampleObject('F', 0, 0, "ldi"), SampleObject('F', 0, 0, "nop"),
+          SampleObject('F', 0, 0, "x nop")},
+         1);
+    searchDialog.Choose = TSearchQuery{"NOP", SearchKind::All, false};
+    editor.Find();
+    EXPECT_EQ(CursorIndex(), 2);
+    EXPECT_EQ(editor.LineEditor().Caret(), 1);
+    editor.SearchAgain();
+    EXPECT_EQ(CursorIndex(), 3);
+    EXPECT_EQ(editor.LineEditor().Caret(), 3);
+    EXPECT_EQ(searchDialog.Shown, 1) << "Search Again with a text asks nothing";
+    editor.SearchAgain();
+    EXPECT_EQ(CursorIndex(), 3) << "nothing after the last";
+    EXPECT_EQ(ui.Informations.size(), 1u);
+}
+
 TEST_F(EditorModel, PredicatesOfTheMenu) {
     Open(ChainsAndText(), 0);
     EXPECT_FALSE(editor.CanInsert(IAlgorithmView::TInsert::Vertex));

@@ -1,4 +1,5 @@
 #include "PageFixtures.h"
+#include "tests/zentrik/workspace/ScriptedSearchDialog.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
 #include "zentrik/workspace/MessageContext.h"
@@ -120,22 +121,6 @@ TEST(SearchFindNext, AStartOutsideThePageFindsNothing) {
         EXPECT_FALSE(FindNext(records, query, {offset, 0, false}).has_value()) << offset;
 }
 
-// A dialog that answers from a script and counts its showings.
-class TScriptedDialog : public ISearchDialog {
-public:
-    explicit TScriptedDialog(TObjectSearch& search) : search_(search) {}
-    bool Execute() override {
-        ++Shown;
-        if (Choose) search_.Query = *Choose;
-        return Choose.has_value();
-    }
-    std::optional<TSearchQuery> Choose;
-    int Shown = 0;
-
-private:
-    TObjectSearch& search_;
-};
-
 class ObjectSearch : public testing::Test {
 protected:
     ObjectSearch() { search_.BindDialog(&dialog_); }
@@ -143,7 +128,7 @@ protected:
     TMessageScope scope_{messages_};
     test::TScriptedUi ui_;
     TObjectSearch search_{ui_};
-    TScriptedDialog dialog_{search_};
+    test::TScriptedDialog dialog_{search_};
     test::Bytes records_ = PageRecords();
 };
 
