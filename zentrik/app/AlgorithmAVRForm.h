@@ -1,4 +1,5 @@
 #pragma once
+#include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/AlgorithmForm.h"
 
 #include <functional>
@@ -31,6 +32,10 @@ public:
     // The project-level windows are cleared here once they exist.
     void NewProject() override {}
 
+    // The debug windows, by their controller slot (null where a window does not exist);
+    // each writes and reads its sections at its place among the project's sections.
+    void SetDebugViews(std::function<TDbgView*(TDbgSlot)> views) { views_ = std::move(views); }
+
     // Names of the chip's interrupt vectors, in table order (at most 60).
     std::vector<std::string> InterruptVectorNames() const;
 
@@ -40,7 +45,10 @@ private:
         std::function<void(TIniFile&)> Save;
         std::function<void(const TIniFile&)> Load;
     };
+    TParticipant View(TDbgSlot slot);
+
     std::vector<TParticipant> participants_;
+    std::function<TDbgView*(TDbgSlot)> views_;
     TChip& chip_;
 };
 

@@ -1,5 +1,6 @@
 #include "QtUi.h"
 
+#include "zentrik/workspace/ui/QtText.h"
 #include "common/CodePage.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 namespace zk {
 
 namespace {
-
-QString FromCore(const std::string& text) { return QString::fromStdString(CodePage::ToUtf8(text)); }
 
 int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, QStringLiteral("Zentrik"), FromCore(text), buttons, parent);

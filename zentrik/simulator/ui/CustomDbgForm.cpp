@@ -1,0 +1,114 @@
+#include "CustomDbgForm.h"
+
+#include "zentrik/simulator/Debug.h"
+#include "zentrik/workspace/ui/QtText.h"
+#include "common/IniFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace zk {
+
+uint8_t ReadDisplayCode(const TIniFile& ini, const std::string& section, const std::string& key, int last) {
+    const int32_t code = ini.ReadInteger(section, key, 3);
+    return static_cast<uint8_t>(code >= 0 && code <= last ? code : 3);
+}
+
+TCustomDbgForm::TCustomDbgForm(TDbgFormContext& context, const QString& caption)
+    : QWidget(context.MainWindow, Qt::Tool), context_(context) {
+    setWindowTitle(caption);
+    setFont(QFont(QStringLiteral("Courier New"), 9));
+    RowHeight = logicalDpiY() / 6;
+    HalfRow = RowHeight / 2;
+    QuarterRow = RowHeight / 4;
+    LineHeight = logicalDpiY() / 6;
+    CharWidth = fontMetrics().horizontalAdvance(QLatin1Char('X'));
+    Section = "\\" + ToCore(caption).value_or(std::string());
+    MenuItem = new QAction(caption, this);
+    connect(MenuItem, &QAction::triggered, this, [this] {
+        show();
+        raise();
+    });
+}
+
+int TCustomDbgForm::ScaleByPPI(int value) const {
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    return std::max(value * logicalDpiY() / 120, indicator);
+}
+
+void TCustomDbgForm::RestoreShowed() {
+    if (Showed) show();
+}
+
+void TCustomDbgForm::Close() {
+    Showed = isVisible();
+    hide();
+}
+
+void TCustomDbgForm::SaveToIni(TIniFile& ini) {
+    ini.EraseSection(Section);
+    ini.WriteInteger(Section, "Left", x());
+    ini.WriteInteger(Section, "Top", y());
+    if (Resizable) {
+        ini.WriteInteger(Section, "Width", width());
+        ini.WriteInteger(Section, "Height", height());
+    }
+    ini.WriteBool(Section, "Showed", Showed);
+    ini.WriteBool(Section, "WindowMinimized", isMinimized());
+}
+
+void TCustomDbgForm::LoadFromIni(const TIniFile& ini) {
+    move(ini.ReadInteger(Section, "Left", x()), ini.ReadInteger(Section, "Top", y()));
+    if (Resizable) resize(ini.ReadInteger(Section, "Width", width()), ini.ReadInteger(Section, "Height", height()));
+    SetShowed(ini.ReadBool(Section, "Showed", Showed));
+    setWindowState(ini.ReadBool(Section, "WindowMinimized", false) ? Qt::WindowMinimized : Qt::WindowNoState);
+}
+
+void TCustomDbgForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (KeepsOnScreen()) KeepOnScreen();
+    UpdateView();
+}
+
+// Too wide or too high: half the screen; then back inside its edges. A window off every
+// screen comes onto the main window's.
+void TCustomDbgForm::KeepOnScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen && context_.MainWindow) screen = context_.MainWindow->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (width() > area.width()) resize(area.width() / 2, height());
+    if (height() > area.height()) resize(width(), area.height() / 2);
+    QPoint place = pos();
+    place.setX(std::max(place.x(), area.left()));
+    place.setY(std::max(place.y(), area.top()));
+    if (place.x() + width() > area.right() + 1) place.setX(area.right() + 1 - width());
+    if (place.y() + height() > area.bottom() + 1) place.setY(area.bottom() + 1 - height());
+    move(place);
+}
+
+void TCustomDbgForm::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (MouseInside) return;
+    MouseInside = true;
+    MouseEnterClient();
+}
+
+void TCustomDbgForm::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (!MouseInside) return;
+    MouseInside = false;
+    MouseLeaveClient();
+}
+
+void TCustomDbgForm::Refresh() {
+    if (context_.Debug) context_.Debug->Refresh();
+}
+
+} // namespace zk

@@ -1,0 +1,30 @@
+#include "DbgWindows.h"
+
+#include "DbgAllInterruptsForm.h"
+#include "DbgProcessorForm.h"
+
+namespace zk {
+
+TDbgWindows::TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr& scanner)
+    : context_(context), dialogs_(ui, scanner, context.MainWindow) {
+    context_.Dialogs = &dialogs_;
+    context_.Debug = &debug;
+    context_.Ui = &ui;
+    processor_ = std::make_unique<TDbgProcessorForm>(context_);
+    allInterrupts_ = std::make_unique<TDbgAllInterruptsForm>(context_);
+    for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::AllInterrupts}) debug.Attach(slot, *Window(slot));
+}
+
+TDbgWindows::~TDbgWindows() = default;
+
+void TDbgWindows::SetPins(TDbgPins* pins) { allInterrupts_->SetPins(pins); }
+
+TCustomDbgForm* TDbgWindows::Window(TDbgSlot slot) const {
+    switch (slot) {
+    case TDbgSlot::Processor: return processor_.get();
+    case TDbgSlot::AllInterrupts: return allInterrupts_.get();
+    default: return nullptr;
+    }
+}
+
+} // namespace zk

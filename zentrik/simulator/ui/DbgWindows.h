@@ -1,0 +1,39 @@
+#pragma once
+#include "CustomDbgForm.h"
+#include "ValueDialogs.h"
+#include "zentrik/simulator/Debug.h"
+
+#include <memory>
+
+namespace zk {
+
+class TDbgAllInterruptsForm;
+class TDbgPins;
+class TDbgProcessorForm;
+class TXStr;
+
+// The debug windows of the CPU side, made once with the main window, attached to the
+// simulation controller in their places, and their sections in the desktop file.
+class TDbgWindows {
+public:
+    // Context's Dialogs and Debug are filled in here.
+    TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr& scanner);
+    ~TDbgWindows();
+
+    // The pin hub of the peripheral models, when there is one.
+    void SetPins(TDbgPins* pins);
+    // The window in a controller slot; null where there is none (yet).
+    TCustomDbgForm* Window(TDbgSlot slot) const;
+
+    TValueDialogs& Dialogs() { return dialogs_; }
+    TDbgProcessorForm& Processor() { return *processor_; }
+    TDbgAllInterruptsForm& AllInterrupts() { return *allInterrupts_; }
+
+private:
+    TDbgFormContext context_;
+    TValueDialogs dialogs_;
+    std::unique_ptr<TDbgProcessorForm> processor_;
+    std::unique_ptr<TDbgAllInterruptsForm> allInterrupts_;
+};
+
+} // namespace zk
