@@ -107,6 +107,10 @@ void TCustomDbgForm::leaveEvent(QEvent* event) {
     MouseLeaveClient();
 }
 
+TDbgCPU& TCustomDbgForm::CPU() const { return context_.Debug->CPU(); }
+
+TWComponents& TCustomDbgForm::Chip() const { return context_.Debug->CPU().Chip(); }
+
 void TCustomDbgForm::Refresh() {
     if (context_.Debug) context_.Debug->Refresh();
 }

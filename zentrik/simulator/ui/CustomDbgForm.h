@@ -13,7 +13,9 @@ class QMenu;
 namespace zk {
 
 class IUi;
+class TDbgCPU;
 class TDebug;
+class TWComponents;
 class TValueDialogs;
 
 // The items of the debug View menu that group the windows' own items, in menu order.
@@ -78,6 +80,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     // Moves the window back onto its screen when shown; the processor window does not.
     virtual bool KeepsOnScreen() const { return true; }
+    // The simulated CPU and chip model.
+    TDbgCPU& CPU() const;
+    TWComponents& Chip() const;
     // The simulation takes the user's edit.
     void Refresh();
     void ValueChanged() {

@@ -24,7 +24,7 @@ TDbgAllInterruptsForm::TDbgAllInterruptsForm(TDbgFormContext& context)
     ICheckBox->adjustSize();
     ICheckBox->move(HalfRow + CaptionLabel->width() + RowHeight, HalfRow);
     connect(ICheckBox, &QCheckBox::clicked, this, [this](bool checked) {
-        TDbgCPU& cpu = context_.Debug->CPU();
+        TDbgCPU& cpu = CPU();
         cpu.SetSREG(static_cast<uint8_t>((cpu.GetSREG() & 0x7F) | (checked ? 0x80 : 0)));
         Refresh();
     });
@@ -50,7 +50,7 @@ void TDbgAllInterruptsForm::BuildRows() {
         for (QCheckBox* box : *boxes) delete box;
         boxes->clear();
     }
-    const auto& vectors = context_.Debug->CPU().Chip().Interrupts;
+    const auto& vectors = Chip().Interrupts;
     FlagBoxes.assign(vectors.size(), nullptr);
     EnableBoxes.assign(vectors.size(), nullptr);
     int row = 0;
@@ -78,7 +78,7 @@ void TDbgAllInterruptsForm::BuildRows() {
 
 void TDbgAllInterruptsForm::UpdateView() {
     if (!isVisible()) return;
-    TWComponents& chip = context_.Debug->CPU().Chip();
+    TWComponents& chip = Chip();
     const auto& vectors = chip.Interrupts;
     for (size_t i = 0; i < vectors.size() && i < FlagBoxes.size(); ++i) {
         if (!FlagBoxes[i]) continue;
@@ -87,13 +87,13 @@ void TDbgAllInterruptsForm::UpdateView() {
         if (v.FlagBit != -1) FlagBoxes[i]->setChecked(chip.GetIOBit(v.FlagBit));
         if (v.Pin != -1 && pins_) FlagBoxes[i]->setChecked(pins_->GetPinLevel(v.Pin));
     }
-    ICheckBox->setChecked(context_.Debug->CPU().GetSREG() & 0x80);
+    ICheckBox->setChecked(CPU().GetSREG() & 0x80);
 }
 
 // Both bits are written whichever box was clicked; directly, so clearing a flag writes 0
 // whatever its write-one-to-clear mark.
 void TDbgAllInterruptsForm::RowClicked(size_t vector) {
-    TWComponents& chip = context_.Debug->CPU().Chip();
+    TWComponents& chip = Chip();
     const TInterruptRecord& v = chip.Interrupts[vector];
     const bool flag = FlagBoxes[vector]->isChecked();
     chip.WriteBitField(v.EnableBit, 1, EnableBoxes[vector]->isChecked() ? 1 : 0);

@@ -93,7 +93,7 @@ TDbgProcessorForm::~TDbgProcessorForm() = default;
 // Chips without a stack pointer in the data space use the hardware stack: no SP rows.
 // SP is one byte wide without SPH.
 void TDbgProcessorForm::BindView() {
-    const TCPUBinding& binding = context_.Debug->CPU().Binding();
+    const TCPUBinding& binding = CPU().Binding();
     const bool stack = binding.SPL >= 0;
     SP->SetVisible(stack);
     SPLimit->SetVisible(stack);
@@ -102,7 +102,7 @@ void TDbgProcessorForm::BindView() {
 
 void TDbgProcessorForm::UpdateView() {
     if (!isVisible()) return;
-    TDbgCPU& cpu = context_.Debug->CPU();
+    TDbgCPU& cpu = CPU();
     const uint8_t sreg = cpu.GetSREG();
     for (int bit = 0; bit < 8; ++bit) SREGCheckBoxes[bit]->setChecked((sreg >> bit) & 1);
     PC->SetValue(cpu.PC);
@@ -117,14 +117,14 @@ void TDbgProcessorForm::UpdateView() {
 void TDbgProcessorForm::EnableControls(bool enabled) { setEnabled(enabled); }
 
 void TDbgProcessorForm::SREGClicked(int bit, bool checked) {
-    TDbgCPU& cpu = context_.Debug->CPU();
+    TDbgCPU& cpu = CPU();
     const auto mask = static_cast<uint8_t>(1 << bit);
     cpu.SetSREG(static_cast<uint8_t>((cpu.GetSREG() & ~mask) | (checked ? mask : 0)));
     Refresh();
 }
 
 void TDbgProcessorForm::LabelChange(int tag, int64_t value) {
-    TDbgCPU& cpu = context_.Debug->CPU();
+    TDbgCPU& cpu = CPU();
     switch (tag) {
     case 0: cpu.PC = static_cast<uint16_t>(value); break;
     case 1: cpu.SetSP(static_cast<uint16_t>(value)); break;

@@ -2,6 +2,7 @@
 
 #include "DbgAllInterruptsForm.h"
 #include "DbgProcessorForm.h"
+#include "DbgWorkingRegistersForm.h"
 
 namespace zk {
 
@@ -11,8 +12,10 @@ TDbgWindows::TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr&
     context_.Debug = &debug;
     context_.Ui = &ui;
     processor_ = std::make_unique<TDbgProcessorForm>(context_);
+    workingRegisters_ = std::make_unique<TDbgWorkingRegistersForm>(context_);
     allInterrupts_ = std::make_unique<TDbgAllInterruptsForm>(context_);
-    for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::AllInterrupts}) debug.Attach(slot, *Window(slot));
+    for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::WorkingRegisters, TDbgSlot::AllInterrupts})
+        debug.Attach(slot, *Window(slot));
 }
 
 TDbgWindows::~TDbgWindows() = default;
@@ -22,6 +25,7 @@ void TDbgWindows::SetPins(TDbgPins* pins) { allInterrupts_->SetPins(pins); }
 TCustomDbgForm* TDbgWindows::Window(TDbgSlot slot) const {
     switch (slot) {
     case TDbgSlot::Processor: return processor_.get();
+    case TDbgSlot::WorkingRegisters: return workingRegisters_.get();
     case TDbgSlot::AllInterrupts: return allInterrupts_.get();
     default: return nullptr;
     }

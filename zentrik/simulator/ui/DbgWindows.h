@@ -10,6 +10,7 @@ namespace zk {
 class TDbgAllInterruptsForm;
 class TDbgPins;
 class TDbgProcessorForm;
+class TDbgWorkingRegistersForm;
 class TXStr;
 
 // The debug windows of the CPU side, made once with the main window, attached to the
@@ -28,12 +29,14 @@ public:
     TValueDialogs& Dialogs() { return dialogs_; }
     TDbgProcessorForm& Processor() { return *processor_; }
     TDbgAllInterruptsForm& AllInterrupts() { return *allInterrupts_; }
+    TDbgWorkingRegistersForm& WorkingRegisters() { return *workingRegisters_; }
 
 private:
     TDbgFormContext context_;
     TValueDialogs dialogs_;
     std::unique_ptr<TDbgProcessorForm> processor_;
     std::unique_ptr<TDbgAllInterruptsForm> allInterrupts_;
+    std::unique_ptr<TDbgWorkingRegistersForm> workingRegisters_;
 };
 
 } // namespace zk

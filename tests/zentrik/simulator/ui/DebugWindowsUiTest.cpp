@@ -6,6 +6,7 @@
 #include "zentrik/simulator/ui/DbgAllInterruptsForm.h"
 #include "zentrik/simulator/ui/DbgProcessorForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
+#include "zentrik/simulator/ui/DbgWorkingRegistersForm.h"
 #include "zentrik/simulator/ui/IntegerEditorForm.h"
 #include "zentrik/simulator/ui/IntegerLabel.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -18,8 +19,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,141 @@ TEST_F(DebugWindows, SettingsKeepTheCodesAndAreByteCompatible) {
     EXPECT_EQ(p.SP->DisplayCode, 3);
     EXPECT_EQ(p.SPLimit->DisplayCode, 0);
     EXPECT_FALSE(p.Showed);
+}
+
+// Red pixels of a text (the value written last) inside Box of Image.
+int RedPixels(const QImage& image, const QRect& box) {
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 80 && c.blue() < 80) ++count;
+        }
+    return count;
+}
+
+QRect ValueBox(const TIntegerItem& item) { return {item.ValueX, item.Y, item.ValueWidth + 1, item.Height + 1}; }
+
+TEST_F(DebugWindows, WorkingRegistersNameTheRegistersAndEditTheirValues) {
+    TDbgWorkingRegistersForm& w = windows_->WorkingRegisters();
+    EXPECT_EQ(view_->actions()[3], w.MenuItem);
+    Chip().WorkingRegisters.Reset();
+    debug_->Start(false);
+    ASSERT_TRUE(w.isVisible());
+    TIntegerTable& registers = w.Tables.Tables[0];
+    TIntegerTable& wide = w.Tables.Tables[1];
+    std::vector<std::string> names;
+    for (const TIntegerItem& item : wide.Items) names.push_back(item.Name + "/" + std::to_string(item.Max));
+    EXPECT_EQ(names, (std::vector<std::string>{"W/65535", "X/65535", "Y/65535", "Z/65535"}));
+    EXPECT_EQ(registers.Items[26].Name, "XL");
+    EXPECT_EQ(registers.Items[5].Name, "R5");
+    // Two columns of sixteen, the captions of a column ending at one x.
+    EXPECT_EQ(registers.Items[15].ValueX, registers.Items[0].ValueX);
+    EXPECT_GT(registers.Items[16].ValueX, registers.SeparatorX);
+    EXPECT_EQ(registers.Items[16].Y, registers.Items[0].Y);
+    EXPECT_EQ(wide.Top, registers.Top + registers.Height);
+    EXPECT_EQ(w.height(), wide.Top + wide.Height);
+
+    // Only values react.
+    const TIntegerItem& r5 = registers.Items[5];
+    QTest::mouseMove(&w, QPoint(r5.ValueX - r5.NameWidth + 2, r5.Y + 2));
+    EXPECT_TRUE(w.toolTip().isEmpty());
+    EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(&w, QPoint(r5.ValueX + 2, r5.Y + 2));
+    EXPECT_EQ(w.toolTip(), QStringLiteral("R5 (Hexadecimal)"));
+    EXPECT_EQ(w.cursor().shape(), Qt::PointingHandCursor);
+
+    // Enter writes the register; Cancel keeps it but not the radix.
+    const TIntegerItem& r16 = registers.Items[16];
+    TIntegerEditorForm& e = windows_->Dialogs().Editor();
+    QTimer::singleShot(0, &e, [&e] {
+        e.RadioButtons[2]->click();
+        e.Edit->clear();
+        QTest::keyClicks(e.Edit, QStringLiteral("200"));
+        e.EnterButton->click();
+    });
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(r16.ValueX + 1, r16.Y + 2));
+    EXPECT_EQ(Chip().SRAM.Values[16], 200);
+    EXPECT_EQ(registers.Items[16].ValueText, "200");
+    QTimer::singleShot(0, &e, [&e] {
+        e.Edit->clear();
+        QTest::keyClicks(e.Edit, QStringLiteral("7"));
+        e.RadioButtons[0]->click();
+        e.CancelButton->click();
+    });
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(r16.ValueX + 1, r16.Y + 2));
+    EXPECT_EQ(Chip().SRAM.Values[16], 200);
+    EXPECT_EQ(registers.Items[16].ValueText, "11001000");
+
+    // A radix for all from the menu, until changed per value.
+    w.RadixItems[2]->trigger();
+    EXPECT_EQ(registers.Items[16].ValueText, "200");
+    EXPECT_EQ(wide.Items[0].DisplayCode, 2);
+}
+
+TEST_F(DebugWindows, TheValueWrittenLastIsRedWithTheAliasCoveringIt) {
+    TDbgWorkingRegistersForm& w = windows_->WorkingRegisters();
+    Chip().WorkingRegisters.Reset();
+    Program({0xE505, 0x9300, 0x0011, 0x9300, 0x001A, 0x0000});  // LDI r16,0x55; STS 0x11,r16; STS 0x1A,r16
+    debug_->Start(false);
+    debug_->InstructionStep();
+    debug_->InstructionStep();
+    debug_->UpdateWindows();
+    const TIntegerTable& registers = w.Tables.Tables[0];
+    QImage image = w.grab().toImage();
+    EXPECT_GT(RedPixels(image, ValueBox(registers.Items[17])), 0);
+    for (int r : {16, 18, 1}) EXPECT_EQ(RedPixels(image, ValueBox(registers.Items[r])), 0) << r;
+
+    debug_->InstructionStep();  // XL, inside X
+    debug_->UpdateWindows();
+    image = w.grab().toImage();
+    EXPECT_EQ(RedPixels(image, ValueBox(registers.Items[17])), 0);
+    EXPECT_GT(RedPixels(image, ValueBox(registers.Items[26])), 0);
+    EXPECT_GT(RedPixels(image, ValueBox(w.Tables.Tables[1].Items[1])), 0);
+    EXPECT_EQ(RedPixels(image, ValueBox(w.Tables.Tables[1].Items[2])), 0);
+
+    // Running: every text grey and embossed; a reset shows them again.
+    debug_->EnableWindows(false);
+    image = w.grab().toImage();
+    EXPECT_EQ(RedPixels(image, w.rect()), 0);
+    EXPECT_FALSE(w.Tables.Tables[1].Items[1].Enabled);
+    debug_->EnableWindows(true);
+    debug_->Reset();
+    EXPECT_TRUE(w.Tables.Tables[1].Items[1].Enabled);
+}
+
+TEST_F(DebugWindows, RadixAndSignFollowTheRegisterNameThroughTheSettings) {
+    TDbgWorkingRegistersForm& w = windows_->WorkingRegisters();
+    Chip().WorkingRegisters.Reset();
+    debug_->Start(false);
+    TIntegerItem& xl = w.Tables.Tables[0].Items[26];
+    xl.DisplayCode = 2;
+    xl.Signed = true;
+    debug_->UpdateWindows();
+    TIniFile ini("unused.ini");
+    w.SaveToIni(ini);
+    EXPECT_EQ(ini.ReadString("Working registers table 0", "Caption 26", {}), "XL");
+    EXPECT_EQ(ini.ReadInteger("Working registers table 0", "Code 26", 3), 2);
+    EXPECT_TRUE(ini.ReadBool("Working registers table 0", "Signed 26", false));
+    EXPECT_EQ(ini.ReadInteger("Working registers table 1", "Count", 0), 4);
+
+    xl.DisplayCode = 3;
+    xl.Signed = false;
+    w.LoadFromIni(ini);
+    debug_->Start(false);
+    Chip().SRAM.Values[26] = 5;
+    debug_->UpdateWindows();
+    EXPECT_EQ(w.Tables.Tables[0].Items[26].DisplayCode, 2);
+    EXPECT_TRUE(w.Tables.Tables[0].Items[26].Signed);
+    EXPECT_EQ(w.Tables.Tables[0].Items[26].ValueText.front(), '+');
+
+    // Another name for R26 starts hexadecimal and unsigned.
+    Chip().WorkingRegisters.Declare("Cnt", 26, 1, [](const std::string&) {});
+    w.LoadFromIni(ini);
+    debug_->Start(false);
+    EXPECT_EQ(w.Tables.Tables[0].Items[26].Name, "Cnt");
+    EXPECT_EQ(w.Tables.Tables[0].Items[26].DisplayCode, 3);
+    EXPECT_FALSE(w.Tables.Tables[0].Items[26].Signed);
 }
 
 class DebugWindows2313 : public DebugWindows {
