@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Arithmetic.h"
+#include "common/IniFile.h"
 #include "zentrik/workspace/Canvas.h"
 
 #include <string>
@@ -23,6 +24,12 @@ struct TCustomScreen {
         return s;
     }
 };
+
+// A radix code of the desktop file: 0 .. Last, anything else (a damaged or edited file) 3.
+inline uint8_t ReadDisplayCode(const TIniFile& ini, const std::string& section, const std::string& key, int last = 4) {
+    const int32_t code = ini.ReadInteger(section, key, 3);
+    return static_cast<uint8_t>(code >= 0 && code <= last ? code : 3);
+}
 
 namespace DbgColors {
 constexpr TColor Blue = 0xFF0000;

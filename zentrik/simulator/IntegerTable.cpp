@@ -13,21 +13,14 @@ void TIntegerItem::SetName(const std::string& name, const TCustomScreen& screen)
     Height = screen.TextHeight;
 }
 
-uint64_t TIntegerItem::Value() const {
-    uint64_t value = 0;
-    for (int i = Size - 1; i >= 0; --i) {
-        const int64_t at = int64_t{Address} + i;
-        value = (value << 8) | (Memory && at >= 0 && at < static_cast<int64_t>(Memory->size()) ? (*Memory)[static_cast<size_t>(at)] : 0);
-    }
-    return value;
+TMemoryRange TIntegerItem::Bytes() const {
+    static std::vector<uint8_t> none;
+    return TMemoryRange::Bytes(Memory ? *Memory : none, Address, Size);
 }
 
-void TIntegerItem::SetValue(uint64_t value) {
-    for (int i = 0; i < Size; ++i, value >>= 8) {
-        const int64_t at = int64_t{Address} + i;
-        if (Memory && at >= 0 && at < static_cast<int64_t>(Memory->size())) (*Memory)[static_cast<size_t>(at)] = static_cast<uint8_t>(value);
-    }
-}
+uint64_t TIntegerItem::Value() const { return Bytes().Read(0, Size); }
+
+void TIntegerItem::SetValue(uint64_t value) { Bytes().Write(0, Size, value); }
 
 void TIntegerItem::UpdateValue(int32_t changedAddress, const TCustomScreen& screen) {
     Changed = changedAddress >= 0 && changedAddress >= Address && changedAddress < Address + Size;
@@ -150,8 +143,7 @@ void TIntegerTable::LoadFromIni(const TIniFile& ini) {
     const int32_t count = ini.ReadInteger(Section, "Count", 0);
     for (int32_t i = 0; i < count && ini.ValueExists(Section, "Caption " + std::to_string(i)); ++i) {
         const std::string n = std::to_string(i);
-        const int32_t code = ini.ReadInteger(Section, "Code " + n, 3);
-        Saved.push_back({ini.ReadString(Section, "Caption " + n, {}), code >= 0 && code <= 4 ? code : 3,
+        Saved.push_back({ini.ReadString(Section, "Caption " + n, {}), ReadDisplayCode(ini, Section, "Code " + n),
                          ini.ReadBool(Section, "Signed " + n, false)});
     }
 }

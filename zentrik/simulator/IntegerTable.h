@@ -1,5 +1,6 @@
 #pragma once
 #include "CustomScreen.h"
+#include "MemoryRange.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,7 @@ struct TIntegerItem {
     // Zero-extended; bytes beyond the memory read as 0 and are not written.
     uint64_t Value() const;
     void SetValue(uint64_t value);
+    TMemoryRange Bytes() const;
     void UpdateValue(int32_t changedAddress, const TCustomScreen& screen);
     void Paint(ICanvas& canvas) const;
     // Only the value text reacts, both ends included.

@@ -14,11 +14,6 @@
 
 namespace zk {
 
-uint8_t ReadDisplayCode(const TIniFile& ini, const std::string& section, const std::string& key, int last) {
-    const int32_t code = ini.ReadInteger(section, key, 3);
-    return static_cast<uint8_t>(code >= 0 && code <= last ? code : 3);
-}
-
 TCustomDbgForm::TCustomDbgForm(TDbgFormContext& context, const QString& caption)
     : QWidget(context.MainWindow, Qt::Tool), context_(context) {
     setWindowTitle(caption);
@@ -34,6 +29,17 @@ TCustomDbgForm::TCustomDbgForm(TDbgFormContext& context, const QString& caption)
         show();
         raise();
     });
+}
+
+TCustomScreen TCustomDbgForm::PaintScreen() const {
+    TCustomScreen screen = TCustomScreen::ForDpi(logicalDpiY());
+    screen.FontHeight = 9 * logicalDpiY() / 72;
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(screen.FontHeight);
+    const QFontMetrics metrics(font, this);
+    screen.TextHeight = metrics.height();
+    screen.TextWidth = [metrics](const std::string& text) { return metrics.horizontalAdvance(FromCore(text)); };
+    return screen;
 }
 
 int TCustomDbgForm::ScaleByPPI(int value) const {

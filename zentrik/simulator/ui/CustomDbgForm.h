@@ -1,4 +1,5 @@
 #pragma once
+#include "zentrik/simulator/CustomScreen.h"
 #include "zentrik/simulator/DbgModel.h"
 
 #include <QWidget>
@@ -32,10 +33,9 @@ struct TDbgFormContext {
     TDebug* Debug = nullptr;
 
     QMenu* Group(TDbgMenuGroup group) const { return Groups[static_cast<size_t>(group)]; }
+    // On-chip debugging: the SRAM and EEPROM maps stay closed.
+    std::function<bool()> OnChip;
 };
-
-// A radix code of the desktop file: 0 .. Last, anything else (a damaged or edited file) 3.
-uint8_t ReadDisplayCode(const TIniFile& ini, const std::string& section, const std::string& key, int last = 4);
 
 // The base of every debug window: a tool window over the main window with the row
 // metrics of its font, a section in the project's desktop file, a menu item that shows
@@ -62,6 +62,9 @@ public:
     void SetShowed(bool showed) { Showed = showed; }
     // Value scaled from the 120 dpi the windows were laid out at, never below a check box.
     int ScaleByPPI(int value) const;
+
+    // The row metrics and the window font ("Courier New", 9 points) as the canvas draws it.
+    TCustomScreen PaintScreen() const;
 
     virtual void MouseEnterClient() {}
     virtual void MouseLeaveClient() {}

@@ -1,6 +1,7 @@
 #include "DbgProcessorForm.h"
 
 #include "IntegerLabel.h"
+#include "zentrik/simulator/CustomScreen.h"
 #include "zentrik/simulator/Debug.h"
 #include "common/IniFile.h"
 

@@ -1,5 +1,6 @@
 #include "DbgWindows.h"
 
+#include "CustomDbgMapForm.h"
 #include "DbgAllInterruptsForm.h"
 #include "DbgProcessorForm.h"
 #include "DbgWorkingRegistersForm.h"
@@ -13,8 +14,13 @@ TDbgWindows::TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr&
     context_.Ui = &ui;
     processor_ = std::make_unique<TDbgProcessorForm>(context_);
     workingRegisters_ = std::make_unique<TDbgWorkingRegistersForm>(context_);
+    ioMap_ = std::make_unique<TDbgIORegistersMapForm>(context_);
+    eepromMap_ = std::make_unique<TDbgEEPROMMapForm>(context_);
+    sramMap_ = std::make_unique<TDbgSRAMMapForm>(context_);
+    pgmMap_ = std::make_unique<TDbgPgmMapForm>(context_);
     allInterrupts_ = std::make_unique<TDbgAllInterruptsForm>(context_);
-    for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::WorkingRegisters, TDbgSlot::AllInterrupts})
+    for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::WorkingRegisters, TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap,
+                          TDbgSlot::ProgramMap, TDbgSlot::IOMap, TDbgSlot::AllInterrupts})
         debug.Attach(slot, *Window(slot));
 }
 
@@ -26,9 +32,15 @@ TCustomDbgForm* TDbgWindows::Window(TDbgSlot slot) const {
     switch (slot) {
     case TDbgSlot::Processor: return processor_.get();
     case TDbgSlot::WorkingRegisters: return workingRegisters_.get();
+    case TDbgSlot::SRAMMap: return sramMap_.get();
+    case TDbgSlot::EEPROMMap: return eepromMap_.get();
+    case TDbgSlot::ProgramMap: return pgmMap_.get();
+    case TDbgSlot::IOMap: return ioMap_.get();
     case TDbgSlot::AllInterrupts: return allInterrupts_.get();
     default: return nullptr;
     }
 }
+
+TCustomDbgMapForm& TDbgWindows::Map(TDbgSlot slot) const { return static_cast<TCustomDbgMapForm&>(*Window(slot)); }
 
 } // namespace zk

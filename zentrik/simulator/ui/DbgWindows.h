@@ -8,6 +8,7 @@
 namespace zk {
 
 class TDbgAllInterruptsForm;
+class TCustomDbgMapForm;
 class TDbgPins;
 class TDbgProcessorForm;
 class TDbgWorkingRegistersForm;
@@ -21,6 +22,8 @@ public:
     TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr& scanner);
     ~TDbgWindows();
 
+    // Whether the simulation runs on the chip (the SRAM and EEPROM maps stay closed).
+    void SetOnChip(std::function<bool()> onChip) { context_.OnChip = std::move(onChip); }
     // The pin hub of the peripheral models, when there is one.
     void SetPins(TDbgPins* pins);
     // The window in a controller slot; null where there is none (yet).
@@ -30,6 +33,8 @@ public:
     TDbgProcessorForm& Processor() { return *processor_; }
     TDbgAllInterruptsForm& AllInterrupts() { return *allInterrupts_; }
     TDbgWorkingRegistersForm& WorkingRegisters() { return *workingRegisters_; }
+    // The SRAM, EEPROM, program and I/O-register maps.
+    TCustomDbgMapForm& Map(TDbgSlot slot) const;
 
 private:
     TDbgFormContext context_;
@@ -37,6 +42,7 @@ private:
     std::unique_ptr<TDbgProcessorForm> processor_;
     std::unique_ptr<TDbgAllInterruptsForm> allInterrupts_;
     std::unique_ptr<TDbgWorkingRegistersForm> workingRegisters_;
+    std::unique_ptr<TCustomDbgMapForm> sramMap_, eepromMap_, pgmMap_, ioMap_;
 };
 
 } // namespace zk

@@ -15,24 +15,8 @@
 
 namespace zk {
 
-namespace {
-
-// The metrics of a window's font as the canvas draws it.
-TCustomScreen ScreenOf(const QWidget& window) {
-    TCustomScreen screen = TCustomScreen::ForDpi(window.logicalDpiY());
-    screen.FontHeight = 9 * window.logicalDpiY() / 72;
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(screen.FontHeight);
-    const QFontMetrics metrics(font, &window);
-    screen.TextHeight = metrics.height();
-    screen.TextWidth = [metrics](const std::string& text) { return metrics.horizontalAdvance(FromCore(text)); };
-    return screen;
-}
-
-} // namespace
-
 TDbgWorkingRegistersForm::TDbgWorkingRegistersForm(TDbgFormContext& context)
-    : TCustomDbgForm(context, QStringLiteral("Working Registers")), screen_(ScreenOf(*this)) {
+    : TCustomDbgForm(context, QStringLiteral("Working Registers")), screen_(PaintScreen()) {
     SetShowed(true);
     setMouseTracking(true);
     Tables.Tables.resize(2);

@@ -3,6 +3,7 @@
 #include "tests/zentrik/workspace/RecordingSink.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
+#include "zentrik/simulator/ui/CustomDbgMapForm.h"
 #include "zentrik/simulator/ui/DbgAllInterruptsForm.h"
 #include "zentrik/simulator/ui/DbgProcessorForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
@@ -14,11 +15,15 @@
 #include "common/IniFile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -306,6 +311,111 @@ TEST_F(DebugWindows, RadixAndSignFollowTheRegisterNameThroughTheSettings) {
     EXPECT_EQ(w.Tables.Tables[0].Items[26].Name, "Cnt");
     EXPECT_EQ(w.Tables.Tables[0].Items[26].DisplayCode, 3);
     EXPECT_FALSE(w.Tables.Tables[0].Items[26].Signed);
+}
+
+// Pixels darker than the embossed grey of a disabled window.
+int BlackPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < 64 && c.green() < 64 && c.blue() < 64) ++count;
+        }
+    return count;
+}
+
+QRect CellBox(const TCustomDbgMapForm& w, int32_t index, const TCustomScreen& screen) {
+    const TDbgMap& map = w.Map;
+    const int column = index / map.ItemSize % map.CellsPerRow();
+    const int row = index / map.ItemSize / map.CellsPerRow() - map.FirstRow;
+    const int right = map.CellRight(map.Layout(screen), column, screen);
+    return {right - screen.TextWidth(map.CellText(index)), row * screen.Row, screen.TextWidth(map.CellText(index)) + 1,
+            screen.TextHeight};
+}
+
+TEST_F(DebugWindows, SRAMMapMarksTheByteWrittenLastAndEmbossesWhileRunning) {
+    TCustomDbgMapForm& w = windows_->Map(TDbgSlot::SRAMMap);
+    EXPECT_EQ(w.Section, "SRAM Map");
+    EXPECT_EQ(w.MenuItem->text(), QStringLiteral("Map"));
+    Program({0xE505, 0x9300, 0x0105, 0x0000});  // LDI r16,0x55; STS 0x0105,r16
+    debug_->Start(false);
+    w.show();
+    debug_->InstructionStep();
+    debug_->InstructionStep();
+    debug_->UpdateWindows();
+    const TCustomScreen screen = windows_->WorkingRegisters().Screen();
+    EXPECT_EQ(w.Map.AddressText(0), "0100");
+    EXPECT_EQ(w.Map.LastWritten, 5);
+    QImage image = w.PaintBox->grab().toImage();
+    EXPECT_GT(RedPixels(image, CellBox(w, 5, screen)), 0);
+    EXPECT_EQ(RedPixels(image, CellBox(w, 4, screen)), 0);
+    EXPECT_GT(BlackPixels(image), 0);
+    EXPECT_TRUE(w.ScrollBar->isVisible());
+
+    debug_->EnableWindows(false);
+    image = w.PaintBox->grab().toImage();
+    EXPECT_EQ(BlackPixels(image), 0);
+    EXPECT_EQ(RedPixels(image, image.rect()), 0);
+    // Inert: a click edits nothing.
+    const QRect cell = CellBox(w, 5, screen);
+    QTest::mouseMove(w.PaintBox, cell.center());
+    QTest::mouseClick(w.PaintBox, Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w.Map.HoverIndex, -1);
+
+    // The wheel moves two rows a notch.
+    debug_->EnableWindows(true);
+    QWheelEvent down(QPointF(5, 5), w.PaintBox->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.PaintBox, &down);
+    EXPECT_EQ(w.Map.FirstRow, 2);
+}
+
+TEST_F(DebugWindows, AnIORegisterEditWritesTheByteWithoutItsHook) {
+    TCustomDbgMapForm& w = windows_->Map(TDbgSlot::IOMap);
+    debug_->Start(false);
+    w.resize(w.width(), 600);
+    w.show();
+    EXPECT_FALSE(w.ScrollBar->isVisible());  // 64 registers fit
+    static int writes = 0;
+    writes = 0;
+    const int32_t io = Chip().IORegisters.PortsOrg;
+    Chip().SRAM.WriteActions[static_cast<size_t>(io + 0x18)] = {[](void*, uint8_t) { ++writes; }, nullptr};
+    const TCustomScreen screen = windows_->WorkingRegisters().Screen();
+    const QRect cell = CellBox(w, 0x18, screen);
+    TIntegerEditorForm& e = windows_->Dialogs().Editor();
+    std::string name;
+    QTest::mouseMove(w.PaintBox, cell.center());
+    EXPECT_EQ(w.PaintBox->toolTip(), QStringLiteral("Address: 18"));
+    QTimer::singleShot(0, &e, [&e, &name] {
+        name = e.GroupBox->title().toStdString();
+        e.Edit->clear();
+        QTest::keyClicks(e.Edit, QStringLiteral("A5"));
+        e.EnterButton->click();
+    });
+    QTest::mousePress(w.PaintBox, Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(name, "I/O registers Map.  Value by address: 18");
+    EXPECT_EQ(Chip().SRAM.Values[static_cast<size_t>(io + 0x18)], 0xA5);
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(DebugWindows, MapsRestoreTheirWindowsButNotSRAMOrEEPROMOnTheChip) {
+    bool onChip = true;
+    TCustomDbgMapForm& sram = windows_->Map(TDbgSlot::SRAMMap);
+    TCustomDbgMapForm& eeprom = windows_->Map(TDbgSlot::EEPROMMap);
+    TCustomDbgMapForm& pgm = windows_->Map(TDbgSlot::ProgramMap);
+    for (TCustomDbgMapForm* w : {&sram, &eeprom, &pgm}) w->SetShowed(true);
+    windows_->SetOnChip([&onChip] { return onChip; });
+    debug_->Start(false);
+    EXPECT_FALSE(sram.isVisible());
+    EXPECT_FALSE(eeprom.isVisible());
+    EXPECT_TRUE(pgm.isVisible());
+    EXPECT_EQ(pgm.Map.ItemSize, 2);
+    EXPECT_EQ(pgm.Map.Size(), Chip().Pgm.ProgramSize * 2);
+    debug_->Finish();
+    onChip = false;
+    sram.SetShowed(true);
+    debug_->Start(false);
+    EXPECT_TRUE(sram.isVisible());
 }
 
 class DebugWindows2313 : public DebugWindows {
