@@ -5,6 +5,8 @@
 #include "common/IniFile.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QMenu>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -111,6 +113,20 @@ void TCustomDbgForm::leaveEvent(QEvent* event) {
     if (!MouseInside) return;
     MouseInside = false;
     MouseLeaveClient();
+}
+
+std::vector<QAction*> TCustomDbgForm::AddRadioItems(QMenu* menu, std::initializer_list<const char*> captions,
+                                                    std::function<void(int)> apply) {
+    std::vector<QAction*> items;
+    auto* group = new QActionGroup(this);
+    for (const char* caption : captions) {
+        QAction* item = menu->addAction(QString::fromUtf8(caption));
+        item->setCheckable(true);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [apply, i = static_cast<int>(items.size())] { apply(i); });
+        items.push_back(item);
+    }
+    return items;
 }
 
 TDbgCPU& TCustomDbgForm::CPU() const { return context_.Debug->CPU(); }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 #include <string>
 
 class QAction;
@@ -83,6 +85,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     // Moves the window back onto its screen when shown; the processor window does not.
     virtual bool KeepsOnScreen() const { return true; }
+    // Checkable items of Menu, one of them checked at a time; Apply gets the item's number.
+    std::vector<QAction*> AddRadioItems(QMenu* menu, std::initializer_list<const char*> captions,
+                                        std::function<void(int)> apply);
     // The simulated CPU and chip model.
     TDbgCPU& CPU() const;
     TWComponents& Chip() const;

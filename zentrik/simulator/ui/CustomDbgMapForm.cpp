@@ -3,65 +3,31 @@
 #include "IntegerEditorForm.h"
 #include "ValueDialogs.h"
 #include "zentrik/simulator/Debug.h"
-#include "zentrik/workspace/ui/QtCanvas.h"
 #include "zentrik/workspace/ui/QtText.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QContextMenuEvent>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
 
 namespace zk {
 
-namespace {
-
-constexpr const char* kRadixCaptions[] = {"Binary", "Octal", "Decimal", "Hexadecimal", "Character"};
-
-} // namespace
-
 TCustomDbgMapForm::TCustomDbgMapForm(TDbgFormContext& context, const QString& caption, TDbgMenuGroup group)
-    : TCustomDbgForm(context, caption), screen_(PaintScreen()) {
-    Resizable = true;
+    : TDbgScrolledForm(context, caption) {
     Section = ToCore(caption).value_or(std::string());
-    PaintBox = new QWidget(this);
-    PaintBox->setMouseTracking(true);
-    PaintBox->installEventFilter(this);
-    PaintBox->setAutoFillBackground(true);
-    ScrollBar = new QScrollBar(Qt::Vertical, this);
-    ScrollBar->setCursor(Qt::PointingHandCursor);
-    ScrollBar->setFocusPolicy(Qt::NoFocus);
-    connect(ScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
-        Map.FirstRow = value;
-        Redraw();
-    });
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
-    layout->addWidget(PaintBox, 1);
-    layout->addWidget(ScrollBar);
-
-    PopupMenu = new QMenu(this);
-    auto radios = [this](QMenu* menu, auto& items, int count, const char* const* captions, auto apply) {
-        auto* group = new QActionGroup(this);
-        for (int i = 0; i < count; ++i) {
-            items[i] = menu->addAction(QString::fromLatin1(captions[i]));
-            items[i]->setCheckable(true);
-            group->addAction(items[i]);
-            connect(items[i], &QAction::triggered, this, [apply, i] { apply(i); });
-        }
-    };
-    radios(PopupMenu->addMenu(QStringLiteral("Data Code")), DataCodeItems, 5, kRadixCaptions,
-           [this](int i) { SetDataCode(static_cast<uint8_t>(i)); });
-    radios(PopupMenu->addMenu(QStringLiteral("Address Code")), AddressCodeItems, 4, kRadixCaptions,
-           [this](int i) { SetAddressCode(static_cast<uint8_t>(i)); });
-    const char* bytes[] = {"1 byte (8 bits)", "2 bytes (16 bits)"};
-    radios(PopupMenu->addMenu(QStringLiteral("Bytes")), BytesItems, 2, bytes, [this](int i) { SetItemSize(i + 1); });
+    const auto copy = [](const std::vector<QAction*>& from, auto& to) { std::copy(from.begin(), from.end(), to.begin()); };
+    copy(AddRadioItems(PopupMenu->addMenu(QStringLiteral("Data Code")),
+                       {"Binary", "Octal", "Decimal", "Hexadecimal", "Character"},
+                       [this](int i) { SetDataCode(static_cast<uint8_t>(i)); }),
+         DataCodeItems);
+    copy(AddRadioItems(PopupMenu->addMenu(QStringLiteral("Address Code")), {"Binary", "Octal", "Decimal", "Hexadecimal"},
+                       [this](int i) { SetAddressCode(static_cast<uint8_t>(i)); }),
+         AddressCodeItems);
+    copy(AddRadioItems(PopupMenu->addMenu(QStringLiteral("Bytes")), {"1 byte (8 bits)", "2 bytes (16 bits)"},
+                       [this](int i) { SetItemSize(i + 1); }),
+         BytesItems);
     SignedItem = PopupMenu->addAction(QStringLiteral("Signed"));
     SignedItem->setCheckable(true);
     connect(SignedItem, &QAction::triggered, this, [this](bool checked) { SetSigned(checked); });
@@ -107,18 +73,11 @@ void TCustomDbgMapForm::SetSigned(bool isSigned) {
     Redraw();
 }
 
-void TCustomDbgMapForm::Redraw() {
-    UpdateScrollBar();
-    PaintBox->update();
-}
+int32_t TCustomDbgMapForm::ScrollMax() const { return Map.ScrollMax(PaintBox->height(), screen_); }
 
-void TCustomDbgMapForm::UpdateScrollBar() {
-    const int32_t max = Map.ScrollMax(PaintBox->height(), screen_);
-    ScrollBar->setVisible(max > 0);
-    ScrollBar->setMaximum(max);
-    ScrollBar->setPageStep(std::max(TDbgMap::VisibleRows(PaintBox->height(), screen_) - 1, 1));
-    if (Map.FirstRow > max) ScrollBar->setValue(max);
-}
+int TCustomDbgMapForm::VisibleRows() const { return TDbgMap::VisibleRows(PaintBox->height(), screen_); }
+
+void TCustomDbgMapForm::Paint(ICanvas& canvas) const { Map.Paint(canvas, PaintBox->height(), screen_); }
 
 void TCustomDbgMapForm::UpdateView() {
     if (!isVisible()) return;
@@ -172,17 +131,9 @@ void TCustomDbgMapForm::EditCell(int32_t index) {
     Refresh();
 }
 
-bool TCustomDbgMapForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != PaintBox) return TCustomDbgForm::eventFilter(watched, event);
+bool TCustomDbgMapForm::PaintBoxEvent(QEvent* event) {
     switch (event->type()) {
-    case QEvent::Paint: {
-        QPainter painter(PaintBox);
-        TQtCanvas canvas(painter, PaintBox->rect());
-        Map.Paint(canvas, PaintBox->height(), screen_);
-        return true;
-    }
-    case QEvent::Resize: UpdateScrollBar(); break;
-    case QEvent::MouseMove: Hover(static_cast<QMouseEvent*>(event)->position().toPoint()); break;
+    case QEvent::MouseMove: Hover(static_cast<QMouseEvent*>(event)->position().toPoint()); return false;
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         Hover(mouse->position().toPoint());
@@ -192,10 +143,8 @@ bool TCustomDbgMapForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
         ScrollBar->setValue(ScrollBar->value() + (static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 ? 2 : -2));
         return true;
-    case QEvent::ContextMenu: PopupMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos()); return true;
-    default: break;
+    default: return false;
     }
-    return false;
 }
 
 void TCustomDbgMapForm::SaveToIni(TIniFile& ini) {

@@ -1,25 +1,20 @@
 #pragma once
-#include "CustomDbgForm.h"
+#include "DbgScrolledForm.h"
 #include "zentrik/simulator/DbgMap.h"
 
 #include <array>
-
-class QScrollBar;
 
 namespace zk {
 
 // A memory as rows of cells: scrolled by its bar and the wheel, its radixes, cell size
 // and sign chosen from its pop-up menu, a cell edited by a click. Edits write the
 // memory directly, no hook.
-class TCustomDbgMapForm : public TCustomDbgForm {
+class TCustomDbgMapForm : public TDbgScrolledForm {
     Q_OBJECT
 public:
     TCustomDbgMapForm(TDbgFormContext& context, const QString& caption, TDbgMenuGroup group);
 
     TDbgMap Map;
-    QWidget* PaintBox;
-    QScrollBar* ScrollBar;
-    QMenu* PopupMenu;
     std::array<QAction*, 5> DataCodeItems{};
     std::array<QAction*, 4> AddressCodeItems{};
     std::array<QAction*, 2> BytesItems{};  // 1 and 2 bytes
@@ -41,17 +36,17 @@ public:
     void LoadFromIni(const TIniFile& ini) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void Paint(ICanvas& canvas) const override;
+    void SetFirstRow(int32_t row) override { Map.FirstRow = row; }
+    int32_t ScrollMax() const override;
+    int VisibleRows() const override;
+    bool PaintBoxEvent(QEvent* event) override;
     // A mark relative to the range start, -1 outside it.
     int32_t InRange(int32_t index) const { return index >= 0 && index < Map.Size() ? index : -1; }
 
 private:
-    void UpdateScrollBar();
     void Hover(const QPoint& at);
     void EditCell(int32_t index);
-    void Redraw();
-
-    TCustomScreen screen_;
 };
 
 class TDbgSRAMMapForm final : public TCustomDbgMapForm {

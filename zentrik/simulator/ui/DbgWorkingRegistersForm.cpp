@@ -6,7 +6,6 @@
 #include "zentrik/workspace/ui/QtCanvas.h"
 #include "zentrik/workspace/ui/QtText.h"
 
-#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,17 +25,12 @@ TDbgWorkingRegistersForm::TDbgWorkingRegistersForm(TDbgFormContext& context)
     Tables.Tables[1].Section = "Working registers table 1";
 
     PopupMenu = new QMenu(this);
-    auto* radios = new QActionGroup(this);
-    const char* captions[] = {"Binary", "Octal", "Decimal", "Hexadecimal"};
-    for (int code = 0; code < 4; ++code) {
-        RadixItems[code] = PopupMenu->addAction(QString::fromLatin1(captions[code]));
-        RadixItems[code]->setCheckable(true);
-        radios->addAction(RadixItems[code]);
-        connect(RadixItems[code], &QAction::triggered, this, [this, code] {
+    const std::vector<QAction*> items =
+        AddRadioItems(PopupMenu, {"Binary", "Octal", "Decimal", "Hexadecimal"}, [this](int code) {
             Tables.SetDisplayCode(static_cast<uint8_t>(code));
             UpdateView();
         });
-    }
+    std::copy(items.begin(), items.end(), RadixItems.begin());
 
     if (QMenu* view = context.ViewMenu) {
         const QList<QAction*> items = view->actions();
