@@ -9,6 +9,7 @@ namespace zk {
 
 class TDbgAllInterruptsForm;
 class TCustomDbgMapForm;
+class TCustomDbgWatchForm;
 class TDbgPins;
 class TDbgProcessorForm;
 class TDbgWorkingRegistersForm;
@@ -35,6 +36,10 @@ public:
     TDbgWorkingRegistersForm& WorkingRegisters() { return *workingRegisters_; }
     // The SRAM, EEPROM, program and I/O-register maps.
     TCustomDbgMapForm& Map(TDbgSlot slot) const;
+    // The SRAM, EEPROM and program watches.
+    TCustomDbgWatchForm& Watch(TDbgSlot slot) const;
+    // A new project: the watch windows forget the old program's symbols.
+    void ClearSymbols();
 
 private:
     TDbgFormContext context_;
@@ -43,6 +48,7 @@ private:
     std::unique_ptr<TDbgAllInterruptsForm> allInterrupts_;
     std::unique_ptr<TDbgWorkingRegistersForm> workingRegisters_;
     std::unique_ptr<TCustomDbgMapForm> sramMap_, eepromMap_, pgmMap_, ioMap_;
+    std::unique_ptr<TCustomDbgWatchForm> sramWatch_, eepromWatch_, pgmWatch_;
 };
 
 } // namespace zk

@@ -4,6 +4,7 @@
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
 #include "zentrik/simulator/ui/CustomDbgMapForm.h"
+#include "zentrik/simulator/ui/CustomDbgWatchForm.h"
 #include "zentrik/simulator/ui/DbgAllInterruptsForm.h"
 #include "zentrik/simulator/ui/DbgProcessorForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
@@ -23,6 +24,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QContextMenuEvent>
 #include <QWheelEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -416,6 +421,140 @@ TEST_F(DebugWindows, MapsRestoreTheirWindowsButNotSRAMOrEEPROMOnTheChip) {
     sram.SetShowed(true);
     debug_->Start(false);
     EXPECT_TRUE(sram.isVisible());
+}
+
+// One-, two- and four-byte variables in SRAM.
+class DebugWatches : public DebugWindows {
+protected:
+    DebugWatches() {
+        Chip().SRAM.Names.push_back({"one", 0x100, 1, 1});
+        Chip().SRAM.Names.push_back({"two", 0x102, 2, 1});
+        Chip().SRAM.Names.push_back({"four", 0x104, 4, 1});
+    }
+    TCustomDbgWatchForm& SRAM() { return windows_->Watch(TDbgSlot::SRAMWatch); }
+    // The place of element Element of watch Item.
+    QPoint ElementAt(int item, int element) {
+        const TDbgWatchList& list = SRAM().List;
+        const TCustomScreen& screen = SRAM().Screen();
+        const TDbgWatchItem& w = list.Watches[static_cast<size_t>(item)];
+        const int perRow = TDbgWatchList::ElementsPerRow(w.Bytes, w.DisplayCode);
+        int row = element / perRow;
+        for (int i = 0; i < item; ++i) row += list.WatchRows(list.Watches[static_cast<size_t>(i)]);
+        const int right = list.Layout(screen).NameWidth + (element % perRow + 1) * list.CellWidth(w, screen);
+        return {right - 2, (row - list.FirstRow) * screen.Row + 3};
+    }
+    QPoint NameAt(int item) {
+        int row = 0;
+        for (int i = 0; i < item; ++i) row += SRAM().List.WatchRows(SRAM().List.Watches[static_cast<size_t>(i)]);
+        return {SRAM().List.Layout(SRAM().Screen()).NameWidth - 10, row * SRAM().Screen().Row + 3};
+    }
+};
+
+TEST_F(DebugWatches, AStoreIntoAVariableMarksItsElementRed) {
+    TCustomDbgWatchForm& w = SRAM();
+    EXPECT_EQ(w.Section, "SRAM Watch");
+    EXPECT_EQ(w.MenuItem->text(), QStringLiteral("Watch"));
+    Program({0xE505, 0x9300, 0x0103, 0x0000});  // LDI r16,0x55; STS 0x0103,r16
+    debug_->Start(false);
+    w.show();
+    w.ShowAllWatchesItem->trigger();
+    ASSERT_EQ(w.List.Watches.size(), 3u);
+    debug_->InstructionStep();
+    debug_->InstructionStep();
+    debug_->UpdateWindows();
+    EXPECT_EQ(w.List.ElementText(w.List.Watches[1], 0), "5500");
+    const QImage image = w.PaintBox->grab().toImage();
+    const TCustomScreen& screen = w.Screen();
+    const auto box = [&screen](QPoint at) { return QRect(at.x() - 6 * screen.TextWidth("0"), at.y() - 3, 6 * screen.TextWidth("0") + 3, screen.TextHeight); };
+    EXPECT_GT(RedPixels(image, box(ElementAt(1, 0))), 0);
+    EXPECT_EQ(RedPixels(image, box(ElementAt(0, 0))), 0);
+    EXPECT_EQ(RedPixels(image, box(ElementAt(2, 0))), 0);
+}
+
+TEST_F(DebugWatches, DoubleClicksEditAValueOrTheSizeOfAWatch) {
+    TCustomDbgWatchForm& w = SRAM();
+    debug_->Start(false);
+    w.show();
+    w.ShowAllWatchesItem->trigger();
+    QTest::mouseMove(w.PaintBox, ElementAt(2, 0));
+    EXPECT_EQ(w.PaintBox->toolTip(), QStringLiteral("Address: 0104\n( Hexadecimal )"));
+    TIntegerEditorForm& e = windows_->Dialogs().Editor();
+    std::string name;
+    QTimer::singleShot(0, &e, [&e, &name] {
+        name = e.GroupBox->title().toStdString();
+        e.RadioButtons[2]->click();
+        e.Edit->clear();
+        QTest::keyClicks(e.Edit, QStringLiteral("2147483648"));
+        e.EnterButton->click();
+    });
+    QTest::mouseDClick(w.PaintBox, Qt::LeftButton, {}, ElementAt(2, 0));
+    EXPECT_EQ(name, "four");
+    EXPECT_EQ(Chip().SRAM.ReadValue(0x104, 4), 0x80000000u);
+    EXPECT_EQ(w.List.ElementText(w.List.Watches[2], 0), "2147483648");
+
+    QTest::mouseMove(w.PaintBox, NameAt(1));
+    QTimer::singleShot(0, w.EditDialog, [&w] {
+        EXPECT_EQ(w.EditDialog->windowTitle(), QStringLiteral("two"));
+        w.EditDialog->BytesEdit->setValue(1);
+        w.EditDialog->CountEdit->setValue(3);
+        w.EditDialog->accept();
+    });
+    QTest::mouseDClick(w.PaintBox, Qt::LeftButton, {}, NameAt(1));
+    EXPECT_EQ(w.List.Watches[1].Bytes, 1);
+    EXPECT_EQ(w.List.Watches[1].Count, 3);
+}
+
+TEST_F(DebugWatches, KeysAndMenuManageTheWatches) {
+    TCustomDbgWatchForm& w = SRAM();
+    debug_->Start(false);
+    w.show();
+    QTimer::singleShot(0, w.AddDialog, [&w] {
+        EXPECT_FALSE(w.AddDialog->Buttons->button(QDialogButtonBox::Ok)->isEnabled());
+        w.AddDialog->List->item(0)->setSelected(true);
+        w.AddDialog->List->item(2)->setSelected(true);
+        w.AddDialog->Buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::keyClick(&w, Qt::Key_Insert);
+    ASSERT_EQ(w.List.Watches.size(), 2u);
+    EXPECT_EQ(w.List.Watches[1].Name, "four");
+    QTimer::singleShot(0, w.AddDialog, [&w] {
+        w.AddDialog->List->item(1)->setSelected(true);
+        w.AddDialog->reject();
+    });
+    w.AddWatchesItem->trigger();
+    EXPECT_EQ(w.List.Watches.size(), 2u);
+
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), w.PaintBox->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.PaintBox, &menu);
+    EXPECT_FALSE(w.DeleteSelectedWatchesItem->isEnabled());
+    w.PopupMenu->close();
+    QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(w.List.Watches[0].Selected && w.List.Watches[1].Selected);
+    QApplication::sendEvent(w.PaintBox, &menu);
+    EXPECT_TRUE(w.DeleteSelectedWatchesItem->isEnabled());
+    w.PopupMenu->close();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_FALSE(w.List.AnySelected());
+    QTest::mouseClick(w.PaintBox, Qt::LeftButton, Qt::ControlModifier, NameAt(1));
+    QTest::keyClick(&w, Qt::Key_Delete);
+    ASSERT_EQ(w.List.Watches.size(), 1u);
+    EXPECT_EQ(w.List.Watches[0].Name, "one");
+}
+
+TEST_F(DebugWatches, AVanishedNameIsGoneAfterTheNextStart) {
+    TCustomDbgWatchForm& w = SRAM();
+    debug_->Start(false);
+    w.ShowAllWatches();
+    TIniFile ini("unused.ini");
+    w.SaveToIni(ini);
+    std::vector<TVariableRecord> names(Chip().SRAM.Names.begin(), Chip().SRAM.Names.end());
+    names.erase(names.begin() + 1);
+    Chip().SRAM.Names.assign(names.begin(), names.end());
+    w.LoadFromIni(ini);
+    EXPECT_EQ(w.List.Watches.size(), 3u);
+    debug_->Start(false);
+    ASSERT_EQ(w.List.Watches.size(), 2u);
+    EXPECT_EQ(w.List.Watches[1].Name, "four");
 }
 
 class DebugWindows2313 : public DebugWindows {
