@@ -84,8 +84,9 @@ void TDbgAllInterruptsForm::UpdateView() {
         if (!FlagBoxes[i]) continue;
         const TInterruptRecord& v = vectors[i];
         EnableBoxes[i]->setChecked(chip.ReadBitField(v.EnableBit, 1) == 1);
-        if (v.FlagBit != -1) FlagBoxes[i]->setChecked(chip.GetIOBit(v.FlagBit));
+        // The pin takes precedence; a vector with neither shows unchecked.
         if (v.Pin != -1 && pins_) FlagBoxes[i]->setChecked(pins_->GetPinLevel(v.Pin));
+        else FlagBoxes[i]->setChecked(chip.GetIOBit(v.FlagBit));
     }
     ICheckBox->setChecked(CPU().GetSREG() & 0x80);
 }

@@ -1,5 +1,6 @@
 // The CPU-side debug windows on a real chip, driven as a user would.
 #include "tests/zentrik/simulator/AvrPrograms.h"
+#include "zentrik/simulator/DbgPeripherals.h"
 #include "tests/zentrik/workspace/RecordingSink.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
@@ -555,6 +556,64 @@ TEST_F(DebugWatches, AVanishedNameIsGoneAfterTheNextStart) {
     debug_->Start(false);
     ASSERT_EQ(w.List.Watches.size(), 2u);
     EXPECT_EQ(w.List.Watches[1].Name, "four");
+}
+
+// The windows read their models when the view is updated: stepping calls no window.
+TEST_F(DebugWindows, ViewsGetNoCallPerInstruction) {
+    Program({0xE505, 0x9300, 0x0105, 0x9503, 0xCFFE});  // LDI r16,0x55; STS 0x0105,r16; INC r16; RJMP .-4
+    debug_->Start(false);
+    for (TDbgSlot slot : {TDbgSlot::SRAMMap, TDbgSlot::IOMap}) windows_->Window(slot)->show();
+    windows_->Watch(TDbgSlot::SRAMWatch).show();
+    windows_->AllInterrupts().show();
+    debug_->UpdateWindows();
+    const TIntegerItem& r16 = windows_->WorkingRegisters().Tables.Tables[0].Items[16];
+    const std::string before = r16.ValueText;
+    const int32_t mark = windows_->Map(TDbgSlot::SRAMMap).Map.LastWritten;
+    for (int i = 0; i < 1000; ++i) debug_->InstructionStep();
+    EXPECT_EQ(r16.ValueText, before);
+    EXPECT_EQ(windows_->Map(TDbgSlot::SRAMMap).Map.LastWritten, mark);
+    debug_->UpdateWindows();
+    EXPECT_NE(r16.ValueText, before);
+}
+
+class DebugWindows103 : public DebugWindows {
+protected:
+    DebugWindows103() : DebugWindows("ATMega103") {}
+};
+
+// INT0 of this chip takes its flag from its pin; a vector named after bits the chip
+// lacks gets both messages and still a row.
+TEST_F(DebugWindows103, PinSourcedAndUnboundVectorsGetRowsAndMessages) {
+    TDbgPeripherals models(loaded_, *debug_);
+    windows_->SetPins(&models.Pins);
+    std::vector<TInterruptRecord> vectors(Chip().Interrupts.begin(), Chip().Interrupts.end());
+    TInterruptRecord lost = vectors.back();
+    lost.Name = "NOIE";
+    lost.FlagName = "NOIF";
+    lost.Caption = "Lost";
+    vectors.push_back(lost);
+    Chip().Interrupts.assign(vectors.begin(), vectors.end());
+    debug_->Start(false);
+    EXPECT_EQ(ui_.Errors, (std::vector<std::string>{"Can not detect Interrupt Enable of \"Lost\"",
+                                                    "Can not detect Interrupt Flag of \"Lost\""}));
+    TDbgAllInterruptsForm& all = windows_->AllInterrupts();
+    all.show();
+    ASSERT_NE(all.FlagBoxes.back(), nullptr);
+    all.FlagBoxes.back()->click();  // nothing to write, nothing breaks
+    EXPECT_FALSE(all.FlagBoxes.back()->isChecked());
+
+    size_t int0 = 0;
+    while (Chip().Interrupts[int0].Name != "INT0") ++int0;
+    const int32_t pin = Chip().Interrupts[int0].Pin;
+    ASSERT_GE(pin, 0);
+    EXPECT_EQ(Chip().Interrupts[int0].FlagBit, -1);
+    EXPECT_EQ(all.FlagBoxes[int0]->text(), QString::fromStdString(Chip().Interrupts[int0].Caption));
+    all.FlagBoxes[int0]->click();
+    EXPECT_EQ(models.Pins.PinLevel(pin), 1);
+    models.Pins.SetPinLevel(pin, 0);
+    debug_->UpdateWindows();
+    EXPECT_FALSE(all.FlagBoxes[int0]->isChecked());
+    windows_->SetPins(nullptr);
 }
 
 class DebugWindows2313 : public DebugWindows {
