@@ -15,7 +15,6 @@ class QMenu;
 
 namespace zk {
 
-class IUi;
 class TDbgCPU;
 class TDebug;
 class TWComponents;
@@ -25,13 +24,12 @@ class TValueDialogs;
 enum class TDbgMenuGroup { IORegisters, EEPROM, SRAM, Program, Timers, Interrupts };
 
 // What every debug window shares: the main window it floats over, the debug View menu
-// with its six group items, the value dialogs, the boxes and the simulation controller.
+// with its six group items, the value dialogs and the simulation controller.
 struct TDbgFormContext {
     QWidget* MainWindow = nullptr;
     QMenu* ViewMenu = nullptr;
     std::array<QMenu*, 6> Groups{};
     TValueDialogs* Dialogs = nullptr;
-    IUi* Ui = nullptr;
     TDebug* Debug = nullptr;
 
     QMenu* Group(TDbgMenuGroup group) const { return Groups[static_cast<size_t>(group)]; }

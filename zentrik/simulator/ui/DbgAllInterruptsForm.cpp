@@ -2,7 +2,6 @@
 
 #include "zentrik/simulator/DbgPins.h"
 #include "zentrik/simulator/Debug.h"
-#include "zentrik/workspace/Ui.h"
 #include "zentrik/workspace/ui/QtText.h"
 
 #include <QCheckBox>
@@ -40,10 +39,7 @@ void TDbgAllInterruptsForm::resizeEvent(QResizeEvent* event) {
         if (box) box->resize(Panel->contentsRect().width() - box->x(), box->height());
 }
 
-void TDbgAllInterruptsForm::BindView() {
-    BuildRows();
-    for (const std::string& message : context_.Debug->BindMessages) context_.Ui->ShowError(message);
-}
+void TDbgAllInterruptsForm::BindView() { BuildRows(); }
 
 void TDbgAllInterruptsForm::BuildRows() {
     for (std::vector<QCheckBox*>* boxes : {&FlagBoxes, &EnableBoxes}) {

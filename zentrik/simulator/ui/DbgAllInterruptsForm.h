@@ -28,7 +28,8 @@ public:
     std::vector<QCheckBox*> EnableBoxes;
     std::vector<QCheckBox*> FlagBoxes;
 
-    // Rows for the vectors; the messages of the bind as error boxes.
+    // Rows for the vectors, also those the chip's bits do not bind (the start of the
+    // simulation shows their messages).
     void BindView() override;
     void UpdateView() override;
     void EnableControls(bool enabled) override;

@@ -12,7 +12,6 @@ TDbgWindows::TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr&
     : context_(context), dialogs_(ui, scanner, context.MainWindow) {
     context_.Dialogs = &dialogs_;
     context_.Debug = &debug;
-    context_.Ui = &ui;
     processor_ = std::make_unique<TDbgProcessorForm>(context_);
     workingRegisters_ = std::make_unique<TDbgWorkingRegistersForm>(context_);
     ioMap_ = std::make_unique<TDbgIORegistersMapForm>(context_);

@@ -455,13 +455,12 @@ TEST_F(DebugWatches, AStoreIntoAVariableMarksItsElementRed) {
     TCustomDbgWatchForm& w = SRAM();
     EXPECT_EQ(w.Section, "SRAM Watch");
     EXPECT_EQ(w.MenuItem->text(), QStringLiteral("Watch"));
-    Program({0xE505, 0x9300, 0x0103, 0x0000});  // LDI r16,0x55; STS 0x0103,r16
+    Program({0xE505, 0xE0A3, 0xE0B1, 0x930C, 0x0000});  // LDI r16,0x55; LDI XL,3; LDI XH,1; ST X,r16
     debug_->Start(false);
     w.show();
     w.ShowAllWatchesItem->trigger();
     ASSERT_EQ(w.List.Watches.size(), 3u);
-    debug_->InstructionStep();
-    debug_->InstructionStep();
+    for (int i = 0; i < 4; ++i) debug_->InstructionStep();
     debug_->UpdateWindows();
     EXPECT_EQ(w.List.ElementText(w.List.Watches[1], 0), "5500");
     const QImage image = w.PaintBox->grab().toImage();
@@ -594,8 +593,8 @@ TEST_F(DebugWindows103, PinSourcedAndUnboundVectorsGetRowsAndMessages) {
     vectors.push_back(lost);
     Chip().Interrupts.assign(vectors.begin(), vectors.end());
     debug_->Start(false);
-    EXPECT_EQ(ui_.Errors, (std::vector<std::string>{"Can not detect Interrupt Enable of \"Lost\"",
-                                                    "Can not detect Interrupt Flag of \"Lost\""}));
+    EXPECT_EQ(debug_->BindMessages, (std::vector<std::string>{"Can not detect Interrupt Enable of \"Lost\"",
+                                                              "Can not detect Interrupt Flag of \"Lost\""}));
     TDbgAllInterruptsForm& all = windows_->AllInterrupts();
     all.show();
     ASSERT_NE(all.FlagBoxes.back(), nullptr);
