@@ -5,8 +5,9 @@
 namespace zk {
 
 void SetTextColor(QLabel* label, const QColor& color) {
+    // A disabled label keeps the style's grey.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, QPalette::WindowText, color);
     label->setPalette(palette);
 }
 

@@ -103,6 +103,21 @@ TEST_F(DebugWindows, ProcessorOpensAtTheFirstStartAfterTheToggleItem) {
     debug_->Start(false);
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(p.windowFlags() & Qt::Tool, Qt::Tool);
+    // Values are blue links, grey while the simulation runs.
+    const auto blue = [&p] {
+        const QImage image = p.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.blue() > 180 && c.red() < 80 && c.green() < 80;
+            }
+        return count;
+    };
+    EXPECT_GT(blue(), 0);
+    debug_->EnableWindows(false);
+    EXPECT_EQ(blue(), 0);
+    debug_->EnableWindows(true);
     debug_->Finish();
     EXPECT_FALSE(p.isVisible());
     EXPECT_TRUE(p.Showed);
