@@ -83,10 +83,15 @@ TEST_F(AlgorithmAVRFormTest, DebugWindowSectionsJoinAtTheirPlaces) {
         views[slot].Name = name;
         views[slot].Loaded = &loaded;
     }
-    form_.SetDebugViews([&views](TDbgSlot slot) -> TDbgView* {
-        auto it = views.find(slot);
-        return it == views.end() ? nullptr : &it->second;
-    });
+    int cleared = 0;
+    form_.SetDebugViews(
+        [&views](TDbgSlot slot) -> TDbgView* {
+            auto it = views.find(slot);
+            return it == views.end() ? nullptr : &it->second;
+        },
+        [&cleared] { ++cleared; });
+    form_.NewProject();
+    EXPECT_EQ(cleared, 1);
     TIniFile ini(test::FreshTestFolder() / "p.ini");
     form_.SaveProjectIni(ini);
     const std::vector<std::string> order = {"Chip", "\\Processor", "CPU", "Programm Map", "I/O registers Map",

@@ -13,7 +13,6 @@
 #include "zentrik/simulator/ui/IntegerLabel.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/MessageContext.h"
-#include "zentrik/workspace/XStr.h"
 #include "common/IniFile.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +26,13 @@ struct TSimulation {
         debug = std::make_unique<TDebug>(chip, host);
         TDbgFormContext context;
         context.MainWindow = &main;
-        windows = std::make_unique<TDbgWindows>(context, *debug, ui, scanner);
-        form.SetDebugViews([this](TDbgSlot slot) -> TDbgView* { return windows->Window(slot); });
+        windows = std::make_unique<TDbgWindows>(context, *debug, ui);
+        form.SetDebugViews([this](TDbgSlot slot) -> TDbgView* { return windows->Window(slot); },
+                           [this] { windows->ClearSymbols(); });
     }
     ~TSimulation() { windows.reset(); }
 
     IDebugHost host;
-    TXStr scanner;
     QWidget main;
     std::unique_ptr<TDebug> debug;
     std::unique_ptr<TDbgWindows> windows;

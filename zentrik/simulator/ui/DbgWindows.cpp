@@ -8,44 +8,45 @@
 
 namespace zk {
 
-TDbgWindows::TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr& scanner)
-    : context_(context), dialogs_(ui, scanner, context.MainWindow) {
+TDbgWindows::TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui)
+    : context_(context), dialogs_(ui, scanner_) {
     context_.Dialogs = &dialogs_;
     context_.Debug = &debug;
-    processor_ = std::make_unique<TDbgProcessorForm>(context_);
-    workingRegisters_ = std::make_unique<TDbgWorkingRegistersForm>(context_);
-    ioMap_ = std::make_unique<TDbgIORegistersMapForm>(context_);
-    eepromMap_ = std::make_unique<TDbgEEPROMMapForm>(context_);
-    sramMap_ = std::make_unique<TDbgSRAMMapForm>(context_);
-    pgmMap_ = std::make_unique<TDbgPgmMapForm>(context_);
-    allInterrupts_ = std::make_unique<TDbgAllInterruptsForm>(context_);
-    eepromWatch_ = std::make_unique<TDbgEEPROMWatchForm>(context_);
-    sramWatch_ = std::make_unique<TDbgSRAMWatchForm>(context_);
-    pgmWatch_ = std::make_unique<TDbgPgmWatchForm>(context_);
-    for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::WorkingRegisters, TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap,
-                          TDbgSlot::ProgramMap, TDbgSlot::IOMap, TDbgSlot::AllInterrupts, TDbgSlot::SRAMWatch,
-                          TDbgSlot::EEPROMWatch, TDbgSlot::LabelsWatch})
-        debug.Attach(slot, *Window(slot));
+    // In the order of their menu items.
+    const auto add = [this, &debug](TDbgSlot slot, TCustomDbgForm* window) {
+        windows_[static_cast<size_t>(slot)] = window;
+        debug.Attach(slot, *window);
+    };
+    add(TDbgSlot::Processor, new TDbgProcessorForm(context_));
+    add(TDbgSlot::WorkingRegisters, new TDbgWorkingRegistersForm(context_));
+    add(TDbgSlot::IOMap, new TDbgIORegistersMapForm(context_));
+    add(TDbgSlot::EEPROMMap, new TDbgEEPROMMapForm(context_));
+    add(TDbgSlot::EEPROMWatch, new TDbgEEPROMWatchForm(context_));
+    add(TDbgSlot::SRAMMap, new TDbgSRAMMapForm(context_));
+    add(TDbgSlot::SRAMWatch, new TDbgSRAMWatchForm(context_));
+    add(TDbgSlot::ProgramMap, new TDbgPgmMapForm(context_));
+    add(TDbgSlot::LabelsWatch, new TDbgPgmWatchForm(context_));
+    add(TDbgSlot::AllInterrupts, new TDbgAllInterruptsForm(context_));
 }
 
-TDbgWindows::~TDbgWindows() = default;
+TDbgWindows::~TDbgWindows() {
+    for (QPointer<TCustomDbgForm>& window : windows_) delete window.data();
+}
 
-void TDbgWindows::SetPins(TDbgPins* pins) { allInterrupts_->SetPins(pins); }
+void TDbgWindows::SetPins(TDbgPins* pins) { AllInterrupts().SetPins(pins); }
 
-TCustomDbgForm* TDbgWindows::Window(TDbgSlot slot) const {
-    switch (slot) {
-    case TDbgSlot::Processor: return processor_.get();
-    case TDbgSlot::WorkingRegisters: return workingRegisters_.get();
-    case TDbgSlot::SRAMMap: return sramMap_.get();
-    case TDbgSlot::EEPROMMap: return eepromMap_.get();
-    case TDbgSlot::ProgramMap: return pgmMap_.get();
-    case TDbgSlot::IOMap: return ioMap_.get();
-    case TDbgSlot::AllInterrupts: return allInterrupts_.get();
-    case TDbgSlot::SRAMWatch: return sramWatch_.get();
-    case TDbgSlot::EEPROMWatch: return eepromWatch_.get();
-    case TDbgSlot::LabelsWatch: return pgmWatch_.get();
-    default: return nullptr;
-    }
+TCustomDbgForm* TDbgWindows::Window(TDbgSlot slot) const { return windows_[static_cast<size_t>(slot)].data(); }
+
+TDbgProcessorForm& TDbgWindows::Processor() const {
+    return static_cast<TDbgProcessorForm&>(*Window(TDbgSlot::Processor));
+}
+
+TDbgAllInterruptsForm& TDbgWindows::AllInterrupts() const {
+    return static_cast<TDbgAllInterruptsForm&>(*Window(TDbgSlot::AllInterrupts));
+}
+
+TDbgWorkingRegistersForm& TDbgWindows::WorkingRegisters() const {
+    return static_cast<TDbgWorkingRegistersForm&>(*Window(TDbgSlot::WorkingRegisters));
 }
 
 TCustomDbgMapForm& TDbgWindows::Map(TDbgSlot slot) const { return static_cast<TCustomDbgMapForm&>(*Window(slot)); }

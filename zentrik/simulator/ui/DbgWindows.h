@@ -2,8 +2,11 @@
 #include "CustomDbgForm.h"
 #include "ValueDialogs.h"
 #include "zentrik/simulator/Debug.h"
+#include "zentrik/workspace/XStr.h"
 
-#include <memory>
+#include <QPointer>
+
+#include <array>
 
 namespace zk {
 
@@ -13,15 +16,17 @@ class TCustomDbgWatchForm;
 class TDbgPins;
 class TDbgProcessorForm;
 class TDbgWorkingRegistersForm;
-class TXStr;
 
 // The debug windows of the CPU side, made once with the main window, attached to the
-// simulation controller in their places, and their sections in the desktop file.
+// simulation controller in their places, and their sections in the desktop file. The
+// windows are children of the main window: whichever goes first takes them along.
 class TDbgWindows {
 public:
     // Context's Dialogs and Debug are filled in here.
-    TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TXStr& scanner);
+    TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui);
     ~TDbgWindows();
+    TDbgWindows(const TDbgWindows&) = delete;
+    TDbgWindows& operator=(const TDbgWindows&) = delete;
 
     // Whether the simulation runs on the chip (the SRAM and EEPROM maps stay closed).
     void SetOnChip(std::function<bool()> onChip) { context_.OnChip = std::move(onChip); }
@@ -31,9 +36,9 @@ public:
     TCustomDbgForm* Window(TDbgSlot slot) const;
 
     TValueDialogs& Dialogs() { return dialogs_; }
-    TDbgProcessorForm& Processor() { return *processor_; }
-    TDbgAllInterruptsForm& AllInterrupts() { return *allInterrupts_; }
-    TDbgWorkingRegistersForm& WorkingRegisters() { return *workingRegisters_; }
+    TDbgProcessorForm& Processor() const;
+    TDbgAllInterruptsForm& AllInterrupts() const;
+    TDbgWorkingRegistersForm& WorkingRegisters() const;
     // The SRAM, EEPROM, program and I/O-register maps.
     TCustomDbgMapForm& Map(TDbgSlot slot) const;
     // The SRAM, EEPROM and program watches.
@@ -43,12 +48,9 @@ public:
 
 private:
     TDbgFormContext context_;
+    TXStr scanner_;
     TValueDialogs dialogs_;
-    std::unique_ptr<TDbgProcessorForm> processor_;
-    std::unique_ptr<TDbgAllInterruptsForm> allInterrupts_;
-    std::unique_ptr<TDbgWorkingRegistersForm> workingRegisters_;
-    std::unique_ptr<TCustomDbgMapForm> sramMap_, eepromMap_, pgmMap_, ioMap_;
-    std::unique_ptr<TCustomDbgWatchForm> sramWatch_, eepromWatch_, pgmWatch_;
+    std::array<QPointer<TCustomDbgForm>, static_cast<size_t>(TDbgSlot::Count)> windows_;
 };
 
 } // namespace zk

@@ -1,8 +1,6 @@
 #pragma once
 #include <memory>
 
-class QWidget;
-
 namespace zk {
 
 class IUi;
@@ -14,7 +12,8 @@ class TXStr;
 // reused, with the scanner the editor reads through and the boxes it shows.
 class TValueDialogs {
 public:
-    TValueDialogs(IUi& ui, TXStr& scanner, QWidget* parent = nullptr);
+    // The dialogs stand alone, centred on the screen (the editor) or at the mouse.
+    TValueDialogs(IUi& ui, TXStr& scanner);
     ~TValueDialogs();
 
     TIntegerEditorForm& Editor();
@@ -24,7 +23,6 @@ public:
 private:
     IUi& ui_;
     TXStr& scanner_;
-    QWidget* parent_;
     std::unique_ptr<TIntegerEditorForm> editor_;
     std::unique_ptr<TListForm> chooser_;
 };

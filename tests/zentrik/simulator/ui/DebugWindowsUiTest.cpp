@@ -13,7 +13,6 @@
 #include "zentrik/simulator/ui/IntegerEditorForm.h"
 #include "zentrik/simulator/ui/IntegerLabel.h"
 #include "zentrik/workspace/MessageContext.h"
-#include "zentrik/workspace/XStr.h"
 #include "common/IniFile.h"
 
 #include <QAction>
@@ -54,7 +53,7 @@ protected:
         context.MainWindow = &main_;
         context.ViewMenu = view_;
         for (QMenu*& group : context.Groups) group = view_->addMenu(QStringLiteral("group"));
-        windows_ = std::make_unique<TDbgWindows>(context, *debug_, ui_, scanner_);
+        windows_ = std::make_unique<TDbgWindows>(context, *debug_, ui_);
     }
     ~DebugWindows() override { windows_.reset(); }
 
@@ -86,7 +85,6 @@ protected:
     TMessageScope scope_{messages_};
     test::TRecordingSink sink_;
     test::TScriptedUi ui_;
-    TXStr scanner_;
     TChip loaded_;
     IDebugHost host_;
     std::unique_ptr<TDebug> debug_;
@@ -554,6 +552,8 @@ TEST_F(DebugWatches, KeysAndMenuManageTheWatches) {
     QTest::keyClick(&w, Qt::Key_Delete);
     ASSERT_EQ(w.List.Watches.size(), 1u);
     EXPECT_EQ(w.List.Watches[0].Name, "one");
+    windows_->ClearSymbols();  // a new project
+    EXPECT_TRUE(w.List.Symbols.empty());
 }
 
 TEST_F(DebugWatches, AVanishedNameIsGoneAfterTheNextStart) {
