@@ -30,6 +30,7 @@
 #include <QContextMenuEvent>
 #include <QWheelEvent>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QImage>
@@ -588,6 +589,29 @@ TEST_F(DebugWindows, ViewsGetNoCallPerInstruction) {
     EXPECT_EQ(windows_->Map(TDbgSlot::SRAMMap).Map.LastWritten, mark);
     debug_->UpdateWindows();
     EXPECT_NE(r16.ValueText, before);
+}
+
+TEST_F(DebugWindows, WindowsAreKeptOnTheScreenWhenShown) {
+    const QRect area = main_.screen()->availableGeometry();
+    TCustomDbgMapForm& map = windows_->Map(TDbgSlot::SRAMMap);
+    debug_->Start(false);
+    map.resize(area.width() + 100, 200);
+    map.move(-50, area.bottom() + 500);
+    map.show();
+    EXPECT_EQ(map.width(), area.width() / 2);
+    EXPECT_EQ(map.x(), area.left());
+    EXPECT_EQ(map.y() + map.height(), area.bottom() + 1);
+
+    // The processor window stays where it was put; a fixed window keeps its size.
+    TDbgProcessorForm& p = windows_->Processor();
+    const QSize size = p.size();
+    TIniFile ini("unused.ini");
+    ini.WriteInteger("\\Processor", "Left", -40);
+    ini.WriteInteger("\\Processor", "Width", 999);
+    p.LoadFromIni(ini);
+    p.show();
+    EXPECT_EQ(p.x(), -40);
+    EXPECT_EQ(p.size(), size);
 }
 
 class DebugWindows103 : public DebugWindows {
