@@ -73,7 +73,7 @@ void TDbgAllInterruptsForm::BuildRows() {
 }
 
 void TDbgAllInterruptsForm::UpdateView() {
-    if (!isVisible()) return;
+    if (!isVisible() || CPU().Binding().SREG < 0) return;  // nothing bound yet
     TWComponents& chip = Chip();
     const auto& vectors = chip.Interrupts;
     for (size_t i = 0; i < vectors.size() && i < FlagBoxes.size(); ++i) {

@@ -102,7 +102,7 @@ void TDbgProcessorForm::BindView() {
 }
 
 void TDbgProcessorForm::UpdateView() {
-    if (!isVisible()) return;
+    if (!isVisible() || CPU().Binding().SREG < 0) return;  // nothing bound yet
     TDbgCPU& cpu = CPU();
     const uint8_t sreg = cpu.GetSREG();
     for (int bit = 0; bit < 8; ++bit) SREGCheckBoxes[bit]->setChecked((sreg >> bit) & 1);

@@ -96,6 +96,11 @@ protected:
 
 TEST_F(DebugWindows, ProcessorOpensAtTheFirstStartAfterTheToggleItem) {
     TDbgProcessorForm& p = windows_->Processor();
+    // Its menu item before any simulation shows an empty window.
+    p.MenuItem->trigger();
+    windows_->AllInterrupts().MenuItem->trigger();
+    p.hide();
+    windows_->AllInterrupts().hide();
     EXPECT_EQ(view_->actions()[2], p.MenuItem);
     EXPECT_EQ(p.MenuItem->text(), QStringLiteral("Procesor"));
     EXPECT_EQ(p.Section, "\\Processor");
