@@ -1,14 +1,15 @@
 #include "QtUi.h"
 
 #include "zentrik/workspace/ui/QtText.h"
-#include "common/CodePage.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUrl>
 
 namespace zk {
 
@@ -74,5 +75,7 @@ bool TQtUi::ChoosePrinter() {
     QPrintDialog dialog(&Printer(), parent_);
     return dialog.exec() == QDialog::Accepted;
 }
+
+void TQtUi::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
 
 } // namespace zk

@@ -16,10 +16,6 @@ constexpr int kValueOutOfRange = 11;
 constexpr std::array<std::string_view, 5> kRadixWords = {"binary", "octal", "decimal", "hexadecimal", "characters"};
 constexpr std::array<std::string_view, 4> kRadixPrefixes = {"#B", "#O", "", "#H"};
 
-void Beep() {
-    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
-}
-
 } // namespace
 
 std::string_view TrimText(std::string_view text) {

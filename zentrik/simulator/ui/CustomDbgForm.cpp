@@ -25,7 +25,7 @@ TCustomDbgForm::TCustomDbgForm(TDbgFormContext& context, const QString& caption)
     QuarterRow = RowHeight / 4;
     LineHeight = logicalDpiY() / 6;
     CharWidth = fontMetrics().horizontalAdvance(QLatin1Char('X'));
-    Section = "\\" + ToCore(caption).value_or(std::string());
+    Section = "\\" + ToCore(caption);
     MenuItem = new QAction(caption, this);
     connect(MenuItem, &QAction::triggered, this, [this] {
         show();

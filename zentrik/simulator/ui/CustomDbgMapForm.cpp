@@ -16,7 +16,7 @@ namespace zk {
 
 TCustomDbgMapForm::TCustomDbgMapForm(TDbgFormContext& context, const QString& caption, TDbgMenuGroup group)
     : TDbgScrolledForm(context, caption) {
-    Section = ToCore(caption).value_or(std::string());
+    Section = ToCore(caption);
     const auto copy = [](const std::vector<QAction*>& from, auto& to) { std::copy(from.begin(), from.end(), to.begin()); };
     copy(AddRadioItems(PopupMenu->addMenu(QStringLiteral("Data Code")),
                        {"Binary", "Octal", "Decimal", "Hexadecimal", "Character"},
@@ -124,7 +124,7 @@ void TCustomDbgMapForm::Hover(const QPoint& at) {
 void TCustomDbgMapForm::EditCell(int32_t index) {
     TIntegerEditorForm& editor = context_.Dialogs->Editor();
     editor.Editor.Open(Map.Memory.Read(index, Map.ItemSize), Map.DataCode, Map.Signed, Map.FixedSign, Map.CellMax());
-    editor.Execute(ToCore(windowTitle()).value_or(std::string()) + ".  Value by address: " + Map.AddressText(index));
+    editor.Execute(ToCore(windowTitle()) + ".  Value by address: " + Map.AddressText(index));
     Map.Memory.Write(index, Map.ItemSize, editor.Editor.Result());
     SetSigned(editor.Editor.Signed);
     SetDataCode(editor.Editor.DisplayCode);

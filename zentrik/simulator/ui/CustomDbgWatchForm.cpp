@@ -74,7 +74,7 @@ bool TDbgWatchEditForm::Execute(const TDbgWatchList& list, TDbgWatchItem& watch)
 
 TCustomDbgWatchForm::TCustomDbgWatchForm(TDbgFormContext& context, const QString& caption, TDbgMenuGroup group)
     : TDbgScrolledForm(context, caption) {
-    Section = ToCore(caption).value_or(std::string());
+    Section = ToCore(caption);
     OnValueChange = [this] { Refresh(); };
     AddDialog = new TAddDbgWatchForm(this);
     EditDialog = new TDbgWatchEditForm(this);

@@ -20,6 +20,7 @@ TIntegerEditorForm::TIntegerEditorForm(IUi& ui, TXStr& scanner, QWidget* parent)
     GroupBox = new QGroupBox(this);
     Edit = new QLineEdit(GroupBox);
     Edit->setFont(QFont(QStringLiteral("Courier New"), 10));
+    Edit->setValidator(new TCodePageValidator(Edit));
     const char* radixCaptions[] = {"Binary", "Octal", "Decimal", "Hexadecimal", "Character"};
     auto* radixBox = new QVBoxLayout;
     for (int code = 0; code < 5; ++code) {
@@ -45,12 +46,12 @@ TIntegerEditorForm::TIntegerEditorForm(IUi& ui, TXStr& scanner, QWidget* parent)
     for (QPushButton* b : {DecButton, IncButton}) b->setAutoDefault(false);
     connect(IncButton, &QPushButton::clicked, this, [this] {
         ReadEdit();
-        if (!Editor.Increment()) Beep();
+        if (!Editor.Increment()) zk::Beep();
         ShowValue();
     });
     connect(DecButton, &QPushButton::clicked, this, [this] {
         ReadEdit();
-        if (!Editor.Decrement()) Beep();
+        if (!Editor.Decrement()) zk::Beep();
         ShowValue();
     });
     EnterButton = new QPushButton(QStringLiteral("Enter"), this);
@@ -104,9 +105,7 @@ void TIntegerEditorForm::reject() {
 bool TIntegerEditorForm::ReadEdit() {
     const QString trimmed = Edit->text().trimmed();
     Edit->setText(trimmed);
-    const std::optional<std::string> text = ToCore(trimmed);
-    if (text && Editor.Read(*text, scanner_, ui_)) return true;
-    if (!text) Beep();
+    if (Editor.Read(ToCore(trimmed), scanner_, ui_)) return true;
     Edit->selectAll();
     Edit->setFocus();
     return false;
@@ -120,10 +119,6 @@ void TIntegerEditorForm::ShowValue() {
     SignedCheckBox->setChecked(Editor.Signed && Editor.DisplayCode != 4);
     RadioButtons[Editor.DisplayCode]->setChecked(true);
     MaxLabel->setText(FromCore(Editor.MaxText()));
-}
-
-void TIntegerEditorForm::Beep() {
-    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
 }
 
 } // namespace zk

@@ -46,7 +46,6 @@ protected:
 private:
     bool ReadEdit();
     void ShowValue();
-    void Beep();
 
     IUi& ui_;
     TXStr& scanner_;

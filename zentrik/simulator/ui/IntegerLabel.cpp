@@ -37,7 +37,7 @@ void TIntegerLabel::Activate() {
     if (!Available) return;
     TIntegerEditorForm& editor = dialogs_.Editor();
     editor.Editor.Open(static_cast<uint64_t>(Value), DisplayCode, Signed, FixedSign, Max);
-    editor.Execute(CaptionLabel ? ToCore(CaptionLabel->text()).value_or(std::string()) : std::string());
+    editor.Execute(CaptionLabel ? ToCore(CaptionLabel->text()) : std::string());
     DisplayCode = editor.Editor.DisplayCode;
     Signed = editor.Editor.Signed;
     SetValue(static_cast<int64_t>(editor.Editor.Result()));

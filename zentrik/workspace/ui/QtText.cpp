@@ -6,11 +6,10 @@ namespace zk {
 
 QString FromCore(const std::string& text) { return QString::fromStdString(CodePage::ToUtf8(text)); }
 
-std::optional<std::string> ToCore(const QString& text) {
-    const std::string utf8 = text.toStdString();
-    std::string bytes = CodePage::FromUtf8(utf8);
-    if (CodePage::ToUtf8(bytes) != utf8) return std::nullopt;
-    return bytes;
+std::string ToCore(const QString& text) { return CodePage::FromUtf8(text.toStdString()); }
+
+QValidator::State TCodePageValidator::validate(QString& input, int&) const {
+    return FromCore(ToCore(input)) == input ? Acceptable : Invalid;
 }
 
 } // namespace zk

@@ -1,14 +1,20 @@
 #pragma once
 #include <QString>
+#include <QValidator>
 
-#include <optional>
 #include <string>
 
 namespace zk {
 
-// The debug windows' edge between the core's Windows-1251 texts and Qt.
+// Texts of the core (Windows-1251) at the windows' edge.
 QString FromCore(const std::string& text);
-// Typed text as Windows-1251; nothing when a character is missing from the code page.
-std::optional<std::string> ToCore(const QString& text);
+std::string ToCore(const QString& text);
+
+// An edit that takes only what the code page has: a character it lacks is refused as typed.
+class TCodePageValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override;
+};
 
 } // namespace zk
