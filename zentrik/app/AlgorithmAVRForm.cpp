@@ -14,9 +14,26 @@ TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chi
     participants_ = {
         {[this](TIniFile& ini) { ini.WriteString("Chip", "Type", chip_.GetChipName()); },
          [this](const TIniFile& ini) { SetChipName(ini.ReadString("Chip", "Type", {})); }},
+        View(TDbgSlot::Processor),
         {[this](TIniFile& ini) { chip_.Components.CPU.SaveToIni(ini); },
          [this](const TIniFile& ini) { chip_.Components.CPU.LoadFromIni(ini); }},
     };
+    for (TDbgSlot slot : {TDbgSlot::ProgramMap, TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap, TDbgSlot::IOMap,
+                          TDbgSlot::WorkingRegisters, TDbgSlot::Ports, TDbgSlot::Timers, TDbgSlot::ADC,
+                          TDbgSlot::EEPROM, TDbgSlot::AllInterrupts, TDbgSlot::ExternalInterrupts,
+                          TDbgSlot::Watchdog, TDbgSlot::Pins, TDbgSlot::SRAMWatch, TDbgSlot::EEPROMWatch,
+                          TDbgSlot::LabelsWatch, TDbgSlot::Comparator, TDbgSlot::SPI, TDbgSlot::USARTs,
+                          TDbgSlot::ProcessTime})
+        participants_.push_back(View(slot));
+}
+
+TAlgorithmAVRForm::TParticipant TAlgorithmAVRForm::View(TDbgSlot slot) {
+    return {[this, slot](TIniFile& ini) {
+                if (TDbgView* view = views_ ? views_(slot) : nullptr) view->SaveToIni(ini);
+            },
+            [this, slot](const TIniFile& ini) {
+                if (TDbgView* view = views_ ? views_(slot) : nullptr) view->LoadFromIni(ini);
+            }};
 }
 
 std::string TAlgorithmAVRForm::PageVersionText() { return std::string(kAvrPageVersionPrefix) + VersionText; }

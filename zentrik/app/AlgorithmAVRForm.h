@@ -1,4 +1,5 @@
 #pragma once
+#include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/AlgorithmForm.h"
 
 #include <functional>
@@ -28,8 +29,18 @@ public:
     void SetChipName(const std::string& name) override;
     std::string GetChipName() override;
     std::string GetProgramTitle() override { return "Zentrik for AVR"; }
-    // The project-level windows are cleared here once they exist.
-    void NewProject() override {}
+    // The watch windows forget the old program's symbols.
+    void NewProject() override {
+        if (clearSymbols_) clearSymbols_();
+    }
+
+    // The debug windows, by their controller slot (null where a window does not exist);
+    // each writes and reads its sections at its place among the project's sections.
+    // ClearSymbols empties the watch windows' symbol lists for a new project.
+    void SetDebugViews(std::function<TDbgView*(TDbgSlot)> views, std::function<void()> clearSymbols) {
+        views_ = std::move(views);
+        clearSymbols_ = std::move(clearSymbols);
+    }
 
     // Names of the chip's interrupt vectors, in table order (at most 60).
     std::vector<std::string> InterruptVectorNames() const;
@@ -40,7 +51,11 @@ private:
         std::function<void(TIniFile&)> Save;
         std::function<void(const TIniFile&)> Load;
     };
+    TParticipant View(TDbgSlot slot);
+
     std::vector<TParticipant> participants_;
+    std::function<TDbgView*(TDbgSlot)> views_;
+    std::function<void()> clearSymbols_;
     TChip& chip_;
 };
 

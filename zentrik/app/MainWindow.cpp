@@ -359,12 +359,14 @@ void TMainWindow::BuildDebugMenus() {
     Item(C::DebugAddDeleteBreakPointsMenu, stopPoints, QKeySequence(Qt::Key_F5), [&c] { c.AddDeleteStopPoint(); });
     Item(C::DebugDeleteAllBreakPointsMenu, stopPoints, QKeySequence(Qt::CTRL | Qt::Key_F5),
          [&c] { c.DeleteAllStopPoints(); });
+    // The processor and working-register windows put their items after the separator,
+    // before the groups of the others.
     auto* view = SubMenu(C::DebugViewMenu, nullptr);
+    Item(C::DebugToggleAlgorithmDataMenu, view, QKeySequence(Qt::Key_F12), [&c] { c.ToggleView(); });
+    view->addSeparator();
     for (C group : {C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
                     C::DebugTimersMenu, C::DebugInterruptsMenu})
         SubMenu(group, view);
-    view->addSeparator();
-    Item(C::DebugToggleAlgorithmDataMenu, view, QKeySequence(Qt::Key_F12), [&c] { c.ToggleView(); });
     debugMenus_ = {debug, run, stopPoints, view};
 }
 

@@ -72,7 +72,9 @@ bool TDbgAllInterrupts::Dispatch(TDbgCPU& cpu) {
 void TDbgAllInterrupts::Take(TDbgCPU& cpu, int32_t vector) {
     const TInterruptRecord& v = chip_.Interrupts[vector];
     cpu.SetSREG(cpu.GetSREG() & ~sreg::I);
-    if (v.ClearOnEntry) chip_.SetIOBit(v.FlagBit, v.ActiveLevel == 0);
+    // Only a flag that is active at 1 goes back by itself: an active-at-0 flag (EEPROM
+    // ready, SPM ready) is the state of a control bit that entry must not set.
+    if (v.ClearOnEntry && v.ActiveLevel != 0) chip_.SetIOBit(v.FlagBit, false);
     cpu.IOTouched = true;
     if (cpu.Sleeping) {
         cpu.Sleeping = false;

@@ -94,6 +94,10 @@ inline bool TDbgModel::AdvanceTo(uint64_t cycle) {
 class TDbgView {
 public:
     virtual ~TDbgView() = default;
+    // After every model has bound: the window takes the chip's rows, names and memories.
+    virtual void BindView() {}
+    // The simulation was reset.
+    virtual void ResetView() {}
     virtual void UpdateView() {}
     virtual void EnableControls(bool) {}
     // Opens again when it was open at the end of the last simulation.

@@ -109,6 +109,7 @@ void TDebug::Bind() {
         }
         for (TDbgModel* m : models_[static_cast<size_t>(slot)]) m->Bind(BindMessages);
     }
+    ForEachView(bindOrder, [](TDbgView& v) { v.BindView(); });
     Reset();
 }
 
@@ -119,6 +120,7 @@ void TDebug::Reset() {
         m.Time = 0;
         m.ResetState();
     });
+    ForEachView(resetOrder, [](TDbgView& v) { v.ResetView(); });
     syncPending_ = true;
     RunToElement = -1;
     RunToPage = 0;

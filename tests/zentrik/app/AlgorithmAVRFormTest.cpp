@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace zk {
 namespace {
 
@@ -61,6 +63,42 @@ TEST_F(AlgorithmAVRFormTest, ProjectSectionsInTheirOrder) {
     reader.LoadProjectIni(ini);
     EXPECT_EQ(other.GetChipName(), "AT90S2313");
     EXPECT_EQ(other.Components.CPU.ClockFrequency, 8000000);
+}
+
+// Each debug window writes its section where the project file has it.
+TEST_F(AlgorithmAVRFormTest, DebugWindowSectionsJoinAtTheirPlaces) {
+    struct TNamedView : TDbgView {
+        std::string Name;
+        std::vector<std::string>* Loaded = nullptr;
+        void SaveToIni(TIniFile& ini) override { ini.WriteInteger(Name, "Left", 1); }
+        void LoadFromIni(const TIniFile&) override { Loaded->push_back(Name); }
+    };
+    std::vector<std::string> loaded;
+    std::map<TDbgSlot, TNamedView> views;
+    for (auto [slot, name] : std::initializer_list<std::pair<TDbgSlot, const char*>>{
+             {TDbgSlot::AllInterrupts, "\\Interrupt Flags"}, {TDbgSlot::Processor, "\\Processor"},
+             {TDbgSlot::ProgramMap, "Programm Map"}, {TDbgSlot::WorkingRegisters, "\\Working Registers"},
+             {TDbgSlot::SRAMWatch, "SRAM Watch"}, {TDbgSlot::IOMap, "I/O registers Map"}})
+    {
+        views[slot].Name = name;
+        views[slot].Loaded = &loaded;
+    }
+    int cleared = 0;
+    form_.SetDebugViews(
+        [&views](TDbgSlot slot) -> TDbgView* {
+            auto it = views.find(slot);
+            return it == views.end() ? nullptr : &it->second;
+        },
+        [&cleared] { ++cleared; });
+    form_.NewProject();
+    EXPECT_EQ(cleared, 1);
+    TIniFile ini(test::FreshTestFolder() / "p.ini");
+    form_.SaveProjectIni(ini);
+    const std::vector<std::string> order = {"Chip", "\\Processor", "CPU", "Programm Map", "I/O registers Map",
+                                            "\\Working Registers", "\\Interrupt Flags", "SRAM Watch"};
+    EXPECT_EQ(ini.ReadSections(), order);
+    form_.LoadProjectIni(ini);
+    EXPECT_EQ(loaded, (std::vector<std::string>{order[1], order[3], order[4], order[5], order[6], order[7]}));
 }
 
 TEST_F(AlgorithmAVRFormTest, AChipThatIsGoneCostsOnlyTheChip) {

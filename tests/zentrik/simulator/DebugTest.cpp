@@ -338,7 +338,29 @@ TEST_F(Debugger, ActiveLowVectorIsPendingWhileItsFlagReadsZero) {
     chip.SetIOBit(Bit("INTF0"), false);
     debug->InstructionStep();
     EXPECT_EQ(debug->CPU().PC, 2);
-    EXPECT_TRUE(chip.GetIOBit(Bit("INTF0")));   // returned to its inactive level
+    EXPECT_FALSE(chip.GetIOBit(Bit("INTF0")));   // entry sets no active-at-0 flag
+}
+
+// The EEPROM-ready and SPM-ready vectors are pending while EEWE and SPMEN read 0: taking
+// one must not set the bit, which would start an EEPROM write or latch an SPM command.
+TEST_F(Debugger, TakingAnActiveLowVectorLeavesItsControlBitAlone) {
+    for (const char* enable : {"EERIE", "SPMIE"}) {
+        SCOPED_TRACE(enable);
+        Program({0, 0, 0}, 0x60);
+        for (int32_t w = 0; w < 0x50; ++w) chip.Pgm.Words[w] = 0;
+        Started();
+        const auto it = std::find_if(chip.Interrupts.begin(), chip.Interrupts.end(),
+                                     [enable](const TInterruptRecord& v) { return v.Name == enable; });
+        ASSERT_NE(it, chip.Interrupts.end());
+        ASSERT_EQ(it->ActiveLevel, 0);
+        chip.SetIOBit(Bit("EEMWE"), true);
+        chip.SetIOBit(it->EnableBit, true);
+        debug->CPU().PC = 0x60;
+        debug->CPU().SetSREG(sreg::I);
+        debug->InstructionStep();
+        EXPECT_EQ(debug->CPU().PC, static_cast<uint16_t>(it->VectorAddress));
+        EXPECT_FALSE(chip.GetIOBit(it->FlagBit));
+    }
 }
 
 TEST_F(Debugger, ResetVectorInTheTableNeitherBindsNorIsTaken) {

@@ -1,6 +1,6 @@
 #include "QtCanvas.h"
 
-#include "common/CodePage.h"
+#include "QtText.h"
 
 #include <QFontMetrics>
 #include <QLine>
@@ -26,8 +26,6 @@ QVector<QLine> Segments(std::span<const TPoint> points, bool closed) {
     if (closed && points.size() > 2) lines << QLine(points.back().X, points.back().Y, points[0].X, points[0].Y);
     return lines;
 }
-
-QString ToQString(const std::string& cp1251) { return QString::fromStdString(CodePage::ToUtf8(cp1251)); }
 
 } // namespace
 
@@ -94,7 +92,7 @@ void TQtCanvas::Rectangle(const TRect& rect) {
 }
 
 void TQtCanvas::TextOut(TPoint position, const std::string& text) {
-    const QString string = ToQString(text);
+    const QString string = FromCore(text);
     const QFontMetrics metrics(font_, painter_.device());
     if (brushSolid_)
         painter_.fillRect(QRect(position.X, position.Y, metrics.horizontalAdvance(string), metrics.height()),
@@ -105,7 +103,7 @@ void TQtCanvas::TextOut(TPoint position, const std::string& text) {
 }
 
 int TQtCanvas::TextWidth(const std::string& text) {
-    return QFontMetrics(font_, painter_.device()).horizontalAdvance(ToQString(text));
+    return QFontMetrics(font_, painter_.device()).horizontalAdvance(FromCore(text));
 }
 
 TRect TQtCanvas::ClipRect() const { return {clip_.left(), clip_.top(), clip_.right() + 1, clip_.bottom() + 1}; }

@@ -1,0 +1,104 @@
+#pragma once
+#include "zentrik/simulator/CustomScreen.h"
+#include "zentrik/simulator/DbgModel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+#include <string>
+
+class QAction;
+class QMenu;
+
+namespace zk {
+
+class TDbgCPU;
+class TDebug;
+class TWComponents;
+class TValueDialogs;
+
+// The items of the debug View menu that group the windows' own items, in menu order.
+enum class TDbgMenuGroup { IORegisters, EEPROM, SRAM, Program, Timers, Interrupts };
+
+// What every debug window shares: the main window it floats over, the debug View menu
+// with its six group items, the value dialogs and the simulation controller.
+struct TDbgFormContext {
+    QWidget* MainWindow = nullptr;
+    QMenu* ViewMenu = nullptr;
+    std::array<QMenu*, 6> Groups{};
+    TValueDialogs* Dialogs = nullptr;
+    TDebug* Debug = nullptr;
+
+    QMenu* Group(TDbgMenuGroup group) const { return Groups[static_cast<size_t>(group)]; }
+    // On-chip debugging: the SRAM and EEPROM maps stay closed.
+    std::function<bool()> OnChip;
+};
+
+// The base of every debug window: a tool window over the main window with the row
+// metrics of its font, a section in the project's desktop file, a menu item that shows
+// it, and the memory of whether it was open when the last simulation ended.
+class TCustomDbgForm : public QWidget, public TDbgView {
+    Q_OBJECT
+public:
+    TCustomDbgForm(TDbgFormContext& context, const QString& caption);
+
+    int RowHeight;
+    int HalfRow;
+    int QuarterRow;
+    int LineHeight;
+    int CharWidth;
+    bool Showed = false;
+    bool PeripheralPresent = false;
+    bool Resizable = false;
+    bool MouseInside = false;
+    std::string Section;
+    QAction* MenuItem;
+    // Called after the user changed a simulated value.
+    std::function<void()> OnValueChange;
+
+    void SetShowed(bool showed) { Showed = showed; }
+    // Value scaled from the 120 dpi the windows were laid out at, never below a check box.
+    int ScaleByPPI(int value) const;
+
+    // The row metrics and the window font ("Courier New", 9 points) as the canvas draws it.
+    TCustomScreen PaintScreen() const;
+
+    virtual void MouseEnterClient() {}
+    virtual void MouseLeaveClient() {}
+
+    // TDbgView
+    void RestoreShowed() override;
+    void Close() override;
+    // Erases the section, then Left, Top, Width and Height (resizable windows only),
+    // Showed and WindowMinimized.
+    void SaveToIni(TIniFile& ini) override;
+    void LoadFromIni(const TIniFile& ini) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Moves the window back onto its screen when shown; the processor window does not.
+    virtual bool KeepsOnScreen() const { return true; }
+    // Checkable items of Menu, one of them checked at a time; Apply gets the item's number.
+    std::vector<QAction*> AddRadioItems(QMenu* menu, std::initializer_list<const char*> captions,
+                                        std::function<void(int)> apply);
+    // The simulated CPU and chip model.
+    TDbgCPU& CPU() const;
+    TWComponents& Chip() const;
+    // The simulation takes the user's edit.
+    void Refresh();
+    void ValueChanged() {
+        if (OnValueChange) OnValueChange();
+    }
+
+    TDbgFormContext& context_;
+
+private:
+    void KeepOnScreen();
+};
+
+} // namespace zk
