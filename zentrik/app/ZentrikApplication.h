@@ -1,4 +1,5 @@
 #pragma once
+#include "AVRWindows.h"
 #include "AlgorithmAVRForm.h"
 #include "MainWindow.h"
 #include "QtUi.h"
@@ -25,6 +26,7 @@ public:
     TMainWindow& Window() { return *window_; }
     TController& Controller() { return *controller_; }
     TAlgorithmAVRForm& Family() { return *family_; }
+    TAVRWindows& AVRWindows() { return *avrWindows_; }
     TAlgorithmTools& Tools() { return tools_; }
     TDB& DB() { return db_; }
     TChip& Chip() { return chip_; }
@@ -52,6 +54,7 @@ private:
     TChip chip_{&chipBoxes_};
     std::unique_ptr<TAlgorithmAVRForm> family_;
     std::unique_ptr<TController> controller_;
+    std::unique_ptr<TAVRWindows> avrWindows_;
 };
 
 } // namespace zk

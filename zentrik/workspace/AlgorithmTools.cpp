@@ -31,8 +31,8 @@ const TTexts& Texts() {
 
 // Commands whose dialogs come with later parts of the program.
 constexpr C kNotYetAvailable[] = {
-    C::EnviromentOptionsMenu, C::ProjectOptionsMenu, C::EnviromentOptionsPopUpmenu,
-    C::ProjectOptionsPopUpMenu, C::UnInstallMenu, C::AboutMenu, C::TemplatesMenu,
+    C::EnviromentOptionsMenu, C::EnviromentOptionsPopUpmenu,
+    C::UnInstallMenu, C::AboutMenu, C::TemplatesMenu,
     C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
     C::DebugTimersMenu, C::DebugInterruptsMenu};
 

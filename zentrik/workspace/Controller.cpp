@@ -594,6 +594,11 @@ void TController::EditorKey(const std::function<void(IAlgorithmView&)>& action) 
 }
 
 void TController::EnterInterruptVector(const std::string& name) {
+    // The name goes in as a macro: only into an algorithm that may be edited.
+    if (!CanEdit() || View != 1) {
+        if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
+        return;
+    }
     EditorKey([&name](IAlgorithmView& v) { v.EnterText(name, true); });
 }
 

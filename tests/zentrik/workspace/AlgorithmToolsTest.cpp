@@ -126,10 +126,11 @@ TEST_F(AlgorithmToolsTest, DocumentCommandsComeBackWithTheNextRefresh) {
     EXPECT_FALSE(Enabled(C::OpenMenu));
     EXPECT_FALSE(Enabled(C::FileMenu));
     tools_.UpdateStatusBar({});
-    for (C c : {C::SaveMenu, C::CloseMenu, C::EditMenu, C::CompileToolButton, C::OpenMenu, C::FileMenu})
+    for (C c : {C::SaveMenu, C::CloseMenu, C::EditMenu, C::CompileToolButton, C::OpenMenu, C::FileMenu,
+                C::ProjectOptionsMenu, C::ProjectOptionsPopUpMenu})
         EXPECT_TRUE(Enabled(c));
     // Dialogs of later parts of the program stay disabled throughout.
-    for (C c : {C::ProjectOptionsMenu, C::EnviromentOptionsPopUpmenu, C::AboutMenu, C::UnInstallMenu})
+    for (C c : {C::EnviromentOptionsPopUpmenu, C::AboutMenu, C::UnInstallMenu})
         EXPECT_FALSE(Enabled(c));
 }
 
