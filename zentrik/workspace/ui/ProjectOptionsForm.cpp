@@ -27,7 +27,7 @@ constexpr int kChipPage = 0, kCPUPage = 1;
 // The picture of the EEPROM write sequence: white, the bitmap at the top left.
 class TPictureBox final : public QWidget {
 public:
-    explicit TPictureBox(QWidget* parent) : QWidget(parent) { setMinimumSize(300, 200); }
+    explicit TPictureBox(QWidget* parent) : QWidget(parent) { setMinimumSize(240, 230); }
     void SetImage(const QImage& image) {
         image_ = image;
         update();
