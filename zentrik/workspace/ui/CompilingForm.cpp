@@ -11,6 +11,8 @@ TCompilingForm::TCompilingForm(QWidget* parent, QWidget* over)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), over_(over),
       label_(new QLabel(QStringLiteral("Compiling..."), this)), bar_(new QProgressBar(this)) {
     setWindowModality(Qt::NonModal);
+    // The keyboard stays with the main window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* column = new QVBoxLayout(this);
     column->addWidget(label_);
     column->addWidget(bar_);
@@ -34,6 +36,7 @@ void TCompilingForm::Progress(int percent, const std::string& title) {
     } else if (percent >= 100) {
         Pump();
         hide();
+        if (parentWidget()) parentWidget()->activateWindow();
         Pump();
     }
 }
