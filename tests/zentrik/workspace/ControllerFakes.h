@@ -69,6 +69,7 @@ public:
     void AddDeleteStopPoint() override { Add("AddDeleteStopPoint"); }
     void SetReadOnly(bool on) override { Add(on ? "ReadOnly" : "Editable"); }
     void ShowCursorObject() override { Add("ShowCursorObject"); }
+    void EnterText(const std::string& text, bool macro) override { Add("EnterText " + text + (macro ? " macro" : "")); }
     char CursorKind() const override { return Kind; }
     IPrintableView* Printable() override { return &page_; }
 
