@@ -17,9 +17,10 @@
 
 namespace zk {
 
-TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db)
+TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db,
+                                     TLineClipboard& clipboard)
     : TAlgorithmForm(ui, tools), chip_(chip), db_(db), web_(db.CurrentPageVar()),
-      dataTable_(db, scanner_, expression_, chip.Model),
+      dataTable_(db, scanner_, expression_, chip.Model, clipboard),
       compiler_(chip, db, scanner_, expression_, dataTable_, web_, compilerHost_), setters_(chip),
       debugHost_(*this, db), debug_(chip, debugHost_) {
     AttachSetters(setters_, compiler_, chip_, db_);

@@ -21,6 +21,7 @@ namespace zk {
 class TChip;
 class TController;
 class TDB;
+struct TLineClipboard;
 
 // The windows the AVR operations open; the main window supplies them.
 class IAVRWindows {
@@ -48,7 +49,8 @@ public:
 // of the desktop file. The programmer and the monitor answer as the base until they come.
 class TAlgorithmAVRForm : public TAlgorithmForm {
 public:
-    TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db);
+    // Clipboard is the line clipboard the data table shares with the other line editors.
+    TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db, TLineClipboard& clipboard);
 
     // The controller shows the failing place and the execution point; the windows
     // give the compiling window, the chip page and the message pump.

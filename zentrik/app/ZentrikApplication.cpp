@@ -17,7 +17,7 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     });
     ui_ = ui ? ui : qtUi_.get();
     messages_.Sink = window_.get();
-    family_ = std::make_unique<TAlgorithmAVRForm>(*ui_, tools_, chip_, db_);
+    family_ = std::make_unique<TAlgorithmAVRForm>(*ui_, tools_, chip_, db_, lineClipboard_);
     db_.SetVersionString(TAlgorithmAVRForm::PageVersionText());
     controller_ = std::make_unique<TController>(db_, *ui_, *window_, *window_, *family_, tools_, *window_);
     family_->BindController(*controller_);

@@ -7,6 +7,7 @@
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/EStr.h"
 #include "zentrik/workspace/MessageContext.h"
 
 #include <memory>
@@ -46,6 +47,8 @@ private:
     TMessageContext messages_;
     TMessageScope scope_{messages_};
     TDB db_;
+    // Shared by every line editor: the data table's cells and the page's lines.
+    TLineClipboard lineClipboard_;
     TAlgorithmTools tools_;
     std::unique_ptr<TMainWindow> window_;
     std::unique_ptr<TQtUi> qtUi_;

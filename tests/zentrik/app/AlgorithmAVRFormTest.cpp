@@ -5,6 +5,7 @@
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/EStr.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "common/CodePage.h"
 #include "common/IniFile.h"
@@ -23,7 +24,8 @@ protected:
     TCollectedDiagnostics diagnostics_;
     TChip chip_{&diagnostics_};
     TDB db_;
-    TAlgorithmAVRForm form_{ui_, tools_, chip_, db_};
+    TLineClipboard clipboard_;
+    TAlgorithmAVRForm form_{ui_, tools_, chip_, db_, clipboard_};
 };
 
 TEST_F(AlgorithmAVRFormTest, TitleVersionAndWhatNeedsNoHardware) {
@@ -64,7 +66,7 @@ TEST_F(AlgorithmAVRFormTest, ProjectSectionsInTheirOrder) {
     form_.SaveProjectIni(ini);
     TChip other(&diagnostics_);
     TDB otherDb;
-    TAlgorithmAVRForm reader(ui_, tools_, other, otherDb);
+    TAlgorithmAVRForm reader(ui_, tools_, other, otherDb, clipboard_);
     reader.LoadProjectIni(ini);
     EXPECT_EQ(other.GetChipName(), "AT90S2313");
     EXPECT_EQ(other.Components.CPU.ClockFrequency, 8000000);
