@@ -482,6 +482,25 @@ TEST_F(AVROperationsUi, ProjectOptionsChooseTheChipAndCancelBringsItBack) {
     EXPECT_EQ(window_->Panel(2).text(), "AT90S2313");
 }
 
+TEST_F(AVROperationsUi, TheOptionsCaptionsFollowTheLanguage) {
+    Open({Vertex(), Field("NOP")});
+    TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
+    const auto captions = [&] {
+        return std::vector<std::string>{options.CancelButton().text().toStdString(),
+                                        options.ApplyButton().text().toStdString(),
+                                        options.Pages().tabText(0).toStdString(), options.Lock().text().toStdString(),
+                                        options.Wait(false).text().toStdString(), options.Wait(true).text().toStdString()};
+    };
+    app_->Family().SetLanguage('R');
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Отмена", "Применить", "Кристалл", "Блокировка гл. прерывания",
+                                                    "после операции записи", "перед операцией записи"}));
+    app_->Family().SetLanguage('X');
+    EXPECT_EQ(captions().front(), "Отмена");
+    app_->Family().SetLanguage('E');
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Cancel", "Apply", "Chip", "Lock global interrupt",
+                                                    "after write operation", "before write operation"}));
+}
+
 TEST_F(AVROperationsUi, ApplyWithoutAChipStaysOpenAndTheListRestsDuringASimulation) {
     Open({Vertex(), Field("NOP")}, {}, "");
     bool stayed = false;
