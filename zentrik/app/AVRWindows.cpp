@@ -2,7 +2,6 @@
 
 #include "MainWindow.h"
 #include "zentrik/workspace/ui/CompilingForm.h"
-#include "zentrik/workspace/ui/OutputTypeSetting.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 #include "common/DataDir.h"
 
@@ -12,7 +11,9 @@ namespace zk {
 
 TAVRWindows::TAVRWindows(TMainWindow& window, TChip& chip, TAlgorithmAVRForm& family)
     : window_(window), family_(family), compiling_(new TCompilingForm(&window, &window.PaintBox())),
-      options_(new TProjectOptionsForm(&window, chip, family.EEMacroOptions(), DataDirectory())) {}
+      options_(new TProjectOptionsForm(&window, chip, family.EEMacroOptions(), DataDirectory())) {
+    family.FollowLanguage([this](char letter) { options_->SetLanguage(letter); });
+}
 
 void TAVRWindows::CompilingProgress(int percent) { compiling_->Progress(percent, family_.GetProgramTitle()); }
 
@@ -22,10 +23,6 @@ IAVRWindows::TChipChoice TAVRWindows::ShowChipPage() {
 }
 
 void TAVRWindows::ProcessMessages() { QCoreApplication::processEvents(); }
-
-int TAVRWindows::OutputType() { return ReadOutputTypeSetting(); }
-
-void TAVRWindows::SetLanguage(char letter) { options_->SetLanguage(letter); }
 
 void TAVRWindows::ChipLoaded() { window_.FillInterruptVectors(); }
 

@@ -17,8 +17,6 @@ public:
     void CompilingProgress(int percent) override;
     TChipChoice ShowChipPage() override;
     void ProcessMessages() override;
-    int OutputType() override;
-    void SetLanguage(char letter) override;
     void ChipLoaded() override;
 
     TCompilingForm& Compiling() { return *compiling_; }

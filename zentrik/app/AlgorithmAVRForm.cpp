@@ -6,6 +6,7 @@
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/OutputType.h"
 #include "zentrik/workspace/Ui.h"
 #include "zentrik/workspace/Version.h"
 #include "common/CodePage.h"
@@ -18,8 +19,8 @@
 namespace zk {
 
 TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db,
-                                     TLineClipboard& clipboard)
-    : TAlgorithmForm(ui, tools), chip_(chip), db_(db), web_(db.CurrentPageVar()),
+                                     TLineClipboard& clipboard, IOutputTypeSettings& outputType)
+    : TAlgorithmForm(ui, tools), chip_(chip), db_(db), outputType_(outputType), web_(db.CurrentPageVar()),
       dataTable_(db, scanner_, expression_, chip.Model, clipboard),
       compiler_(chip, db, scanner_, expression_, dataTable_, web_, compilerHost_), setters_(chip),
       debugHost_(*this, db), debug_(chip, debugHost_) {
@@ -54,7 +55,6 @@ void TAlgorithmAVRForm::SetLanguage(char letter) {
         return;
     }
     setters_.SetLanguage(letter);
-    windows_->SetLanguage(letter);
 }
 
 void TAlgorithmAVRForm::SaveProjectIni(TIniFile& ini) {
@@ -66,7 +66,7 @@ void TAlgorithmAVRForm::LoadProjectIni(const TIniFile& ini) {
 }
 
 void TAlgorithmAVRForm::ExecuteCompiler() {
-    compiler_.SetOutputType(static_cast<TOutputType>(std::clamp(windows_->OutputType(), 0, 2)));
+    compiler_.SetOutputType(static_cast<TOutputType>(ReadOutputType(outputType_)));
     compiler_.SetEEMacroOptions(eeOptions_.WaitEEWEBefore, eeOptions_.LockGlobalInterrupt);
     compiler_.Compile(controller_ && controller_->Mode == TController::kMonitor);
 }

@@ -21,6 +21,7 @@ namespace zk {
 class TChip;
 class TController;
 class TDB;
+class IOutputTypeSettings;
 struct TLineClipboard;
 
 // The windows the AVR operations open; the main window supplies them.
@@ -37,10 +38,6 @@ public:
     virtual TChipChoice ShowChipPage() = 0;
     // Runs the waiting events, user input included (Stop must reach a run).
     virtual void ProcessMessages() = 0;
-    // The output type of the settings, 0..2.
-    virtual int OutputType() = 0;
-    // The captions of the AVR windows.
-    virtual void SetLanguage(char letter) = 0;
     // A chip was loaded or unloaded.
     virtual void ChipLoaded() = 0;
 };
@@ -49,8 +46,10 @@ public:
 // of the desktop file. The programmer and the monitor answer as the base until they come.
 class TAlgorithmAVRForm : public TAlgorithmForm {
 public:
-    // Clipboard is the line clipboard the data table shares with the other line editors.
-    TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db, TLineClipboard& clipboard);
+    // Clipboard is the line clipboard the data table shares with the other line editors;
+    // every compile reads the output type the environment options store.
+    TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db, TLineClipboard& clipboard,
+                      IOutputTypeSettings& outputType);
 
     // The controller shows the failing place and the execution point; the windows
     // give the compiling window, the chip page and the message pump.
@@ -136,13 +135,12 @@ private:
         void CompilingProgress(int) override {}
         TChipChoice ShowChipPage() override { return {}; }
         void ProcessMessages() override {}
-        int OutputType() override { return 0; }
-        void SetLanguage(char) override {}
         void ChipLoaded() override {}
     };
 
     TChip& chip_;
     TDB& db_;
+    IOutputTypeSettings& outputType_;
     TNoWindows noWindows_;
     IAVRWindows* windows_ = &noWindows_;
     TController* controller_ = nullptr;

@@ -17,13 +17,16 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     });
     ui_ = ui ? ui : qtUi_.get();
     messages_.Sink = window_.get();
-    family_ = std::make_unique<TAlgorithmAVRForm>(*ui_, tools_, chip_, db_, lineClipboard_);
+    family_ = std::make_unique<TAlgorithmAVRForm>(*ui_, tools_, chip_, db_, lineClipboard_, outputTypeSettings_);
     db_.SetVersionString(TAlgorithmAVRForm::PageVersionText());
     controller_ = std::make_unique<TController>(db_, *ui_, *window_, *window_, *family_, tools_, *window_);
     family_->BindController(*controller_);
     tools_.ClearExecutionPoint = [this] { controller_->Editor().ClearExecutionPoint(); };
+    options_ = std::make_unique<TEnviromentOptions>(*family_, page_, db_, outputTypeSettings_);
+    search_ = std::make_unique<TObjectSearch>(*ui_);
     tools_.SetSink(window_.get());
-    window_->Bind(*controller_, *family_, *ui_, db_, [this]() -> QPrinter& { return qtUi_->Printer(); });
+    window_->Bind(*controller_, *family_, *ui_, db_, page_, {*options_, *search_, templates_},
+                  [this]() -> QPrinter& { return qtUi_->Printer(); });
     avrWindows_ = std::make_unique<TAVRWindows>(*window_, chip_, *family_);
     family_->BindWindows(avrWindows_.get());
     TProjectOptionsForm& options = avrWindows_->ProjectOptions();

@@ -7,7 +7,6 @@
 #include "zentrik/chip/CustomSetter.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/workspace/DB.h"
-#include "zentrik/workspace/OutputTypeSetting.h"
 #include "zentrik/workspace/ui/CompilingForm.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
@@ -38,6 +37,10 @@ namespace zk {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where the environment options keep the output type.
+const QString kOutputTypeKey = QStringLiteral("General/Type of output file");
+
 using C = TComponent;
 using test::Condition;
 using test::Field;
@@ -301,7 +304,9 @@ TEST_F(AVROperationsUi, RunStopsAtAStopPointWithTheDriversRegisters) {
     for (int r = 0; r < 19; ++r) {
         std::string hex;
         registers >> hex;
-        if (r >= 16) EXPECT_EQ(std::stoi(hex, nullptr, 16), cpu.Data(r)) << "r" << r;
+        if (r >= 16) {
+            EXPECT_EQ(std::stoi(hex, nullptr, 16), cpu.Data(r)) << "r" << r;
+        }
     }
 }
 

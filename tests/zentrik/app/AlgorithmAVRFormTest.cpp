@@ -1,5 +1,6 @@
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
+#include "tests/zentrik/workspace/StoredOutputType.h"
 
 #include "zentrik/app/AlgorithmAVRForm.h"
 #include "zentrik/chip/Chip.h"
@@ -25,7 +26,8 @@ protected:
     TChip chip_{&diagnostics_};
     TDB db_;
     TLineClipboard clipboard_;
-    TAlgorithmAVRForm form_{ui_, tools_, chip_, db_, clipboard_};
+    test::TStoredOutputType outputType_;
+    TAlgorithmAVRForm form_{ui_, tools_, chip_, db_, clipboard_, outputType_};
 };
 
 TEST_F(AlgorithmAVRFormTest, TitleVersionAndWhatNeedsNoHardware) {
@@ -66,7 +68,7 @@ TEST_F(AlgorithmAVRFormTest, ProjectSectionsInTheirOrder) {
     form_.SaveProjectIni(ini);
     TChip other(&diagnostics_);
     TDB otherDb;
-    TAlgorithmAVRForm reader(ui_, tools_, other, otherDb, clipboard_);
+    TAlgorithmAVRForm reader(ui_, tools_, other, otherDb, clipboard_, outputType_);
     reader.LoadProjectIni(ini);
     EXPECT_EQ(other.GetChipName(), "AT90S2313");
     EXPECT_EQ(other.Components.CPU.ClockFrequency, 8000000);

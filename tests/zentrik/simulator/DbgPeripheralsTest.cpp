@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "AvrPrograms.h"
+#include "PeripheralBench.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -12,73 +12,13 @@
 namespace zk {
 namespace {
 
-// One chip with every peripheral model attached, on the fast or the reference path.
-struct TBench {
-    TChip Loaded;
-    TWComponents& Chip = Loaded.Model;
-    IDebugHost Host;
-    std::unique_ptr<TDebug> Debug;
-    std::unique_ptr<TDbgPeripherals> Models;
+using test::ForEachChip;
+using test::RunToEnd;
+using test::TBench;
+using test::TChipProgram;
 
-    TBench(const std::string& chip, bool fast, const std::string& hex = {}) {
-        test::LoadTestChip(Loaded, hex, chip);
-        Debug = std::make_unique<TDebug>(Loaded, Host);
-        Models = std::make_unique<TDbgPeripherals>(Loaded, *Debug);
-        Debug->FastPath = fast;
-        if (hex.empty()) {
-            // NOPs, then a jump back to the start.
-            for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
-            Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
-            Chip.Pgm.Highest = 100;
-        }
-        Debug->Start(false);
-    }
-
-    int32_t Address(const std::string& name) const {
-        for (const TIORegisterRecord& r : Chip.IORegisters.Items)
-            if (r.Name == name) return r.IOAddress + Chip.IORegisters.PortsOrg;
-        ADD_FAILURE() << "no register " << name;
-        return 0;
-    }
-    int32_t Bit(const std::string& name) const {
-        for (size_t i = 0; i < Chip.IOBits.size(); ++i)
-            if (Chip.IOBits[i].Name == name) return static_cast<int32_t>(i);
-        ADD_FAILURE() << "no bit " << name;
-        return -1;
-    }
-    int32_t Pin(const std::string& portBit) const {
-        const TCustomPins& pins = Loaded.Components.Pins;
-        for (int32_t p = 0; p < pins.Count(); ++p)
-            if (pins.Pins[p].PortBit == portBit) return p;
-        ADD_FAILURE() << "no pin " << portBit;
-        return -1;
-    }
-    // The user's edits, as a window makes them.
-    void Set(const std::string& name, uint8_t value) {
-        Chip.SRAM.Values[Address(name)] = value;
-        Debug->Refresh();
-    }
-    void SetBit(const std::string& name, bool value) {
-        Chip.SetIOBit(Bit(name), value);
-        Debug->Refresh();
-    }
-    uint8_t Get(const std::string& name) const { return Chip.SRAM.Values[Address(name)]; }
-    bool GetBit(const std::string& name) const { return Chip.GetIOBit(Bit(name)); }
-    uint64_t Cycles() { return Debug->CPU().Cycles; }
-    // Single-cycle steps (NOPs) until the cycle count reaches cycle.
-    void RunTo(uint64_t cycle) {
-        while (Cycles() < cycle) Debug->InstructionStep();
-    }
-};
-
-class Peripherals : public ::testing::TestWithParam<bool> {
-protected:
-    TMessageContext messages;
-    TMessageScope scope{messages};
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+class Peripherals : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false), test::PathName);
 
 // ---- the pin hub and the ports -------------------------------------------------------
 
@@ -354,31 +294,6 @@ TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTime
 
 // ---- whole programs on the three chips ------------------------------------------------
 
-struct TChipProgram {
-    const char* Chip;
-    const char* Mcu;
-};
-const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
-
-// f(chip, program) for the program of programs/ built for each of the three chips.
-template <class F>
-void ForEachChip(const char* file, F f) {
-    TMessageContext messages;
-    TMessageScope scope(messages);
-    for (const TChipProgram& c : chips) {
-        SCOPED_TRACE(c.Chip);
-        f(c, test::BuildAvrProgram(file, c.Mcu));
-    }
-}
-
-// Runs the program to its end with the run loop.
-void RunToEnd(TBench& b, const test::TAvrProgram& program) {
-    b.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
-    b.Debug->CycleLimit = 1000000;
-    b.Debug->Run();
-    ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
-}
-
 // Counts every call a view gets.
 struct TCountingView : TDbgView {
     int Calls = 0;
@@ -387,6 +302,7 @@ struct TCountingView : TDbgView {
 };
 
 void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
+    test::ExpectSameAnalogModels(*a.Models, *b.Models, where);
     const auto& pa = a.Models->Pins.Pins;
     const auto& pb = b.Models->Pins.Pins;
     ASSERT_EQ(pa.size(), pb.size());
@@ -414,20 +330,17 @@ void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
 }
 
 // The fast path against the reference, instruction by instruction, with the user's edits
-// mixed in: the same data space, pins and model states. A view in every slot is called
-// by the edits' refreshes, never by a step.
-TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
-    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+// (edit(bench, step) on both before each step) mixed in: the same data space, pins and
+// model states. A view in every slot is called by the edits' refreshes, never by a step.
+template <class Edit>
+void CompareInLockstep(const char* file, Edit edit) {
+    ForEachChip(file, [&](const TChipProgram& c, const test::TAvrProgram& program) {
         TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
         std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
         for (size_t s = 0; s < views.size(); ++s) fast.Debug->Attach(static_cast<TDbgSlot>(s), views[s]);
-        const int32_t userPin = fast.Pin("PD6");
         int steps = 0;
         while (reference.Debug->CPU().PC != program.StopWord && !reference.Debug->StoppedByError) {
-            if (steps % 997 == 500)
-                for (TBench* b : {&fast, &reference}) b->Models->Pins.SetPinLevel(userPin, steps / 997 % 2);
-            if (steps % 1499 == 700)
-                for (TBench* b : {&fast, &reference}) b->Set("OCR1AL", static_cast<uint8_t>(steps));
+            for (TBench* b : {&fast, &reference}) edit(*b, steps);
             int calls = 0;
             for (const TCountingView& view : views) calls -= view.Calls;
             fast.Debug->InstructionStep();
@@ -444,6 +357,27 @@ TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
         }
         EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
         EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
+    });
+}
+
+TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
+    CompareInLockstep("timers.c", [](TBench& b, int step) {
+        if (step % 997 == 500) b.Models->Pins.SetPinLevel(b.Pin("PD6"), step / 997 % 2);
+        if (step % 1499 == 700) b.Set("OCR1AL", static_cast<uint8_t>(step));
+    });
+}
+
+// The ADC's input moves between steps; a stopwatch stops now and then and restarts after
+// the windows were updated.
+TEST(PeripheralLockstep, AnalogProgramOnEveryChip) {
+    CompareInLockstep("analog.c", [](TBench& b, int step) {
+        if (step == 0) {
+            TStopwatch& stopwatch = b.Models->ProcessTime.Stopwatches[1];
+            stopwatch.StopEnable = stopwatch.ClearAfterStop = true;
+            stopwatch.StopCycles = 777;
+        }
+        if (step % 53 == 7) b.Models->ADC.Input = step * 37 % 1024;
+        if (step % 211 == 100) b.Debug->Refresh();
     });
 }
 
@@ -464,6 +398,46 @@ TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
             EXPECT_EQ(result[7], 0x5A);   // one instruction later: the new one
         }
     });
+}
+
+// INT0 driven by the program's own pin: two low pulses under each sense control, then a
+// low level the third entry ends. ISC 1 means any change on the ATMega163 and is reserved
+// on the other two. The comparator sees six toggles of its positive input; the ADC
+// converts the input right-adjusted, then left-adjusted.
+TEST(PeripheralPrograms, AnalogCountsOnEveryChip) {
+    ForEachChip("analog.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const bool mega163 = std::string(c.Chip) == "ATMega163";
+        const bool adc = std::string(c.Chip) != "AT90S2313";
+        for (bool fast : {true, false}) {
+            TBench b(c.Chip, fast, program.Hex);
+            b.Models->ADC.Input = 700;
+            RunToEnd(b, program);
+            const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
+            EXPECT_EQ(result[0], 2);                 // falling edges
+            EXPECT_EQ(result[1], 2);                 // rising edges
+            EXPECT_EQ(result[2], mega163 ? 4 : 0);   // any change, or reserved
+            EXPECT_EQ(result[3], 3);                 // low level
+            EXPECT_EQ(result[4], 6);
+            EXPECT_EQ(result[5], 0);
+            EXPECT_EQ(result[6] | result[7] << 8, adc ? 700 : 0);
+            EXPECT_EQ(result[8] | result[9] << 8, adc ? 700 << 6 : 0);
+        }
+    });
+}
+
+// The flag cleared on entry is set again by the low pin in the next cycle; the run loop
+// must see it although the handler reaches no I/O that would make the models catch up.
+TEST(PeripheralPrograms, LowLevelInterruptReentersAsOnTheReferencePath) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const test::TAvrProgram program = test::BuildAvrProgram("level_storm.S");
+    TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
+    RunToEnd(fast, program);
+    RunToEnd(reference, program);
+    // Once after LDI, then after each of the loop's 2 x 100 instructions.
+    EXPECT_EQ(reference.Chip.SRAM.Values[program.Result], 201);
+    EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values);
+    EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
 }
 
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AvrPrograms.h"
+#include "PeripheralBench.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/InstructionSet.h"
@@ -720,6 +720,8 @@ void CompareTraces(const std::string& file, bool withSource, TDbgSlot slot) {
             ASSERT_EQ(pa[p].Level, pb[p].Level) << file << " pin " << p << " step " << steps;
             ASSERT_EQ(pa[p].Driver, pb[p].Driver) << file << " pin " << p << " step " << steps;
         }
+        test::ExpectSameAnalogModels(*fast.Models, *reference.Models, file + " step " + std::to_string(steps));
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
     EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << file;

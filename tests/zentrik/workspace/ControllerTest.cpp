@@ -234,6 +234,23 @@ TEST_F(ControllerTest, CloseAsksForEveryChangedPageInTabOrder) {
     EXPECT_EQ(rig_.Tabs.SelectedTab, 0);
 }
 
+TEST_F(ControllerTest, SavingAndClosingTakeBackAFragmentBeingPlacedFirst) {
+    const std::pair<const char*, std::function<void(TController&)>> commands[] = {
+        {"Save", [](TController& c) { c.Save(); }},
+        {"SaveAll", [](TController& c) { c.SaveAll(); }},
+        {"CloseQuery", [](TController& c) { c.CloseQuery(); }},
+        {"ClosePage", [](TController& c) { c.ClosePage(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        OpenProject();
+        command(rig_.Controller);
+        const auto calls = CallsOf("editor.");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), "editor.CancelPlacement");
+    }
+}
+
 TEST_F(ControllerTest, CloseProjectAnsweredNoChangesNothing) {
     OpenProject(3);
     rig_.Ui.Yes = false;
@@ -307,6 +324,22 @@ TEST_F(ControllerTest, ChipSelectionAndEnableDisableMarkThePageChanged) {
     EXPECT_EQ(CallsOf("family.").size(), 2u);
 }
 
+TEST_F(ControllerTest, EnvironmentOptionsNeedAProjectAndRepaintAfterwards) {
+    struct TCountingDialog : IModalDialog {
+        void Execute() override { ++Shown; }
+        int Shown = 0;
+    } dialog;
+    rig_.Controller.BindEnvironmentOptions(&dialog);
+    rig_.Controller.EnvironmentOptions();
+    EXPECT_EQ(dialog.Shown, 0);
+    OpenProject();
+    refreshes_.Count = 0;
+    rig_.Controller.EnvironmentOptions();
+    EXPECT_EQ(dialog.Shown, 1);
+    EXPECT_EQ(CallsOf("editor."), std::vector<std::string>{"editor.Paint"});
+    EXPECT_GT(refreshes_.Count, 0);
+}
+
 TEST_F(ControllerTest, ToggleViewIsRefusedDuringADragAndWithoutAProject) {
     OpenProject();
     rig_.Controller.Mode = TController::kDragging;
@@ -350,11 +383,11 @@ TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     EXPECT_EQ(rig_.Ui.PrintDialogs, 2);
 }
 
-// An interrupt-vector item enters its name as a macro, only where the algorithm may change.
-TEST_F(ControllerTest, AnInterruptVectorGoesInOnlyWhereTheAlgorithmMayChange) {
+// An interrupt-vector item or a cliche enters its text, only where the algorithm may change.
+TEST_F(ControllerTest, EnteredTextGoesInOnlyWhereTheAlgorithmMayChange) {
     test::TRecordingSink sink;
     rig_.Messages.Sink = &sink;
-    rig_.Controller.EnterInterruptVector("INT0");
+    rig_.Controller.EnterText("INT0", true);
     EXPECT_EQ(sink.Beeps, 1);
     OpenProject();
     struct TCase {
@@ -370,7 +403,7 @@ TEST_F(ControllerTest, AnInterruptVectorGoesInOnlyWhereTheAlgorithmMayChange) {
         rig_.Controller.View = c.View;
         rig_.Calls.clear();
         sink.Beeps = 0;
-        rig_.Controller.EnterInterruptVector("INT0");
+        rig_.Controller.EnterText("INT0", true);
         EXPECT_EQ(CallsOf("editor.EnterText"), c.Entered ? std::vector<std::string>{"editor.EnterText INT0 macro"}
                                                          : std::vector<std::string>{});
         EXPECT_EQ(sink.Beeps, c.Entered ? 0 : 1);

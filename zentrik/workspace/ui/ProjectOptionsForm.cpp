@@ -1,8 +1,8 @@
 #include "ProjectOptionsForm.h"
 
 #include "zentrik/chip/Chip.h"
+#include "zentrik/workspace/MessageContext.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -210,7 +210,7 @@ void TProjectOptionsForm::ShowPicture() {
 
 void TProjectOptionsForm::Apply() {
     if (!selector_.Apply()) {
-        QApplication::beep();
+        Beep();
         return;
     }
     TCustomCPU& cpu = chip_.Components.CPU;
