@@ -1,19 +1,41 @@
 #include "AlgorithmAVRForm.h"
 
 #include "zentrik/chip/Chip.h"
+#include "zentrik/chip/GeneratorChipFiles.h"
+#include "zentrik/chip/ProjectOptions.h"
 #include "zentrik/workspace/AlgorithmTools.h"
+#include "zentrik/workspace/Controller.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/OutputType.h"
+#include "zentrik/workspace/Ui.h"
 #include "zentrik/workspace/Version.h"
+#include "common/CodePage.h"
 #include "common/IniFile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 
 namespace zk {
 
-TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip)
-    : TAlgorithmForm(ui, tools), chip_(chip) {
+TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db,
+                                     TLineClipboard& clipboard, IOutputTypeSettings& outputType)
+    : TAlgorithmForm(ui, tools), chip_(chip), db_(db), outputType_(outputType), web_(db.CurrentPageVar()),
+      dataTable_(db, scanner_, expression_, chip.Model, clipboard),
+      compiler_(chip, db, scanner_, expression_, dataTable_, web_, compilerHost_), setters_(chip),
+      debugHost_(*this, db), debug_(chip, debugHost_) {
+    AttachSetters(setters_, compiler_, chip_, db_);
+    // The interrupt-vector items follow every chip load as the setter pages do.
+    chip_.SetLoadedHook([this] {
+        setters_.UpdateForChip();
+        windows_->ChipLoaded();
+    });
+    db_.ObjectHook = [this](TEObj& object) { ConvertObject(object); };
     participants_ = {
         {[this](TIniFile& ini) { ini.WriteString("Chip", "Type", chip_.GetChipName()); },
          [this](const TIniFile& ini) { SetChipName(ini.ReadString("Chip", "Type", {})); }},
+        {[this](TIniFile& ini) { SaveEEMacroOptions(ini, eeOptions_); },
+         [this](const TIniFile& ini) { LoadEEMacroOptions(ini, eeOptions_); }},
         View(TDbgSlot::Processor),
         {[this](TIniFile& ini) { chip_.Components.CPU.SaveToIni(ini); },
          [this](const TIniFile& ini) { chip_.Components.CPU.LoadFromIni(ini); }},
@@ -46,7 +68,10 @@ void TAlgorithmAVRForm::SetLanguage(char letter) {
     } else if (letter == 'R') {
         tools_.SetText(TComponent::InterruptVectorsMenu, "Прерывания");
         tools_.SetText(TComponent::TemplatesMenu, "Шаблоны...");
+    } else {
+        return;
     }
+    setters_.SetLanguage(letter);
 }
 
 void TAlgorithmAVRForm::SaveProjectIni(TIniFile& ini) {
@@ -55,6 +80,41 @@ void TAlgorithmAVRForm::SaveProjectIni(TIniFile& ini) {
 
 void TAlgorithmAVRForm::LoadProjectIni(const TIniFile& ini) {
     for (const TParticipant& participant : participants_) participant.Load(ini);
+}
+
+void TAlgorithmAVRForm::ExecuteCompiler() {
+    compiler_.SetOutputType(static_cast<TOutputType>(ReadOutputType(outputType_)));
+    compiler_.SetEEMacroOptions(eeOptions_.WaitEEWEBefore, eeOptions_.LockGlobalInterrupt);
+    compiler_.Compile(controller_ && controller_->Mode == TController::kMonitor);
+}
+
+void TAlgorithmAVRForm::OpenSimulator() {
+    try {
+        debug_.Start();
+    } catch (const std::invalid_argument& error) {
+        // A chip the simulator cannot take: the run command shows nothing further.
+        ui_.ShowError(error.what());
+        throw;
+    }
+    for (const std::string& message : debug_.BindMessages) ui_.ShowError(message);
+}
+
+bool TAlgorithmAVRForm::CheckChipDefined() {
+    if (!chip_.GetChipName().empty()) return true;
+    return !windows_->ShowChipPage().Cancelled;
+}
+
+void TAlgorithmAVRForm::GenerateChipFile() {
+    const auto description = ui_.ChooseFile(TFileDialog::ChipDescription, {});
+    if (!description) return;
+    try {
+        TGeneratorChipFile generator;
+        generator.GenerateFile(*description, std::filesystem::path(*description).replace_extension(".Chp"));
+    } catch (const std::exception& error) {
+        ui_.ShowError(error.what());
+        return;
+    }
+    ui_.ShowInformation("Ok");
 }
 
 void TAlgorithmAVRForm::SetChipName(const std::string& name) {
@@ -71,6 +131,39 @@ std::vector<std::string> TAlgorithmAVRForm::InterruptVectorNames() const {
     const size_t n = std::min(vectors.size(), static_cast<size_t>(TChip::kMaxVectors));
     for (size_t i = 0; i < n; ++i) names.push_back(vectors[i].Name);
     return names;
+}
+
+void TAlgorithmAVRForm::TCompilerHost::ShowErrorObject(const TCompileErrorPlace& place) {
+    if (form_.controller_ && place.Page)
+        form_.controller_->ShowErrorObject(*place.Page, place.AlgorithmView ? 1 : 0, place.ObjectOffset, place.Caret,
+                                           place.LinkError);
+}
+
+void TAlgorithmAVRForm::TDebugHost::SetDebugState(TDebugState state) {
+    TAlgorithmTools& tools = form_.tools_;
+    switch (state) {
+    case TDebugState::Stopped: tools.SetDebugRunning(false, form_.CanTraceOver()); break;
+    case TDebugState::Running: tools.SetDebugRunning(true, false); break;
+    case TDebugState::Error: tools.DebugResetAndStopPoints(); break;
+    }
+}
+
+void TAlgorithmAVRForm::TDebugHost::ProcessMessages() {
+    // An idle pump costs microseconds, a batch of steps about as much: pump by time.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump_ < form_.PumpInterval) return;
+    lastPump_ = now;
+    form_.windows_->ProcessMessages();
+}
+
+void TAlgorithmAVRForm::TDebugHost::ShowExecutionPoint(const TStatement& statement, bool error) {
+    TController* controller = form_.controller_;
+    if (!controller) return;
+    TPg* page = statement.Page >= 1 && statement.Page <= db_.PageCount() ? db_.Page(statement.Page - 1) : nullptr;
+    if (page)
+        controller->ShowExecutionPoint(statement.Element, *page, error);
+    else
+        controller->Editor().ClearExecutionPoint();
 }
 
 } // namespace zk

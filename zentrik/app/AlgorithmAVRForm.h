@@ -1,7 +1,17 @@
 #pragma once
+#include "zentrik/chip/AVRDataTable.h"
+#include "zentrik/chip/AVRSetterForm.h"
+#include "zentrik/chip/ClicheMacro.h"
+#include "zentrik/chip/Compiler.h"
 #include "zentrik/simulator/Debug.h"
+#include "zentrik/simulator/RecordWalk.h"
 #include "zentrik/workspace/AlgorithmForm.h"
+#include "zentrik/workspace/Expression.h"
+#include "zentrik/workspace/Web.h"
+#include "zentrik/workspace/XStr.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,23 +19,65 @@
 namespace zk {
 
 class TChip;
+class TController;
+class TDB;
+class IOutputTypeSettings;
+struct TLineClipboard;
 
-// The AVR family: the program title, the chip selection and the project sections of the
-// desktop file. Compiling, simulating and the hardware answer as the base until they come.
+// The windows the AVR operations open; the main window supplies them.
+class IAVRWindows {
+public:
+    virtual ~IAVRWindows() = default;
+    // The compiling window: 0 shows it, 100 closes it.
+    virtual void CompilingProgress(int percent) = 0;
+    // The project options on their chip page, modal.
+    struct TChipChoice {
+        bool Changed = false;
+        bool Cancelled = true;
+    };
+    virtual TChipChoice ShowChipPage() = 0;
+    // Runs the waiting events, user input included (Stop must reach a run).
+    virtual void ProcessMessages() = 0;
+    // A chip was loaded or unloaded.
+    virtual void ChipLoaded() = 0;
+};
+
+// The AVR family: compiling, the simulator, the chip selection and the project sections
+// of the desktop file. The programmer and the monitor answer as the base until they come.
 class TAlgorithmAVRForm : public TAlgorithmForm {
 public:
-    TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip);
+    // Clipboard is the line clipboard the data table shares with the other line editors;
+    // every compile reads the output type the environment options store.
+    TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chip, TDB& db, TLineClipboard& clipboard,
+                      IOutputTypeSettings& outputType);
+
+    // The controller shows the failing place and the execution point; the windows
+    // give the compiling window, the chip page and the message pump.
+    void BindController(TController& controller) { controller_ = &controller; }
+    void BindWindows(IAVRWindows* windows) { windows_ = windows ? windows : &noWindows_; }
 
     // "Zentrik for AVR. Version 4.0": the version text written into page files.
     static std::string PageVersionText();
 
     void SetLanguage(char letter) override;
+    void RunSimulator() override { debug_.Run(); }
+    void StopSimulator() override { debug_.Stop(); }
+    void TraceIntoSimulator() override { debug_.TraceInto(); }
+    void TraceOverSimulator() override { debug_.TraceOver(); }
+    void TraceOutSimulator() override { debug_.TraceOut(); }
+    void GenerateChipFile() override;
     void SaveProjectIni(TIniFile& ini) override;
     void LoadProjectIni(const TIniFile& ini) override;
+    void ConvertObject(TEObj& object) override { TAVRSetterForm::UpdateSetterRecord(object); }
+    void ExecuteCompiler() override;
+    void ResetSimulator() override { debug_.ResetAndShow(); }
     // Without the port library no chip can be reached.
     bool CanRunWithChip() override { return false; }
     bool CanRunWithMonitorChip() override { return false; }
-    std::string GetCompileReport() override { return {}; }
+    std::string GetCompileReport() override { return compiler_.ResultText(); }
+    void OpenSimulator() override;
+    void CloseSimulator() override { debug_.Finish(); }
+    bool SelectChipType() override { return windows_->ShowChipPage().Changed; }
     void SetChipName(const std::string& name) override;
     std::string GetChipName() override;
     std::string GetProgramTitle() override { return "Zentrik for AVR"; }
@@ -41,9 +93,19 @@ public:
         views_ = std::move(views);
         clearSymbols_ = std::move(clearSymbols);
     }
+    bool CheckChipDefined() override;
+    bool CanTraceOver() override { return debug_.PCInAlgorithm(); }
 
-    // Names of the chip's interrupt vectors, in table order (at most 60).
+    // Names of the chip's interrupt vectors, in table order (at most 60); none without a chip.
     std::vector<std::string> InterruptVectorNames() const;
+
+    TEEMacroOptions& EEMacroOptions() { return eeOptions_; }
+    TDebug& Debug() { return debug_; }
+    TCompiler& Compiler() { return compiler_; }
+    // The end of the variables of the last build, for the processor window.
+    int32_t StackLimit() const { return stackLimit_; }
+    // The message pump runs at most this often during a run.
+    std::chrono::milliseconds PumpInterval{15};
 
 private:
     // One section owner of the desktop file, called in this order for saving and loading.
@@ -53,10 +115,60 @@ private:
     };
     TParticipant View(TDbgSlot slot);
 
+    class TCompilerHost final : public ICompilerHost {
+    public:
+        explicit TCompilerHost(TAlgorithmAVRForm& form) : form_(form) {}
+        void Progress(int percent) override { form_.windows_->CompilingProgress(percent); }
+        bool SelectChip() override { return form_.CheckChipDefined(); }
+        void ShowErrorObject(const TCompileErrorPlace& place) override;
+        void SetStackLimit(int32_t address) override { form_.stackLimit_ = address; }
+
+    private:
+        TAlgorithmAVRForm& form_;
+    };
+
+    // The menus follow the run, the execution point goes to the editor.
+    class TDebugHost final : public TRecordWalk {
+    public:
+        TDebugHost(TAlgorithmAVRForm& form, TDB& db) : TRecordWalk(db), form_(form), db_(db) {}
+        void SetDebugState(TDebugState state) override;
+        void ProcessMessages() override;
+        void ShowExecutionPoint(const TStatement& statement, bool error) override;
+
+    private:
+        TAlgorithmAVRForm& form_;
+        TDB& db_;
+        std::chrono::steady_clock::time_point lastPump_{};
+    };
+
+    class TNoWindows final : public IAVRWindows {
+    public:
+        void CompilingProgress(int) override {}
+        TChipChoice ShowChipPage() override { return {}; }
+        void ProcessMessages() override {}
+        void ChipLoaded() override {}
+    };
+
+    TChip& chip_;
+    TDB& db_;
+    IOutputTypeSettings& outputType_;
+    TNoWindows noWindows_;
+    IAVRWindows* windows_ = &noWindows_;
+    TController* controller_ = nullptr;
+    TXStr scanner_;
+    TExpression expression_{scanner_};
+    TWeb web_;
+    TAVRDataTable dataTable_;
+    TCompilerHost compilerHost_{*this};
+    TCompiler compiler_;
+    TAVRSetterForm setters_;
+    TDebugHost debugHost_;
+    TDebug debug_;
+    TEEMacroOptions eeOptions_;
+    int32_t stackLimit_ = 0;
     std::vector<TParticipant> participants_;
     std::function<TDbgView*(TDbgSlot)> views_;
     std::function<void()> clearSymbols_;
-    TChip& chip_;
 };
 
 } // namespace zk

@@ -5,6 +5,7 @@
 #include "PageViewer.h"
 #include "StatusPanel.h"
 #include "ToolIcons.h"
+#include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/workspace/DB.h"
@@ -317,7 +318,14 @@ void TMainWindow::BuildMenus() {
     Item(C::AsOperatorAsMacroMenu, object, QKeySequence(Qt::Key_F2), [&c] { c.ToggleAsMacro(); });
     Item(C::LongBranchMenu, object, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J), [&c] { c.ToggleLongBranch(); });
     interruptMenu_ = SubMenu(C::InterruptVectorsMenu, object);
-    connect(interruptMenu_, &QMenu::aboutToShow, this, [this] { FillInterruptVectors(); });
+    for (int i = 0; i < TChip::kMaxVectors; ++i) {
+        QAction* item = interruptMenu_->addAction(QString());
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, item] {
+            const std::string name = item->data().toByteArray().toStdString();
+            Command([this, &name] { controller_->EnterText(name, true); });
+        });
+    }
 
     auto* run = SubMenu(C::RunMenu, nullptr);
     Item(C::CompileMenu, run, QKeySequence(Qt::CTRL | Qt::Key_F9), [&c] { c.Compile(); });
@@ -423,10 +431,21 @@ void TMainWindow::BuildPopup() {
 }
 
 void TMainWindow::FillInterruptVectors() {
-    interruptMenu_->clear();
-    for (const std::string& name : family_->InterruptVectorNames())
-        interruptMenu_->addAction(FromCore(name), this,
-                                  [this, name] { Command([this, &name] { controller_->EnterInterruptVector(name); }); });
+    if (!interruptMenu_) return;
+    const std::vector<std::string> names = family_->InterruptVectorNames();
+    const QList<QAction*> items = interruptMenu_->actions();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const bool used = i < static_cast<qsizetype>(names.size());
+        const std::string name = used ? names[static_cast<size_t>(i)] : std::string();
+        items[i]->setText(FromCore(name));
+        items[i]->setData(QByteArray::fromStdString(name));
+        items[i]->setVisible(used);
+    }
+}
+
+void TMainWindow::BindProjectOptions(std::function<void()> show) {
+    for (C item : {C::ProjectOptionsMenu, C::ProjectOptionsPopUpMenu})
+        connect(Action(item), &QAction::triggered, this, [this, show] { Command(show); });
 }
 
 void TMainWindow::ShowLayout(bool debug) {

@@ -79,6 +79,11 @@ public:
     void ShowHelp();
     // Writes AutoLoad and Language; only at exit.
     void WriteSettings();
+    // The project options of the menu and the pop-up menu.
+    void BindProjectOptions(std::function<void()> show);
+    // The interrupt-vector items: the loaded chip's vector names, the rest hidden.
+    void FillInterruptVectors();
+    QMenu& InterruptVectorMenu() { return *interruptMenu_; }
 
     // IMainWindow
     std::string ReadSettings() override;
@@ -124,7 +129,6 @@ private:
     void BuildDebugMenus();
     void BuildToolBars();
     void BuildPopup();
-    void FillInterruptVectors();
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
     void ShowLayout(bool debug);
     void ClampToScreen();

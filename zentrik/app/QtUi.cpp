@@ -15,8 +15,23 @@ namespace zk {
 
 namespace {
 
+// A box breaks its text at "\r\n"; a lone "\r" (text 9 ends "\r\r\n") is dropped.
+QString BoxText(const std::string& text) {
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r') lines += text[i];
+    return FromCore(lines);
+}
+
+// "Name|*.ext" as Qt writes a filter: "Name (*.ext)".
+QString DialogFilter(const char* spec) {
+    const QString text = QString::fromLatin1(spec);
+    const QString name = text.section('|', 0, 0);
+    return name.contains('(') ? name : name + " (" + text.section('|', 1, 1) + ")";
+}
+
 int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, QStringLiteral("Zentrik"), FromCore(text), buttons, parent);
+    QMessageBox box(icon, QStringLiteral("Zentrik"), BoxText(text), buttons, parent);
     return box.exec();
 }
 
@@ -34,7 +49,7 @@ IUi::TAnswer TQtUi::AskOkNoCancel(const std::string& text) {
 
 std::optional<std::string> TQtUi::ChooseFile(TFileDialog dialog, const std::string& start) {
     const TFileDialogSpec& spec = FileDialogSpec(dialog);
-    const QString filter = QString::fromLatin1(spec.Filter).section('|', 0, 0);
+    const QString filter = DialogFilter(spec.Filter);
     QString folder = start.empty() ? QString::fromStdString(startFolder_()) : QString::fromStdString(start);
     if (folder.isEmpty()) folder = QDir::homePath();
     QFileDialog box(parent_, QString(), folder, filter);
@@ -51,7 +66,7 @@ void TQtUi::ShowMessage(const std::string& text) { Ask(parent_, QMessageBox::NoI
 void TQtUi::ShowInformation(const std::string& text) { Ask(parent_, QMessageBox::Information, text, QMessageBox::Ok); }
 
 bool TQtUi::AskYesNo(const std::string& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Zentrik"), FromCore(text),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Zentrik"), BoxText(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     if (parent_) {
         // The top-left corner 100 pixels left of and above the window's centre.

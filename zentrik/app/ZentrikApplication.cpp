@@ -1,5 +1,7 @@
 #include "ZentrikApplication.h"
 
+#include "zentrik/workspace/ui/ProjectOptionsForm.h"
+
 #include <QApplication>
 
 #include <filesystem>
@@ -15,20 +17,38 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     });
     ui_ = ui ? ui : qtUi_.get();
     messages_.Sink = window_.get();
-    family_ = std::make_unique<TAlgorithmAVRForm>(*ui_, tools_, chip_);
+    family_ = std::make_unique<TAlgorithmAVRForm>(*ui_, tools_, chip_, db_, lineClipboard_, outputTypeSettings_);
     db_.SetVersionString(TAlgorithmAVRForm::PageVersionText());
-    db_.ObjectHook = [this](TEObj& object) { family_->ConvertObject(object); };
     controller_ = std::make_unique<TController>(db_, *ui_, *window_, *window_, *family_, tools_, *window_);
+    family_->BindController(*controller_);
+    tools_.ClearExecutionPoint = [this] { controller_->Editor().ClearExecutionPoint(); };
     options_ = std::make_unique<TEnviromentOptions>(*family_, page_, db_, outputTypeSettings_);
     search_ = std::make_unique<TObjectSearch>(*ui_);
     tools_.SetSink(window_.get());
     window_->Bind(*controller_, *family_, *ui_, db_, page_, {*options_, *search_, templates_},
                   [this]() -> QPrinter& { return qtUi_->Printer(); });
+    avrWindows_ = std::make_unique<TAVRWindows>(*window_, chip_, *family_);
+    family_->BindWindows(avrWindows_.get());
+    TProjectOptionsForm& options = avrWindows_->ProjectOptions();
+    // The chip stays while a simulation holds it.
+    options.CanChangeChip = [this] {
+        return controller_->Mode != TController::kSimulating && controller_->Mode != TController::kMonitor;
+    };
+    options.MarkChanged = [this] {
+        if (controller_->IsOpen()) db_.SetChanged(true);
+    };
+    window_->BindProjectOptions([this] {
+        if (!controller_->IsOpen()) return;
+        avrWindows_->ProjectOptions().ShowChipPage();
+        controller_->UpdateMenus();
+    });
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
 
 TZentrikApplication::~TZentrikApplication() {
+    family_->BindWindows(nullptr);
+    tools_.ClearExecutionPoint = nullptr;
     tools_.SetSink(nullptr);
     messages_.Sink = nullptr;
 }

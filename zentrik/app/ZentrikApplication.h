@@ -1,4 +1,5 @@
 #pragma once
+#include "AVRWindows.h"
 #include "AlgorithmAVRForm.h"
 #include "MainWindow.h"
 #include "QtUi.h"
@@ -7,6 +8,7 @@
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/EStr.h"
 #include "zentrik/workspace/EnviromentOptions.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/Search.h"
@@ -31,6 +33,7 @@ public:
     TMainWindow& Window() { return *window_; }
     TController& Controller() { return *controller_; }
     TAlgorithmAVRForm& Family() { return *family_; }
+    TAVRWindows& AVRWindows() { return *avrWindows_; }
     TAlgorithmTools& Tools() { return tools_; }
     TDB& DB() { return db_; }
     TChip& Chip() { return chip_; }
@@ -54,6 +57,8 @@ private:
     TMessageContext messages_;
     TMessageScope scope_{messages_};
     TDB db_;
+    // Shared by every line editor: the data table's cells and the page's lines.
+    TLineClipboard lineClipboard_;
     TAlgorithmTools tools_;
     TColorSettings colorSettings_;
     TWPage page_{colorSettings_};
@@ -68,6 +73,7 @@ private:
     std::unique_ptr<TEnviromentOptions> options_;
     std::unique_ptr<TObjectSearch> search_;
     std::unique_ptr<TController> controller_;
+    std::unique_ptr<TAVRWindows> avrWindows_;
 };
 
 } // namespace zk

@@ -56,8 +56,8 @@ public:
     TAlgorithmForm(IUi& ui, TAlgorithmTools& tools) : ui_(ui), tools_(tools) {}
 
     char Language() const { return language_; }
-    // A window whose captions follow the language (the search and environment options
-    // dialogs): called at every switch.
+    // A window whose captions follow the language (the search, environment options and
+    // project options dialogs): called at every switch.
     void FollowLanguage(std::function<void(char)> follower) { followers_.push_back(std::move(follower)); }
 
     // Stores the letter ('E' or 'R') and switches the captions and the message tables.

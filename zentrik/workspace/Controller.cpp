@@ -599,10 +599,6 @@ void TController::EditorKey(const std::function<void(IAlgorithmView&)>& action) 
     UpdateMenus();
 }
 
-void TController::EnterInterruptVector(const std::string& name) {
-    EditorKey([&name](IAlgorithmView& v) { v.EnterText(name, true); });
-}
-
 void TController::EnterText(const std::string& text, bool macro) {
     if (!CanEdit() || View != 1) {
         Beep();

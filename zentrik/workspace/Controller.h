@@ -162,8 +162,8 @@ public:
     void ShowCursorObject();
     // The editor's own keys of the keyboard map: a project open, View 1 and Mode 0.
     void EditorKey(const std::function<void(IAlgorithmView&)>& action);
-    void EnterInterruptVector(const std::string& name);
-    // Text inserted at the editor's caret, in macro form when asked (the cliche window): only
+    // Text inserted at the editor's caret, in macro form when asked (the cliche window, the
+    // interrupt-vector items): only
     // where the algorithm can be edited (a project open, Mode 0, the algorithm view); a beep
     // elsewhere.
     void EnterText(const std::string& text, bool macro);

@@ -9,6 +9,7 @@ const TFileDialogSpec& FileDialogSpec(TFileDialog dialog) {
         {"Project algorithms (*.alp)|*.alp", "alp", true},
         {"Algorithms (*.alg)|*.alg", "alg", true},
         {"Metafiles (*.wmf)|*.wmf", "wmf", true},
+        {"Base TXT|*.txt", "txt", false},
     };
     return specs[static_cast<int>(dialog)];
 }

@@ -5,7 +5,7 @@
 namespace zk {
 
 // File dialogs of the file commands.
-enum class TFileDialog { OpenProject, Open, SaveProject, Save, Metafile };
+enum class TFileDialog { OpenProject, Open, SaveProject, Save, Metafile, ChipDescription };
 
 struct TFileDialogSpec {
     const char* Filter;

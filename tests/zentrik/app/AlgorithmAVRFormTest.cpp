@@ -1,9 +1,12 @@
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
+#include "tests/zentrik/workspace/StoredOutputType.h"
 
 #include "zentrik/app/AlgorithmAVRForm.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/AlgorithmTools.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/EStr.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "common/CodePage.h"
 #include "common/IniFile.h"
@@ -23,7 +26,10 @@ protected:
     TAlgorithmTools tools_;
     TCollectedDiagnostics diagnostics_;
     TChip chip_{&diagnostics_};
-    TAlgorithmAVRForm form_{ui_, tools_, chip_};
+    TDB db_;
+    TLineClipboard clipboard_;
+    test::TStoredOutputType outputType_;
+    TAlgorithmAVRForm form_{ui_, tools_, chip_, db_, clipboard_, outputType_};
 };
 
 TEST_F(AlgorithmAVRFormTest, TitleVersionAndWhatNeedsNoHardware) {
@@ -34,8 +40,9 @@ TEST_F(AlgorithmAVRFormTest, TitleVersionAndWhatNeedsNoHardware) {
     form_.NewProject();
     EXPECT_TRUE(ui_.Messages.empty());
     // What the AVR family does not supply yet answers as the base.
-    EXPECT_THROW(form_.ExecuteCompiler(), EAbsentOperation);
-    EXPECT_EQ(ui_.Messages, std::vector<std::string>{"Absent \"ExecuteCompiler\""});
+    form_.ResetChip();
+    EXPECT_FALSE(form_.OpenProgrammer());
+    EXPECT_EQ(ui_.Messages, (std::vector<std::string>{"Absent \"Reset Chip\"", "Absent \"OpenProgrammer\""}));
 }
 
 TEST_F(AlgorithmAVRFormTest, TheChipIsSelectedByName) {
@@ -56,13 +63,19 @@ TEST_F(AlgorithmAVRFormTest, ProjectSectionsInTheirOrder) {
     chip_.Components.CPU.ClockFrequency = 8000000;
     TIniFile ini(folder / "p.ini");
     form_.SaveProjectIni(ini);
-    EXPECT_EQ(ini.Text(), "[Chip]\r\nType=AT90S2313\r\n\r\n[CPU]\r\nClock Frequency=8000000\r\nOperating Voltage=0\r\n");
+    EXPECT_EQ(ini.Text(), "[Chip]\r\nType=AT90S2313\r\n\r\n[EEMacroOptions]\r\nWaitEEWEBefore=0\r\n"
+                          "LockGlobalInterrupt=0\r\n\r\n[CPU]\r\nClock Frequency=8000000\r\nOperating Voltage=0\r\n");
 
+    form_.EEMacroOptions().LockGlobalInterrupt = true;
+    form_.SaveProjectIni(ini);
     TChip other(&diagnostics_);
-    TAlgorithmAVRForm reader(ui_, tools_, other);
+    TDB otherDb;
+    TAlgorithmAVRForm reader(ui_, tools_, other, otherDb, clipboard_, outputType_);
     reader.LoadProjectIni(ini);
     EXPECT_EQ(other.GetChipName(), "AT90S2313");
     EXPECT_EQ(other.Components.CPU.ClockFrequency, 8000000);
+    EXPECT_TRUE(reader.EEMacroOptions().LockGlobalInterrupt);
+    EXPECT_FALSE(reader.EEMacroOptions().WaitEEWEBefore);
 }
 
 // Each debug window writes its section where the project file has it.

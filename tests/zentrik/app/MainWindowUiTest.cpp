@@ -5,6 +5,7 @@
 #include "zentrik/app/HelpWindow.h"
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
+#include "zentrik/workspace/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,12 @@ protected:
         window_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
         return *app_;
+    }
+
+    // A modal dialog took the focus; the main window gets it back.
+    void RestoreFocus() {
+        QApplication::setActiveWindow(window_);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     }
 
     fs::path folder_;
@@ -166,10 +174,7 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
         {Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, "editor.ToggleLongBranch"},
         {Qt::Key_F5, Qt::NoModifier, "editor.AddDeleteStopPoint"},
         {Qt::Key_F5, Qt::ControlModifier, "editor.DeleteAllStopPoints"},
-        {Qt::Key_F9, Qt::ControlModifier, "Absent \"ExecuteCompiler\""},
-        {Qt::Key_F9, Qt::NoModifier, "Absent \"ExecuteCompiler\""},
         {Qt::Key_F10, Qt::NoModifier, "Absent \"Reset Chip\""},
-        {Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier, "Absent \"GenerateChipFile\""},
         // Keyboard-map rows.
         {Qt::Key_Insert, Qt::ShiftModifier, "editor.Paste"},
         {Qt::Key_Delete, Qt::ShiftModifier, "editor.Cut"},
@@ -179,13 +184,8 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
         {Qt::Key_Home, Qt::NoModifier, "editor.HomeKey"},
         {Qt::Key_A, Qt::NoModifier, "editor.KeyPress a"},
     };
+    // The simulator's own keys are driven in the simulator's tests.
     const TKey debugging[] = {
-        {Qt::Key_F10, Qt::NoModifier, "Absent \"ResetSimulator\""},
-        {Qt::Key_F9, Qt::NoModifier, "Absent \"RunSimulator\""},
-        {Qt::Key_F2, Qt::NoModifier, "Absent \"StopSimulator\""},
-        {Qt::Key_F7, Qt::NoModifier, "Absent \"TraceIntoSimulator\""},
-        {Qt::Key_F8, Qt::NoModifier, "Absent \"TraceOverSimulator\""},
-        {Qt::Key_F6, Qt::NoModifier, "Absent \"TraceOutSimulator\""},
         {Qt::Key_F5, Qt::NoModifier, "editor.AddDeleteStopPoint"},
         {Qt::Key_Up, Qt::NoModifier, "editor.UpKey"},
     };
@@ -206,6 +206,21 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
                               : TController::kSimulating;
     };
     for (const TKey& key : editing) press(key);
+    // Compile and Run with simulator ask for a chip first; the hidden Generate Chip for a description.
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
+        bool asked = false;
+        QTimer::singleShot(0, &options, [&] {
+            asked = options.isVisible() && options.Pages().currentIndex() == 0;
+            options.reject();
+        });
+        QTest::keyClick(window_, Qt::Key_F9, modifiers);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(controller.Mode, TController::kEditing);
+        RestoreFocus();
+    }
+    QTest::keyClick(window_, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ui_.Dialogs, std::vector<TFileDialog>{TFileDialog::ChipDescription});
     // F12 switches the view and back.
     QTest::keyClick(window_, Qt::Key_F12);
     EXPECT_EQ(controller.View, 0);

@@ -126,12 +126,13 @@ TEST_F(AlgorithmToolsTest, DocumentCommandsComeBackWithTheNextRefresh) {
     EXPECT_FALSE(Enabled(C::OpenMenu));
     EXPECT_FALSE(Enabled(C::FileMenu));
     tools_.UpdateStatusBar({});
-    for (C c : {C::SaveMenu, C::CloseMenu, C::EditMenu, C::CompileToolButton, C::OpenMenu, C::FileMenu})
+    for (C c : {C::SaveMenu, C::CloseMenu, C::EditMenu, C::CompileToolButton, C::OpenMenu, C::FileMenu,
+                C::ProjectOptionsMenu, C::ProjectOptionsPopUpMenu})
         EXPECT_TRUE(Enabled(c));
-    // Dialogs of later parts of the program stay disabled throughout.
-    for (C c : {C::ProjectOptionsMenu, C::UnInstallMenu}) EXPECT_FALSE(Enabled(c));
     for (C c : {C::EnviromentOptionsMenu, C::EnviromentOptionsPopUpmenu, C::AboutMenu, C::TemplatesMenu})
         EXPECT_TRUE(Enabled(c));
+    // The uninstaller comes with a later part of the program and stays disabled throughout.
+    EXPECT_FALSE(Enabled(C::UnInstallMenu));
 }
 
 TEST_F(AlgorithmToolsTest, DebuggingStates) {

@@ -1,5 +1,6 @@
 #include "ControllerFakes.h"
 #include "PageFixtures.h"
+#include "RecordingSink.h"
 #include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/MessageExceptions.h"
@@ -380,6 +381,34 @@ TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     rig_.Controller.Mode = TController::kSimulating;
     rig_.Controller.Print();
     EXPECT_EQ(rig_.Ui.PrintDialogs, 2);
+}
+
+// An interrupt-vector item or a cliche enters its text, only where the algorithm may change.
+TEST_F(ControllerTest, EnteredTextGoesInOnlyWhereTheAlgorithmMayChange) {
+    test::TRecordingSink sink;
+    rig_.Messages.Sink = &sink;
+    rig_.Controller.EnterText("INT0", true);
+    EXPECT_EQ(sink.Beeps, 1);
+    OpenProject();
+    struct TCase {
+        uint8_t Mode, View;
+        bool Entered;
+    };
+    const TCase cases[] = {{TController::kEditing, 1, true},     {TController::kEditing, 0, false},
+                           {TController::kSimulating, 1, false}, {TController::kMonitor, 1, false},
+                           {TController::kDragging, 1, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Mode) << " " << int(c.View));
+        rig_.Controller.Mode = c.Mode;
+        rig_.Controller.View = c.View;
+        rig_.Calls.clear();
+        sink.Beeps = 0;
+        rig_.Controller.EnterText("INT0", true);
+        EXPECT_EQ(CallsOf("editor.EnterText"), c.Entered ? std::vector<std::string>{"editor.EnterText INT0 macro"}
+                                                         : std::vector<std::string>{});
+        EXPECT_EQ(sink.Beeps, c.Entered ? 0 : 1);
+    }
+    rig_.Messages.Sink = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,649 @@
+#include "tests/support/Command.h"
+#include "tests/support/TestFiles.h"
+#include "tests/zentrik/chip/CompilerFixture.h"
+#include "tests/zentrik/workspace/ScriptedUi.h"
+
+#include "zentrik/app/StatusPanel.h"
+#include "zentrik/chip/CustomSetter.h"
+#include "zentrik/app/ZentrikApplication.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/ui/CompilingForm.h"
+#include "zentrik/workspace/ui/ProjectOptionsForm.h"
+#include "common/CodePage.h"
+#include "common/DataDir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the environment options keep the output type.
+const QString kOutputTypeKey = QStringLiteral("General/Type of output file");
+
+using C = TComponent;
+using test::Condition;
+using test::Field;
+using test::Jump;
+using test::Label;
+using test::SkipTest;
+using test::TextHead;
+using test::TextLine;
+using test::Vertex;
+
+// The editor's side of the AVR operations: the error place, the execution point and
+// entered text.
+class TPlaceEditor final : public IAlgorithmView {
+public:
+    struct TError {
+        int Offset, Caret;
+        bool Link;
+        bool operator==(const TError&) const = default;
+    };
+    void ShowError(int offset, int caret, bool link) override { Errors.push_back({offset, caret, link}); }
+    void ShowExecutionPoint(int position, bool error) override { Points.emplace_back(position, error); }
+    void ClearExecutionPoint() override { ++Cleared; }
+    void EnterText(const std::string& text, bool macro) override { Entered.emplace_back(text, macro); }
+
+    std::vector<TError> Errors;
+    std::vector<std::pair<int, bool>> Points;
+    int Cleared = 0;
+    std::vector<std::pair<std::string, bool>> Entered;
+};
+
+std::string Tool(const std::string& name) { return "'" + (fs::path(ZK_TOOLS_BINARY_DIR) / name / name).string() + "'"; }
+
+// The images of a folder: every file but pages, backups and the desktop file.
+std::map<std::string, std::string> Images(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".alp" && extension != ".alg" && extension != ".al~" && extension != ".ini")
+            files[entry.path().filename().string()] = test::ReadFileBytes(entry.path());
+    }
+    return files;
+}
+
+void RemoveImages(const fs::path& folder) {
+    for (const auto& [name, bytes] : Images(folder)) fs::remove(folder / name);
+}
+
+// The record offsets of a page's objects, in order.
+std::vector<int> Offsets(TPg* page) {
+    TEObj object(&page);
+    object.Reload();
+    std::vector<int> offsets;
+    do offsets.push_back(static_cast<int>(object.Offset));
+    while (object.Next());
+    return offsets;
+}
+
+// "key=value" lines of a driver's output.
+std::map<std::string, std::string> Values(const std::string& output) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+}
+
+class AVROperationsUi : public testing::Test {
+protected:
+    AVROperationsUi() : folder_(test::FreshTestFolder()) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
+        project_ = folder_ / "project";
+        fs::create_directories(project_);
+    }
+
+    static QSettings Settings() {
+        return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik"));
+    }
+
+    // A project of a first page and, when given, a second, for Chip; the app opens it.
+    void Open(const test::TTestPage& main, const test::TTestPage& second = {}, const std::string& chip = "ATMega163") {
+        test::WritePage(project_, "main.alp", main);
+        std::string desktop = "[Chip]\r\nType=" + chip + "\r\n";
+        if (!second.empty()) {
+            test::WritePage(project_, "second.alg", second);
+            desktop += "[Pages]\r\nCount=2\r\nPage1=second.alg\r\n";
+        }
+        test::WriteFileBytes(project_ / "main.ini", desktop);
+        Settings().setValue("General/AutoLoad", QString::fromStdString((project_ / "main.alp").string()));
+        Start();
+    }
+
+    void Start() {
+        app_ = std::make_unique<TZentrikApplication>(&ui_);
+        app_->Start();
+        window_ = &app_->Window();
+        app_->Controller().BindViews(&editor_, nullptr);
+        RestoreFocus();
+        TCompilingForm& compiling = app_->AVRWindows().Compiling();
+        QObject::connect(&compiling.Bar(), &QProgressBar::valueChanged, [this](int value) { progress_.push_back(value); });
+    }
+
+    void RestoreFocus() {
+        QApplication::setActiveWindow(window_);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    }
+
+    bool Enabled(C component) const { return window_->Action(component)->isEnabled(); }
+    TController& Controller() { return app_->Controller(); }
+    TDebug& Debug() { return app_->Family().Debug(); }
+    TStatement Here() { return Debug().StatementAt(Debug().CPU().PC); }
+
+    // Runs Action while the project options are up, then closes them with Close.
+    void WithOptions(const std::function<void(TProjectOptionsForm&)>& action,
+                     const std::function<void(TProjectOptionsForm&)>& open) {
+        TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
+        bool shown = false;
+        QTimer::singleShot(0, &options, [&] {
+            shown = options.isVisible();
+            action(options);
+            if (options.isVisible()) options.reject();
+        });
+        open(options);
+        EXPECT_TRUE(shown);
+        RestoreFocus();
+    }
+
+    fs::path folder_, project_;
+    test::TScriptedUi ui_;
+    TPlaceEditor editor_;
+    std::vector<int> progress_;
+    std::unique_ptr<TZentrikApplication> app_;
+    TMainWindow* window_ = nullptr;
+};
+
+// The stack at the end of the ATmega163's SRAM, a call and a subroutine.
+const test::TTestPage kMain = {Vertex(),         Field("$04->r16"),    Field("r16->SPH"),  Field("$5F->r16"),
+                               Field("r16->SPL"), Field("$12->r16"),    Field("Sub"),       Field("$34->r17"),
+                               Label("End"),      Jump("End"),          Vertex("Sub", 20, 0), Field("$56->r18"),
+                               Field("RET")};
+
+// The same with the second page included after the subroutine.
+test::TTestPage WithSecond() {
+    test::TTestPage page = kMain;
+    page.push_back(Field("Compile: second"));
+    return page;
+}
+
+// Ctrl+F9 writes what the command-line compiler writes, in the output type of the settings.
+TEST_F(AVROperationsUi, CompileWritesTheImagesOfTheOutputType) {
+    const test::TTestPage second = {Vertex("Two", 4, 0), TextHead("EEPROM:", 300), TextLine("Table DB: 1, 2, 3")};
+    const fs::path reference = folder_ / "reference";
+    fs::create_directories(reference);
+    test::WritePage(reference, "main.alp", WithSecond());
+    test::WritePage(reference, "second.alg", second);
+    Open(WithSecond(), second);
+    const std::pair<std::optional<int>, int> types[] = {{std::nullopt, 0}, {1, 1}, {2, 2}, {7, 2}, {-1, 0}};
+    for (const auto& [stored, type] : types) {
+        SCOPED_TRACE(stored.value_or(-99));
+        if (stored)
+            Settings().setValue(kOutputTypeKey, *stored);
+        else
+            Settings().remove(kOutputTypeKey);
+        RemoveImages(project_);
+        RemoveImages(reference);
+        progress_.clear();
+        ui_.Informations.clear();
+        app_->DB().SetChanged(true);
+        QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+
+        const test::TCommandRun run = test::RunCommandStatus(Tool("zentrik-compile") + " '" +
+                                                             (reference / "main.alp").string() +
+                                                             "' --chip ATMega163 --output-type " + std::to_string(type));
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        EXPECT_EQ(Images(project_), Images(reference));
+        EXPECT_EQ(Images(project_).size(), 2u);
+        ASSERT_EQ(ui_.Informations.size(), 1u);
+        const std::string box = "Compiled succeful.\r\r\n";
+        EXPECT_EQ(ui_.Informations[0].substr(0, box.size()), box);
+        EXPECT_EQ(ui_.Informations[0].substr(box.size()), app_->Family().GetCompileReport());
+        EXPECT_FALSE(app_->Family().GetCompileReport().empty());
+        EXPECT_EQ(progress_, (std::vector<int>{0, 50, 100}));
+        EXPECT_FALSE(app_->AVRWindows().Compiling().isVisible());
+        EXPECT_FALSE(app_->DB().IsAnyPageChanged());
+    }
+}
+
+// A compile error on the second page brings that page up with the compiler's place.
+TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
+    struct TCase {
+        const char* Name;
+        test::TTestPage Second;
+        int Object;   // index of the failing object on the page
+        bool Link;
+    };
+    const TCase cases[] = {
+        {"field", {Vertex("Two", 4, 0), Field("NOP"), Field("5->r5")}, 2, false},
+        {"condition's link", {Vertex("Two", 4, 0), SkipTest("r16<r17", "")}, 1, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        app_.reset();
+        editor_ = {};
+        Open(WithSecond(), c.Second);
+        progress_.clear();
+        for (const auto key : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+            editor_.Errors.clear();
+            QTest::keyClick(window_, Qt::Key_F9, key);
+            const TCompileErrorPlace& place = app_->Family().Compiler().LastError();
+            TPg* page = app_->DB().CurrentPage();
+            ASSERT_EQ(place.Page, page);
+            EXPECT_EQ(fs::path(page->FileName).filename(), "second.alg");
+            EXPECT_EQ(window_->Tabs().currentIndex(), 1);
+            EXPECT_EQ(Controller().View, 1);
+            EXPECT_EQ(place.ObjectOffset, Offsets(page)[static_cast<size_t>(c.Object)]);
+            EXPECT_EQ(place.LinkError, c.Link);
+            EXPECT_EQ(editor_.Errors, (std::vector<TPlaceEditor::TError>{{place.ObjectOffset, place.Caret, c.Link}}));
+            EXPECT_EQ(CodePage::FromUtf8(window_->MessagePanel().Text().toStdString()), place.Message);
+            EXPECT_TRUE(ui_.Informations.empty());
+            EXPECT_TRUE(ui_.Errors.empty());
+            EXPECT_EQ(Controller().Mode, TController::kEditing);
+            EXPECT_FALSE(app_->Tools().State().DebugLayout);
+            EXPECT_FALSE(app_->AVRWindows().Compiling().isVisible());
+            EXPECT_EQ(progress_.back(), 100);
+        }
+    }
+}
+
+// F9 compiles and opens the simulator; a stop point stops the run where the driver stops.
+TEST_F(AVROperationsUi, RunStopsAtAStopPointWithTheDriversRegisters) {
+    Settings().setValue(kOutputTypeKey, 1);
+    Open({Vertex(), Field("$12->r16"), Field("$34->r17"), Field("$56->r18"), Field("NOP", ObjFlag::StopPoint),
+          Label("End"), Jump("End")});
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_EQ(Controller().Mode, TController::kSimulating) << window_->MessagePanel().Text().toStdString();
+    EXPECT_TRUE(app_->Tools().State().DebugLayout);
+    EXPECT_EQ(window_->menuBar()->actions().front()->text(), "Debug");
+    EXPECT_TRUE(Enabled(C::RunDebugMenu));
+    EXPECT_FALSE(Enabled(C::StopDebugMenu));
+
+    editor_.Points.clear();
+    QTest::keyClick(window_, Qt::Key_F9);
+    const int stop = Offsets(app_->DB().Page(0))[4];
+    EXPECT_EQ(Here(), (TStatement{stop, 1}));
+    ASSERT_FALSE(editor_.Points.empty());
+    EXPECT_EQ(editor_.Points.back(), std::make_pair(stop, false));
+
+    TDbgCPU& cpu = Debug().CPU();
+    const test::TCommandRun run = test::RunCommandStatus(
+        Tool("zentrik-sim") + " --chip ATMega163 --hex '" + (project_ / "main.hex").string() + "' --stop-at " +
+        std::to_string(cpu.PC) + " --zero-sram 2>/dev/null");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    std::map<std::string, std::string> expected = Values(run.Output);
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04x", cpu.PC);
+    EXPECT_EQ(expected["pc"], text);
+    EXPECT_EQ(expected["cycles"], std::to_string(cpu.Cycles));
+    std::snprintf(text, sizeof text, "0x%02x", cpu.GetSREG());
+    EXPECT_EQ(expected["sreg"], text);
+    // r16 to r18 are the program's; the others hold the random start values.
+    std::istringstream registers(expected["regs"]);
+    for (int r = 0; r < 19; ++r) {
+        std::string hex;
+        registers >> hex;
+        if (r >= 16) {
+            EXPECT_EQ(std::stoi(hex, nullptr, 16), cpu.Data(r)) << "r" << r;
+        }
+    }
+}
+
+TEST_F(AVROperationsUi, TracesAndTheMenusOfEachDebugState) {
+    Open(kMain);
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_EQ(Controller().Mode, TController::kSimulating);
+    const std::vector<int> offsets = Offsets(app_->DB().Page(0));
+    const int call = offsets[6], after = offsets[7], sub = offsets[11];
+
+    // Trace Into runs one instruction.
+    for (int steps = 0; Here().Element != call && steps < 20; ++steps) {
+        const uint64_t before = Debug().Instructions;
+        QTest::keyClick(window_, Qt::Key_F7);
+        EXPECT_EQ(Debug().Instructions, before + 1);
+    }
+    ASSERT_EQ(Here().Element, call);
+    EXPECT_TRUE(Enabled(C::TraceOverDebugMenu));
+    // Trace Over runs the call through to the next statement.
+    QTest::keyClick(window_, Qt::Key_F8);
+    EXPECT_EQ(Here().Element, after);
+    EXPECT_EQ(Debug().CPU().Data(18), 0x56);
+
+    QTest::keyClick(window_, Qt::Key_F10);
+    EXPECT_EQ(Debug().Instructions, 0u);
+    while (Here().Element != call) QTest::keyClick(window_, Qt::Key_F7);
+    QTest::keyClick(window_, Qt::Key_F7);
+    EXPECT_EQ(Here().Element, sub);
+    // Trace Out returns from the subroutine.
+    QTest::keyClick(window_, Qt::Key_F6);
+    EXPECT_EQ(Here().Element, after);
+
+    struct TState {
+        const char* Name;
+        std::vector<C> On, Off;
+    };
+    const TState stopped{"stopped",
+                         {C::RunDebugMenu, C::ResetDebugMenu, C::TraceIntoDebugMenu, C::TraceOutDebugMenu,
+                          C::TraceOverDebugMenu, C::CloseDebugMenu, C::CloseDebugToolButton},
+                         {C::StopDebugMenu, C::StopDebugToolButton}};
+    const TState running{"running",
+                         {C::StopDebugMenu, C::StopDebugToolButton},
+                         {C::RunDebugMenu, C::ResetDebugMenu, C::TraceIntoDebugMenu, C::TraceOverDebugMenu,
+                          C::CloseDebugMenu, C::ToggleAlgorithmDataDebugToolButton}};
+    const auto check = [this](const TState& state) {
+        SCOPED_TRACE(state.Name);
+        for (C c : state.On) EXPECT_TRUE(Enabled(c)) << static_cast<int>(c);
+        for (C c : state.Off) EXPECT_FALSE(Enabled(c)) << static_cast<int>(c);
+    };
+    check(stopped);
+    // The endless loop runs until a key press stops it.
+    bool checked = false;
+    QTimer::singleShot(30, window_, [&] {
+        check(running);
+        checked = true;
+        QTest::keyClick(window_, Qt::Key_F2);
+    });
+    QTest::keyClick(window_, Qt::Key_F9);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(Here().Element == offsets[8] || Here().Element == offsets[9]);
+    EXPECT_EQ(Controller().Mode, TController::kSimulating);
+    check(stopped);
+}
+
+TEST_F(AVROperationsUi, AnErrorStopLeavesOnlyResetAndClose) {
+    Open({Vertex(), Field("NOP"), Field("NOP")});
+    QTest::keyClick(window_, Qt::Key_F9);
+    QTest::keyClick(window_, Qt::Key_F9);
+    EXPECT_TRUE(Debug().StoppedByError);
+    for (C c : {C::ResetDebugMenu, C::CloseDebugMenu, C::DebugAddDeleteBreakPointsMenu}) EXPECT_TRUE(Enabled(c));
+    for (C c : {C::RunDebugMenu, C::StopDebugMenu, C::TraceIntoDebugMenu, C::TraceOverDebugMenu}) EXPECT_FALSE(Enabled(c));
+    QTest::keyClick(window_, Qt::Key_F10);
+    EXPECT_FALSE(Debug().StoppedByError);
+    EXPECT_TRUE(Enabled(C::RunDebugMenu));
+}
+
+// Closing the window during a run ends the run and the simulation, not the program.
+TEST_F(AVROperationsUi, ACloseDuringARunEndsTheRunAndKeepsTheWindow) {
+    Open({Vertex(), Label("Loop"), Field("NOP"), Jump("Loop")});
+    QTest::keyClick(window_, Qt::Key_F9);
+    QTimer::singleShot(30, window_, [this] { window_->close(); });
+    QTest::keyClick(window_, Qt::Key_F9);
+    QTest::qWait(50);
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(Controller().Mode, TController::kEditing);
+    EXPECT_FALSE(app_->Tools().State().DebugLayout);
+    EXPECT_EQ(window_->menuBar()->actions().front()->text(), "File");
+}
+
+TEST_F(AVROperationsUi, DebugCloseRestoresTheEditingMenus) {
+    Open(kMain);
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_TRUE(app_->Tools().State().DebugLayout);
+    window_->Action(C::CloseDebugMenu)->trigger();
+    EXPECT_EQ(Controller().Mode, TController::kEditing);
+    EXPECT_FALSE(app_->Tools().State().DebugLayout);
+    EXPECT_EQ(window_->menuBar()->actions().front()->text(), "File");
+    EXPECT_TRUE(Enabled(C::CompileMenu));
+}
+
+// A chip the simulator cannot take says why in a box and leaves editing.
+TEST_F(AVROperationsUi, AChipTheSimulatorCannotTakeIsShownInABox) {
+    Open({Vertex(), Field("NOP")});
+    app_->Chip().Components.CPU.SREG.Address = -1;
+    QTest::keyClick(window_, Qt::Key_F9);
+    EXPECT_EQ(ui_.Errors, std::vector<std::string>{"the chip has no SREG"});
+    EXPECT_EQ(Controller().Mode, TController::kEditing);
+    EXPECT_FALSE(app_->Tools().State().DebugLayout);
+}
+
+TEST_F(AVROperationsUi, InterruptVectorItemsFollowTheChip) {
+    Open({Vertex(), Field("NOP")}, {}, "ATMega128");
+    const auto shown = [this] {
+        std::vector<std::string> names;
+        for (QAction* item : window_->InterruptVectorMenu().actions())
+            if (item->isVisible()) names.push_back(item->text().toStdString());
+        return names;
+    };
+    EXPECT_EQ(window_->InterruptVectorMenu().actions().size(), 60);
+    const std::vector<std::string> mega = shown();
+    EXPECT_EQ(mega, app_->Family().InterruptVectorNames());
+    EXPECT_GE(mega.size(), 30u);
+    EXPECT_EQ(mega.front(), "INT0");
+    app_->Family().SetChipName("AT90S2313");
+    const std::vector<std::string> small = shown();
+    EXPECT_EQ(small, app_->Family().InterruptVectorNames());
+    EXPECT_LT(small.size(), mega.size());
+    EXPECT_FALSE(small.empty());
+    app_->Family().SetChipName({});
+    EXPECT_TRUE(shown().empty());
+
+    // A click enters the name as a macro, only into an algorithm that may be edited.
+    app_->Family().SetChipName("AT90S2313");
+    QAction* first = window_->InterruptVectorMenu().actions().front();
+    Controller().View = 0;
+    first->trigger();
+    EXPECT_TRUE(editor_.Entered.empty());
+    Controller().View = 1;
+    Controller().Mode = TController::kSimulating;
+    first->trigger();
+    EXPECT_TRUE(editor_.Entered.empty());
+    Controller().Mode = TController::kEditing;
+    first->trigger();
+    EXPECT_EQ(editor_.Entered, (std::vector<std::pair<std::string, bool>>{{small.front(), true}}));
+}
+
+TEST_F(AVROperationsUi, ProjectOptionsChooseTheChipAndCancelBringsItBack) {
+    Open({Vertex(), Field("NOP")});
+    QAction* menu = window_->Action(C::ProjectOptionsMenu);
+    ASSERT_TRUE(menu->isEnabled());
+    WithOptions(
+        [this](TProjectOptionsForm& options) {
+            QComboBox& list = options.ChipList();
+            EXPECT_TRUE(list.isEnabled());
+            EXPECT_EQ(list.currentText(), "ATMega163");
+            EXPECT_EQ(options.SpaceLabel(0).text(), "1FFF");
+            const int small = list.findText("AT90S2313");
+            ASSERT_GE(small, 0);
+            emit list.activated(small);
+            EXPECT_EQ(app_->Chip().GetChipName(), "AT90S2313");
+            EXPECT_EQ(options.SpaceLabel(2).text(), "7F");
+            QTest::mouseClick(&options.CancelButton(), Qt::LeftButton);
+            EXPECT_FALSE(options.isVisible());
+        },
+        [menu](TProjectOptionsForm&) { menu->trigger(); });
+    EXPECT_EQ(app_->Chip().GetChipName(), "ATMega163");
+    EXPECT_FALSE(app_->DB().IsAnyPageChanged());
+
+    // Apply keeps a new choice and marks the project changed; the panel names the chip.
+    WithOptions(
+        [](TProjectOptionsForm& options) {
+            emit options.ChipList().activated(options.ChipList().findText("AT90S2313"));
+            QTest::mouseClick(&options.ApplyButton(), Qt::LeftButton);
+        },
+        [menu](TProjectOptionsForm&) { menu->trigger(); });
+    EXPECT_EQ(app_->Chip().GetChipName(), "AT90S2313");
+    EXPECT_TRUE(app_->DB().IsAnyPageChanged());
+    EXPECT_EQ(window_->Panel(2).text(), "AT90S2313");
+}
+
+TEST_F(AVROperationsUi, TheOptionsCaptionsFollowTheLanguage) {
+    Open({Vertex(), Field("NOP")});
+    TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
+    const auto captions = [&] {
+        return std::vector<std::string>{options.CancelButton().text().toStdString(),
+                                        options.ApplyButton().text().toStdString(),
+                                        options.Pages().tabText(0).toStdString(), options.Lock().text().toStdString(),
+                                        options.Wait(false).text().toStdString(), options.Wait(true).text().toStdString()};
+    };
+    app_->Family().SetLanguage('R');
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Отмена", "Применить", "Кристалл", "Блокировка гл. прерывания",
+                                                    "после операции записи", "перед операцией записи"}));
+    app_->Family().SetLanguage('X');
+    EXPECT_EQ(captions().front(), "Отмена");
+    app_->Family().SetLanguage('E');
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Cancel", "Apply", "Chip", "Lock global interrupt",
+                                                    "after write operation", "before write operation"}));
+}
+
+TEST_F(AVROperationsUi, ApplyWithoutAChipStaysOpenAndTheListRestsDuringASimulation) {
+    Open({Vertex(), Field("NOP")}, {}, "");
+    bool stayed = false;
+    WithOptions(
+        [&](TProjectOptionsForm& options) {
+            EXPECT_EQ(options.ChipList().currentIndex(), -1);
+            EXPECT_EQ(options.SpaceLabel(0).text(), "");
+            QTest::mouseClick(&options.ApplyButton(), Qt::LeftButton);
+            stayed = options.isVisible();
+        },
+        [](TProjectOptionsForm& options) { EXPECT_TRUE(options.ShowChipPage().Cancelled); });
+    EXPECT_TRUE(stayed);
+
+    Controller().Mode = TController::kSimulating;
+    WithOptions([](TProjectOptionsForm& options) { EXPECT_FALSE(options.ChipList().isEnabled()); },
+                [this](TProjectOptionsForm&) { window_->Action(C::ProjectOptionsMenu)->trigger(); });
+    Controller().Mode = TController::kEditing;
+}
+
+TEST_F(AVROperationsUi, TheEEPictureShowsTheChosenSequence) {
+    Open({Vertex(), Field("NOP")});
+    WithOptions(
+        [](TProjectOptionsForm& options) {
+            options.Pages().setCurrentIndex(2);
+            options.Lock().click();
+            options.Wait(true).click();
+            const QImage expected(QString::fromStdString((DataDirectory() / "BMP" / "EE3.bmp").string()));
+            ASSERT_FALSE(expected.isNull());
+            const QImage shown = options.Picture().grab().toImage();
+            ASSERT_GE(shown.width(), expected.width());
+            ASSERT_GE(shown.height(), expected.height());
+            int different = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    different += shown.pixelColor(x, y) != expected.pixelColor(x, y);
+            EXPECT_EQ(different, 0);
+            EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::white));
+        },
+        [](TProjectOptionsForm& options) { options.ShowChipPage(); });
+}
+
+// The EE macro options are the project's: they live in the desktop file and change the code.
+TEST_F(AVROperationsUi, EEOptionsSurviveTheDesktopFileAndChangeTheWriteCode) {
+    const test::TTestPage page = {TextHead("EEPROM:", 300), TextLine("Table DB: 1, 2, 3"), Vertex(),
+                                  test::Macro("r16->Table")};
+    Open(page);
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_EQ(ui_.Informations.size(), 1u) << window_->MessagePanel().Text().toStdString();
+    const std::string plain = test::ReadFileBytes(project_ / "main.bin");
+
+    WithOptions(
+        [](TProjectOptionsForm& options) {
+            options.Lock().click();
+            options.Wait(true).click();
+            QTest::mouseClick(&options.ApplyButton(), Qt::LeftButton);
+        },
+        [this](TProjectOptionsForm&) { window_->Action(C::ProjectOptionsMenu)->trigger(); });
+    EXPECT_TRUE(app_->DB().IsAnyPageChanged());
+    window_->Action(C::SaveAllMenu)->trigger();
+    EXPECT_NE(test::ReadFileBytes(project_ / "main.ini").find("[EEMacroOptions]\r\nWaitEEWEBefore=1\r\nLockGlobalInterrupt=1"),
+              std::string::npos);
+
+    app_.reset();
+    Start();
+    EXPECT_TRUE(app_->Family().EEMacroOptions().WaitEEWEBefore);
+    EXPECT_TRUE(app_->Family().EEMacroOptions().LockGlobalInterrupt);
+    app_->DB().SetChanged(true);
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    const std::string guarded = test::ReadFileBytes(project_ / "main.bin");
+    // CLI and SEI around the strobe.
+    EXPECT_EQ(guarded.size(), plain.size() + 4);
+    EXPECT_NE(guarded.find("\xF8\x94"), std::string::npos);
+    EXPECT_EQ(plain.find("\xF8\x94"), std::string::npos);
+}
+
+// The hidden Ctrl+Shift+F12 writes the chip file of a description beside it.
+TEST_F(AVROperationsUi, GenerateChipWritesTheGeneratorsBytes) {
+    Open({Vertex(), Field("NOP")});
+    const fs::path work = folder_ / "chips";
+    fs::create_directories(work);
+    fs::copy_file(fs::path(ZK_DATA_SOURCE_DIR) / "chips" / "AT90S2313.txt", work / "Mine.txt");
+    ui_.Chosen = (work / "Mine.txt").string();
+    QTest::keyClick(window_, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ui_.Dialogs, std::vector<TFileDialog>{TFileDialog::ChipDescription});
+    EXPECT_EQ(ui_.Informations, std::vector<std::string>{"Ok"});
+    const test::TCommandRun run = test::RunCommandStatus(Tool("zentrik-chipgen") + " '" + (work / "Mine.txt").string() +
+                                                         "' -o '" + (work / "Reference.Chp").string() + "'");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(test::ReadFileBytes(work / "Mine.Chp"), test::ReadFileBytes(work / "Reference.Chp"));
+
+    // A damaged description says why and writes nothing.
+    test::WriteFileBytes(work / "Bad.txt", "Program Size: zz\r\n");
+    ui_.Chosen = (work / "Bad.txt").string();
+    ui_.Informations.clear();
+    QTest::keyClick(window_, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ui_.Errors.size(), 1u);
+    EXPECT_TRUE(ui_.Informations.empty());
+    EXPECT_FALSE(fs::exists(work / "Bad.Chp"));
+}
+
+// Setter records of pages older than format 4 are brought to the current layout on opening
+// and saved as format 4; a format-4 page stays as it is.
+TEST_F(AVROperationsUi, OldSetterRecordsAreUpgradedAndSavedAsFormat4) {
+    const auto setter = [](uint16_t page, size_t size) {
+        test::TTestObject object{'S', "", 0, "", {}, 0, 0, page, std::vector<uint8_t>(size, 0)};
+        object.SetterData[0] = 7;
+        return object;
+    };
+    test::WritePage(project_, "main.alp",
+                    {Vertex(), setter(SetterPage::Timer1, 12), setter(SetterPage::TIMSK, 12), setter(SetterPage::USART0, 20)});
+    std::string bytes = test::ReadFileBytes(project_ / "main.alp");
+    bytes[1] = 3;
+    test::WriteFileBytes(project_ / "main.alp", bytes);
+    test::WritePage(project_, "second.alg", {Vertex("Two", 4, 0), setter(SetterPage::Timer1, 12)});
+    const std::string format4 = test::ReadFileBytes(project_ / "second.alg");
+    test::WriteFileBytes(project_ / "main.ini", "[Chip]\r\nType=ATMega128\r\n[Pages]\r\nCount=2\r\nPage1=second.alg\r\n");
+    Settings().setValue("General/AutoLoad", QString::fromStdString((project_ / "main.alp").string()));
+    Start();
+
+    std::vector<std::vector<uint8_t>> stored;
+    TPg* page = app_->DB().Page(0);
+    TEObj object(&page);
+    object.Reload();
+    while (object.Next())
+        if (object.Kind == 'S') stored.push_back(object.SetterData);
+    ASSERT_EQ(stored.size(), 3u);
+    std::vector<uint8_t> timer(42, 0), timsk(42, 0), usart(30, 0);
+    timer[0] = timsk[0] = usart[0] = 7;
+    timer[11] = timer[12] = timer[13] = 1;
+    timsk[20] = timsk[21] = 1;
+    EXPECT_EQ(stored, (std::vector<std::vector<uint8_t>>{timer, timsk, usart}));
+
+    app_->DB().SetChanged(true);
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_EQ(ui_.Informations.size(), 1u) << window_->MessagePanel().Text().toStdString();
+    EXPECT_EQ(test::ReadFileBytes(project_ / "main.alp")[1], '\x04');
+    EXPECT_EQ(test::ReadFileBytes(project_ / "second.alg"), format4);
+}
+
+} // namespace
+} // namespace zk
