@@ -107,11 +107,12 @@ TEST_F(AlgorithmAVRFormTest, DebugWindowSectionsJoinAtTheirPlaces) {
     EXPECT_EQ(cleared, 1);
     TIniFile ini(test::FreshTestFolder() / "p.ini");
     form_.SaveProjectIni(ini);
-    const std::vector<std::string> order = {"Chip", "\\Processor", "CPU", "Programm Map", "I/O registers Map",
+    const std::vector<std::string> order = {"Chip",         "EEMacroOptions",     "\\Processor",
+                                            "CPU",          "Programm Map",       "I/O registers Map",
                                             "\\Working Registers", "\\Interrupt Flags", "SRAM Watch"};
     EXPECT_EQ(ini.ReadSections(), order);
     form_.LoadProjectIni(ini);
-    EXPECT_EQ(loaded, (std::vector<std::string>{order[1], order[3], order[4], order[5], order[6], order[7]}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{order[2], order[4], order[5], order[6], order[7], order[8]}));
 }
 
 TEST_F(AlgorithmAVRFormTest, AChipThatIsGoneCostsOnlyTheChip) {

@@ -1,6 +1,7 @@
 // The debug windows' sections of the project file, in their places among the others.
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
+#include "tests/zentrik/workspace/StoredOutputType.h"
 
 #include "zentrik/app/AlgorithmAVRForm.h"
 #include "zentrik/chip/Chip.h"
@@ -12,6 +13,8 @@
 #include "zentrik/simulator/ui/DbgWorkingRegistersForm.h"
 #include "zentrik/simulator/ui/IntegerLabel.h"
 #include "zentrik/workspace/AlgorithmTools.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/EStr.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "common/IniFile.h"
 
@@ -45,7 +48,10 @@ TEST(DebugWindowSettings, EverySectionKeepsItsBytesAndReadsBack) {
     TAlgorithmTools tools;
     TCollectedDiagnostics diagnostics;
     TChip chip(&diagnostics);
-    TAlgorithmAVRForm form(ui, tools, chip);
+    TDB db;
+    TLineClipboard clipboard;
+    test::TStoredOutputType outputType;
+    TAlgorithmAVRForm form(ui, tools, chip, db, clipboard, outputType);
     form.SetChipName("ATMega128");
     chip.Model.SRAM.Names.push_back({"count", 0x100, 2, 1});
     chip.Model.WorkingRegisters.Reset();
