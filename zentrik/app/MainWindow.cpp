@@ -372,9 +372,10 @@ void TMainWindow::BuildDebugMenus() {
     auto* view = SubMenu(C::DebugViewMenu, nullptr);
     Item(C::DebugToggleAlgorithmDataMenu, view, QKeySequence(Qt::Key_F12), [&c] { c.ToggleView(); });
     view->addSeparator();
-    for (C group : {C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
-                    C::DebugTimersMenu, C::DebugInterruptsMenu})
-        SubMenu(group, view);
+    const C groups[] = {C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
+                        C::DebugTimersMenu, C::DebugInterruptsMenu};
+    for (size_t i = 0; i < std::size(groups); ++i) debugGroupMenus_[i] = SubMenu(groups[i], view);
+    debugViewMenu_ = view;
     debugMenus_ = {debug, run, stopPoints, view};
 }
 

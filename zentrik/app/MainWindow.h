@@ -84,6 +84,9 @@ public:
     // The interrupt-vector items: the loaded chip's vector names, the rest hidden.
     void FillInterruptVectors();
     QMenu& InterruptVectorMenu() { return *interruptMenu_; }
+    // The debug View menu and its six groups, where the debug windows put their items.
+    QMenu* DebugViewMenu() const { return debugViewMenu_; }
+    const std::array<QMenu*, 6>& DebugGroupMenus() const { return debugGroupMenus_; }
 
     // IMainWindow
     std::string ReadSettings() override;
@@ -145,6 +148,8 @@ private:
     QToolBar* debugToolBar_ = nullptr;
     QMenu* popup_ = nullptr;
     QMenu* interruptMenu_ = nullptr;
+    QMenu* debugViewMenu_ = nullptr;
+    std::array<QMenu*, 6> debugGroupMenus_{};
     QTabBar* tabs_;
     QWidget* paintBox_;
     QScrollBar* xScroll_;

@@ -42,11 +42,21 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
         avrWindows_->ProjectOptions().ShowChipPage();
         controller_->UpdateMenus();
     });
+    TDbgFormContext debugContext;
+    debugContext.MainWindow = window_.get();
+    debugContext.ViewMenu = window_->DebugViewMenu();
+    debugContext.Groups = window_->DebugGroupMenus();
+    debugWindows_ = std::make_unique<TDbgWindows>(debugContext, family_->Debug(), *ui_);
+    debugWindows_->SetOnChip([this] { return controller_->Mode == TController::kMonitor; });
+    family_->SetDebugViews([this](TDbgSlot slot) -> TDbgView* { return debugWindows_->Window(slot); },
+                           [this] { debugWindows_->ClearSymbols(); });
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
 
 TZentrikApplication::~TZentrikApplication() {
+    family_->SetDebugViews(nullptr, nullptr);
+    debugWindows_.reset();
     family_->BindWindows(nullptr);
     tools_.ClearExecutionPoint = nullptr;
     tools_.SetSink(nullptr);

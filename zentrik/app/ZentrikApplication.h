@@ -5,6 +5,7 @@
 #include "QtUi.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
+#include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<TObjectSearch> search_;
     std::unique_ptr<TController> controller_;
     std::unique_ptr<TAVRWindows> avrWindows_;
+    std::unique_ptr<TDbgWindows> debugWindows_;
 };
 
 } // namespace zk
