@@ -56,6 +56,7 @@ public:
     uint16_t Opcode = 0;             // the instruction in progress
     bool Sleeping = false;           // waiting in SLEEP for an interrupt
     uint32_t Remaining = 0;          // cycles left of the instruction in progress
+    uint32_t Stall = 0;              // cycles halted before the next instruction (EEPROM read)
     THandler Handler = nullptr;
     // SEI and RETI let one more instruction run before an interrupt is taken.
     bool DelayInterrupt = false;
@@ -84,7 +85,7 @@ public:
     // One clock cycle; true when the instruction in progress completed with it.
     bool Step();
     // Runs Step until it returns true and gives the number of cycles: one whole
-    // instruction, one cycle of sleep, or the rest of a busy period.
+    // instruction (after a stall), one cycle of sleep, or the rest of a busy period.
     uint32_t Execute();
     // Whole instructions, as Execute runs them, until one ends on a word marked in breaks
     // (65536 entries), the cycle count reaches cycleLimit, DelayInterrupt or IOTouched is

@@ -49,11 +49,12 @@ public:
     uint64_t Time = 0;
     TDbgSchedule* Schedule = nullptr;
 
-    // The reference cycle: Tick, and the clock moves on.
+    // The reference cycle: Tick, and the clock moves on, unless the tick reset the
+    // simulation and with it every model's clock.
     bool TickCycle() {
-        const bool reset = Tick();
+        if (Tick()) return true;
         ++Time;
-        return reset;
+        return false;
     }
     // A Tick for every cycle up to and including cycle; true when one reset the
     // simulation.
@@ -76,9 +77,8 @@ inline bool TDbgModel::AdvanceTo(uint64_t cycle) {
             Skip(quiet);
             Time += quiet;
         } else {
-            const bool reset = EventTick();
+            if (EventTick()) return true;
             ++Time;
-            if (reset) return true;
         }
     }
     return false;

@@ -1,8 +1,11 @@
 #pragma once
 #include "Debug.h"
+#include "DbgEEPROM.h"
 #include "DbgPins.h"
 #include "DbgPorts.h"
+#include "DbgSPI.h"
 #include "DbgTimer.h"
+#include "DbgWDT.h"
 
 namespace zk {
 
@@ -17,6 +20,9 @@ public:
     TDbgPorts Ports;
     TDbgTCPrescalers Prescalers;
     TDbgTimers Timers;
+    TDbgEEPROM EEPROM;
+    TDbgWDT WDT;
+    TDbgSPI SPI;
 
 private:
     TDebug& debug_;

@@ -99,7 +99,7 @@ void TDbgTCPrescalers::Skip(uint64_t cycles) {
 // ---- one timer ---------------------------------------------------------------------
 
 TDbgTimer::TDbgTimer(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers, int32_t index)
-    : chip_(chip), pins_(pins), prescalers_(prescalers), index_(index) {}
+    : chip_(chip), pins_(pins), prescalers_(prescalers), index_(index), hooks_(chip.Model.SRAM, this) {}
 
 uint8_t TDbgTimer::Byte(const TIORegisterRef& reg) const {
     return reg.Present() ? chip_.Model.SRAM.Values[reg.Address] : 0;
@@ -116,7 +116,7 @@ void TDbgTimer::WritePair(const TIORegisterRef& low, const TIORegisterRef& high,
 }
 
 void TDbgTimer::Bind(std::vector<std::string>& messages) {
-    RemoveHooks();
+    hooks_.Clear();
     const TCustomTimer& d = Descriptor();
     Active = index_ < chip_.Components.Timers.Count && d.TCNTL.Present();
     prescaler_ = nullptr;
@@ -429,41 +429,19 @@ void TDbgTimer::WriteOCRL(uint8_t value) {
 
 void TDbgTimer::InstallTEMPHooks() {
     const TCustomTimer& d = Descriptor();
-    TSRAM& sram = chip_.Model.SRAM;
-    auto read = [&](const TIORegisterRef& reg, TReadAction action) {
-        if (!reg.Present()) return;
-        sram.SetReadAction(reg.Address, action);
-        hooked_.push_back(reg.Address);
-    };
-    auto write = [&](const TIORegisterRef& reg, TWriteAction action) {
-        if (!reg.Present()) return;
-        sram.SetWriteAction(reg.Address, action);
-        hooked_.push_back(reg.Address);
-    };
-    read(d.TCNTL, MakeReadAction<&TDbgTimer::ReadTCNTL>(this));
-    read(d.TCNTH, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
-    read(d.ICRL, MakeReadAction<&TDbgTimer::ReadICRL>(this));
-    read(d.ICRH, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
+    hooks_.Read(d.TCNTL.Address, MakeReadAction<&TDbgTimer::ReadTCNTL>(this));
+    hooks_.Read(d.TCNTH.Address, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
+    hooks_.Read(d.ICRL.Address, MakeReadAction<&TDbgTimer::ReadICRL>(this));
+    hooks_.Read(d.ICRH.Address, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
     const auto temp = MakeWriteAction<&TDbgTimer::WriteTEMP>(this);
-    write(d.TCNTH, temp);
-    write(d.ICRH, temp);
-    for (const TIORegisterRef& high : d.OCRH) write(high, temp);
-    write(d.TCNTL, MakeWriteAction<&TDbgTimer::WriteTCNTL>(this));
-    write(d.ICRL, MakeWriteAction<&TDbgTimer::WriteICRL>(this));
-    write(d.OCRL[0], MakeWriteAction<&TDbgTimer::WriteOCRL<0>>(this));
-    write(d.OCRL[1], MakeWriteAction<&TDbgTimer::WriteOCRL<1>>(this));
-    write(d.OCRL[2], MakeWriteAction<&TDbgTimer::WriteOCRL<2>>(this));
-}
-
-// Hooks hold a raw pointer to this timer: they go when it is rebound or destroyed.
-void TDbgTimer::RemoveHooks() {
-    TSRAM& sram = chip_.Model.SRAM;
-    for (int32_t address : hooked_) {
-        if (address >= sram.SRAMSize) continue;
-        if (sram.ReadActions[address].Object == this) sram.ReadActions[address] = {};
-        if (sram.WriteActions[address].Object == this) sram.WriteActions[address] = {};
-    }
-    hooked_.clear();
+    hooks_.Write(d.TCNTH.Address, temp);
+    hooks_.Write(d.ICRH.Address, temp);
+    for (const TIORegisterRef& high : d.OCRH) hooks_.Write(high.Address, temp);
+    hooks_.Write(d.TCNTL.Address, MakeWriteAction<&TDbgTimer::WriteTCNTL>(this));
+    hooks_.Write(d.ICRL.Address, MakeWriteAction<&TDbgTimer::WriteICRL>(this));
+    hooks_.Write(d.OCRL[0].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<0>>(this));
+    hooks_.Write(d.OCRL[1].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<1>>(this));
+    hooks_.Write(d.OCRL[2].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<2>>(this));
 }
 
 // ---- all timers --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "DbgHooks.h"
 #include "DbgModel.h"
 #include "DbgPins.h"
 
@@ -68,7 +69,6 @@ struct TCompareChannel {
 class TDbgTimer : public IPinDriver {
 public:
     TDbgTimer(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers, int32_t index);
-    ~TDbgTimer() override { RemoveHooks(); }
     TDbgTimer(const TDbgTimer&) = delete;
     TDbgTimer& operator=(const TDbgTimer&) = delete;
 
@@ -109,7 +109,6 @@ private:
     void Sample(uint64_t cycles, bool running);
     uint8_t COMCode(int32_t channel) const;
     void InstallTEMPHooks();
-    void RemoveHooks();
     uint8_t Byte(const TIORegisterRef& reg) const;
     int32_t Pair(const TIORegisterRef& low, const TIORegisterRef& high) const;
     void WritePair(const TIORegisterRef& low, const TIORegisterRef& high, int32_t value);
@@ -127,7 +126,7 @@ private:
     TDbgTCPrescalers& prescalers_;
     int32_t index_;
     TDbgTCPrescaler* prescaler_ = nullptr;
-    std::vector<int32_t> hooked_;       // data addresses whose hooks point here
+    TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
 };
 

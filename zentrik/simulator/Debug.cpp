@@ -113,6 +113,7 @@ void TDebug::Bind() {
 }
 
 void TDebug::Reset() {
+    cyclesBeforeReset_ = 0;
     model_.ClearIORegisters();
     cpu_.Reset();
     ForEachModel(resetOrder, [](TDbgModel& m) {
@@ -128,6 +129,12 @@ void TDebug::Reset() {
     ErrorText.clear();
     Instructions = 0;
     ClearStatus();
+}
+
+void TDebug::WatchdogReset() {
+    const uint64_t cycles = CyclesFromStart() + 1;
+    Reset();
+    cyclesBeforeReset_ = cycles;
 }
 
 void TDebug::ResetAndShow() {
@@ -367,11 +374,11 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
     const size_t stopCount = stopMap_.size();
     const bool stepOut = StepOut, nextStatement = StopAtNextStatement;
     const int64_t stopAddress = StopAddress;
-    const uint64_t cycleLimit = CycleLimit;
     const TStatement target{RunToElement, RunToPage};
     const uint32_t batch = static_cast<uint32_t>(std::max(BatchSize, 1));
     StoppedByError = false;
     for (uint32_t i = 0; i < batch;) {
+        const uint64_t cycleLimit = CPUCycleLimit();
         // No interrupt can be taken before an I/O access changes a flag or an enable bit.
         const bool quiet = !cpu_.DelayInterrupt && (Plain || (FastPath && !syncPending_ && !eagerModels_ &&
                                                               !schedule_.AfterInstruction)) &&
@@ -416,7 +423,7 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
             }
         }
         const uint32_t pc = cpu_.PC;
-        if (pc == stopAddress || cpu_.Cycles >= cycleLimit) {
+        if (pc == stopAddress || CyclesFromStart() >= CycleLimit) {
             StopRequested = true;
             return;
         }
