@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "AvrPrograms.h"
+#include "PeripheralBench.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -12,64 +12,8 @@
 namespace zk {
 namespace {
 
-// One chip with every peripheral model attached, on the fast or the reference path.
-struct TBench {
-    TChip Loaded;
-    TWComponents& Chip = Loaded.Model;
-    IDebugHost Host;
-    std::unique_ptr<TDebug> Debug;
-    std::unique_ptr<TDbgPeripherals> Models;
-
-    TBench(const std::string& chip, bool fast, const std::string& hex = {}) {
-        test::LoadTestChip(Loaded, hex, chip);
-        Debug = std::make_unique<TDebug>(Loaded, Host);
-        Models = std::make_unique<TDbgPeripherals>(Loaded, *Debug);
-        Debug->FastPath = fast;
-        if (hex.empty()) {
-            // NOPs, then a jump back to the start.
-            for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
-            Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
-            Chip.Pgm.Highest = 100;
-        }
-        Debug->Start(false);
-    }
-
-    int32_t Address(const std::string& name) const {
-        for (const TIORegisterRecord& r : Chip.IORegisters.Items)
-            if (r.Name == name) return r.IOAddress + Chip.IORegisters.PortsOrg;
-        ADD_FAILURE() << "no register " << name;
-        return 0;
-    }
-    int32_t Bit(const std::string& name) const {
-        for (size_t i = 0; i < Chip.IOBits.size(); ++i)
-            if (Chip.IOBits[i].Name == name) return static_cast<int32_t>(i);
-        ADD_FAILURE() << "no bit " << name;
-        return -1;
-    }
-    int32_t Pin(const std::string& portBit) const {
-        const TCustomPins& pins = Loaded.Components.Pins;
-        for (int32_t p = 0; p < pins.Count(); ++p)
-            if (pins.Pins[p].PortBit == portBit) return p;
-        ADD_FAILURE() << "no pin " << portBit;
-        return -1;
-    }
-    // The user's edits, as a window makes them.
-    void Set(const std::string& name, uint8_t value) {
-        Chip.SRAM.Values[Address(name)] = value;
-        Debug->Refresh();
-    }
-    void SetBit(const std::string& name, bool value) {
-        Chip.SetIOBit(Bit(name), value);
-        Debug->Refresh();
-    }
-    uint8_t Get(const std::string& name) const { return Chip.SRAM.Values[Address(name)]; }
-    bool GetBit(const std::string& name) const { return Chip.GetIOBit(Bit(name)); }
-    uint64_t Cycles() { return Debug->CPU().Cycles; }
-    // Single-cycle steps (NOPs) until the cycle count reaches cycle.
-    void RunTo(uint64_t cycle) {
-        while (Cycles() < cycle) Debug->InstructionStep();
-    }
-};
+using test::TBench;
+using test::TChipProgram;
 
 class Peripherals : public ::testing::TestWithParam<bool> {
 protected:
@@ -354,105 +298,23 @@ TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTime
 
 // ---- whole programs on the three chips ------------------------------------------------
 
-struct TChipProgram {
-    const char* Chip;
-    const char* Mcu;
-};
-const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
-
-// f(chip, program) for the program of programs/ built for each of the three chips.
-template <class F>
-void ForEachChip(const char* file, F f) {
-    TMessageContext messages;
-    TMessageScope scope(messages);
-    for (const TChipProgram& c : chips) {
-        SCOPED_TRACE(c.Chip);
-        f(c, test::BuildAvrProgram(file, c.Mcu));
-    }
-}
-
-// Runs the program to its end with the run loop.
-void RunToEnd(TBench& b, const test::TAvrProgram& program) {
-    b.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
-    b.Debug->CycleLimit = 1000000;
-    b.Debug->Run();
-    ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
-}
-
-// Counts every call a view gets.
-struct TCountingView : TDbgView {
-    int Calls = 0;
-    void UpdateView() override { ++Calls; }
-    void EnableControls(bool) override { ++Calls; }
-};
-
-void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
-    const auto& pa = a.Models->Pins.Pins;
-    const auto& pb = b.Models->Pins.Pins;
-    ASSERT_EQ(pa.size(), pb.size());
-    for (size_t i = 0; i < pa.size(); ++i) {
-        ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Analog, pb[i].Analog) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
-    }
-    const auto& ca = a.Models->Prescalers.Prescalers;
-    const auto& cb = b.Models->Prescalers.Prescalers;
-    for (size_t i = 0; i < ca.size(); ++i) {
-        ASSERT_EQ(ca[i].Counter, cb[i].Counter) << where;
-        ASSERT_EQ(ca[i].TickMask, cb[i].TickMask) << where;
-    }
-    for (size_t i = 0; i < a.Models->Timers.Timers.size(); ++i) {
-        const TDbgTimer& ta = *a.Models->Timers.Timers[i];
-        const TDbgTimer& tb = *b.Models->Timers.Timers[i];
-        ASSERT_EQ(ta.TEMP, tb.TEMP) << where << " timer " << i;
-        ASSERT_EQ(ta.CountingDown, tb.CountingDown) << where << " timer " << i;
-        ASSERT_EQ(ta.ICPSamples, tb.ICPSamples) << where << " timer " << i;
-        for (size_t c = 0; c < 3; ++c)
-            ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
-    }
-}
-
-// The fast path against the reference, instruction by instruction, with the user's edits
-// mixed in: the same data space, pins and model states. A view in every slot is called
-// by the edits' refreshes, never by a step.
+// The timer program with the user's edits mixed in: a level on PD6 and OCR1A.
 TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
-    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
-        TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
-        std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
-        for (size_t s = 0; s < views.size(); ++s) fast.Debug->Attach(static_cast<TDbgSlot>(s), views[s]);
-        const int32_t userPin = fast.Pin("PD6");
-        int steps = 0;
-        while (reference.Debug->CPU().PC != program.StopWord && !reference.Debug->StoppedByError) {
-            if (steps % 997 == 500)
-                for (TBench* b : {&fast, &reference}) b->Models->Pins.SetPinLevel(userPin, steps / 997 % 2);
-            if (steps % 1499 == 700)
-                for (TBench* b : {&fast, &reference}) b->Set("OCR1AL", static_cast<uint8_t>(steps));
-            int calls = 0;
-            for (const TCountingView& view : views) calls -= view.Calls;
-            fast.Debug->InstructionStep();
-            reference.Debug->InstructionStep();
-            for (const TCountingView& view : views) calls += view.Calls;
-            ASSERT_EQ(calls, 0);
-            ++steps;
-            ASSERT_LT(steps, 200000);
-            const std::string where = "step " + std::to_string(steps);
-            ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
-            ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
-            ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
-            ExpectSameModels(fast, reference, where);
-        }
-        EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
-        EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
+    test::ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const size_t steps = test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step % 997 == 500) b.Models->Pins.SetPinLevel(b.Pin("PD6"), step / 997 % 2);
+            if (step % 1499 == 700) b.Set("OCR1AL", static_cast<uint8_t>(step));
+        });
+        EXPECT_LT(steps, 200000u);
     });
 }
 
 // The counts the program records, run by the fast run loop and by the reference path.
 TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
-    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+    test::ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         for (bool fast : {true, false}) {
             TBench b(c.Chip, fast, program.Hex);
-            RunToEnd(b, program);
+            test::RunToEnd(b, program);
             const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
             EXPECT_EQ(result[0], 5);      // overflows: three at CK, two more at CK / 8
             EXPECT_EQ(result[1], 1);      // the compare interrupt in normal mode
@@ -469,10 +331,10 @@ TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still
 // counts as a step.
 TEST(PeripheralPrograms, SleepBetweenOverflowsEndsAsOnTheReferencePath) {
-    ForEachChip("sleep.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+    test::ForEachChip("sleep.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
-        RunToEnd(fast, program);
-        RunToEnd(reference, program);
+        test::RunToEnd(fast, program);
+        test::RunToEnd(reference, program);
         EXPECT_EQ(fast.Chip.SRAM.Values[program.Result], 5);
         EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
         EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
