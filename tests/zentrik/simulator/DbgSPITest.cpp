@@ -11,23 +11,13 @@ namespace {
 
 using test::TBench;
 
-struct TSPICase {
-    const char* Chip;
-    bool Fast;
-};
-
-class SPI : public ::testing::TestWithParam<TSPICase> {
+class SPI : public ::testing::TestWithParam<test::TChipPath> {
 protected:
     TMessageContext messages;
     TMessageScope scope{messages};
 };
 
-INSTANTIATE_TEST_SUITE_P(ChipsAndPaths, SPI,
-                         ::testing::Values(TSPICase{"ATMega163", true}, TSPICase{"ATMega163", false},
-                                           TSPICase{"ATMega128", true}, TSPICase{"ATMega128", false}),
-                         [](const auto& info) {
-                             return std::string(info.param.Chip) + (info.param.Fast ? "Fast" : "Reference");
-                         });
+INSTANTIATE_TEST_SUITE_P(ChipsAndPaths, SPI, ::testing::ValuesIn(test::megaPaths), test::ChipPathName);
 
 // A master at CK / 4 with SS, SCK and MOSI as outputs.
 struct TMaster {

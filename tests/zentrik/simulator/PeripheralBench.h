@@ -101,10 +101,21 @@ inline void RunToEnd(TBench& b, const TAvrProgram& program) {
 // The chips with a watchdog reset flag and an SPI.
 inline const TChipProgram megaChips[] = {chips[1], chips[2]};
 
+// A chip on one of the two paths, for the tests each runs on.
+struct TChipPath {
+    const char* Chip;
+    bool Fast;
+};
+inline const TChipPath megaPaths[] = {{"ATMega163", true}, {"ATMega163", false}, {"ATMega128", true}, {"ATMega128", false}};
+inline std::string ChipPathName(const ::testing::TestParamInfo<TChipPath>& info) {
+    return std::string(info.param.Chip) + (info.param.Fast ? "Fast" : "Reference");
+}
+
 // The fast path's models and EEPROM against the reference's.
-inline void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
-    const auto& pa = a.Models->Pins.Pins;
-    const auto& pb = b.Models->Pins.Pins;
+inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const TChip& chipB,
+                             const TDbgPeripherals& b, const std::string& where) {
+    const auto& pa = a.Pins.Pins;
+    const auto& pb = b.Pins.Pins;
     ASSERT_EQ(pa.size(), pb.size());
     for (size_t i = 0; i < pa.size(); ++i) {
         ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
@@ -112,32 +123,31 @@ inline void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
         ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
         ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
     }
-    const auto& ca = a.Models->Prescalers.Prescalers;
-    const auto& cb = b.Models->Prescalers.Prescalers;
+    const auto& ca = a.Prescalers.Prescalers;
+    const auto& cb = b.Prescalers.Prescalers;
     for (size_t i = 0; i < ca.size(); ++i) {
         ASSERT_EQ(ca[i].Counter, cb[i].Counter) << where;
         ASSERT_EQ(ca[i].TickMask, cb[i].TickMask) << where;
     }
-    for (size_t i = 0; i < a.Models->Timers.Timers.size(); ++i) {
-        const TDbgTimer& ta = *a.Models->Timers.Timers[i];
-        const TDbgTimer& tb = *b.Models->Timers.Timers[i];
+    for (size_t i = 0; i < a.Timers.Timers.size(); ++i) {
+        const TDbgTimer& ta = *a.Timers.Timers[i];
+        const TDbgTimer& tb = *b.Timers.Timers[i];
         ASSERT_EQ(ta.TEMP, tb.TEMP) << where << " timer " << i;
         ASSERT_EQ(ta.CountingDown, tb.CountingDown) << where << " timer " << i;
         ASSERT_EQ(ta.ICPSamples, tb.ICPSamples) << where << " timer " << i;
         for (size_t c = 0; c < 3; ++c)
             ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
     }
-    ASSERT_EQ(a.Chip.EEPROM.Values, b.Chip.EEPROM.Values) << where;
-    ASSERT_EQ(a.Chip.EEPROM.LastWritten, b.Chip.EEPROM.LastWritten) << where;
-    const TDbgEEPROM& ea = a.Models->EEPROM;
-    const TDbgEEPROM& eb = b.Models->EEPROM;
+    ASSERT_EQ(chipA.Model.EEPROM.Values, chipB.Model.EEPROM.Values) << where;
+    ASSERT_EQ(chipA.Model.EEPROM.LastWritten, chipB.Model.EEPROM.LastWritten) << where;
+    const TDbgEEPROM& ea = a.EEPROM;
+    const TDbgEEPROM& eb = b.EEPROM;
     ASSERT_EQ(ea.WriteCountdown, eb.WriteCountdown) << where;
     ASSERT_EQ(ea.MWECountdown, eb.MWECountdown) << where;
-    ASSERT_EQ(a.Models->WDT.Elapsed, b.Models->WDT.Elapsed) << where;
-    ASSERT_EQ(a.Models->WDT.ChangeWindow, b.Models->WDT.ChangeWindow) << where;
-    ASSERT_EQ(a.Debug->CyclesFromStart(), b.Debug->CyclesFromStart()) << where;
-    const TDbgSPI& sa = a.Models->SPI;
-    const TDbgSPI& sb = b.Models->SPI;
+    ASSERT_EQ(a.WDT.Elapsed, b.WDT.Elapsed) << where;
+    ASSERT_EQ(a.WDT.ChangeWindow, b.WDT.ChangeWindow) << where;
+    const TDbgSPI& sa = a.SPI;
+    const TDbgSPI& sb = b.SPI;
     ASSERT_EQ(sa.ClockCount, sb.ClockCount) << where;
     ASSERT_EQ(sa.BitCount, sb.BitCount) << where;
     ASSERT_EQ(sa.ReceiveShift, sb.ReceiveShift) << where;
@@ -179,7 +189,8 @@ size_t Lockstep(const TChipProgram& c, const TAvrProgram& program, Edit edit, si
         EXPECT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
         EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
         EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
-        ExpectSameModels(fast, reference, where);
+        EXPECT_EQ(fast.Debug->CyclesFromStart(), reference.Debug->CyclesFromStart()) << where;
+        ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
         if (::testing::Test::HasFailure()) return steps;
     }
     EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;

@@ -1,6 +1,7 @@
 // Whole avr-gcc programs on our simulator and on libsimavr: the same end state and cycles.
 #include <gtest/gtest.h>
 
+#include <avr_eeprom.h>
 #include <sim_avr.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@ struct TEndState {
     uint16_t SP = 0;
     std::vector<uint8_t> Registers;
     std::vector<uint8_t> Result;
+    std::vector<uint8_t> EEPROM;
 };
 
 // Our simulator with every peripheral model bound, as zentrik-sim runs it.
@@ -50,11 +52,12 @@ TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName 
     TEndState s{cpu.PC, cpu.Cycles, cpu.GetSREG(), cpu.GetSP(), {}, {}};
     s.Registers.assign(chip.SRAM.Values.begin(), chip.SRAM.Values.begin() + 32);
     s.Result.assign(chip.SRAM.Values.begin() + program.Result, chip.SRAM.Values.begin() + program.Result + resultBytes);
+    s.EEPROM = chip.EEPROM.Values;
     return s;
 }
 
-TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega128",
-                    const std::string& chipName = "ATMega128") {
+// libsimavr's part with the program loaded, or null (a failed expectation).
+avr_t* StartSimavr(const test::TAvrProgram& program, const char* mcu, const std::string& chipName) {
     // Our loader reads the image; libsimavr gets its bytes.
     TChip loaded;
     test::LoadTestChip(loaded, program.Hex, chipName);
@@ -66,12 +69,22 @@ TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega1
     }
     avr_t* avr = avr_make_mcu_by_name(mcu);
     EXPECT_NE(avr, nullptr);
-    if (!avr) return {};
+    if (!avr) return nullptr;
     avr->log = LOG_NONE;
     avr_init(avr);
     avr->frequency = 4000000;                          // its timers need a clock
     avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // no waiting in real time
     avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
+    return avr;
+}
+
+TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega128",
+                    const std::string& chipName = "ATMega128") {
+    TChip loaded;
+    test::LoadTestChip(loaded, program.Hex, chipName);
+    const TWComponents& chip = loaded.Model;
+    avr_t* avr = StartSimavr(program, mcu, chipName);
+    if (!avr) return {};
     uint64_t guard = 0;
     while (avr->pc != program.StopWord * 2 && ++guard < 100000000) {
         const int state = avr_run(avr);
@@ -84,6 +97,9 @@ TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega1
     s.SP = avr->data[0x5D] | (chip.SRAM.SRAMSize > 0x5E ? avr->data[0x5E] << 8 : 0);
     s.Registers.assign(avr->data, avr->data + 32);
     s.Result.assign(avr->data + program.Result, avr->data + program.Result + resultBytes);
+    s.EEPROM.resize(chip.EEPROM.Values.size());
+    avr_eeprom_desc_t eeprom{s.EEPROM.data(), 0, static_cast<uint32_t>(s.EEPROM.size())};
+    avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &eeprom);   // its result is -1 even when it copied
     avr_terminate(avr);
     return s;
 }
@@ -364,6 +380,71 @@ TEST(ZentrikSim, UnknownOrDamagedChipGivesOneErrorLine) {
         EXPECT_NE(run.Output.find(c.Names), std::string::npos) << run.Output;
         EXPECT_NE(run.Output.find(c.Reason), std::string::npos) << run.Output;
     }
+}
+
+// ---- EEPROM and watchdog against libsimavr ------------------------------------------------
+
+std::string HexBytes(const std::vector<uint8_t>& bytes, size_t first, size_t last) {
+    std::string text;
+    char byte[4];
+    for (size_t a = first; a <= last; ++a) {
+        std::snprintf(byte, sizeof byte, a == first ? "%02x" : " %02x", bytes[a]);
+        text += byte;
+    }
+    return text;
+}
+
+// libsimavr writes a byte at once, we after the write time: the contents agree, not the
+// timing. zentrik-sim's dump shows the same bytes.
+TEST(EEPROMAgainstSimavr, LibcBlockRoutinesLeaveTheSameContents) {
+    for (const TTimerChip& c : timerChips) {
+        SCOPED_TRACE(c.Chip);
+        const test::TAvrProgram program = test::BuildAvrProgram("eeprom.c", c.Mcu);
+        const TEndState ours = RunOurs(program, c.Chip);
+        const TEndState theirs = RunSimavr(program, c.Simavr, c.Chip);
+        ASSERT_EQ(ours.PC, program.StopWord);
+        ASSERT_EQ(theirs.PC, program.StopWord);
+        EXPECT_EQ(ours.EEPROM, theirs.EEPROM);
+        EXPECT_EQ(std::vector<uint8_t>(ours.Result.begin(), ours.Result.begin() + 18),
+                  std::vector<uint8_t>(theirs.Result.begin(), theirs.Result.begin() + 18));
+        EXPECT_EQ(HexBytes(theirs.EEPROM, 0x10, 0x13), "00 11 22 33");
+        const size_t end = theirs.EEPROM.size() - 1;
+        char range[32];
+        std::snprintf(range, sizeof range, "10:%zx", end);
+        const test::TCommandRun run = Driver(std::string("--chip ") + c.Chip + " --hex " + program.Hex +
+                                             " --stop-at " + std::to_string(program.StopWord) + " --dump-eeprom " + range);
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        EXPECT_EQ(Line(run.Output, "eeprom"), HexBytes(theirs.EEPROM, 0x10, end));
+    }
+}
+
+// libsimavr models its own watchdog oscillator: only the resets and WDRF are compared. The
+// program counts a reset only when it finds WDRF set.
+TEST(WatchdogAgainstSimavr, ProgramSeesResetsWithWDRF) {
+    const test::TAvrProgram program = test::BuildAvrProgram("watchdog.c");
+    avr_t* avr = StartSimavr(program, "atmega128", "ATMega128");
+    ASSERT_NE(avr, nullptr);
+    for (uint64_t guard = 0; avr->data[program.Result] < 2 && guard < 20000000; ++guard) {
+        const int state = avr_run(avr);
+        if (state == cpu_Done || state == cpu_Crashed) break;
+    }
+    EXPECT_EQ(avr->data[program.Result], 2);
+    avr_terminate(avr);
+}
+
+// A program the watchdog resets over and over ends at the cycle limit, counted from the
+// start: the cycles printed are those since the last reset.
+TEST(ZentrikSim, CycleLimitEndsAWatchdogResetLoop) {
+    const test::TAvrProgram program = test::BuildAvrProgram("watchdog.c");
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TChip chip;
+    test::LoadTestChip(chip, {}, "ATMega128");
+    const int64_t timeout = TCustomWDT::TimeoutCycles(chip.Components.CPU, 0);
+    const test::TCommandRun run =
+        Driver("--chip ATMega128 --hex " + program.Hex + " --max-cycles " + std::to_string(3 * timeout + 1000));
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_LT(std::stoll(Line(run.Output, "cycles")), timeout);
 }
 
 } // namespace
