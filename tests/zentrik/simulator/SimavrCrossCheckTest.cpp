@@ -268,6 +268,10 @@ TEST(ZentrikSim, StopsAtTheCycleLimitAndOnErrors) {
 
     EXPECT_EQ(Driver("--chip ATMega128").Status, 1);
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 12x").Status, 1);
+    for (const char* range : {"0:1000", "ff", "20:10", "0:fg"})   // the EEPROM ends at fff
+        EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --dump-eeprom " + range).Status, 1) << range;
+    EXPECT_EQ(Line(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 0 --dump-eeprom ffe:fff").Output, "eeprom"),
+              "ff ff");
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + (folder / "missing.hex").string()).Status, 1);
 }
 
