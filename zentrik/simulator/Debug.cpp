@@ -198,7 +198,8 @@ void TDebug::SyncModels() {
 // The longest step the fast path runs whole: CALL, RET, RETI or an interrupt entry.
 constexpr uint64_t kLongestStep = 4;
 
-bool TDebug::CanRunWhole() const { return nextEvent_ > cpu_.Cycles + kLongestStep; }
+// A stall the EEPROM asked for comes before the next instruction, in the same step.
+bool TDebug::CanRunWhole() const { return nextEvent_ > cpu_.Cycles + kLongestStep + cpu_.Stall; }
 
 // One instruction step with its clock cycles, without the guard around it. Plain: the
 // fast path with no model attached.
