@@ -4,7 +4,8 @@ namespace zk {
 
 TDbgPeripherals::TDbgPeripherals(TChip& chip, TDebug& debug)
     : Pins(chip), Ports(chip, Pins), Prescalers(chip, Pins), Timers(chip, Pins, Prescalers),
-      EEPROM(chip, debug.CPU()), WDT(chip, debug), SPI(chip, Pins, Ports), debug_(debug) {
+      EEPROM(chip, debug.CPU()), WDT(chip, debug), SPI(chip, Pins, Ports), ADC(chip),
+      EI(chip, Pins), AC(chip, Pins), ProcessTime(chip, debug), debug_(debug) {
     debug.Attach(TDbgSlot::Pins, Pins);
     debug.Attach(TDbgSlot::Ports, Ports);
     debug.Attach(TDbgSlot::Prescalers, Prescalers);
@@ -12,6 +13,10 @@ TDbgPeripherals::TDbgPeripherals(TChip& chip, TDebug& debug)
     debug.Attach(TDbgSlot::EEPROM, EEPROM);
     debug.Attach(TDbgSlot::Watchdog, WDT);
     debug.Attach(TDbgSlot::SPI, SPI);
+    debug.Attach(TDbgSlot::ADC, ADC);
+    debug.Attach(TDbgSlot::ExternalInterrupts, EI);
+    debug.Attach(TDbgSlot::Comparator, AC);
+    debug.Attach(TDbgSlot::ProcessTime, ProcessTime);
     debug.Interrupts().SetPins(&Pins);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 #include "Debug.h"
+#include "DbgAC.h"
+#include "DbgADC.h"
 #include "DbgEEPROM.h"
+#include "DbgEI.h"
 #include "DbgPins.h"
+#include "DbgProcessTime.h"
 #include "DbgPorts.h"
 #include "DbgSPI.h"
 #include "DbgTimer.h"
@@ -23,6 +27,10 @@ public:
     TDbgEEPROM EEPROM;
     TDbgWDT WDT;
     TDbgSPI SPI;
+    TDbgADC ADC;
+    TDbgEI EI;
+    TDbgAC AC;
+    TDbgProcessTime ProcessTime;
 
 private:
     TDebug& debug_;

@@ -10,14 +10,8 @@ namespace {
 
 using test::TBench;
 
-class EEPROM : public ::testing::TestWithParam<bool> {
-protected:
-    TMessageContext messages;
-    TMessageScope scope{messages};
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, EEPROM, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+class EEPROM : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, EEPROM, ::testing::Values(true, false), test::PathName);
 
 // The program's own accesses, through the hooks.
 void Write(TBench& b, const char* name, uint8_t value) { b.Debug->CPU().WriteData(b.Address(name), value); }

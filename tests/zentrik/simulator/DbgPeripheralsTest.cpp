@@ -12,17 +12,13 @@
 namespace zk {
 namespace {
 
+using test::ForEachChip;
+using test::RunToEnd;
 using test::TBench;
 using test::TChipProgram;
 
-class Peripherals : public ::testing::TestWithParam<bool> {
-protected:
-    TMessageContext messages;
-    TMessageScope scope{messages};
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+class Peripherals : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false), test::PathName);
 
 // ---- the pin hub and the ports -------------------------------------------------------
 
@@ -300,7 +296,7 @@ TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTime
 
 // The timer program with the user's edits mixed in: a level on PD6 and OCR1A.
 TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
-    test::ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         const size_t steps = test::Lockstep(c, program, [](int step, TBench& b) {
             if (step % 997 == 500) b.Models->Pins.SetPinLevel(b.Pin("PD6"), step / 997 % 2);
             if (step % 1499 == 700) b.Set("OCR1AL", static_cast<uint8_t>(step));
@@ -309,12 +305,29 @@ TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
     });
 }
 
+// The ADC's input moves between steps; a stopwatch stops now and then and restarts after
+// the windows were updated.
+TEST(PeripheralLockstep, AnalogProgramOnEveryChip) {
+    ForEachChip("analog.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const size_t steps = test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step == 0) {
+                TStopwatch& stopwatch = b.Models->ProcessTime.Stopwatches[1];
+                stopwatch.StopEnable = stopwatch.ClearAfterStop = true;
+                stopwatch.StopCycles = 777;
+            }
+            if (step % 53 == 7) b.Models->ADC.Input = step * 37 % 1024;
+            if (step % 211 == 100) b.Debug->Refresh();
+        });
+        EXPECT_LT(steps, 200000u);
+    });
+}
+
 // The counts the program records, run by the fast run loop and by the reference path.
 TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
-    test::ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         for (bool fast : {true, false}) {
             TBench b(c.Chip, fast, program.Hex);
-            test::RunToEnd(b, program);
+            RunToEnd(b, program);
             const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
             EXPECT_EQ(result[0], 5);      // overflows: three at CK, two more at CK / 8
             EXPECT_EQ(result[1], 1);      // the compare interrupt in normal mode
@@ -328,13 +341,53 @@ TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
     });
 }
 
+// INT0 driven by the program's own pin: two low pulses under each sense control, then a
+// low level the third entry ends. ISC 1 means any change on the ATMega163 and is reserved
+// on the other two. The comparator sees six toggles of its positive input; the ADC
+// converts the input right-adjusted, then left-adjusted.
+TEST(PeripheralPrograms, AnalogCountsOnEveryChip) {
+    ForEachChip("analog.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const bool mega163 = std::string(c.Chip) == "ATMega163";
+        const bool adc = std::string(c.Chip) != "AT90S2313";
+        for (bool fast : {true, false}) {
+            TBench b(c.Chip, fast, program.Hex);
+            b.Models->ADC.Input = 700;
+            RunToEnd(b, program);
+            const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
+            EXPECT_EQ(result[0], 2);                 // falling edges
+            EXPECT_EQ(result[1], 2);                 // rising edges
+            EXPECT_EQ(result[2], mega163 ? 4 : 0);   // any change, or reserved
+            EXPECT_EQ(result[3], 3);                 // low level
+            EXPECT_EQ(result[4], 6);
+            EXPECT_EQ(result[5], 0);
+            EXPECT_EQ(result[6] | result[7] << 8, adc ? 700 : 0);
+            EXPECT_EQ(result[8] | result[9] << 8, adc ? 700 << 6 : 0);
+        }
+    });
+}
+
+// The flag cleared on entry is set again by the low pin in the next cycle; the run loop
+// must see it although the handler reaches no I/O that would make the models catch up.
+TEST(PeripheralPrograms, LowLevelInterruptReentersAsOnTheReferencePath) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const test::TAvrProgram program = test::BuildAvrProgram("level_storm.S");
+    TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
+    RunToEnd(fast, program);
+    RunToEnd(reference, program);
+    // Once after LDI, then after each of the loop's 2 x 100 instructions.
+    EXPECT_EQ(reference.Chip.SRAM.Values[program.Result], 201);
+    EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values);
+    EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
+}
+
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still
 // counts as a step.
 TEST(PeripheralPrograms, SleepBetweenOverflowsEndsAsOnTheReferencePath) {
-    test::ForEachChip("sleep.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+    ForEachChip("sleep.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
         TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
-        test::RunToEnd(fast, program);
-        test::RunToEnd(reference, program);
+        RunToEnd(fast, program);
+        RunToEnd(reference, program);
         EXPECT_EQ(fast.Chip.SRAM.Values[program.Result], 5);
         EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
         EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AvrPrograms.h"
@@ -72,6 +73,14 @@ struct TBench {
         while (Cycles() < cycle) Debug->InstructionStep();
     }
 };
+
+// A test run on the fast path and on the reference path, its parameter.
+class PathTest : public ::testing::TestWithParam<bool> {
+protected:
+    TMessageContext messages;
+    TMessageScope scope{messages};
+};
+inline std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "Reference"; }
 
 struct TChipProgram {
     const char* Chip;
@@ -156,6 +165,24 @@ inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const
     ASSERT_EQ(sa.SPIFSeen, sb.SPIFSeen) << where;
     ASSERT_EQ(sa.WCOLSeen, sb.WCOLSeen) << where;
     ASSERT_EQ(sa.PreviousSCK, sb.PreviousSCK) << where;
+    const TDbgADC& da = a.ADC;
+    const TDbgADC& db = b.ADC;
+    ASSERT_EQ(std::tie(da.PrescalerCount, da.Holding, da.Converting, da.Sample, da.FirstConversion, da.HoldEnd,
+                       da.ConversionLength, da.Cycle, da.ADPS),
+              std::tie(db.PrescalerCount, db.Holding, db.Converting, db.Sample, db.FirstConversion, db.HoldEnd,
+                       db.ConversionLength, db.Cycle, db.ADPS))
+        << where << " ADC";
+    ASSERT_EQ(a.EI.Previous, b.EI.Previous) << where;
+    ASSERT_EQ(a.EI.LastPINB, b.EI.LastPINB) << where;
+    ASSERT_EQ(a.AC.Current, b.AC.Current) << where;
+    ASSERT_EQ(a.AC.Previous, b.AC.Previous) << where;
+    for (size_t i = 0; i < a.ProcessTime.Stopwatches.size(); ++i) {
+        const TStopwatch& wa = a.ProcessTime.Stopwatches[i];
+        const TStopwatch& wb = b.ProcessTime.Stopwatches[i];
+        ASSERT_EQ(std::tie(wa.Cycles, wa.Reached, wa.ShowStop, wa.ClearPending),
+                  std::tie(wb.Cycles, wb.Reached, wb.ShowStop, wb.ClearPending))
+            << where << " stopwatch " << i;
+    }
 }
 
 // Counts every call a view gets.
