@@ -3,6 +3,7 @@
 #include "DbgPins.h"
 #include "DbgPorts.h"
 #include "DbgTimer.h"
+#include "DbgUSART.h"
 
 namespace zk {
 
@@ -17,6 +18,7 @@ public:
     TDbgPorts Ports;
     TDbgTCPrescalers Prescalers;
     TDbgTimers Timers;
+    TDbgUSARTs USARTs;
 
 private:
     TDebug& debug_;
