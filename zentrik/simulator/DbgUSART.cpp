@@ -73,7 +73,11 @@ void TDbgUSART::ResetState() {
     TxBitIndex = TxSampleCount = 0;
     TxBuffer = 0;
     TXDLevel = 1;
-    chip_.Model.SetIOBit(Descriptor().UDRE, true);
+    const TCustomUSART& d = Descriptor();
+    chip_.Model.SetIOBit(d.UDRE, true);
+    // Eight data bits after a reset, as in the datasheets.
+    for (uint32_t code = 0; code < d.CharacterSizes.size(); ++code)
+        if (d.CharacterSizes[code].Bits == 8) chip_.Model.WriteBitGroup(d.UCSZBits, code);
     RxFrame = 0;
     Receiving = false;
     RxBitIndex = RxSampleCount = 0;

@@ -1,75 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "AvrPrograms.h"
-#include "zentrik/simulator/DbgPeripherals.h"
-#include "zentrik/simulator/Debug.h"
-#include "zentrik/workspace/MessageContext.h"
+#include "PeripheralBench.h"
 
 namespace zk {
 namespace {
 
-// One chip with every peripheral model attached, on the fast or the reference path.
-struct TBench {
-    TChip Loaded;
-    TWComponents& Chip = Loaded.Model;
-    IDebugHost Host;
-    std::unique_ptr<TDebug> Debug;
-    std::unique_ptr<TDbgPeripherals> Models;
-
-    TBench(const std::string& chip, bool fast, const std::string& hex = {}) {
-        test::LoadTestChip(Loaded, hex, chip);
-        Debug = std::make_unique<TDebug>(Loaded, Host);
-        Models = std::make_unique<TDbgPeripherals>(Loaded, *Debug);
-        Debug->FastPath = fast;
-        if (hex.empty()) {
-            // NOPs, then a jump back to the start.
-            for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
-            Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
-            Chip.Pgm.Highest = 100;
-        }
-        Debug->Start(false);
-    }
-
-    int32_t Address(const std::string& name) const {
-        for (const TIORegisterRecord& r : Chip.IORegisters.Items)
-            if (r.Name == name) return r.IOAddress + Chip.IORegisters.PortsOrg;
-        ADD_FAILURE() << "no register " << name;
-        return 0;
-    }
-    int32_t Bit(const std::string& name) const {
-        for (size_t i = 0; i < Chip.IOBits.size(); ++i)
-            if (Chip.IOBits[i].Name == name) return static_cast<int32_t>(i);
-        ADD_FAILURE() << "no bit " << name;
-        return -1;
-    }
-    int32_t Pin(const std::string& portBit) const {
-        const TCustomPins& pins = Loaded.Components.Pins;
-        for (int32_t p = 0; p < pins.Count(); ++p)
-            if (pins.Pins[p].PortBit == portBit) return p;
-        ADD_FAILURE() << "no pin " << portBit;
-        return -1;
-    }
-    // The user's edits, as a window makes them.
-    void Set(const std::string& name, uint8_t value) {
-        Chip.SRAM.Values[Address(name)] = value;
-        Debug->Refresh();
-    }
-    void SetBit(const std::string& name, bool value) {
-        Chip.SetIOBit(Bit(name), value);
-        Debug->Refresh();
-    }
-    uint8_t Get(const std::string& name) const { return Chip.SRAM.Values[Address(name)]; }
-    bool GetBit(const std::string& name) const { return Chip.GetIOBit(Bit(name)); }
-    uint64_t Cycles() { return Debug->CPU().Cycles; }
-    // Single-cycle steps (NOPs) until the cycle count reaches cycle.
-    void RunTo(uint64_t cycle) {
-        while (Cycles() < cycle) Debug->InstructionStep();
-    }
-};
+using test::ForEachChip;
+using test::RunToEnd;
+using test::TBench;
+using test::TChipProgram;
 
 class Peripherals : public ::testing::TestWithParam<bool> {
 protected:
@@ -353,31 +295,6 @@ TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTime
 }
 
 // ---- whole programs on the three chips ------------------------------------------------
-
-struct TChipProgram {
-    const char* Chip;
-    const char* Mcu;
-};
-const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
-
-// f(chip, program) for the program of programs/ built for each of the three chips.
-template <class F>
-void ForEachChip(const char* file, F f) {
-    TMessageContext messages;
-    TMessageScope scope(messages);
-    for (const TChipProgram& c : chips) {
-        SCOPED_TRACE(c.Chip);
-        f(c, test::BuildAvrProgram(file, c.Mcu));
-    }
-}
-
-// Runs the program to its end with the run loop.
-void RunToEnd(TBench& b, const test::TAvrProgram& program) {
-    b.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
-    b.Debug->CycleLimit = 1000000;
-    b.Debug->Run();
-    ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
-}
 
 // Counts every call a view gets.
 struct TCountingView : TDbgView {

@@ -1,0 +1,112 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "AvrPrograms.h"
+#include "zentrik/simulator/DbgPeripherals.h"
+#include "zentrik/simulator/Debug.h"
+#include "zentrik/workspace/MessageContext.h"
+
+namespace zk::test {
+
+// One chip with every peripheral model attached, on the fast or the reference path.
+struct TBench {
+    TChip Loaded;
+    TWComponents& Chip = Loaded.Model;
+    IDebugHost Host;
+    std::unique_ptr<TDebug> Debug;
+    std::unique_ptr<TDbgPeripherals> Models;
+
+    TBench(const std::string& chip, bool fast, const std::string& hex = {}) {
+        LoadTestChip(Loaded, hex, chip);
+        Attach(fast);
+        if (hex.empty()) LoopOfNOPs();
+        Debug->Start(false);
+    }
+    // A chip of a made-up description; the program is a loop of NOPs.
+    TBench(std::span<const uint8_t> chipFile, bool fast) {
+        Loaded.Parse(chipFile, "Test");
+        Attach(fast);
+        LoopOfNOPs();
+        Debug->Start(false);
+    }
+
+    void Attach(bool fast) {
+        Debug = std::make_unique<TDebug>(Loaded, Host);
+        Models = std::make_unique<TDbgPeripherals>(Loaded, *Debug);
+        Debug->FastPath = fast;
+    }
+    // NOPs, then a jump back to the start.
+    void LoopOfNOPs() {
+        for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
+        Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
+        Chip.Pgm.Highest = 100;
+    }
+
+    int32_t Address(const std::string& name) const {
+        for (const TIORegisterRecord& r : Chip.IORegisters.Items)
+            if (r.Name == name) return r.IOAddress + Chip.IORegisters.PortsOrg;
+        ADD_FAILURE() << "no register " << name;
+        return 0;
+    }
+    int32_t Bit(const std::string& name) const {
+        for (size_t i = 0; i < Chip.IOBits.size(); ++i)
+            if (Chip.IOBits[i].Name == name) return static_cast<int32_t>(i);
+        ADD_FAILURE() << "no bit " << name;
+        return -1;
+    }
+    int32_t Pin(const std::string& portBit) const {
+        const TCustomPins& pins = Loaded.Components.Pins;
+        for (int32_t p = 0; p < pins.Count(); ++p)
+            if (pins.Pins[p].PortBit == portBit) return p;
+        ADD_FAILURE() << "no pin " << portBit;
+        return -1;
+    }
+    // The user's edits, as a window makes them.
+    void Set(const std::string& name, uint8_t value) {
+        Chip.SRAM.Values[Address(name)] = value;
+        Debug->Refresh();
+    }
+    void SetBit(const std::string& name, bool value) {
+        Chip.SetIOBit(Bit(name), value);
+        Debug->Refresh();
+    }
+    uint8_t Get(const std::string& name) const { return Chip.SRAM.Values[Address(name)]; }
+    bool GetBit(const std::string& name) const { return Chip.GetIOBit(Bit(name)); }
+    uint64_t Cycles() { return Debug->CPU().Cycles; }
+    // Single-cycle steps (NOPs) until the cycle count reaches cycle.
+    void RunTo(uint64_t cycle) {
+        while (Cycles() < cycle) Debug->InstructionStep();
+    }
+};
+
+struct TChipProgram {
+    const char* Chip;
+    const char* Mcu;
+};
+inline const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
+
+// f(chip, program) for the program of programs/ built for each of the three chips.
+template <class F>
+void ForEachChip(const char* file, F f) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    for (const TChipProgram& c : chips) {
+        SCOPED_TRACE(c.Chip);
+        f(c, BuildAvrProgram(file, c.Mcu));
+    }
+}
+
+// Runs the program to its end with the run loop.
+inline void RunToEnd(TBench& b, const TAvrProgram& program) {
+    b.Debug->StopAddress = static_cast<int32_t>(program.StopWord);
+    b.Debug->CycleLimit = 1000000;
+    b.Debug->Run();
+    ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
+}
+
+} // namespace zk::test
