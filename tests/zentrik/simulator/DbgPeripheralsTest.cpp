@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PeripheralBench.h"
@@ -303,6 +304,13 @@ struct TCountingView : TDbgView {
     void EnableControls(bool) override { ++Calls; }
 };
 
+auto USARTState(const TDbgUSART& u) {
+    return std::make_tuple(u.RxFrame, u.Receiving, u.RxFrameLength, u.RxBitIndex, u.RxSampleCount, u.RXDLevel,
+                           u.PreviousRXD, u.Votes, u.TxBuffer, u.TxFrame, u.Transmitting, u.TxBitIndex, u.TxSampleCount,
+                           u.TXDLevel, u.XCKLevel, u.XCKOut, u.UBRR, u.BaudCount, u.BaudTick, u.ReadInCycle,
+                           u.ReadPending);
+}
+
 void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
     const auto& pa = a.Models->Pins.Pins;
     const auto& pb = b.Models->Pins.Pins;
@@ -328,23 +336,22 @@ void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
         for (size_t c = 0; c < 3; ++c)
             ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
     }
+    for (size_t i = 0; i < a.Models->USARTs.USARTs.size(); ++i)
+        ASSERT_EQ(USARTState(*a.Models->USARTs.USARTs[i]), USARTState(*b.Models->USARTs.USARTs[i])) << where << " USART " << i;
 }
 
 // The fast path against the reference, instruction by instruction, with the user's edits
-// mixed in: the same data space, pins and model states. A view in every slot is called
-// by the edits' refreshes, never by a step.
-TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
-    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+// (edit(bench, step)) mixed in: the same data space, pins and model states. A view in
+// every slot is called by the edits' refreshes, never by a step.
+template <class Edit>
+void CompareOnEveryChip(const char* file, const std::string& flags, Edit edit) {
+    ForEachChip(file, flags, [&](const TChipProgram& c, const test::TAvrProgram& program) {
         TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
         std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
         for (size_t s = 0; s < views.size(); ++s) fast.Debug->Attach(static_cast<TDbgSlot>(s), views[s]);
-        const int32_t userPin = fast.Pin("PD6");
         int steps = 0;
         while (reference.Debug->CPU().PC != program.StopWord && !reference.Debug->StoppedByError) {
-            if (steps % 997 == 500)
-                for (TBench* b : {&fast, &reference}) b->Models->Pins.SetPinLevel(userPin, steps / 997 % 2);
-            if (steps % 1499 == 700)
-                for (TBench* b : {&fast, &reference}) b->Set("OCR1AL", static_cast<uint8_t>(steps));
+            for (TBench* b : {&fast, &reference}) edit(*b, steps);
             int calls = 0;
             for (const TCountingView& view : views) calls -= view.Calls;
             fast.Debug->InstructionStep();
@@ -361,6 +368,21 @@ TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
         }
         EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
         EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
+    });
+}
+
+TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
+    CompareOnEveryChip("timers.c", {}, [](TBench& b, int step) {
+        if (step % 997 == 500) b.Models->Pins.SetPinLevel(b.Pin("PD6"), step / 997 % 2);
+        if (step % 1499 == 700) b.Set("OCR1AL", static_cast<uint8_t>(step));
+    });
+}
+
+// The echo program gets whatever frames the user's RXD levels make.
+TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
+    CompareOnEveryChip("usart_echo.c", "-DFORMAT=0 -DUSE_ISR", [](TBench& b, int step) {
+        if (step % 151 == 75)
+            b.Models->Pins.SetPinLevel(b.Loaded.Components.USARTs.USARTs[0].RXDPin, step / 151 % 3 != 0);
     });
 }
 

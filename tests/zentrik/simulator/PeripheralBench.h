@@ -92,13 +92,17 @@ inline const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "
 
 // f(chip, program) for the program of programs/ built for each of the three chips.
 template <class F>
-void ForEachChip(const char* file, F f) {
+void ForEachChip(const char* file, const std::string& flags, F f) {
     TMessageContext messages;
     TMessageScope scope(messages);
     for (const TChipProgram& c : chips) {
         SCOPED_TRACE(c.Chip);
-        f(c, BuildAvrProgram(file, c.Mcu));
+        f(c, BuildAvrProgram(file, c.Mcu, flags));
     }
+}
+template <class F>
+void ForEachChip(const char* file, F f) {
+    ForEachChip(file, {}, f);
 }
 
 // Runs the program to its end with the run loop.
