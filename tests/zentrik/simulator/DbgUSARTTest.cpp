@@ -5,49 +5,15 @@
 #include <vector>
 
 #include "PeripheralBench.h"
-#include "USARTPartner.h"
 #include "tests/zentrik/chip/SetterChips.h"
 
 namespace zk {
 namespace {
 
 using test::TBench;
+using test::TLine;
 using test::TUSARTPartner;
 using TFrames = std::vector<TUSARTPartner::TFrame>;
-
-// A bench with a line partner on its first USART.
-struct TLine {
-    TBench Bench;
-    TUSARTPartner Partner;
-
-    TLine(const std::string& chip, bool fast, const std::string& hex)
-        : Bench(chip, fast, hex), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
-        Start();
-    }
-    TLine(const std::vector<uint8_t>& chipFile, bool fast)
-        : Bench(chipFile, fast), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
-        Start();
-    }
-    void Start() {
-        Bench.Debug->Attach(TDbgSlot::USARTs, Partner);
-        Bench.Debug->Start(false);
-    }
-    TDbgUSART& USART() { return *Bench.Models->USARTs.USARTs[0]; }
-    const TCustomUSART& Descriptor() { return USART().Descriptor(); }
-    TDbgCPU& CPU() { return Bench.Debug->CPU(); }
-    uint8_t UCSRA() { return Bench.Chip.SRAM.Values[Descriptor().UCSRA.Address]; }
-    // Runs until every frame sent has been taken and the program had time to answer.
-    void RunFrames(uint64_t frames) { Bench.RunTo(Bench.Cycles() + frames * 15 * Partner.BitCycles()); }
-    std::vector<uint16_t> Echoed() {
-        std::vector<uint16_t> data;
-        for (const TUSARTPartner::TDecoded& frame : Partner.Decoded()) {
-            EXPECT_TRUE(frame.ParityOK) << std::hex << frame.Data;
-            EXPECT_TRUE(frame.StopOK) << std::hex << frame.Data;
-            data.push_back(frame.Data);
-        }
-        return data;
-    }
-};
 
 // The UCSRA and UCSRB bits: the same positions on the three chips.
 enum : uint8_t { RXC = 0x80, TXC = 0x40, UDRE = 0x20, FE = 0x10, DOR = 0x08, UPE = 0x04 };
@@ -312,17 +278,7 @@ TEST_P(USARTEcho, PartnerGetsEveryFrameBack) {
     for (bool fast : {true, false}) {
         SCOPED_TRACE(fast ? "fast" : "reference");
         TLine line(c.Chip, fast, program.Hex);
-        TDebug& debug = *line.Bench.Debug;
-        debug.CycleLimit = 500;   // the program sets the USART up
-        debug.Run();
-        line.Partner.Send(exchange.Sent);
-        debug.StopAddress = static_cast<int32_t>(program.StopWord);
-        debug.CycleLimit = 200000;
-        debug.Run();
-        ASSERT_EQ(line.CPU().PC, program.StopWord) << debug.ErrorText;
-        debug.StopAddress = -1;
-        debug.CycleLimit = line.CPU().Cycles + 14 * line.Partner.BitCycles();
-        debug.Run();
+        ASSERT_NO_FATAL_FAILURE(line.Echo(program, exchange.Sent));
         const uint8_t* result = &line.Bench.Chip.SRAM.Values[program.Result];
         ASSERT_EQ(result[0], exchange.Kept.size());
         for (size_t i = 0; i < exchange.Kept.size(); ++i) {

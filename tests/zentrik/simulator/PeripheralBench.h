@@ -5,8 +5,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "AvrPrograms.h"
+#include "USARTPartner.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -81,6 +83,55 @@ struct TBench {
     // Single-cycle steps (NOPs) until the cycle count reaches cycle.
     void RunTo(uint64_t cycle) {
         while (Cycles() < cycle) Debug->InstructionStep();
+    }
+};
+
+// A bench with a line partner on its first USART.
+struct TLine {
+    TBench Bench;
+    TUSARTPartner Partner;
+
+    TLine(const std::string& chip, bool fast, const std::string& hex)
+        : Bench(chip, fast, hex), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
+        Start();
+    }
+    TLine(const std::vector<uint8_t>& chipFile, bool fast)
+        : Bench(chipFile, fast), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
+        Start();
+    }
+    void Start() {
+        Bench.Debug->Attach(TDbgSlot::USARTs, Partner);
+        Bench.Debug->Start(false);
+    }
+    TDbgUSART& USART() { return *Bench.Models->USARTs.USARTs[0]; }
+    const TCustomUSART& Descriptor() { return USART().Descriptor(); }
+    TDbgCPU& CPU() { return Bench.Debug->CPU(); }
+    uint8_t UCSRA() { return Bench.Chip.SRAM.Values[Descriptor().UCSRA.Address]; }
+    // Runs until every frame sent has been taken and the program had time to answer.
+    void RunFrames(uint64_t frames) { Bench.RunTo(Bench.Cycles() + frames * 15 * Partner.BitCycles()); }
+    // An echo program: it sets the USART up, gets the frames, runs to its end and sends the
+    // last echo out.
+    void Echo(const TAvrProgram& program, const std::vector<TUSARTPartner::TFrame>& frames) {
+        TDebug& debug = *Bench.Debug;
+        debug.CycleLimit = 500;
+        debug.Run();
+        Partner.Send(frames);
+        debug.StopAddress = static_cast<int32_t>(program.StopWord);
+        debug.CycleLimit = 200000;
+        debug.Run();
+        ASSERT_EQ(CPU().PC, program.StopWord) << debug.ErrorText;
+        debug.StopAddress = -1;
+        debug.CycleLimit = CPU().Cycles + 14 * Partner.BitCycles();
+        debug.Run();
+    }
+    std::vector<uint16_t> Echoed() {
+        std::vector<uint16_t> data;
+        for (const TUSARTPartner::TDecoded& frame : Partner.Decoded()) {
+            EXPECT_TRUE(frame.ParityOK) << std::hex << frame.Data;
+            EXPECT_TRUE(frame.StopOK) << std::hex << frame.Data;
+            data.push_back(frame.Data);
+        }
+        return data;
     }
 };
 

@@ -1,8 +1,6 @@
 // Whole avr-gcc programs on our simulator and on libsimavr: the same end state and cycles.
 #include <gtest/gtest.h>
 
-#include <sim_avr.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "AvrPrograms.h"
+#include "SimavrMachine.h"
 #include "tests/support/TestFiles.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
@@ -55,23 +54,8 @@ TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName 
 
 TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega128",
                     const std::string& chipName = "ATMega128") {
-    // Our loader reads the image; libsimavr gets its bytes.
-    TChip loaded;
-    test::LoadTestChip(loaded, program.Hex, chipName);
-    const TWComponents& chip = loaded.Model;
-    std::vector<uint8_t> flash;
-    for (int32_t w = 0; w <= chip.Pgm.Highest; ++w) {
-        flash.push_back(chip.Pgm.Words[w] & 0xFF);
-        flash.push_back(chip.Pgm.Words[w] >> 8);
-    }
-    avr_t* avr = avr_make_mcu_by_name(mcu);
-    EXPECT_NE(avr, nullptr);
+    avr_t* avr = test::MakeSimavr(program, mcu, chipName);
     if (!avr) return {};
-    avr->log = LOG_NONE;
-    avr_init(avr);
-    avr->frequency = 4000000;                          // its timers need a clock
-    avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // no waiting in real time
-    avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
     uint64_t guard = 0;
     while (avr->pc != program.StopWord * 2 && ++guard < 100000000) {
         const int state = avr_run(avr);
@@ -81,7 +65,7 @@ TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega1
     s.PC = avr->pc / 2;
     s.Cycles = avr->cycle;
     for (int i = 0; i < 8; ++i) s.SREG |= (avr->sreg[i] ? 1 : 0) << i;
-    s.SP = avr->data[0x5D] | (chip.SRAM.SRAMSize > 0x5E ? avr->data[0x5E] << 8 : 0);
+    s.SP = avr->data[0x5D] | (avr->ramend > 0x5E ? avr->data[0x5E] << 8 : 0);
     s.Registers.assign(avr->data, avr->data + 32);
     s.Result.assign(avr->data + program.Result, avr->data + program.Result + resultBytes);
     avr_terminate(avr);
