@@ -357,10 +357,44 @@ uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     return now + 2 + static_cast<uint64_t>(BaudCount) + (k - 1) * static_cast<uint64_t>(ReadUBRR() + 1);
 }
 
+// Idle: no frame going out or coming in, and none can start before RXD or a register
+// changes.
+bool TDbgUSART::Idle() const {
+    return !Transmitting && !Receiving && !(Bit(Descriptor().RXEN) && PreviousRXD && !RXDLevel);
+}
+
+// Idle cycles at once: the baud ticks counted, each tick's step done once, as its
+// repetitions leave the same state.
+void TDbgUSART::SkipIdle(uint64_t cycles) {
+    const uint64_t period = static_cast<uint64_t>(UBRR) + 1;
+    const auto count = static_cast<uint64_t>(BaudCount);
+    const uint64_t ticks = cycles > count ? 1 + (cycles - count - 1) / period : 0;
+    const uint64_t last = count + 1 + (ticks - 1) * period;   // the last tick, counted from 1
+    const uint64_t steps = (BaudTick ? 1 : 0) + ticks - (ticks > 0 && last == cycles ? 1 : 0);
+    BaudTick = ticks > 0 && last == cycles;
+    BaudCount = static_cast<int32_t>(ticks > 0 ? static_cast<uint64_t>(UBRR) - (cycles - last) : count - cycles);
+    const int32_t xck = Descriptor().XCKPin;
+    if (xck >= 0) {
+        XCKOut ^= steps & 1;
+        XCKLevel = PreviousXCK = pins_.PinLevel(xck);
+        SampleEdge = ShiftEdge = false;
+    }
+    if (steps > 0) {
+        DetectStart();
+        PreviousRXD = RXDLevel;
+    }
+    for (uint64_t i = 0; i < std::min<uint64_t>(cycles, 2); ++i) EndReadCycle();
+}
+
 // Cycles between baud ticks only count down; the ones after a tick run as Tick runs them.
+// The last two cycles always do, for the XCK edges.
 void TDbgUSART::Skip(uint64_t cycles) {
     if (!Present()) return;
     ReadState();
+    if (cycles > 2 && !Synchronous && Idle()) {
+        SkipIdle(cycles - 2);
+        cycles = 2;
+    }
     while (cycles > 0) {
         if (!BaudTick && BaudCount > 0) {
             const uint64_t quiet = std::min<uint64_t>(cycles, static_cast<uint64_t>(BaudCount));

@@ -71,6 +71,8 @@ private:
     void Receive();
     void CountBaud();
     void EndReadCycle();
+    bool Idle() const;
+    void SkipIdle(uint64_t cycles);
     void StartFrame();
     void NextBit();
     void SetTXD(uint8_t level);
