@@ -254,10 +254,29 @@ void TDbgTimer::InputCapture() {
 // Under CTC process 0 a compare match is looked for in the cycle after each count step.
 // A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
 // overflow.
+// A stopped timer without a forced compare only follows its T pin.
+bool TDbgTimer::Resting() {
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    for (int32_t bit : d.FOC)
+        if (model.GetIOBit(bit)) return false;
+    CS = std::max(model.ReadBitField(d.CS[0], d.CSCount), 0);
+    const TClockSelectEntry* source = ClockSource();
+    return !source || source->Source == 0;
+}
+
 void TDbgTimer::Tick() {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
     TWComponents& model = chip_.Model;
+    if (Resting()) {
+        if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
+        skipCount_ = false;
+        if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+        TPrevious = TLevel;
+        ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
+        return;
+    }
     ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
@@ -334,14 +353,13 @@ uint64_t TDbgTimer::StepsToEvent() const {
 
 uint64_t TDbgTimer::NextEvent(uint64_t now) {
     if (!Active) return kNoEvent;
+    if (Resting()) return kNoEvent;
     const TCustomTimer& d = Descriptor();
     const TWComponents& model = chip_.Model;
     for (int32_t bit : d.FOC)
         if (model.GetIOBit(bit)) return now + 1;
-    CS = std::max(model.ReadBitField(d.CS[0], d.CSCount), 0);
-    const TClockSelectEntry* source = ClockSource();
-    if (!source || source->Source == 0) return kNoEvent;
     ReadRegisters();
+    const TClockSelectEntry* source = ClockSource();
     if (Counted && chip_.Components.Timers.CTCProcess == 0)
         for (const TCompareChannel& channel : Channels)
             if (TCNT == channel.Compare) return now + 1;
