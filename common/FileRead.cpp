@@ -39,6 +39,8 @@ std::string ReadInputFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), file.string());
     std::string bytes;
+    // The size is only a hint (the file may change), but it spares regrowing a large file.
+    if (!error) bytes.reserve(static_cast<std::size_t>(size) + 1);
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));

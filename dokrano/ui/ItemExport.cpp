@@ -35,10 +35,21 @@ QString PlainBlockText(const QTextBlock& block) {
     return text.replace(QChar::LineSeparator, QChar('\n'));
 }
 
+// A cell on one line: its paragraphs, and the cells of a table inside it, between blanks.
 QString CellText(const QTextTableCell& cell) {
     QStringList parts;
-    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
-        if (it.currentBlock().isValid()) parts << PlainBlockText(it.currentBlock()).replace('\n', ' ');
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
+            for (int row = 0; row < nested->rows(); ++row)
+                for (int column = 0; column < nested->columns(); ++column) {
+                    const QTextTableCell inner = nested->cellAt(row, column);
+                    if (inner.row() == row && inner.column() == column) parts << CellText(inner);
+                }
+        } else if (it.currentBlock().isValid()) {
+            parts << PlainBlockText(it.currentBlock()).replace('\n', ' ');
+        }
+    }
+    parts.removeAll(QString());
     return parts.join(' ');
 }
 
@@ -224,8 +235,14 @@ private:
                 if (cell.rowSpan() > 1) spans += QString(" rowspan=\"%1\"").arg(cell.rowSpan());
                 if (cell.columnSpan() > 1) spans += QString(" colspan=\"%1\"").arg(cell.columnSpan());
                 body_ += "<td" + spans + cellAttribute + ">\n";
-                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
-                    if (it.currentBlock().isValid()) Block(it.currentBlock(), "p");
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
+                        CloseList();
+                        Table(nested);
+                    } else if (it.currentBlock().isValid()) {
+                        Block(it.currentBlock(), "p");
+                    }
+                }
                 CloseList();
                 body_ += "</td>\n";
             }

@@ -69,7 +69,7 @@ private:
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
-                Table(table);
+                Table(table, 1);
                 first = true;
                 continue;
             }
@@ -81,15 +81,16 @@ private:
             const QTextBlock block = it.currentBlock();
             const bool newPage = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
             if (!first) body_.Control(newPage ? "page" : "par");
-            Paragraph(block, false, first && newPage);
+            Paragraph(block, 0, first && newPage);
             first = false;
         }
     }
 
-    void Paragraph(const QTextBlock& block, bool inTable, bool pageBreakBefore) {
+    // Depth: of the table the paragraph lies in, 0 outside tables.
+    void Paragraph(const QTextBlock& block, int depth, bool pageBreakBefore) {
         const QTextBlockFormat format = block.blockFormat();
         body_.Control("pard");
-        if (inTable) body_.Control("intbl");
+        TableParagraph(depth);
         if (format.hasProperty(ParagraphStyleProperty)) {
             const int style = format.intProperty(ParagraphStyleProperty);
             usedStyles_[style] = true;
@@ -217,57 +218,85 @@ private:
         body_.GroupEnd();
     }
 
-    void Table(QTextTable* table) {
-        const int columns = table->columns();
+    // A table at Depth 1 gives each row's definition first; a table inside a cell gives it
+    // after the row's cells, with a paragraph end for readers that do not nest tables.
+    void Table(QTextTable* table, int depth) {
         for (int row = 0; row < table->rows(); ++row) {
-            body_.Control("trowd");
-            body_.Control("trgaph", 45);
-            for (int column = 0; column < columns; ++column) {
-                const QTextTableCell cell = table->cellAt(row, column);
-                if (cell.row() != row) body_.Control("clvmrg");
-                else if (cell.rowSpan() > 1) body_.Control("clvmgf");
-                if (cell.column() != column) body_.Control("clmrg");
-                else if (cell.columnSpan() > 1) body_.Control("clmgf");
-                for (const char* side : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"}) {
-                    body_.Control(side);
-                    body_.Control("brdrs");
-                    body_.Control("brdrw", 10);
-                }
-                body_.Control("cellx", TableWidth * (column + 1) / columns);
-            }
-            for (int column = 0; column < columns; ++column) {
+            if (depth == 1) RowDefinition(table, row);
+            for (int column = 0; column < table->columns(); ++column) {
                 const QTextTableCell cell = table->cellAt(row, column);
                 if (cell.row() == row && cell.column() == column) {
-                    Cell(cell);
+                    Cell(cell, depth);
                 } else {
                     body_.Control("pard");
-                    body_.Control("intbl");
+                    TableParagraph(depth);
                 }
-                body_.Control("cell");
+                body_.Control(depth == 1 ? "cell" : "nestcell");
             }
-            body_.Control("row");
+            if (depth == 1) {
+                body_.Control("row");
+                continue;
+            }
+            body_.GroupBegin();
+            body_.Control("*");
+            body_.Control("nesttableprops");
+            RowDefinition(table, row);
+            body_.Control("nestrow");
+            body_.GroupEnd();
+            body_.GroupBegin();
+            body_.Control("nonesttables");
+            body_.Control("par");
+            body_.GroupEnd();
         }
     }
 
-    // A table inside a cell is written as its text, cells separated by tabs.
-    void Cell(const QTextTableCell& cell) {
-        bool first = true;
-        for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-            if (QTextFrame* nested = it.currentFrame()) {
-                QTextCursor all(nested);
-                all.setPosition(nested->firstPosition());
-                all.setPosition(nested->lastPosition(), QTextCursor::KeepAnchor);
-                body_.Control("line");
-                body_.Text(Ucs4(all.selectedText().replace(QChar(0x2029), QChar(' '))));
-                continue;
+    void RowDefinition(QTextTable* table, int row) {
+        const int columns = table->columns();
+        body_.Control("trowd");
+        body_.Control("trgaph", 45);
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row) body_.Control("clvmrg");
+            else if (cell.rowSpan() > 1) body_.Control("clvmgf");
+            if (cell.column() != column) body_.Control("clmrg");
+            else if (cell.columnSpan() > 1) body_.Control("clmgf");
+            for (const char* side : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"}) {
+                body_.Control(side);
+                body_.Control("brdrs");
+                body_.Control("brdrw", 10);
             }
-            if (!first) body_.Control("par");
-            Paragraph(it.currentBlock(), true, false);
-            first = false;
+            body_.Control("cellx", TableWidth * (column + 1) / columns);
         }
+    }
+
+    void TableParagraph(int depth) {
+        if (depth > 0) body_.Control("intbl");
+        if (depth > 1) body_.Control("itap", depth);
+    }
+
+    void Cell(const QTextTableCell& cell, int depth) {
+        bool first = true;
+        CellContent(cell.begin(), depth, first);
         if (first) {
             body_.Control("pard");
-            body_.Control("intbl");
+            TableParagraph(depth);
+        }
+    }
+
+    // First: no paragraph of the cell written yet, or a table written last.
+    void CellContent(QTextFrame::iterator it, int depth, bool& first) {
+        for (; !it.atEnd(); ++it) {
+            if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
+                if (!first) body_.Control("par");
+                Table(nested, depth + 1);
+                first = true;
+            } else if (QTextFrame* child = it.currentFrame()) {
+                CellContent(child->begin(), depth, first);
+            } else {
+                if (!first) body_.Control("par");
+                Paragraph(it.currentBlock(), depth, false);
+                first = false;
+            }
         }
     }
 

@@ -39,6 +39,7 @@ struct TParagraph {
     int level = 0;
     std::optional<QTextListFormat::Style> numbering; // \pn
     bool inTable = false;
+    int nesting = 0; // \itapN: the depth of the table the paragraph lies in
     bool boxed = false;
     bool pageBreakBefore = false;
 };
@@ -48,6 +49,7 @@ struct TGroup {
     QTextCharFormat chars;
     QString link;
     TParagraph paragraph;
+    bool nestedRowProperties = false; // inside \*\nesttableprops
 };
 
 struct TCellDefinition {
@@ -56,6 +58,25 @@ struct TCellDefinition {
     int span = 1;
     bool mergedWithLeft = false;  // \clmrg
     bool mergedWithAbove = false; // \clvmrg
+};
+
+// Tables inside cells deeper than this are read as cells of the deepest one.
+constexpr int kMaxTableDepth = 16;
+
+// The depth of the table a paragraph lies in, 0 outside tables.
+int TableDepth(const TParagraph& paragraph) {
+    if (paragraph.nesting > 0) return std::min(paragraph.nesting, kMaxTableDepth);
+    return paragraph.inTable ? 1 : 0;
+}
+
+// One open table: the outermost, or one inside a cell of the table before it.
+struct TTableLevel {
+    QTextTable* table = nullptr;
+    int row = 0, column = 0;
+    bool rowOpen = false;
+    std::vector<TCellDefinition> definition; // of the open row; empty until its \cellx words came
+    std::vector<int> edges;                  // right cell edges of the table, ascending
+    std::vector<std::vector<TCellDefinition>> rows;
 };
 
 QTextListFormat::Style ListStyle(int levelNumbering) {
@@ -97,8 +118,8 @@ public:
     }
 
     uint32_t Finish(uint32_t problems) {
-        if (current_.inTable) current_ = TParagraph();
-        EndTable();
+        if (TableDepth(current_) > 0) current_ = TParagraph();
+        while (!tables_.empty()) EndTable();
         ApplyParagraph(current_);
         QVariantMap styles;
         for (const auto& [key, name] : styleNames_) styles.insert(key, name);
@@ -137,7 +158,7 @@ public:
 
     bool WantsDestination(std::string_view word) override {
         static const std::set<std::string_view> wanted = {"listtable", "listoverridetable", "pn", "fldinst",
-                                                          "shppict", "cs"};
+                                                          "shppict", "cs", "nesttableprops"};
         return wanted.count(word) > 0;
     }
 
@@ -226,7 +247,7 @@ private:
             {"footerl", TDestination::Ignored}, {"footerr", TDestination::Ignored}, {"footerf", TDestination::Ignored},
             {"footnote", TDestination::Ignored}, {"pntext", TDestination::Ignored}, {"listtext", TDestination::Ignored},
             {"nonshppict", TDestination::Ignored}, {"objdata", TDestination::Ignored}, {"xe", TDestination::Ignored},
-            {"tc", TDestination::Ignored},
+            {"tc", TDestination::Ignored}, {"nonesttables", TDestination::Ignored},
         };
         if (const auto found = destinations.find(word); found != destinations.end()) {
             group.destination = found->second;
@@ -299,6 +320,10 @@ private:
             paragraph.level = std::clamp(value, 0, 8);
         } else if (word == "intbl") {
             paragraph.inTable = true;
+        } else if (word == "itap" && param) {
+            paragraph.nesting = std::max(0, *param);
+        } else if (word == "nesttableprops") {
+            group.nestedRowProperties = true;
         } else if (word == "box" || word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr") {
             if (!cellBorders_) paragraph.boxed = true;
         } else if (word == "pagebb") {
@@ -311,7 +336,7 @@ private:
         } else if (word == "line") {
             Insert(QString(QChar::LineSeparator), group);
         } else if (word == "trowd") {
-            rowDefinition_.clear();
+            definitions_[DefinedDepth(group)].clear();
             cell_ = {};
         } else if (word == "clmrg") {
             cell_.mergedWithLeft = true;
@@ -321,18 +346,21 @@ private:
             cellBorders_ = true; // the \brdr words after it describe a cell border
         } else if (word == "cellx") {
             cell_.right = value;
-            rowDefinition_.push_back(cell_);
+            definitions_[DefinedDepth(group)].push_back(cell_);
             cell_ = {};
             cellBorders_ = false;
-        } else if (word == "cell") {
+        } else if (word == "cell" || word == "nestcell") {
             EndCell(paragraph);
         } else if (word == "row") {
-            EndRow();
-        } else if (word == "nestcell") {
-            Insert("\t", group);
+            EndRow(1);
         } else if (word == "nestrow") {
-            Insert(QString(QChar::LineSeparator), group);
+            EndRow(static_cast<int>(tables_.size()));
         }
+    }
+
+    // Row properties describe the outermost table, or in \nesttableprops the innermost.
+    int DefinedDepth(const TGroup& group) const {
+        return group.nestedRowProperties ? std::max(2, static_cast<int>(tables_.size())) : 1;
     }
 
     static QString LinkOf(const QString& instruction) {
@@ -379,80 +407,122 @@ private:
         cursor_.insertText(text, format);
     }
 
+    // Opens and closes tables down to the paragraph's depth and puts the cursor into the
+    // current cell of the innermost.
     void PlaceParagraph(const TParagraph& paragraph) {
-        if (!paragraph.inTable) return EndTable();
-        if (!table_) {
-            // The table follows the paragraph before it, with no empty one between.
-            if (cursor_.block().text().isEmpty() && cursor_.block().previous().isValid() && !cursor_.currentTable())
-                cursor_.deletePreviousChar();
-            table_ = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(rowDefinition_.size())));
-            QTextTableFormat format = table_->format();
-            format.setCellPadding(3);
-            format.setCellSpacing(0);
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            table_->setFormat(format);
-            row_ = 0;
-            rows_.clear();
-            edges_.clear();
-            StartRow();
-        } else if (!rowOpen_) {
-            table_->appendRows(1);
-            ++row_;
-            StartRow();
+        const size_t depth = static_cast<size_t>(TableDepth(paragraph));
+        while (tables_.size() > depth) EndTable();
+        for (size_t level = 0; level < depth; ++level) {
+            if (level == tables_.size()) {
+                OpenTable();
+            } else if (!tables_[level].rowOpen) {
+                // A new row ends the tables inside the last one.
+                while (tables_.size() > level + 1) EndTable();
+                tables_[level].table->appendRows(1);
+                ++tables_[level].row;
+                StartRow(level);
+            } else if (level + 1 < tables_.size()) {
+                continue; // the cursor is in a table inside this one's cell
+            }
+            TTableLevel& open = tables_[level];
+            const int column = GridColumn(open);
+            if (open.table->columns() < column + 1) open.table->appendColumns(column + 1 - open.table->columns());
+            const QTextTableCell cell = open.table->cellAt(open.row, column);
+            if (open.table->cellAt(cursor_) != cell) {
+                // Leaving a cell ends the tables inside it.
+                while (tables_.size() > level + 1) EndTable();
+                cursor_ = cell.firstCursorPosition();
+            }
         }
-        const int column = GridColumn();
-        if (table_->columns() < column + 1) table_->appendColumns(column + 1 - table_->columns());
-        QTextTableCell cell = table_->cellAt(row_, column);
-        if (cursor_.currentTable() != table_ || table_->cellAt(cursor_) != cell) cursor_ = cell.firstCursorPosition();
     }
 
-    // Places the row's cells on the grid of all cell edges the table has shown so far.
-    void StartRow() {
-        column_ = 0;
-        rowOpen_ = true;
-        for (const TCellDefinition& cell : rowDefinition_)
-            if (!std::binary_search(edges_.begin(), edges_.end(), cell.right))
-                edges_.insert(std::upper_bound(edges_.begin(), edges_.end(), cell.right), cell.right);
+    void OpenTable() {
+        const size_t level = tables_.size();
+        // The table follows the paragraph before it, with no empty one between.
+        const QTextTable* around = level > 0 ? tables_.back().table : nullptr;
+        if (cursor_.block().text().isEmpty() && cursor_.block().previous().isValid() && cursor_.currentTable() == around &&
+            (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_)))
+            cursor_.deletePreviousChar();
+        const auto& definition = definitions_[static_cast<int>(level) + 1];
+        QTextTable* table = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(definition.size())));
+        QTextTableFormat format = table->format();
+        format.setCellPadding(3);
+        format.setCellSpacing(0);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        table->setFormat(format);
+        tables_.push_back({});
+        tables_.back().table = table;
+        StartRow(level);
+    }
+
+    // Places the row's cells on the grid of all cell edges the table has shown so far; the
+    // rows of a table inside a cell learn their cells only at their end.
+    void StartRow(size_t level) {
+        TTableLevel& open = tables_[level];
+        open.column = 0;
+        open.rowOpen = true;
+        open.definition = definitions_[static_cast<int>(level) + 1];
+        if (level > 0) open.definition.clear();
+        PlaceCells(open);
+    }
+
+    static void PlaceCells(TTableLevel& open) {
+        for (const TCellDefinition& cell : open.definition)
+            if (!std::binary_search(open.edges.begin(), open.edges.end(), cell.right))
+                open.edges.insert(std::upper_bound(open.edges.begin(), open.edges.end(), cell.right), cell.right);
         int left = std::numeric_limits<int>::min();
-        for (TCellDefinition& cell : rowDefinition_) {
-            cell.column = static_cast<int>(std::upper_bound(edges_.begin(), edges_.end(), left) - edges_.begin());
-            const int end = static_cast<int>(std::upper_bound(edges_.begin(), edges_.end(), cell.right) - edges_.begin());
+        for (TCellDefinition& cell : open.definition) {
+            cell.column = static_cast<int>(std::upper_bound(open.edges.begin(), open.edges.end(), left) - open.edges.begin());
+            const int end = static_cast<int>(std::upper_bound(open.edges.begin(), open.edges.end(), cell.right) - open.edges.begin());
             cell.span = std::max(1, end - cell.column);
             left = cell.right;
         }
     }
 
-    int GridColumn() const {
-        if (rowDefinition_.empty()) return column_;
-        const size_t last = rowDefinition_.size() - 1;
-        const TCellDefinition& cell = rowDefinition_[std::min(static_cast<size_t>(column_), last)];
-        return static_cast<size_t>(column_) <= last ? cell.column : cell.column + cell.span + (column_ - static_cast<int>(last)) - 1;
+    static int GridColumn(const TTableLevel& open) {
+        const std::vector<TCellDefinition>& definition = open.definition;
+        if (definition.empty()) return open.column;
+        const size_t last = definition.size() - 1;
+        const TCellDefinition& cell = definition[std::min(static_cast<size_t>(open.column), last)];
+        return static_cast<size_t>(open.column) <= last ? cell.column
+                                                        : cell.column + cell.span + (open.column - static_cast<int>(last)) - 1;
     }
 
     void EndCell(const TParagraph& paragraph) {
         PlaceParagraph(paragraph);
-        if (!table_) return;
+        if (tables_.empty()) return;
         ApplyParagraph(paragraph);
-        ++column_;
+        ++tables_.back().column;
     }
 
-    void EndRow() {
-        if (!table_ || !rowOpen_) return;
-        rows_.push_back(rowDefinition_);
-        rowOpen_ = false;
+    // Ends the open row of the table at Depth (1 the outermost).
+    void EndRow(int depth) {
+        if (depth < 1 || static_cast<size_t>(depth) > tables_.size()) return;
+        while (tables_.size() > static_cast<size_t>(depth)) EndTable();
+        TTableLevel& open = tables_.back();
+        if (!open.rowOpen) return;
+        if (open.definition.empty()) {
+            // Cells merged by this row's definition, now that it came.
+            open.definition = definitions_[depth];
+            PlaceCells(open);
+        }
+        open.rows.push_back(open.definition);
+        open.rowOpen = false;
     }
 
-    // Merges wide cells and the cells the row definitions mark, then leaves the table.
+    // Merges wide cells and the cells the row definitions mark, then leaves the innermost table.
     void EndTable() {
-        if (!table_) return;
+        if (tables_.empty()) return;
+        const TTableLevel& open = tables_.back();
+        QTextTable* table = open.table;
         const auto find = [&](size_t row, int column) -> const TCellDefinition* {
-            if (row >= rows_.size()) return nullptr;
-            for (const TCellDefinition& cell : rows_[row])
+            if (row >= open.rows.size()) return nullptr;
+            for (const TCellDefinition& cell : open.rows[row])
                 if (cell.column == column) return &cell;
             return nullptr;
         };
-        for (size_t row = 0; row < rows_.size() && static_cast<int>(row) < table_->rows(); ++row) {
-            const std::vector<TCellDefinition>& cells = rows_[row];
+        for (size_t row = 0; row < open.rows.size() && static_cast<int>(row) < table->rows(); ++row) {
+            const std::vector<TCellDefinition>& cells = open.rows[row];
             for (size_t i = 0; i < cells.size(); ++i) {
                 const TCellDefinition& cell = cells[i];
                 if (cell.mergedWithLeft || cell.mergedWithAbove) continue;
@@ -461,15 +531,15 @@ private:
                 int rows = 1;
                 for (const TCellDefinition* below = find(row + 1, cell.column); below && below->mergedWithAbove;
                      below = find(row + static_cast<size_t>(++rows), cell.column)) {}
-                columns = std::min(columns, table_->columns() - cell.column);
-                rows = std::min(rows, table_->rows() - static_cast<int>(row));
+                columns = std::min(columns, table->columns() - cell.column);
+                rows = std::min(rows, table->rows() - static_cast<int>(row));
                 if (columns >= 1 && (rows > 1 || columns > 1))
-                    table_->mergeCells(static_cast<int>(row), cell.column, rows, columns);
+                    table->mergeCells(static_cast<int>(row), cell.column, rows, columns);
             }
         }
-        cursor_ = table_->lastCursorPosition();
+        cursor_ = table->lastCursorPosition();
         cursor_.movePosition(QTextCursor::NextBlock);
-        table_ = nullptr;
+        tables_.pop_back();
     }
 
     void EndParagraph(const TParagraph& paragraph) {
@@ -602,14 +672,10 @@ private:
 
     QString instruction_;
 
-    std::vector<TCellDefinition> rowDefinition_;
+    std::map<int, std::vector<TCellDefinition>> definitions_; // the last row definition of each depth
     TCellDefinition cell_;
     bool cellBorders_ = false;
-    QTextTable* table_ = nullptr;
-    int row_ = 0, column_ = 0;
-    bool rowOpen_ = false;
-    std::vector<int> edges_; // right cell edges of the table, ascending
-    std::vector<std::vector<TCellDefinition>> rows_;
+    std::vector<TTableLevel> tables_; // the open tables, outermost first
 
     std::vector<std::pair<std::string, std::optional<int32_t>>> pictureControls_;
     QByteArray pictureHex_;

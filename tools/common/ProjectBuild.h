@@ -55,7 +55,8 @@ public:
     TXStr Scanner;
     TExpression Expression{Scanner};
     TWeb Web{Db.CurrentPageVar()};
-    TAVRDataTable DataTable{Db, Scanner, Expression, Chip.Model};
+    TLineClipboard Clipboard;
+    TAVRDataTable DataTable{Db, Scanner, Expression, Chip.Model, Clipboard};
     TConsoleCompilerHost Host;
     TCompiler Compiler{Chip, Db, Scanner, Expression, DataTable, Web, Host};
     TAVRSetterForm Setters{Chip};

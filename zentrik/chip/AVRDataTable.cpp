@@ -32,8 +32,9 @@ bool IsBlankText(const std::string& text) {
 
 } // namespace
 
-TAVRDataTable::TAVRDataTable(TDB& db, TXStr& scanner, TExpression& expression, TWComponents& model)
-    : TDataTable(db, scanner, expression), model_(model) {
+TAVRDataTable::TAVRDataTable(TDB& db, TXStr& scanner, TExpression& expression, TWComponents& model,
+                             TLineClipboard& clipboard)
+    : TDataTable(db, scanner, expression, clipboard), model_(model) {
     AddSection("SRAM:", {"Name", "Address", "Format", "Count", "Commentary"});
     AddSection("Working registers:", {"Name", "Index", "Format", "Commentary"});
     AddSection("EEPROM:", {"Name", "Address", "Format", "Count", "Value", "Commentary"});

@@ -14,7 +14,7 @@ class TAVRDataTable : public TDataTable {
 public:
     enum TSectionIndex { SRAM, WorkingRegisters, EEPROM, IORegisters, IOBits, Constants };
 
-    TAVRDataTable(TDB& db, TXStr& scanner, TExpression& expression, TWComponents& model);
+    TAVRDataTable(TDB& db, TXStr& scanner, TExpression& expression, TWComponents& model, TLineClipboard& clipboard);
 
     // Declares every listed page, sweeping again while a value waited for a later name.
     // On an error the failing page stays current and its declaration record points at

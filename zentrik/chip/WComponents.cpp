@@ -44,6 +44,8 @@ std::string_view NameAt(const TXStr& scanner) {
 // without regard to case; the scanner stands after it then.
 template <class Record>
 int32_t MatchName(TXStr& scanner, const TNameTable<Record>& records) {
+    // Most tables of a program are empty; every operand position asks each of them.
+    if (records.empty()) return -1;
     const std::string_view name = NameAt(scanner);
     const int32_t i = name.empty() ? -1 : records.Find(name);
     if (i >= 0)

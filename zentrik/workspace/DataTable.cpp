@@ -73,8 +73,10 @@ std::string WidthKey(int section, int column) {
 
 } // namespace
 
-TDataTable::TDataTable(TDB& db, TXStr& scanner, TExpression& expression)
-    : db_(db), scanner_(scanner), expression_(expression) {}
+TDataTable::TDataTable(TDB& db, TXStr& scanner, TExpression& expression, TLineClipboard& clipboard)
+    : db_(db), scanner_(scanner), expression_(expression), lineEditor_(clipboard) {
+    lineEditor_.Bind(editText_);
+}
 
 // ---------------------------------------------------------------- sections and columns
 
@@ -163,8 +165,8 @@ void TDataTable::BindField(int caret) {
     if (!block) return;
     WriteBack();
     editText_ = block->CellText;
-    const int end = static_cast<int>(editText_.size()) + 1;
-    caret_ = caret < 0 ? end : std::clamp(caret, 1, end);
+    lineEditor_.Setup(false, 0, true);
+    lineEditor_.SetCaret(caret < 0 ? static_cast<int>(editText_.size()) + 1 : caret);
     editChanged_ = false;
     editPage_ = db_.CurrentPage();
     editCell_ = block->CellOffset;
@@ -194,7 +196,7 @@ bool TDataTable::WriteBack() {
 
 TPD* TDataTable::EditBlock() {
     TPD* block = Block();
-    if (block && (editPage_ != db_.CurrentPage() || editCell_ != block->CellOffset)) BindField(caret_);
+    if (block && (editPage_ != db_.CurrentPage() || editCell_ != block->CellOffset)) BindField(lineEditor_.Caret());
     return block;
 }
 
@@ -204,6 +206,17 @@ bool TDataTable::CommitEdit() {
     return written;
 }
 
+void TDataTable::FitEditBox(ICanvas& canvas, int cellWidth, int viewWidth) {
+    TPD* block = Block();
+    if (!block) return;
+    const int section = block->Section, column = block->Column;
+    lineEditor_.BoxLeft = ColumnLeft(section, column, cellWidth);
+    lineEditor_.BoxWidth = column + 1 >= ColumnCount(section)
+                               ? std::max(viewWidth - lineEditor_.BoxLeft, 0)
+                               : ScaledColumnWidth(section, column, cellWidth) - cellWidth / 4;
+    lineEditor_.KeepCaretInBox(canvas, cellWidth);
+}
+
 // The caret is kept in the block's cursor word, which the data table does not use otherwise.
 // A line selection belongs to its page: switching pages drops it.
 void TDataTable::StorePageCursor() {
@@ -211,7 +224,7 @@ void TDataTable::StorePageCursor() {
     if (!block) return;
     CommitEdit();
     Selector.Clear();
-    block->CursorOffset = caret_;
+    block->CursorOffset = lineEditor_.Caret();
 }
 
 void TDataTable::RestorePageCursor() {
@@ -227,7 +240,7 @@ void TDataTable::PushStep(const std::string& name) {
     TPD* block = Block();
     if (!block) return;
     CommitEdit();
-    block->PushUndo(name, block->CellOffset, caret_);
+    block->PushUndo(name, block->CellOffset, lineEditor_.Caret());
 }
 
 void TDataTable::Locate(int section, int line, int column, int caret) {
@@ -238,30 +251,26 @@ void TDataTable::Locate(int section, int line, int column, int caret) {
 
 // ---------------------------------------------------------------- keys
 
+// A refused key may still have taken trailing blanks, so every key counts as an edit; the
+// commit writes only a text that differs.
 void TDataTable::KeyPress(char c) {
     if (static_cast<unsigned char>(c) < ' ' || !EditBlock()) return;
     PushStep("Key");
     Selector.Clear();
-    editText_.insert(static_cast<size_t>(caret_ - 1), 1, c);
-    ++caret_;
+    lineEditor_.KeyPress(c);
     editChanged_ = true;
 }
 
 void TDataTable::DeleteBefore() {
     if (!EditBlock()) return;
     PushStep("DeleteBefore");
-    if (caret_ <= 1) return;
-    editText_.erase(static_cast<size_t>(caret_ - 2), 1);
-    --caret_;
-    editChanged_ = true;
+    if (lineEditor_.DeleteBefore()) editChanged_ = true;
 }
 
 void TDataTable::DeleteAt() {
     if (!EditBlock()) return;
     PushStep("DeleteAt");
-    if (caret_ > static_cast<int>(editText_.size())) return;
-    editText_.erase(static_cast<size_t>(caret_ - 1), 1);
-    editChanged_ = true;
+    if (lineEditor_.DeleteAt()) editChanged_ = true;
 }
 
 void TDataTable::EnterKey() {
@@ -285,37 +294,36 @@ void TDataTable::InsertKey() {
     Changed();
 }
 
-void TDataTable::EscapeKey() { Selector.Clear(); }
+void TDataTable::EscapeKey() {
+    Selector.Clear();
+    lineEditor_.ClearSelection();
+}
 
 void TDataTable::CursorLeft() {
     if (!EditBlock()) return;
     PushStep(TUndo::kEndStep);
-    if (caret_ > 1)
-        --caret_;
-    else
-        PrevField();
+    if (!lineEditor_.Left()) PrevField();
 }
 
 void TDataTable::CursorRight() {
     if (!EditBlock()) return;
     PushStep(TUndo::kEndStep);
-    if (caret_ <= static_cast<int>(editText_.size()))
-        ++caret_;
-    else
-        NextField();
+    if (!lineEditor_.Right()) NextField();
 }
 
-void TDataTable::CursorHome() {
+// Moving inside the cell ends the typing step.
+void TDataTable::MoveInCell(void (TEStr::*move)()) {
     if (!EditBlock()) return;
     PushStep(TUndo::kEndStep);
-    caret_ = 1;
+    (lineEditor_.*move)();
 }
 
-void TDataTable::CursorEnd() {
-    if (!EditBlock()) return;
-    PushStep(TUndo::kEndStep);
-    caret_ = static_cast<int>(editText_.size()) + 1;
-}
+void TDataTable::CursorHome() { MoveInCell(&TEStr::Home); }
+void TDataTable::CursorEnd() { MoveInCell(&TEStr::End); }
+void TDataTable::SelectLeft() { MoveInCell(&TEStr::SelectLeft); }
+void TDataTable::SelectRight() { MoveInCell(&TEStr::SelectRight); }
+void TDataTable::SelectHome() { MoveInCell(&TEStr::SelectHome); }
+void TDataTable::SelectEnd() { MoveInCell(&TEStr::SelectEnd); }
 
 // Field movement leaves a line selection behind, as Up and Down do.
 void TDataTable::NextField() {
@@ -362,7 +370,7 @@ void TDataTable::MoveLine(int delta, bool withinSection) {
         ++section;
         line = 0;
     }
-    Locate(section, line, block->Column, caret_);
+    Locate(section, line, block->Column, lineEditor_.Caret());
 }
 
 void TDataTable::CursorUp() {
@@ -430,8 +438,10 @@ uint32_t TDataTable::CurrentLineWord() {
     return word;
 }
 
+// Copying lines empties the line clipboard, so the next paste pastes the lines.
 void TDataTable::CopyToBuffer() {
     TPD* block = Block();
+    lineEditor_.Clipboard().Filled = false;
     const TLineSpan span = SelectedLines();
     Selector.Buffer.Assign(block->Data() + span.First, span.Last - span.First + 1);
     Selector.LineCount = span.Count;
@@ -440,16 +450,21 @@ void TDataTable::CopyToBuffer() {
 }
 
 void TDataTable::CopyLines() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
+    if (lineEditor_.Copy()) return;
     CommitEdit();
     CopyToBuffer();
     Selector.Clear();
 }
 
 void TDataTable::DeleteLines() {
-    TPD* block = Block();
+    TPD* block = EditBlock();
     if (!block) return;
     PushStep({});
+    if (lineEditor_.DeleteSelection()) {
+        editChanged_ = true;
+        return;
+    }
     const TLineSpan span = SelectedLines();
     const int section = block->Section, column = block->Column;
     block->DeleteRange(span.First, span.Last);
@@ -461,15 +476,27 @@ void TDataTable::DeleteLines() {
 }
 
 void TDataTable::CutLines() {
-    if (!Block()) return;
+    if (!EditBlock()) return;
+    if (lineEditor_.HasSelection()) {
+        PushStep({});
+        if (lineEditor_.Cut()) editChanged_ = true;
+        return;
+    }
     CommitEdit();
     CopyToBuffer();
     DeleteLines();
 }
 
 void TDataTable::PasteLines() {
-    TPD* block = Block();
-    if (!block || !Selector.Filled) return;
+    TPD* block = EditBlock();
+    if (!block) return;
+    if (lineEditor_.Clipboard().Filled) {
+        // A paste that does not fit only beeps, without an undo step.
+        if (lineEditor_.CanPaste()) PushStep({});
+        if (lineEditor_.Paste()) editChanged_ = true;
+        return;
+    }
+    if (!Selector.Filled) return;
     CommitEdit();
     if (Selector.Section != block->Section) {
         Beep();
@@ -480,7 +507,7 @@ void TDataTable::PasteLines() {
     const int section = block->Section, line = block->Line, column = block->Column;
     block->InsertBytes(block->LineEnd(), Selector.Buffer.Data(), Selector.Buffer.Size());
     block->AddLines(Selector.LineCount);
-    Locate(section, line, column, caret_);
+    Locate(section, line, column, lineEditor_.Caret());
     Changed();
 }
 
@@ -523,7 +550,7 @@ bool TDataTable::Find(const std::string& text, bool caseSensitive) {
     auto current = std::find_if(cells.begin(), cells.end(), [&](const TCell& c) { return c.Offset == block->CellOffset; });
     if (current == cells.end()) current = cells.begin();
     // In the current cell from just after the caret, then every following cell from its start.
-    size_t from = static_cast<size_t>(std::max(caret_, 0));
+    size_t from = static_cast<size_t>(std::max(lineEditor_.Caret(), 0));
     for (auto cell = current; cell != cells.end(); ++cell, from = 0) {
         const std::string& s = cell->Text;
         for (size_t at = from; at + text.size() <= s.size(); ++at) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "DB.h"
+#include "EStr.h"
 
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 
 namespace zk {
 
+class ICanvas;
 class TExpression;
 class TIniFile;
 class TXStr;
@@ -58,7 +60,8 @@ struct TCellSpan {
 
 // The data table: named sections of lines with a fixed set of columns each, kept in the
 // data-table block of every page (which also holds the cursor and the undo ring). The
-// grid window paints it and hands it keys and clicks; the current cell is edited here.
+// grid window paints it and hands it keys and clicks; the current cell is edited here
+// through a boxed line editor whose clipboard is the one the algorithm editor uses.
 // A family's subclass supplies the sections and declares the lines.
 class TDataTable {
 public:
@@ -68,7 +71,7 @@ public:
     static constexpr const char* kWidthsSection = "DataTableWidths";
     static constexpr uint32_t kLineDisabled = 1;
 
-    TDataTable(TDB& db, TXStr& scanner, TExpression& expression);
+    TDataTable(TDB& db, TXStr& scanner, TExpression& expression, TLineClipboard& clipboard);
     virtual ~TDataTable() = default;
     TDataTable(const TDataTable&) = delete;
     TDataTable& operator=(const TDataTable&) = delete;
@@ -100,7 +103,12 @@ public:
     // --- the current cell -------------------------------------------------------------
     // The edited text of the current cell and the caret (1 = before the first character).
     const std::string& EditText() const { return editText_; }
-    int Caret() const { return caret_; }
+    int Caret() const { return lineEditor_.Caret(); }
+    // The cell's line editor, for drawing the cell, its caret and its character selection.
+    const TEStr& LineEditor() const { return lineEditor_; }
+    // Before the cell is drawn: its edit box is the column's x range less a quarter cell
+    // (the last column reaching the view's right edge), scrolled to show the caret.
+    void FitEditBox(ICanvas& canvas, int cellWidth, int viewWidth);
     // Binds the current cell of the page's block; a negative caret means after the text.
     // The edit belongs to that page and cell: when either changes without a commit, the
     // edit goes back to its own cell before the table acts on the current one.
@@ -111,7 +119,7 @@ public:
     void RestorePageCursor();
 
     // --- keys -------------------------------------------------------------------------
-    // Control characters (codes below 32) are not typed.
+    // Typing keeps the line editor's rules: no control characters, at most 250 characters.
     void KeyPress(char c);
     void DeleteBefore();
     void DeleteAt();
@@ -122,6 +130,11 @@ public:
     void CursorRight();
     void CursorHome();
     void CursorEnd();
+    // Character selection in the cell.
+    void SelectLeft();
+    void SelectRight();
+    void SelectHome();
+    void SelectEnd();
     void NextField();
     void PrevField();
     void CursorUp();
@@ -130,6 +143,8 @@ public:
     void SelectDown();
 
     // --- lines ------------------------------------------------------------------------
+    // The clipboard commands act on the cell's characters while some are selected, and
+    // PasteLines pastes characters while the line clipboard holds any.
     TDataTableSelector Selector;
     void CopyLines();
     void CutLines();
@@ -235,6 +250,7 @@ private:
     // Writes a changed edit into the cell it was bound to, when that page is still open
     // and the cell still where and what it was; true when written. The edit is done then.
     bool WriteBack();
+    void MoveInCell(void (TEStr::*move)());
     void Changed();
     void Beep();
 
@@ -244,7 +260,7 @@ private:
     std::vector<TSection> sections_;
     std::vector<TPg*> pages_;
     std::string editText_;
-    int caret_ = 1;
+    TEStr lineEditor_;
     bool editChanged_ = false;
     // The cell the edit belongs to: its page, offset and text when bound.
     TPg* editPage_ = nullptr;

@@ -25,7 +25,8 @@ void BuildItem(QTextDocument& document) {
         "<p>" + QString("очень длинное предложение ").repeated(8) + "</p>"
         "<p>" + QString("x").repeated(100) + "</p>"
         "<ul><li>первый</li><li>второй</li></ul>"
-        "<table><tr><td>А</td><td>Б</td></tr><tr><td colspan=2>широкая</td></tr></table>"
+        "<table><tr><td>А</td><td>Б</td></tr><tr><td colspan=2>широкая</td></tr>"
+        "<tr><td>В</td><td><table><tr><td>в1</td><td>в2</td></tr></table></td></tr></table>"
         "<p><a href='http://example.org/?a=1&b=2'>ссылка</a> <img src='dot.png' width=16 height=8></p>"));
 }
 
@@ -54,6 +55,9 @@ TEST(ItemExportTest, HtmlIsTidyTitledAndWritesPicturesUnderFreeNumbers) {
         EXPECT_NE(html.find("<title>Файл ДК</title>"), std::string::npos);
         EXPECT_NE(html.find("<a href=\"http://example.org/?a=1&amp;b=2\">"), std::string::npos);
         EXPECT_NE(html.find("colspan=\"2\""), std::string::npos);
+        const size_t inner = html.find("<table", html.find("<table") + 1);
+        EXPECT_LT(html.find("В"), inner) << "a table inside a cell";
+        EXPECT_LT(inner, html.find("в2"));
         EXPECT_NE(html.find("<li"), std::string::npos);
         EXPECT_EQ(html.find("<style>") != std::string::npos, kind == TExportKind::HtmlCss);
         EXPECT_EQ(html.find("style=\"") != std::string::npos, kind == TExportKind::HtmlInline);
@@ -73,6 +77,7 @@ TEST(ItemExportTest, TextIsWrappedAtEightyColumnsWithTabsBetweenCells) {
     for (const QString& line : lines) EXPECT_LE(line.size(), 80) << line.toStdString();
     EXPECT_TRUE(lines.contains(QString::fromUtf8("А\tБ")));
     EXPECT_TRUE(lines.contains(QString::fromUtf8("широкая\t")));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("В\tв1 в2"))) << "a table inside a cell";
     EXPECT_TRUE(lines.contains(QString::fromUtf8("• первый")));
     EXPECT_TRUE(lines.contains(QString("x").repeated(80))) << "a word longer than a line is cut";
     EXPECT_TRUE(lines.contains(QString("x").repeated(20)));

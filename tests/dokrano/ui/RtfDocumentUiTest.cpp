@@ -167,10 +167,28 @@ TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
     }
 }
 
-TEST(RtfDocumentTest, ANestedTableStaysTextInsideItsCell) {
+// The table inside a cell, and the text of that cell after it.
+QTextTable* NestedTable(const QTextTableCell& cell) {
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+        if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) return table;
+    return nullptr;
+}
+
+QString CellText(const QTextTableCell& cell) {
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+// A table inside a cell as word processors write it: the inner rows' definitions come
+// after their cells, and a fallback group for readers without nesting.
+TEST(RtfDocumentTest, ATableInsideACellIsATableAgainAndWritesBackTheSame) {
     const std::string rtf =
         "{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\\intbl outer\\cell"
-        "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx900\\nestrow}"
+        "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx500\\cellx900\\nestrow}{\\nonesttables\\par}"
+        "\\pard\\intbl\\itap2 in3\\nestcell\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx500\\clmrg\\cellx900\\nestrow}{\\nonesttables\\par}"
         "\\pard\\intbl\\itap1 tail\\cell\\row\\pard after\\par}";
     QTextDocument document;
     EXPECT_EQ(ReadRtfDocument(rtf, document), 0u);
@@ -178,10 +196,41 @@ TEST(RtfDocumentTest, ANestedTableStaysTextInsideItsCell) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rows(), 1);
     EXPECT_EQ(table->columns(), 2);
-    QTextCursor cell = table->cellAt(0, 1).firstCursorPosition();
-    cell.setPosition(table->cellAt(0, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    EXPECT_EQ(cell.selectedText(), "in1\tin2\ttail");
-    EXPECT_TRUE(BlockTexts(document).contains("after"));
+    EXPECT_EQ(CellText(table->cellAt(0, 0)), "outer");
+    QTextTable* inner = NestedTable(table->cellAt(0, 1));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->rows(), 2);
+    EXPECT_EQ(inner->columns(), 2);
+    EXPECT_EQ(CellText(inner->cellAt(0, 0)), "in1");
+    EXPECT_EQ(CellText(inner->cellAt(0, 1)), "in2");
+    EXPECT_EQ(CellText(inner->cellAt(1, 0)), "in3");
+    EXPECT_EQ(inner->cellAt(1, 0).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(0, 1).lastCursorPosition().block().text(), "tail");
+    EXPECT_EQ(BlockTexts(document), (QStringList{"", "after", ""})) << "the table opens the document";
+
+    const std::string written = WriteRtfDocument(document);
+    QTextDocument again;
+    EXPECT_EQ(ReadRtfDocument(written, again), 0u);
+    EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(document));
+    EXPECT_EQ(WriteRtfDocument(again), written);
+}
+
+// Depth is bounded: deeper tables fill the cells of the deepest one.
+TEST(RtfDocumentTest, TablesNestedBeyondTheLimitStayInTheDeepest) {
+    std::string rtf = "{\\rtf1";
+    for (int depth = 1; depth <= 40; ++depth)
+        rtf += "\\pard\\intbl\\itap" + std::to_string(depth) + " d" + std::to_string(depth) + (depth == 1 ? "\\cell" : "\\nestcell");
+    rtf += "\\pard\\itap1000000000 x\\nestcell\\pard end\\par}";
+    QTextDocument document;
+    ReadRtfDocument(rtf, document);
+    int depth = 0;
+    for (QTextTable* table = FirstTable(document); table; ++depth) {
+        QTextTable* inner = nullptr;
+        for (int column = 0; column < table->columns() && !inner; ++column) inner = NestedTable(table->cellAt(0, column));
+        table = inner;
+    }
+    EXPECT_EQ(depth, 16);
+    EXPECT_TRUE(BlockTexts(document).contains("end"));
 }
 
 } // namespace

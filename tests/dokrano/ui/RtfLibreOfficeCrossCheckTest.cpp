@@ -64,7 +64,13 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     test::WriteFileBytes(dir / "ours" / "feature.rtf", WriteRtfDocument(feature));
     const fs::path ours = dir / "ours" / "feature.rtf";
     Convert(profile, "--convert-to 'txt:Text (encoded):UTF8'", dir / "ours", {ours});
-    Convert(profile, "--convert-to html", dir / "ours", {ours});
+    // A table inside a cell.
+    QTextDocument nested;
+    nested.setHtml(QString::fromUtf8("<table border=1><tr><td>внешняя</td><td><table border=1><tr><td>в1</td><td>в2</td>"
+                                     "</tr></table>хвост</td></tr></table>"));
+    const fs::path nestedRtf = dir / "ours" / "nested.rtf";
+    test::WriteFileBytes(nestedRtf, WriteRtfDocument(nested));
+    Convert(profile, "--convert-to html", dir / "ours", {ours, nestedRtf});
     Convert(profile, "--convert-to pdf", dir / "ours", {ours});
 
     EXPECT_EQ(test::ReadFileBytes(dir / "ours" / "feature.txt"),
@@ -81,8 +87,15 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     EXPECT_EQ(items, 4u);
     EXPECT_NE(Output("pdfinfo '" + (dir / "ours" / "feature.pdf").string() + "'").find("Pages:           2"),
               std::string::npos);
+    const std::string nestedHtml = test::ReadFileBytes(dir / "ours" / "nested.html");
+    const size_t outer = nestedHtml.find("<table"), inner = nestedHtml.find("<table", outer + 1);
+    ASSERT_NE(inner, std::string::npos) << nestedHtml;
+    EXPECT_LT(nestedHtml.find("внешняя"), inner);
+    EXPECT_LT(inner, nestedHtml.find("в1"));
+    EXPECT_LT(nestedHtml.find("в2"), nestedHtml.find("</table>"));
+    EXPECT_LT(nestedHtml.find("</table>"), nestedHtml.find("хвост")) << "the cell's text follows the inner table";
 
-    const std::vector<std::string> fixtures = {"features.html", "lists-and-tables.html"};
+    const std::vector<std::string> fixtures = {"features.html", "lists-and-tables.html", "nested-tables.html"};
     std::vector<fs::path> sources;
     for (const std::string& name : fixtures) {
         sources.push_back(dir / "theirs" / name);
@@ -97,7 +110,16 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
         EXPECT_EQ(ReadRtfDocument(test::ReadFileBytes(rtf), theirs), 0u);
         QTextDocument qt;
         qt.setHtml(QString::fromStdString(test::ReadFileBytes(source)));
-        EXPECT_EQ(test::ShapeOf(theirs), test::ShapeOf(qt));
+        const test::TDocumentShape ours = test::ShapeOf(theirs), expected = test::ShapeOf(qt);
+        if (source.filename() != "nested-tables.html") {
+            EXPECT_EQ(ours, expected);
+            continue;
+        }
+        // LibreOffice writes a table inside a cell into the cell before it (its own reader
+        // reads it back so), so only the texts and the inner table are compared.
+        EXPECT_EQ(ours.blocks, expected.blocks);
+        ASSERT_EQ(ours.tables.size(), 3);
+        EXPECT_EQ(ours.tables.mid(1), expected.tables.mid(1));
     }
 }
 

@@ -73,7 +73,8 @@ protected:
     TDB db;
     TXStr scanner{testing::TempDir()};
     TExpression expression{scanner};
-    TAVRDataTable table{db, scanner, expression, model};
+    TLineClipboard clipboard;
+    TAVRDataTable table{db, scanner, expression, model, clipboard};
     ErrorPlace place;
 };
 

@@ -74,7 +74,8 @@ struct TCompileRun {
     TXStr scanner;
     TExpression expression{scanner};
     TWeb web{db.CurrentPageVar()};
-    TAVRDataTable dataTable{db, scanner, expression, chip.Model};
+    TLineClipboard clipboard;
+    TAVRDataTable dataTable{db, scanner, expression, chip.Model, clipboard};
     TRecordingHost host;
     TCompiler compiler{chip, db, scanner, expression, dataTable, web, host};
     TAVRSetterForm setters{chip};

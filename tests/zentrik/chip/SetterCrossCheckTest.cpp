@@ -322,6 +322,27 @@ TEST(SetterCrossCheck, StandInWatchdogsFollowTheDatasheetRules) {
     }
 }
 
+// UCSRC and UBRRH share one address on the ATMega323; libsimavr's atmega32 has the same
+// layout but does not tell them apart: judge the writes by URSEL as the datasheet does.
+TEST(SetterCrossCheck, ATMega323WritesUCSRCAndUBRRHThroughURSEL) {
+    const TAvrLibc real("atmega323");
+    const long long shared = real.Registers().at("UCSRC");
+    ASSERT_EQ(real.Registers().at("UBRRH"), shared);
+    ASSERT_EQ(TAvrLibc("atmega32").Registers().at("UCSRC"), shared);
+    const auto bit = [&](const std::string& name) { return static_cast<uint8_t>(1 << real.Require(name)); };
+    const fs::path dir = WorkFolder("setter_ursel");
+    // Receiver and transmitter on, 8 data bits, UBRR $0233.
+    ASSERT_TRUE(CompileProgram(
+        dir, {S(SetterPage::USART0, R(30, {{1, 1}, {4, 1}, {8, 3}, {9, 1}, {10, 0x33}, {11, 0x02}, {12, 1}, {19, 1}}))},
+        "ATMega323"));
+    std::vector<TWrite> writes;
+    RunInSimavr("atmega32", ReadBytes(dir / "main.bin"), static_cast<int>(shared - 0x20), &writes);
+    std::optional<uint8_t> ucsrc, ubrrh;
+    for (const TWrite& w : writes) (w.Value & bit("URSEL") ? ucsrc : ubrrh) = static_cast<uint8_t>(w.Value & ~bit("URSEL"));
+    EXPECT_EQ(ucsrc, static_cast<uint8_t>(bit("UCSZ1") | bit("UCSZ0")));
+    EXPECT_EQ(ubrrh, 0x02);
+}
+
 // --- the driver's reports -----------------------------------------------------------------
 
 TEST(SetterCrossCheck, DriverCompilesEveryPageOnEveryChip) {

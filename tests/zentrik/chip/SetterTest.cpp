@@ -140,6 +140,40 @@ TEST(SetterLines, SuppliedChips) {
         {"ATMega163", MCU, R(30, {{2, 1}, {3, 1}}), {}},
         {"ATMega163", MCU, R(30, {{1, 1}}), {"MCUCR->r16", "r16 &| $70", "r16 ! $40", "r16->MCUCR"}},
         {"ATMega128", MCU, R(30, {{1, 1}, {2, 2}, {3, 1}}), {"$30->r16", "r16->MCUCR"}},
+        // ATMega161: UART1 keeps its high baud bits in UBRRHI's high nibble, UART0 in the low one.
+        {"ATMega161", USART0, R(30, {{10, 0x10}, {11, 0x1A}, {12, 1}}),
+         {"$10->r16", "r16->UBRR0", "UBRRHI->r16", "r16 &| $0F", "r16 ! $0A", "r16->UBRRHI"}},
+        {"ATMega161", USART1, R(30, {{10, 0x10}, {11, 0x0A}, {12, 1}}),
+         {"$10->r16", "r16->UBRR1", "UBRRHI->r16", "r16 &| $F0", "r16 ! $A0", "r16->UBRRHI"}},
+        // ATMega161: SM0 lies in EMCUCR, SM1 and SE in MCUCR (power-down is SM1 alone).
+        {"ATMega161", MCU, R(30, {{1, 1}, {2, 2}, {3, 1}}), {"$00->r16", "r16->EMCUCR", "$30->r16", "r16->MCUCR"}},
+        {"ATMega161", MCU, R(30, {{1, 1}, {2, 3}}),
+         {"EMCUCR->r16", "r16 &| $80", "r16 ! $80", "r16->EMCUCR", "MCUCR->r16", "r16 &| $30", "r16 ! $30",
+          "r16->MCUCR"}},
+        // ATMega161: ISC2 is a single bit in EMCUCR, beside INT0's and INT1's pairs in MCUCR.
+        {"ATMega161", EI, R(60, {{25, 2}, {27, 1}, {43, 1}, {44, 1}, {45, 1}}),
+         {"MCUCR->r16", "r16 &| $0F", "r16 ! $02", "r16->MCUCR", "EMCUCR->r16", "r16 &| $01", "r16 ! $01",
+          "r16->EMCUCR"}},
+        {"ATMega161", EI, R(60, {{3, 1}, {27, 1}, {41, 1}, {42, 1}, {44, 1}}),
+         {"$01->r16", "r16->EMCUCR", "$00->r16", "r16->GIFR", "$20->r16", "r16->GIMSK"}},
+        // ATMega323: URSEL set for UCSRC and clear for UBRRH at the same address; XCK is PB0.
+        {"ATMega323", USART0,
+         R(30, {{1, 1}, {4, 1}, {8, 3}, {9, 1}, {10, 0x33}, {11, 0x12}, {12, 1}, {19, 1}, {22, 1}}),
+         {"$18->r16", "r16->UCSRB", "$86->r16", "r16->UCSRC", "$33->r16", "r16->UBRRL", "$02->r16", "r16->UBRRH",
+          "1->DDB0"}},
+        // ATtiny15: one TCCR1 with CTC1, PWM1, COM1A and four clock-select bits.
+        {"ATtiny15", Timer1, R(42, {{1, 3}, {2, 1}, {4, 1}, {12, 1}}), {"$53->r16", "r16->TCCR1"}},
+        // The pin-change interrupt's enable and flag: bit 5 of GIMSK and GIFR.
+        {"ATtiny15", EI, R(60, {{2, 1}, {41, 1}, {42, 1}, {46, 1}, {47, 1}}),
+         {"$20->r16", "r16->GIFR", "$20->r16", "r16->GIMSK"}},
+        {"ATtiny12", EI, R(60, {{2, 1}, {41, 1}, {42, 1}, {46, 1}, {47, 1}}),
+         {"$20->r16", "r16->GIFR", "$20->r16", "r16->GIMSK"}},
+        // Classic PWM: PWM11:10 choose 8, 9 or 10 bits; OC1A is PD5.
+        {"AT90S8515", Timer1, R(42, {{1, 3}, {2, 2}, {4, 3}, {12, 1}, {13, 1}, {15, 1}}),
+         {"$83->r16", "r16->TCCR1A", "$03->r16", "r16->TCCR1B", "1->DDD5"}},
+        {"AT90S8535", Timer1, R(42, {{1, 3}, {2, 1}, {4, 2}, {12, 1}, {13, 1}}),
+         {"$42->r16", "r16->TCCR1A", "$03->r16", "r16->TCCR1B"}},
+        {"AT90S8535", Timer2, R(42, {{1, 3}, {2, 1}, {4, 2}, {12, 1}, {13, 1}}), {"$13->r16", "r16->TCCR2"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Chip + " page " + std::to_string(c.Page) + " " + ::testing::PrintToString(c.Data));
@@ -212,6 +246,17 @@ TEST(SetterSummary, SuppliedChips) {
         {"AT90S2313", EI, R(60, {}), "*** Empty ***"},
         {"ATMega163", MCU, R(30, {{2, 2}}), ""},
         {"ATMega128", MCU, R(30, {{1, 1}, {2, 2}}), "SLEEP MODE: Power-down"},
+        {"ATMega161", MCU, R(30, {{1, 1}, {2, 3}}), "SLEEP MODE: Power Save"},
+        {"ATMega161", EI, R(60, {{3, 1}, {27, 1}, {41, 1}, {44, 1}}),
+         "*** MASK : ***\r\n   INT0: Disable\r\n   INT1: Disable\r\n   INT2: Enable\r\n"
+         "*** SENCE : ***\r\n   ISC2 : rising edge"},
+        // ATtiny15's Timer1 counts the 16-times fast peripheral clock.
+        {"ATtiny15", Timer1, R(42, {{1, 1}, {12, 1}}), "CS : CK * 16\r\nMode : Normal\r\nCOM1A : Disconnected"},
+        {"ATtiny15", Timer1, R(42, {{1, 11}, {12, 1}}), "CS : CK / 64\r\nMode : Normal\r\nCOM1A : Disconnected"},
+        {"AT90S8515", Timer1, R(42, {{1, 3}, {2, 2}, {4, 3}, {12, 1}, {13, 1}, {15, 1}}),
+         "CS : CK / 64\r\nMode : PWM, Phase correct, 10 bit\r\nCOM1A : Clear on compare match when upcounting,\r\n"
+         "set on compare match when downcounting\r\nCOMB : Disconnected\r\nInput Capture on falling edge\r\n"
+         "Connect OC1A to pinout"},
     };
     for (const TSummaryCase& c : cases) {
         SCOPED_TRACE(c.Chip + " page " + std::to_string(c.Page) + " " + ::testing::PrintToString(c.Data));
@@ -237,6 +282,8 @@ TEST(SetterLines, AbsentPeripheralRaisesOnlyWhereThePageChecks) {
     for (int page : {SetterPage::GIMSK, SetterPage::MCUCR, 19, 0xFFFF}) EXPECT_FALSE(form.IsPageAvailable(page));
     EXPECT_TRUE(form.IsPageAvailable(SetterPage::USART));
     EXPECT_TRUE(Supplied("ATMega128").IsPageAvailable(SetterPage::SFIOR));
+    // Without SRAM there is no stack pointer to load.
+    EXPECT_FALSE(Supplied("AT90S1200").IsPageAvailable(SetterPage::SP));
 }
 
 // --- made-up chips -----------------------------------------------------------------------

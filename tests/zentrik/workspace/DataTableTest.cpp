@@ -1,6 +1,7 @@
 #include "zentrik/workspace/DataTable.h"
 
 #include "DataTableFixture.h"
+#include "RecordingCanvas.h"
 #include "common/IniFile.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -22,7 +23,8 @@ using Lines = std::vector<std::vector<std::string>>;
 // Sections shaped like the page blocks' (the AVR layout), without the chip model.
 class TTestTable : public TDataTable {
 public:
-    TTestTable(TDB& db, TXStr& scanner, TExpression& expression) : TDataTable(db, scanner, expression) {
+    TTestTable(TDB& db, TXStr& scanner, TExpression& expression, TLineClipboard& clipboard)
+        : TDataTable(db, scanner, expression, clipboard) {
         const TColumnCounts& counts = AvrColumnCounts();
         for (size_t s = 0; s < counts.size(); ++s) {
             std::vector<std::string> heads;
@@ -41,7 +43,7 @@ public:
 
 class DataTableModel : public testing::Test {
 protected:
-    DataTableModel() : scanner(testing::TempDir()), expression(scanner), table(db, scanner, expression) {
+    DataTableModel() : scanner(testing::TempDir()), expression(scanner), table(db, scanner, expression, clipboard) {
         context.Sink = &sink;
         db.NewPage(0);
         FillBlock(Block(), {
@@ -68,6 +70,7 @@ protected:
     TDB db;
     TXStr scanner;
     TExpression expression;
+    TLineClipboard clipboard;
     TTestTable table;
 };
 
@@ -174,7 +177,7 @@ TEST_F(DataTableModel, WidthsRoundTripThroughTheSettingsFile) {
     EXPECT_EQ(reread.ReadInteger("DataTableWidths", "Column_1_3", 0), 77);
     EXPECT_EQ(reread.ReadInteger("DataTableWidths", "Column_4_0", 0), 64);
     EXPECT_EQ(reread.ReadString("MainWindow", "Left", ""), "10") << "other sections stay";
-    TTestTable other(db, scanner, expression);
+    TTestTable other(db, scanner, expression, clipboard);
     other.LoadWidths(reread);
     for (int s = 0; s < 6; ++s)
         for (int c = 0; c < other.ColumnCount(s); ++c) EXPECT_EQ(other.ColumnWidth(s, c), table.ColumnWidth(s, c));
@@ -255,6 +258,123 @@ TEST_F(DataTableModel, PendingEditStaysWithItsPage) {
     EXPECT_FALSE(table.CommitEdit());
     EXPECT_EQ(SectionTexts(first, 0)[0][0], "ax");
     EXPECT_EQ(table.EditText(), "ax");
+}
+
+// The cell is typed by the line editor: its shortcuts and its limit.
+TEST_F(DataTableModel, CellTypingKeepsTheLineEditorsRules) {
+    struct {
+        const char* Name;
+        std::string Start;
+        std::string Keys;
+        std::string Cell;
+    } const cases[] = {
+        {"plus-minus", "third", "+-", "third\xB1"},
+        {"arrow", "third", "`", "third->"},
+        {"control characters", "third", std::string("\0\t\x1F", 3), "third"},
+        {"full cell", std::string(250, 'x'), "y", std::string(250, 'x')},
+        {"trailing blanks give way", std::string(248, 'x') + "  ", "y", std::string(248, 'x') + "y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Block().LocateCell(0, 2, 4);
+        Block().WriteCell(c.Start);
+        table.BindField(-1);
+        for (char key : c.Keys) table.KeyPress(key);
+        table.NextField();
+        EXPECT_EQ(SectionTexts(Block(), 0)[2][4], c.Cell);
+        EXPECT_EQ(SectionTexts(Block(), 0)[2][0], "c") << "the line keeps its other cells";
+    }
+}
+
+TEST_F(DataTableModel, CharacterSelectionAndTheSharedLineClipboard) {
+    Go(0, 2, 4);  // "third"
+    table.SelectRight();
+    table.SelectRight();
+    EXPECT_EQ(table.LineEditor().SelectionFirst(), 1);
+    EXPECT_EQ(table.LineEditor().SelectionLast(), 2);
+    table.CopyLines();
+    EXPECT_EQ(clipboard.Text, "th");
+    EXPECT_FALSE(table.Selector.Filled) << "characters, not lines";
+
+    // The algorithm editor's line editor shares the clipboard.
+    std::string objectText = "ldi r16,";
+    TEStr editor{clipboard};
+    editor.Bind(objectText);
+    editor.Setup(false, 'F', false);
+    editor.End();
+    EXPECT_TRUE(editor.Paste());
+    EXPECT_EQ(objectText, "ldi r16,th");
+
+    Go(5, 0, 2);  // "one"
+    table.CursorEnd();
+    table.PasteLines();
+    EXPECT_EQ(table.EditText(), "oneth");
+    table.SelectHome();
+    table.SelectRight();  // "neth" stays selected
+    table.CutLines();
+    EXPECT_EQ(table.EditText(), "o");
+    EXPECT_EQ(clipboard.Text, "neth");
+    table.NextField();
+    EXPECT_EQ(SectionTexts(Block(), 5)[0][2], "o");
+    EXPECT_EQ(SectionTexts(Block(), 5).size(), 2u) << "no line was cut";
+    table.Undo();
+    EXPECT_EQ(SectionTexts(Block(), 5)[0][2], "oneth") << "the cut is one step";
+    table.Undo();
+    EXPECT_EQ(SectionTexts(Block(), 5)[0][2], "one") << "so is the paste";
+
+    // DeleteLines and Escape act on the characters too.
+    Go(5, 1, 0);  // "K2"
+    table.SelectRight();
+    table.DeleteLines();
+    EXPECT_EQ(table.EditText(), "2");
+    table.SelectRight();
+    table.EscapeKey();
+    EXPECT_FALSE(table.LineEditor().HasSelection());
+    EXPECT_EQ(SectionTexts(Block(), 5).size(), 2u);
+
+    // Copying lines empties the line clipboard: the next paste pastes lines.
+    table.CopyLines();
+    EXPECT_FALSE(clipboard.Filled);
+    table.PasteLines();
+    EXPECT_EQ(SectionTexts(Block(), 5).size(), 3u);
+}
+
+TEST_F(DataTableModel, PastingPastTheLimitBeepsAndKeepsTheCell) {
+    Block().LocateCell(0, 2, 4);
+    Block().WriteCell(std::string(249, 'x'));
+    table.BindField(-1);
+    clipboard = {"yz", true};
+    const int undo = Block().Undo.Count();
+    table.PasteLines();
+    EXPECT_EQ(sink.Beeps, 1);
+    EXPECT_EQ(table.EditText(), std::string(249, 'x'));
+    EXPECT_EQ(Block().Undo.Count(), undo) << "nothing to undo";
+    EXPECT_EQ(SectionTexts(Block(), 0).size(), 3u) << "no lines pasted either";
+
+    table.SelectLeft();
+    table.PasteLines();
+    EXPECT_EQ(table.EditText(), std::string(248, 'x') + "yz") << "over a selection it fits";
+}
+
+TEST_F(DataTableModel, TheEditBoxFollowsItsColumnAndScrollsToTheCaret) {
+    test::TRecordingCanvas canvas;  // 7 pixels a character
+    Block().LocateCell(0, 2, 3);
+    Block().WriteCell(std::string(20, 'x'));
+    table.BindField(-1);
+    table.FitEditBox(canvas, 18, 400);
+    EXPECT_EQ(table.LineEditor().BoxLeft, 3 * 64);
+    EXPECT_EQ(table.LineEditor().BoxWidth, 64 - 4);
+    // The caret after 20 characters: a quarter cell in, 140 pixels on.
+    EXPECT_EQ(table.LineEditor().Scroll(), 4 + 140 - 60);
+    table.CursorHome();
+    table.FitEditBox(canvas, 18, 400);
+    EXPECT_EQ(table.LineEditor().Scroll(), 0);
+
+    table.NextField();  // the last column reaches the view's edge
+    table.FitEditBox(canvas, 18, 400);
+    EXPECT_EQ(table.LineEditor().BoxLeft, 4 * 64);
+    EXPECT_EQ(table.LineEditor().BoxWidth, 400 - 4 * 64);
+    EXPECT_EQ(table.LineEditor().Scroll(), 0);
 }
 
 TEST_F(DataTableModel, EnterAndInsertAddEmptyLines) {
@@ -547,8 +667,10 @@ TEST(DataTableWithoutPage, OperationsDoNothing) {
     TDB db;
     TXStr scanner(testing::TempDir());
     TExpression expression(scanner);
-    TTestTable table(db, scanner, expression);
+    TLineClipboard clipboard{"x", true};
+    TTestTable table(db, scanner, expression, clipboard);
     table.KeyPress('a');
+    table.SelectRight();
     table.NextField();
     table.CursorUp();
     table.PasteLines();
