@@ -251,9 +251,6 @@ void TDbgTimer::InputCapture() {
     WritePair(d.ICRL, d.ICRH, TCNT);
 }
 
-// Under CTC process 0 a compare match is looked for in the cycle after each count step.
-// A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
-// overflow.
 // A stopped timer without a forced compare only follows its T pin.
 bool TDbgTimer::Resting() {
     const TCustomTimer& d = Descriptor();
@@ -265,6 +262,9 @@ bool TDbgTimer::Resting() {
     return !source || source->Source == 0;
 }
 
+// Under CTC process 0 a compare match is looked for in the cycle after each count step.
+// A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
+// overflow.
 void TDbgTimer::Tick() {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
