@@ -18,6 +18,16 @@ uint8_t GetByte(uint64_t value, unsigned k) {
     return static_cast<uint8_t>((value & ByteMasks[k]) / PowersOf256[k]);
 }
 
+int64_t RoundHalfEven(int64_t n, int64_t d) {
+    int64_t q = n / d, r = n % d;
+    if (r < 0) {
+        r += d;
+        --q;
+    }
+    if (2 * r > d || (2 * r == d && q % 2 != 0)) ++q;
+    return q;
+}
+
 bool IsPowerOfTwo(uint64_t value) {
     return (value & (value - 1)) == 0;
 }

@@ -42,6 +42,9 @@ inline constexpr std::string_view DigitChars = "0123456789ABCDEF";
 // Byte K (0..7) of Value, K = 0 the least significant; 0 for K above 7.
 uint8_t GetByte(uint64_t value, unsigned k);
 
+// round(N / D) for D > 0, a half going to the even neighbour.
+int64_t RoundHalfEven(int64_t n, int64_t d);
+
 // True for 0 and for every power of two.
 bool IsPowerOfTwo(uint64_t value);
 

@@ -56,6 +56,14 @@ TEST(Arithmetic, IsPowerOfTwo) {
         EXPECT_FALSE(IsPowerOfTwo(v)) << v;
 }
 
+TEST(Arithmetic, RoundHalfEven) {
+    struct {
+        int64_t N, D, Rounded;
+    } const cases[] = {{0, 18, 0},  {8, 18, 0},   {9, 18, 0},   {10, 18, 1},  {27, 18, 2},  {45, 18, 2},
+                       {-8, 18, 0}, {-9, 18, 0},  {-10, 18, -1}, {-27, 18, -2}, {-45, 18, -2}, {36, 18, 2}};
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.N, c.D), c.Rounded) << c.N << "/" << c.D;
+}
+
 TEST(Arithmetic, BinaryText) {
     struct Case {
         uint8_t count;

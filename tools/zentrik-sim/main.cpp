@@ -26,7 +26,7 @@ const char* const usage =
     "usage: zentrik-sim --chip NAME --hex FILE | --project PROJECT.alp [--chip NAME]\n"
     "                   [--clock HZ] [--stop-at WORDADDR] [--max-cycles N] [--zero-sram]\n"
     "                   [--dump-sram START:END] [--plain] [--no-peripherals]\n"
-    "                   [--pin NAME=0|1|A<0..1023>]...\n";
+    "                   [--pin NAME=0|1|A<0..1023>]... [--adc 0..1023]\n";
 
 // A user level set on a pin after the reset.
 struct TPinLevel {
@@ -46,6 +46,7 @@ struct TOptions {
     bool Plain = false;
     bool Peripherals = true;
     std::vector<TPinLevel> PinLevels;
+    std::optional<int32_t> ADCInput;
 };
 
 // Decimal, or hexadecimal after "0x"; base 16 reads bare hexadecimal digits.
@@ -119,6 +120,10 @@ TOptions Parse(int argc, char** argv) {
                 throw std::invalid_argument("--pin needs NAME=0|1|A<0..1023>");
             }
             o.PinLevels.push_back(level);
+        } else if (arg == "--adc") {
+            const uint64_t input = Number(args.Value(), "--adc");
+            if (input > 1023) throw std::invalid_argument("--adc lies beyond 1023");
+            o.ADCInput = static_cast<int32_t>(input);
         } else {
             throw std::invalid_argument("unknown option " + arg);
         }
@@ -209,6 +214,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         peripherals->Pins.SetPinAnalog(pin, level.Value);
+    }
+    if (options.ADCInput) {
+        if (!peripherals || !peripherals->ADC.Active) {
+            std::fprintf(stderr, "zentrik-sim: --adc needs a chip with an ADC and its model\n%s", usage);
+            return 1;
+        }
+        peripherals->ADC.Input = *options.ADCInput;
     }
     if (!options.PinLevels.empty()) debug.Refresh();
     if (options.StopAt) debug.StopAddress = static_cast<int32_t>(*options.StopAt);

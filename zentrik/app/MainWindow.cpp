@@ -5,10 +5,16 @@
 #include "PageViewer.h"
 #include "StatusPanel.h"
 #include "ToolIcons.h"
+#include "zentrik/chip/ClicheTemplates.h"
+#include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/ui/AboutForm.h"
+#include "zentrik/workspace/ui/EnviromentOptionsForm.h"
 #include "zentrik/workspace/ui/PrintView.h"
 #include "zentrik/workspace/ui/QtCanvas.h"
+#include "zentrik/workspace/ui/QtText.h"
+#include "zentrik/workspace/ui/SearchForm.h"
 #include "common/CodePage.h"
 
 #include <QApplication>
@@ -42,8 +48,6 @@ using K = IAlgorithmView::TInsert;
 
 constexpr int kHintMilliseconds = 20000;
 constexpr int kBlinkMilliseconds = 500;
-
-QString FromCore(const std::string& text) { return QString::fromStdString(CodePage::ToUtf8(text)); }
 
 QSettings Settings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik")); }
 
@@ -184,14 +188,23 @@ QAction* TMainWindow::Button(C component, QToolBar* bar, std::function<void()> h
     return action;
 }
 
-void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db,
-                       std::function<QPrinter&()> printer) {
+void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, TWPage& page,
+                       const TDialogModels& dialogs, std::function<QPrinter&()> printer) {
     controller_ = &controller;
     family_ = &family;
     ui_ = &ui;
     db_ = &db;
     printer_ = std::move(printer);
-    viewer_ = std::make_unique<TPageViewer>(db, *paintBox_);
+    options_ = new TEnviromentOptionsForm(dialogs.Options, this);
+    controller.BindEnvironmentOptions(options_);
+    search_ = new TSearchForm(dialogs.Search, [this] { return controller_->View == 0; }, this);
+    dialogs.Search.BindDialog(search_);
+    family.FollowLanguage([this](char letter) {
+        options_->SetLanguage(letter);
+        search_->SetLanguage(letter);
+    });
+    templates_ = &dialogs.Templates;
+    viewer_ = std::make_unique<TPageViewer>(db, page, *paintBox_);
     viewer_->Painted = [this](int highestRow) {
         const QSignalBlocker block(yScroll_);
         yScroll_->setRange(0, std::max({highestRow, yScroll_->value(), 1}));
@@ -285,7 +298,7 @@ void TMainWindow::BuildMenus() {
 
     auto* view = SubMenu(C::ViewMenu, nullptr);
     Item(C::ToggleAlgorithmDataMenu, view, QKeySequence(Qt::Key_F12), [&c] { c.ToggleView(); });
-    Item(C::TemplatesMenu, view, {}, {});
+    Item(C::TemplatesMenu, view, {}, [this] { ShowCliches(); });
 
     auto* search = SubMenu(C::SearchMenu, nullptr);
     Item(C::FindMenu, search, QKeySequence(Qt::CTRL | Qt::Key_F), [&c] { c.Find(); });
@@ -317,13 +330,13 @@ void TMainWindow::BuildMenus() {
     Item(C::DeleteAllStopPointsMenu, stopPoints, QKeySequence(Qt::CTRL | Qt::Key_F5), [&c] { c.DeleteAllStopPoints(); });
 
     auto* options = SubMenu(C::OptionsMenu, nullptr);
-    Item(C::EnviromentOptionsMenu, options, {}, {});
+    Item(C::EnviromentOptionsMenu, options, {}, [&c] { c.EnvironmentOptions(); });
     Item(C::ProjectOptionsMenu, options, {}, {});
     Item(C::UnInstallMenu, options, {}, {});
 
     auto* help = SubMenu(C::HelpGroupMenu, nullptr);
     Item(C::HelpMenu, help, QKeySequence(Qt::Key_F1), [this] { ShowHelp(); });
-    Item(C::AboutMenu, help, {}, {});
+    Item(C::AboutMenu, help, {}, [this] { ShowAbout(); });
 
     editMenus_ = {file, edit, view, search, object, run, options, help};
 }
@@ -403,7 +416,7 @@ void TMainWindow::BuildPopup() {
     popup_ = new QMenu(this);
     Item(C::ClosePagePopUpMenu, popup_, {}, [&c] { c.CloseCommand(); });
     Item(C::ToggleAlgorithmDataPopupMenu, popup_, {}, [&c] { c.ToggleView(); });
-    Item(C::EnviromentOptionsPopUpmenu, popup_, {}, {});
+    Item(C::EnviromentOptionsPopUpmenu, popup_, {}, [&c] { c.EnvironmentOptions(); });
     Item(C::ProjectOptionsPopUpMenu, popup_, {}, {});
 }
 
@@ -438,6 +451,8 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
     for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
     if (state.DebugLayout != debugLayout_ && mainToolBar_) ShowLayout(state.DebugLayout);
     if (help_ && family_) help_->SetLanguage(family_->Language());
+    // The cliche window shows the chip of the moment.
+    if (cliches_) cliches_->PaintBox().update();
 }
 
 void TMainWindow::Beep() { QApplication::beep(); }
@@ -478,6 +493,20 @@ void TMainWindow::ShowHelp() {
     help_->ShowContents(family_->Language());
     help_->show();
     help_->raise();
+}
+
+void TMainWindow::ShowAbout() {
+    TAboutForm about(family_->GetProgramTitle(), *ui_, this);
+    about.exec();
+}
+
+void TMainWindow::ShowCliches() {
+    if (!cliches_)
+        cliches_ = new TClicheForm(
+            *templates_, [this] { Command([this] { templates_->Insert(*controller_); }); }, this);
+    cliches_->show();
+    cliches_->raise();
+    cliches_->activateWindow();
 }
 
 std::string TMainWindow::ReadSettings() {

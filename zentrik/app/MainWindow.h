@@ -20,9 +20,23 @@ class QToolBar;
 namespace zk {
 
 class TAlgorithmAVRForm;
+class TClicheForm;
+class TClicheTemplates;
+class TEnviromentOptions;
+class TEnviromentOptionsForm;
 class THelpWindow;
+class TObjectSearch;
 class TPageViewer;
+class TSearchForm;
 class TStatusPanel;
+class TWPage;
+
+// The models behind the dialogs and windows the menus open, owned by the application.
+struct TDialogModels {
+    TEnviromentOptions& Options;
+    TObjectSearch& Search;
+    TClicheTemplates& Templates;
+};
 
 // Zentrik's one window: menus of both layouts, tool bars, page tabs over the page view, status
 // bar and keyboard map. Every handler is a call of the controller; the window keeps no state of
@@ -39,9 +53,11 @@ public:
     TMainWindow();
     ~TMainWindow() override;
 
-    // Builds menus, tool bars and the key map over the controller; called once, before Start.
-    // Printer gives the printer the print dialog set up, made when first asked for.
-    void Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, std::function<QPrinter&()> printer);
+    // Builds menus, tool bars, the key map and the dialogs over the controller; called once,
+    // before Start. Page is the page view's geometry and colours. Printer gives the printer the
+    // print dialog set up, made when first asked for.
+    void Bind(TController& controller, TAlgorithmAVRForm& family, IUi& ui, TDB& db, TWPage& page,
+              const TDialogModels& dialogs, std::function<QPrinter&()> printer);
 
     QTabBar& Tabs() { return *tabs_; }
     QWidget& PaintBox() { return *paintBox_; }
@@ -51,6 +67,14 @@ public:
     QMenu& PopupMenu() { return *popup_; }
     QTimer& BlinkTimer() { return blink_; }
     THelpWindow* Help() const { return help_; }
+    TEnviromentOptionsForm& EnviromentOptions() { return *options_; }
+    TSearchForm& Search() { return *search_; }
+    // The cliche window, made when first opened.
+    TClicheForm* Cliches() const { return cliches_; }
+    // Opens the About box modally.
+    void ShowAbout();
+    // Shows the cliche window.
+    void ShowCliches();
     // Opens the help contents in the current language.
     void ShowHelp();
     // Writes AutoLoad and Language; only at exit.
@@ -125,6 +149,10 @@ private:
     TStatusPanel* message_;
     QTimer blink_;
     THelpWindow* help_ = nullptr;
+    TEnviromentOptionsForm* options_ = nullptr;
+    TSearchForm* search_ = nullptr;
+    TClicheTemplates* templates_ = nullptr;
+    TClicheForm* cliches_ = nullptr;
     bool debugLayout_ = false;
 };
 

@@ -8,9 +8,7 @@
 
 namespace zk {
 
-TPageViewer::TPageViewer(TDB& db, QWidget& paintBox) : page_(colors_), view_(db, page_), paintBox_(paintBox) {
-    page_.ReadColors();
-}
+TPageViewer::TPageViewer(TDB& db, TWPage& page, QWidget& paintBox) : page_(page), view_(db, page_), paintBox_(paintBox) {}
 
 void TPageViewer::SetSize(int width, int height) {
     // The "X" of the view font is measured on a scratch image.

@@ -2,7 +2,6 @@
 #include "zentrik/workspace/PageView.h"
 #include "zentrik/workspace/Views.h"
 #include "zentrik/workspace/WPage.h"
-#include "zentrik/workspace/ui/ColorSettings.h"
 
 #include <functional>
 
@@ -16,11 +15,11 @@ class TDB;
 // the page and edits nothing.
 class TPageViewer final : public IAlgorithmView {
 public:
-    TPageViewer(TDB& db, QWidget& paintBox);
+    // Page holds the view's geometry and colours.
+    TPageViewer(TDB& db, TWPage& page, QWidget& paintBox);
 
     // The paint box's new size.
     void SetSize(int width, int height);
-    const TWPage& Page() const { return page_; }
     // Called after each painting with the page's highest row, for the scroll range.
     std::function<void(int highestRow)> Painted;
 
@@ -32,8 +31,7 @@ public:
     IPrintableView* Printable() override { return &view_; }
 
 private:
-    TColorSettings colors_;
-    TWPage page_;
+    TWPage& page_;
     TAlgorithmView view_;
     QWidget& paintBox_;
 };

@@ -1,19 +1,19 @@
 #include "QtUi.h"
 
-#include "common/CodePage.h"
+#include "zentrik/workspace/ui/QtText.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUrl>
 
 namespace zk {
 
 namespace {
-
-QString FromCore(const std::string& text) { return QString::fromStdString(CodePage::ToUtf8(text)); }
 
 int Ask(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, QStringLiteral("Zentrik"), FromCore(text), buttons, parent);
@@ -75,5 +75,7 @@ bool TQtUi::ChoosePrinter() {
     QPrintDialog dialog(&Printer(), parent_);
     return dialog.exec() == QDialog::Accepted;
 }
+
+void TQtUi::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }
 
 } // namespace zk

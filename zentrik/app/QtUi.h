@@ -26,6 +26,7 @@ public:
     void ShowInformation(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     bool ChoosePrinter() override;
+    void OpenUrl(const std::string& url) override;
 
 private:
     QWidget* parent_;

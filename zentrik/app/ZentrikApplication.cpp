@@ -19,8 +19,11 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     db_.SetVersionString(TAlgorithmAVRForm::PageVersionText());
     db_.ObjectHook = [this](TEObj& object) { family_->ConvertObject(object); };
     controller_ = std::make_unique<TController>(db_, *ui_, *window_, *window_, *family_, tools_, *window_);
+    options_ = std::make_unique<TEnviromentOptions>(*family_, page_, db_, outputTypeSettings_);
+    search_ = std::make_unique<TObjectSearch>(*ui_);
     tools_.SetSink(window_.get());
-    window_->Bind(*controller_, *family_, *ui_, db_, [this]() -> QPrinter& { return qtUi_->Printer(); });
+    window_->Bind(*controller_, *family_, *ui_, db_, page_, {*options_, *search_, templates_},
+                  [this]() -> QPrinter& { return qtUi_->Printer(); });
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }

@@ -3,10 +3,16 @@
 #include "MainWindow.h"
 #include "QtUi.h"
 #include "zentrik/chip/Chip.h"
+#include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/EnviromentOptions.h"
 #include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/Search.h"
+#include "zentrik/workspace/WPage.h"
+#include "zentrik/workspace/ui/ColorSettings.h"
+#include "zentrik/workspace/ui/OutputTypeSettings.h"
 
 #include <memory>
 
@@ -28,6 +34,10 @@ public:
     TAlgorithmTools& Tools() { return tools_; }
     TDB& DB() { return db_; }
     TChip& Chip() { return chip_; }
+    TWPage& PageView() { return page_; }
+    TEnviromentOptions& EnviromentOptions() { return *options_; }
+    TObjectSearch& Search() { return *search_; }
+    TClicheTemplates& Templates() { return templates_; }
 
 private:
     // Chip-file faults go to boxes.
@@ -45,12 +55,18 @@ private:
     TMessageScope scope_{messages_};
     TDB db_;
     TAlgorithmTools tools_;
+    TColorSettings colorSettings_;
+    TWPage page_{colorSettings_};
+    TOutputTypeSettings outputTypeSettings_;
     std::unique_ptr<TMainWindow> window_;
     std::unique_ptr<TQtUi> qtUi_;
     IUi* ui_;
     TChipBoxes chipBoxes_{ui_};
     TChip chip_{&chipBoxes_};
+    TClicheTemplates templates_{chip_};
     std::unique_ptr<TAlgorithmAVRForm> family_;
+    std::unique_ptr<TEnviromentOptions> options_;
+    std::unique_ptr<TObjectSearch> search_;
     std::unique_ptr<TController> controller_;
 };
 

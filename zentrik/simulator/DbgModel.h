@@ -36,6 +36,8 @@ public:
     virtual void InstructionDone() {}
     // Takes its state from its registers again after the program or the user wrote them.
     virtual void Sync() {}
+    // The controller redrew the windows, whether or not any is open.
+    virtual void WindowsUpdated() {}
     // The first cycle whose Tick would change anything observable: a flag, a pin level or
     // driver, a readable byte, a stop request, a reset. Never earlier than Time + 1.
     virtual uint64_t NextEvent() const { return Time + 1; }
@@ -65,6 +67,10 @@ protected:
     // Lets the controller know that a next event may have moved.
     void Reschedule() const {
         if (Schedule) Schedule->Changed = true;
+    }
+    // A lazy model wants its InstructionDone call after the instruction in progress.
+    void AskInstructionDone() const {
+        if (Schedule) Schedule->AfterInstruction = true;
     }
 };
 

@@ -4,12 +4,16 @@ namespace zk {
 
 TDbgPeripherals::TDbgPeripherals(TChip& chip, TDebug& debug)
     : Pins(chip), Ports(chip, Pins), Prescalers(chip, Pins), Timers(chip, Pins, Prescalers), USARTs(chip, Pins),
-      debug_(debug) {
+      ADC(chip), EI(chip, Pins), AC(chip, Pins), ProcessTime(chip, debug), debug_(debug) {
     debug.Attach(TDbgSlot::Pins, Pins);
     debug.Attach(TDbgSlot::Ports, Ports);
     debug.Attach(TDbgSlot::Prescalers, Prescalers);
     debug.Attach(TDbgSlot::Timers, Timers);
     debug.Attach(TDbgSlot::USARTs, USARTs);
+    debug.Attach(TDbgSlot::ADC, ADC);
+    debug.Attach(TDbgSlot::ExternalInterrupts, EI);
+    debug.Attach(TDbgSlot::Comparator, AC);
+    debug.Attach(TDbgSlot::ProcessTime, ProcessTime);
     debug.Interrupts().SetPins(&Pins);
 }
 

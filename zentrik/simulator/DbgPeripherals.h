@@ -1,6 +1,10 @@
 #pragma once
 #include "Debug.h"
+#include "DbgAC.h"
+#include "DbgADC.h"
+#include "DbgEI.h"
 #include "DbgPins.h"
+#include "DbgProcessTime.h"
 #include "DbgPorts.h"
 #include "DbgTimer.h"
 #include "DbgUSART.h"
@@ -18,6 +22,10 @@ public:
     TDbgPorts Ports;
     TDbgTCPrescalers Prescalers;
     TDbgTimers Timers;
+    TDbgADC ADC;
+    TDbgEI EI;
+    TDbgAC AC;
+    TDbgProcessTime ProcessTime;
     TDbgUSARTs USARTs;
 
 private:

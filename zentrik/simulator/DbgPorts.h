@@ -52,9 +52,7 @@ public:
     void InstructionDone() override;
     uint64_t NextEvent() const override { return kNoEvent; }
     bool Lazy() const override { return true; }
-    void PinsChanged() override {
-        if (Schedule) Schedule->AfterInstruction = true;
-    }
+    void PinsChanged() override { AskInstructionDone(); }
 
 private:
     TDbgPins& pins_;

@@ -203,6 +203,10 @@ inline void TDebug::StepUnguarded() {
     }
     interruptTaken_ = false;
     if (cpu_.DelayInterrupt || !FastPath || (cpu_.GetSREG() & sreg::I)) interruptTaken_ = DispatchInterrupt();
+    if (!Plain && interruptTaken_) {
+        schedule_.Changed = true;   // the flag cleared on entry may bring an event closer
+        FindNextEvent();
+    }
     if (Plain || (FastPath && (tickers_.empty() || CanRunWhole()))) {
         cpu_.Execute();
     } else {
@@ -485,6 +489,7 @@ void TDebug::Refresh() {
 void TDebug::UpdateWindows() {
     CatchUp();
     ForEachView(updateOrder, [](TDbgView& v) { v.UpdateView(); });
+    ForEachModel(updateOrder, [](TDbgModel& m) { m.WindowsUpdated(); });
     MarkPCLine();
 }
 

@@ -13,6 +13,7 @@ void TAlgorithmForm::SetLanguage(char letter) {
     language_ = letter;
     tools_.SetLanguage(letter);
     CurrentMessages().SetLanguage(letter);
+    for (const auto& follower : followers_) follower(letter);
 }
 
 void TAlgorithmForm::ExecuteCompiler() {

@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zk {
 
@@ -54,6 +56,9 @@ public:
     TAlgorithmForm(IUi& ui, TAlgorithmTools& tools) : ui_(ui), tools_(tools) {}
 
     char Language() const { return language_; }
+    // A window whose captions follow the language (the search and environment options
+    // dialogs): called at every switch.
+    void FollowLanguage(std::function<void(char)> follower) { followers_.push_back(std::move(follower)); }
 
     // Stores the letter ('E' or 'R') and switches the captions and the message tables.
     void SetLanguage(char letter) override;
@@ -92,6 +97,7 @@ protected:
 
 private:
     char language_ = 'E';
+    std::vector<std::function<void(char)>> followers_;
 };
 
 } // namespace zk

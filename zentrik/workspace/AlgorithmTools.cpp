@@ -31,9 +31,7 @@ const TTexts& Texts() {
 
 // Commands whose dialogs come with later parts of the program.
 constexpr C kNotYetAvailable[] = {
-    C::EnviromentOptionsMenu, C::ProjectOptionsMenu, C::EnviromentOptionsPopUpmenu,
-    C::ProjectOptionsPopUpMenu, C::UnInstallMenu, C::AboutMenu, C::TemplatesMenu,
-    C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
+    C::ProjectOptionsMenu, C::ProjectOptionsPopUpMenu, C::UnInstallMenu, C::DebugIORegistersMenu, C::DebugEEPROMMenu, C::DebugSRAMMenu, C::DebugProgramMenu,
     C::DebugTimersMenu, C::DebugInterruptsMenu};
 
 // Commands without an action: present in the form, never shown.

@@ -139,6 +139,7 @@ void TController::Open() {
 
 void TController::SaveWith(bool (TRFile::*save)()) {
     if (!IsOpen()) return;
+    editor_->CancelPlacement();
     ClearTextSelection();
     CommitEdit();
     (rfile_.*save)();
@@ -157,6 +158,7 @@ void TController::TakePage() {
 
 void TController::SaveAll() {
     if (!IsOpen()) return;
+    editor_->CancelPlacement();
     CommitEdit();
     // Pages first: a project that has never been saved gets its name here.
     pages_.SaveAllPages();
@@ -338,6 +340,7 @@ void TController::CloseCommand() {
 }
 
 bool TController::ClosePage() {
+    editor_->CancelPlacement();
     CommitEdit();
     editor_->ClearTextSelection();
     if (!pages_.ClosePage()) return false;
@@ -357,6 +360,7 @@ void TController::CloseProject() {
     if (!IsOpen()) return;
     SaveDesktop();
     if (!ui_.AskYesNo(AlgorithmText(kCloseProject))) return;
+    editor_->CancelPlacement();
     CommitEdit();
     SelectTab(pages_.TabCount() - 1);
     while (pages_.TabCount() > 0) {
@@ -395,6 +399,8 @@ bool TController::CloseQuery() {
         CloseSimulator();
         return false;
     }
+    // A fragment still being placed is no part of what is saved.
+    editor_->CancelPlacement();
     CommitEdit();
     if (IsOpen()) {
         const int current = pages_.SelectedTab();
@@ -595,6 +601,21 @@ void TController::EditorKey(const std::function<void(IAlgorithmView&)>& action) 
 
 void TController::EnterInterruptVector(const std::string& name) {
     EditorKey([&name](IAlgorithmView& v) { v.EnterText(name, true); });
+}
+
+void TController::EnterText(const std::string& text, bool macro) {
+    if (!CanEdit() || View != 1) {
+        Beep();
+        return;
+    }
+    EditorKey([&](IAlgorithmView& v) { v.EnterText(text, macro); });
+}
+
+void TController::EnvironmentOptions() {
+    if (!IsOpen() || !environmentOptions_) return;
+    environmentOptions_->Execute();
+    Paint();
+    UpdateMenus();
 }
 
 bool TController::CanUndo() const {

@@ -45,6 +45,13 @@ public:
     virtual void Print(IPrintableView& view) = 0;
 };
 
+// A modal dialog the controller opens: the environment options.
+class IModalDialog {
+public:
+    virtual ~IModalDialog() = default;
+    virtual void Execute() = 0;
+};
+
 // Commands of the debugging layout, handed to the processor family.
 enum class TDebugCommand { Reset, Run, Stop, TraceInto, TraceOver, TraceOut, ResetChip, GenerateChipFile };
 
@@ -64,6 +71,7 @@ public:
     // The views; the null views stand until real ones are bound.
     void BindViews(IAlgorithmView* algorithm, IDataTableView* dataTable);
     void BindPrinting(IPrinting* printing) { printing_ = printing; }
+    void BindEnvironmentOptions(IModalDialog* dialog) { environmentOptions_ = dialog; }
     IAlgorithmView& Editor() { return *editor_; }
     IDataTableView& DataTable() { return *dataTable_; }
     TRFile& RFile() { return rfile_; }
@@ -106,6 +114,8 @@ public:
     void PrintToMetafile();
     void BlinkCaret();
     void DebugCommand(TDebugCommand command);
+    // The environment options dialog, then the view repaints and the menus follow.
+    void EnvironmentOptions();
 
     // Routing commands.
     void Undo();
@@ -153,6 +163,10 @@ public:
     // The editor's own keys of the keyboard map: a project open, View 1 and Mode 0.
     void EditorKey(const std::function<void(IAlgorithmView&)>& action);
     void EnterInterruptVector(const std::string& name);
+    // Text inserted at the editor's caret, in macro form when asked (the cliche window): only
+    // where the algorithm can be edited (a project open, Mode 0, the algorithm view); a beep
+    // elsewhere.
+    void EnterText(const std::string& text, bool macro);
 
     // Queries of the menu state.
     bool CanUndo() const;
@@ -213,6 +227,7 @@ private:
     IAlgorithmView* editor_ = &nullEditor_;
     IDataTableView* dataTable_ = &nullDataTable_;
     IPrinting* printing_ = nullptr;
+    IModalDialog* environmentOptions_ = nullptr;
     int pumping_ = 0;
     bool closePending_ = false;
 };

@@ -136,6 +136,11 @@ void TUndo::Clear() {
 // ---------------------------------------------------------------- TP0
 
 void TP0::PushUndo(const std::string& name, int32_t objectOffset, int32_t caret) {
+    // A typed character must not copy the whole page only to have the copy dropped.
+    if (Undo.StoresNothing(name)) {
+        Undo.Push(name, {});
+        return;
+    }
     auto used = Used();
     Undo.Push(name, TUndoEntry{{used.begin(), used.end()}, ScrollColumn, ScrollRow, objectOffset, caret});
 }

@@ -67,6 +67,10 @@ public:
     static constexpr const char* kEndStep = "//";
 
     void Push(const std::string& name, TUndoEntry entry);
+    // True when a push of Name would store nothing: it continues the running step or ends it.
+    bool StoresNothing(const std::string& name) const {
+        return name == kEndStep || (!name.empty() && name == lastName_);
+    }
     std::optional<TUndoEntry> Pop();
     bool IsEmpty() const { return count_ == 0; }
     int Count() const { return count_; }
@@ -90,6 +94,7 @@ public:
     int32_t ScrollColumn = 0;
     int32_t ScrollRow = 0;
     int32_t CursorOffset = 0;
+    int32_t Caret = 1;
 
     void PushUndo(const std::string& name, int32_t objectOffset, int32_t caret);
     // False (nothing changed) when the ring is empty.

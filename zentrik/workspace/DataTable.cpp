@@ -6,6 +6,7 @@
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "XStr.h"
+#include "common/Arithmetic.h"
 #include "common/IniFile.h"
 
 #include <algorithm>
@@ -16,14 +17,6 @@ namespace zk {
 namespace {
 
 constexpr int kBorderSlack = 3;
-
-// round(N / D) with a half going to the even neighbour, for N >= 0 and D > 0.
-int RoundHalfEven(int64_t n, int64_t d) {
-    int64_t q = n / d;
-    const int64_t r2 = 2 * (n % d);
-    if (r2 > d || (r2 == d && q % 2 != 0)) ++q;
-    return static_cast<int>(q);
-}
 
 struct TCell {
     int Section, Line, Column;
@@ -111,7 +104,7 @@ void TDataTable::ResizeColumn(int section, int column, int dx) {
 }
 
 int TDataTable::ScaledColumnWidth(int section, int column, int cellWidth) {
-    return RoundHalfEven(int64_t{ColumnWidth(section, column)} * std::max(cellWidth, 0), 18);
+    return static_cast<int>(Arithmetic::RoundHalfEven(int64_t{ColumnWidth(section, column)} * std::max(cellWidth, 0), 18));
 }
 
 int TDataTable::ColumnLeft(int section, int column, int cellWidth) {
@@ -153,10 +146,6 @@ TPD* TDataTable::Block() const {
 }
 
 void TDataTable::Changed() { db_.SetChanged(true); }
-
-void TDataTable::Beep() {
-    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
-}
 
 // ---------------------------------------------------------------- the current cell
 
@@ -620,7 +609,7 @@ bool TDataTable::ClickCell(int x, int y, const TTableMetrics& metrics) {
         const TCellSpan span = CellSpan(row.Section, column, metrics);
         if (x < span.Left || x >= span.Right) continue;
         Locate(row.Section, row.Line, column,
-               RoundHalfEven(int64_t{x} - span.Left + metrics.CharWidth / 2, metrics.CharWidth));
+               static_cast<int>(Arithmetic::RoundHalfEven(int64_t{x} - span.Left + metrics.CharWidth / 2, metrics.CharWidth)));
         return true;
     }
     return false;

@@ -252,7 +252,6 @@ private:
     bool WriteBack();
     void MoveInCell(void (TEStr::*move)());
     void Changed();
-    void Beep();
 
     TDB& db_;
     TXStr& scanner_;

@@ -45,10 +45,6 @@ void TEStr::Setup(bool replaceFirst, char kind, bool boxed) {
 
 void TEStr::SetCaret(int caret) { caret_ = std::clamp(caret, 1, Length() + 1); }
 
-void TEStr::Beep() {
-    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
-}
-
 // ---------------------------------------------------------------- typing
 
 bool TEStr::KeyPress(char c) {

@@ -106,7 +106,6 @@ public:
 
 private:
     int Length() const { return static_cast<int>(text_->size()); }
-    void Beep();
     // The selected characters as a 0-based start and a count, kept inside the string.
     struct TSpan {
         size_t At;

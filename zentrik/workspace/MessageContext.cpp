@@ -12,6 +12,10 @@ TMessageContext& CurrentMessages() {
     return fallback;
 }
 
+void Beep() {
+    if (IStatusSink* sink = CurrentMessages().Sink) sink->Beep();
+}
+
 TMessageScope::TMessageScope(TMessageContext& context) : previous_(current) { current = &context; }
 
 TMessageScope::~TMessageScope() { current = previous_; }

@@ -23,6 +23,9 @@ struct TMessageContext {
 // context without a sink.
 TMessageContext& CurrentMessages();
 
+// The system beep through the current sink (none without one).
+void Beep();
+
 class TMessageScope {
 public:
     explicit TMessageScope(TMessageContext& context);

@@ -407,15 +407,15 @@ char TPObj::KindAfter(uint32_t offset) const {
 bool TPObj::MoveVertex(int dColumn, int dRow) {
     const char kind = KindAt(offset_);
     if (!IsVertexKind(kind)) return false;
-    const int row = row_ + dRow;
-    if (row < 0 || row > 65535) return false;
+    const bool hasColumn = kind == ObjKind::Vertex;
+    const int row = row_ + dRow, column = hasColumn ? column_ + dColumn : column_;
+    // Both checked first: a refused move leaves the record as it was.
+    if (row < 0 || row > 65535 || column < 0 || column > 255) return false;
     uint8_t* record = Buffer().Data() + offset_;
     record[9] = static_cast<uint8_t>(row);
     record[10] = static_cast<uint8_t>(row >> 8);
     row_ = row;
-    if (kind == ObjKind::Vertex) {
-        const int column = column_ + dColumn;
-        if (column < 0 || column > 255) return false;
+    if (hasColumn) {
         record[11] = static_cast<uint8_t>(column);
         column_ = column;
     }
@@ -567,6 +567,10 @@ std::vector<uint8_t> TEObj::Encode() const {
         throw std::length_error("object vector or setter data too long");
     const int size = RecordSize();
     if (size == 0 || size > kMaxRecordSize) throw std::length_error("object cannot be written");
+    // A head off the grid would wrap to the other edge.
+    if ((Kind == ObjKind::Vertex || Kind == ObjKind::TextHead) && (Row < 0 || Row > 65535))
+        throw std::out_of_range("object row off the grid");
+    if (Kind == ObjKind::Vertex && (Column < 0 || Column > 255)) throw std::out_of_range("object column off the grid");
     TWriter w;
     w.Byte(static_cast<uint8_t>(Kind));
     w.Word(static_cast<uint16_t>(size));

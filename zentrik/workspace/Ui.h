@@ -35,6 +35,8 @@ public:
     virtual bool AskYesNo(const std::string& text) = 0;
     // The print dialog; true when the user chose to print.
     virtual bool ChoosePrinter() = 0;
+    // Opens a link ("mailto:..." or a web address) in the desktop's program for it.
+    virtual void OpenUrl(const std::string& url) = 0;
 };
 
 } // namespace zk

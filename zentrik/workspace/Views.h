@@ -7,6 +7,16 @@ class ICanvas;
 class IPrintableView;
 class TIniFile;
 
+// Mouse buttons and modifier keys held during a mouse event, as a set.
+enum class TShift : unsigned { None = 0, Shift = 1, Alt = 2, Ctrl = 4, Left = 8, Right = 16 };
+constexpr TShift operator|(TShift a, TShift b) {
+    return static_cast<TShift>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool Has(TShift set, TShift keys) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(keys)) == static_cast<unsigned>(keys);
+}
+enum class TMouseButton { Left, Right, Middle };
+
 // The commands both views take: the algorithm editor and the data table. Until a view is
 // bound the controller holds the null view below, which does nothing and says no.
 class IView {
@@ -78,6 +88,8 @@ public:
     virtual void DeleteAllStopPoints() {}
     virtual bool IsStopPointCommandEnabled() const { return false; }
     virtual void SetReadOnly(bool) {}
+    // Takes back a pasted fragment still being placed; called before every save and close.
+    virtual void CancelPlacement() {}
     // The kind letter of the object under the cursor, 0 when there is none.
     virtual char CursorKind() const { return 0; }
     virtual int EnableDisableIndex() const { return 0; }

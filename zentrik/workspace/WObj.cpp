@@ -69,50 +69,67 @@ void TWObj::SetShapePen(TColor color) {
     canvas_.ClearBrush();
 }
 
+TDrawnObject DrawnObject(const TPObj& object) {
+    TDrawnObject o;
+    o.Kind = object.Kind();
+    o.Column = object.Column();
+    o.Row = object.Row();
+    o.EndColumn = object.EndColumn();
+    o.EndRow = object.ExtentRow();
+    o.Text = object.Text();
+    o.Link = object.Link();
+    o.Side = object.Side();
+    o.Vector = object.Vector();
+    o.Flags = object.Flags();
+    o.SetterPage = object.SetterPage();
+    o.TextFollows = object.KindAfter(object.Offset()) == ObjKind::Text;
+    return o;
+}
+
 void TWObj::Draw(const TPObj& object) {
     if (!RowsCanShow(object.MinRow(), object.MaxRow())) return;
-    const uint16_t flags = object.Flags();
-    const uint8_t marks = static_cast<uint8_t>((flags & ObjFlag::StopPoint ? 3 : 2) | Marks);
-    const bool bold = flags & ObjFlag::Macro;
-    const int column = object.Column(), row = object.Row();
-    switch (object.Kind()) {
+    const uint8_t marks = static_cast<uint8_t>((object.Flags() & ObjFlag::StopPoint ? 3 : 2) | Marks);
+    DrawObject(DrawnObject(object), object.MinRow(), object.MaxRow(), marks);
+}
+
+void TWObj::DrawObject(const TDrawnObject& o, int minRow, int maxRow, uint8_t marks) {
+    if (!RowsCanShow(minRow, maxRow)) return;
+    const bool bold = o.Flags & ObjFlag::Macro;
+    const int column = o.Column, row = o.Row;
+    switch (o.Kind) {
     case ObjKind::Field:
-        DrawText(column, row, bold, Colors::White, Color, marks, object.Text(), 0);
+        DrawText(column, row, bold, Colors::White, Color, marks, o.Text, 0);
         break;
-    case ObjKind::Condition: {
-        const std::string text = object.Text();
-        DrawText(column, row, bold, Colors::White, Color, marks, text, 0);
-        DrawText(object.EndColumn(), object.ExtentRow(), false, Colors::White, Color, 0, object.Link(),
-                 object.Side());
-        DrawCondition(column, row, TextCells(static_cast<int>(text.size())), flags & ObjFlag::LongBranch,
-                      object.Vector());
+    case ObjKind::Condition:
+        DrawText(column, row, bold, Colors::White, Color, marks, o.Text, 0);
+        DrawText(o.EndColumn, o.EndRow, false, Colors::White, Color, 0, o.Link, o.Side);
+        DrawCondition(column, row, TextCells(static_cast<int>(o.Text.size())), o.Flags & ObjFlag::LongBranch,
+                      o.Vector);
         break;
-    }
     case ObjKind::Jump:
-        DrawJmpVector(column, row, object.Side(), marks, object.Vector());
-        DrawText(object.EndColumn(), object.ExtentRow(), false, Colors::White, Color, 0, object.Link(),
-                 object.Side());
+        DrawJmpVector(column, row, o.Side, marks, o.Vector);
+        DrawText(o.EndColumn, o.EndRow, false, Colors::White, Color, 0, o.Link, o.Side);
         break;
     case ObjKind::Label:
         DrawLabel(column, row);
-        DrawText(column, row, bold, Colors::White, Color, marks, object.Text(), object.Side());
+        DrawText(column, row, bold, Colors::White, Color, marks, o.Text, o.Side);
         break;
     case ObjKind::Vertex:
-        DrawVertex(column, row, object.Side(), marks);
-        DrawText(column, row, bold, Colors::White, Color, 0, object.Text(), object.Side());
+        DrawVertex(column, row, o.Side, marks);
+        DrawText(column, row, bold, Colors::White, Color, 0, o.Text, o.Side);
         break;
     case ObjKind::Setter:
         DrawSetter(column, row, marks);
-        DrawText(column, row, true, Colors::Silver, Color, 0, setterCaption_(object.SetterPage()), 0);
+        DrawText(column, row, true, Colors::Silver, Color, 0, setterCaption_(o.SetterPage), 0);
         break;
     case ObjKind::Text:
     case ObjKind::TextHead: {
-        DrawText(0, row, false, Colors::White, Color, 0, object.Text(), 1);
+        DrawText(0, row, false, Colors::White, Color, 0, o.Text, 1);
         const int y = Point(0, row).Y;
         const TRect clip = canvas_.ClipRect();
         if (y < clip.Top || y >= clip.Bottom) break;
-        if (object.Kind() == ObjKind::TextHead) DrawTextRule(y);
-        if (object.KindAfter(object.Offset()) != ObjKind::Text) DrawTextRule(y + cells_.CellHeight - 1);
+        if (o.Kind == ObjKind::TextHead) DrawTextRule(y);
+        if (!o.TextFollows) DrawTextRule(y + cells_.CellHeight - 1);
         break;
     }
     }

@@ -20,6 +20,21 @@ constexpr uint8_t ExeColor = 0x08;        // in the execution colour (clear: not
 constexpr uint8_t ErrorColor = 0x10;      // the error execution colour instead
 } // namespace MarkBit
 
+// What painting needs of one object: from a record, or from the editor's cursor object with
+// its text not yet written back.
+struct TDrawnObject {
+    char Kind = 0;
+    int Column = 0, Row = 0;
+    int EndColumn = 0, EndRow = 0;   // of a vector
+    std::string Text, Link;
+    int Side = 1;
+    std::vector<int8_t> Vector;
+    uint16_t Flags = 0;
+    uint16_t SetterPage = 0;
+    bool TextFollows = false;        // a 'T' line comes next
+};
+TDrawnObject DrawnObject(const TPObj& object);
+
 // The title of a setter block by its setter page.
 using TSetterCaption = std::function<std::string(uint16_t setterPage)>;
 
@@ -34,6 +49,8 @@ public:
 
     // The decoded record under Object in Color with Marks, unless its rows cannot show.
     void Draw(const TPObj& object);
+    // The same for an object described; Stop marks are its own (the cursor's are the editor's).
+    void DrawObject(const TDrawnObject& object, int minRow, int maxRow, uint8_t marks);
 
     void DrawText(int column, int row, bool bold, TColor brush, TColor font, uint8_t marks,
                   const std::string& text, int side);

@@ -14,14 +14,8 @@ using test::RunToEnd;
 using test::TBench;
 using test::TChipProgram;
 
-class Peripherals : public ::testing::TestWithParam<bool> {
-protected:
-    TMessageContext messages;
-    TMessageScope scope{messages};
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "Fast" : "Reference"); });
+class Peripherals : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, Peripherals, ::testing::Values(true, false), test::PathName);
 
 // ---- the pin hub and the ports -------------------------------------------------------
 
@@ -304,47 +298,11 @@ struct TCountingView : TDbgView {
     void EnableControls(bool) override { ++Calls; }
 };
 
-auto USARTState(const TDbgUSART& u) {
-    return std::make_tuple(u.RxFrame, u.Receiving, u.RxFrameLength, u.RxBitIndex, u.RxSampleCount, u.RXDLevel,
-                           u.PreviousRXD, u.Votes, u.TxBuffer, u.TxFrame, u.Transmitting, u.TxBitIndex, u.TxSampleCount,
-                           u.TXDLevel, u.XCKLevel, u.XCKOut, u.UBRR, u.BaudCount, u.BaudTick, u.ReadInCycle,
-                           u.ReadPending);
-}
-
-void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
-    const auto& pa = a.Models->Pins.Pins;
-    const auto& pb = b.Models->Pins.Pins;
-    ASSERT_EQ(pa.size(), pb.size());
-    for (size_t i = 0; i < pa.size(); ++i) {
-        ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Analog, pb[i].Analog) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
-    }
-    const auto& ca = a.Models->Prescalers.Prescalers;
-    const auto& cb = b.Models->Prescalers.Prescalers;
-    for (size_t i = 0; i < ca.size(); ++i) {
-        ASSERT_EQ(ca[i].Counter, cb[i].Counter) << where;
-        ASSERT_EQ(ca[i].TickMask, cb[i].TickMask) << where;
-    }
-    for (size_t i = 0; i < a.Models->Timers.Timers.size(); ++i) {
-        const TDbgTimer& ta = *a.Models->Timers.Timers[i];
-        const TDbgTimer& tb = *b.Models->Timers.Timers[i];
-        ASSERT_EQ(ta.TEMP, tb.TEMP) << where << " timer " << i;
-        ASSERT_EQ(ta.CountingDown, tb.CountingDown) << where << " timer " << i;
-        ASSERT_EQ(ta.ICPSamples, tb.ICPSamples) << where << " timer " << i;
-        for (size_t c = 0; c < 3; ++c)
-            ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
-    }
-    for (size_t i = 0; i < a.Models->USARTs.USARTs.size(); ++i)
-        ASSERT_EQ(USARTState(*a.Models->USARTs.USARTs[i]), USARTState(*b.Models->USARTs.USARTs[i])) << where << " USART " << i;
-}
-
 // The fast path against the reference, instruction by instruction, with the user's edits
-// (edit(bench, step)) mixed in: the same data space, pins and model states. A view in
-// every slot is called by the edits' refreshes, never by a step.
+// (edit(bench, step) on both before each step) mixed in: the same data space, pins and
+// model states. A view in every slot is called by the edits' refreshes, never by a step.
 template <class Edit>
-void CompareOnEveryChip(const char* file, const std::string& flags, Edit edit) {
+void CompareInLockstep(const char* file, const std::string& flags, Edit edit) {
     ForEachChip(file, flags, [&](const TChipProgram& c, const test::TAvrProgram& program) {
         TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
         std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
@@ -364,7 +322,8 @@ void CompareOnEveryChip(const char* file, const std::string& flags, Edit edit) {
             ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
             ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
             ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
-            ExpectSameModels(fast, reference, where);
+            test::ExpectSameModels(*fast.Models, *reference.Models, where);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
         }
         EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
         EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
@@ -372,15 +331,29 @@ void CompareOnEveryChip(const char* file, const std::string& flags, Edit edit) {
 }
 
 TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
-    CompareOnEveryChip("timers.c", {}, [](TBench& b, int step) {
+    CompareInLockstep("timers.c", {}, [](TBench& b, int step) {
         if (step % 997 == 500) b.Models->Pins.SetPinLevel(b.Pin("PD6"), step / 997 % 2);
         if (step % 1499 == 700) b.Set("OCR1AL", static_cast<uint8_t>(step));
     });
 }
 
+// The ADC's input moves between steps; a stopwatch stops now and then and restarts after
+// the windows were updated.
+TEST(PeripheralLockstep, AnalogProgramOnEveryChip) {
+    CompareInLockstep("analog.c", {}, [](TBench& b, int step) {
+        if (step == 0) {
+            TStopwatch& stopwatch = b.Models->ProcessTime.Stopwatches[1];
+            stopwatch.StopEnable = stopwatch.ClearAfterStop = true;
+            stopwatch.StopCycles = 777;
+        }
+        if (step % 53 == 7) b.Models->ADC.Input = step * 37 % 1024;
+        if (step % 211 == 100) b.Debug->Refresh();
+    });
+}
+
 // The echo program gets whatever frames the user's RXD levels make.
 TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
-    CompareOnEveryChip("usart_echo.c", "-DFORMAT=0 -DUSE_ISR", [](TBench& b, int step) {
+    CompareInLockstep("usart_echo.c", "-DFORMAT=0 -DUSE_ISR", [](TBench& b, int step) {
         if (step % 151 == 75)
             b.Models->Pins.SetPinLevel(b.Loaded.Components.USARTs.USARTs[0].RXDPin, step / 151 % 3 != 0);
     });
@@ -403,6 +376,46 @@ TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
             EXPECT_EQ(result[7], 0x5A);   // one instruction later: the new one
         }
     });
+}
+
+// INT0 driven by the program's own pin: two low pulses under each sense control, then a
+// low level the third entry ends. ISC 1 means any change on the ATMega163 and is reserved
+// on the other two. The comparator sees six toggles of its positive input; the ADC
+// converts the input right-adjusted, then left-adjusted.
+TEST(PeripheralPrograms, AnalogCountsOnEveryChip) {
+    ForEachChip("analog.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const bool mega163 = std::string(c.Chip) == "ATMega163";
+        const bool adc = std::string(c.Chip) != "AT90S2313";
+        for (bool fast : {true, false}) {
+            TBench b(c.Chip, fast, program.Hex);
+            b.Models->ADC.Input = 700;
+            RunToEnd(b, program);
+            const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
+            EXPECT_EQ(result[0], 2);                 // falling edges
+            EXPECT_EQ(result[1], 2);                 // rising edges
+            EXPECT_EQ(result[2], mega163 ? 4 : 0);   // any change, or reserved
+            EXPECT_EQ(result[3], 3);                 // low level
+            EXPECT_EQ(result[4], 6);
+            EXPECT_EQ(result[5], 0);
+            EXPECT_EQ(result[6] | result[7] << 8, adc ? 700 : 0);
+            EXPECT_EQ(result[8] | result[9] << 8, adc ? 700 << 6 : 0);
+        }
+    });
+}
+
+// The flag cleared on entry is set again by the low pin in the next cycle; the run loop
+// must see it although the handler reaches no I/O that would make the models catch up.
+TEST(PeripheralPrograms, LowLevelInterruptReentersAsOnTheReferencePath) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const test::TAvrProgram program = test::BuildAvrProgram("level_storm.S");
+    TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
+    RunToEnd(fast, program);
+    RunToEnd(reference, program);
+    // Once after LDI, then after each of the loop's 2 x 100 instructions.
+    EXPECT_EQ(reference.Chip.SRAM.Values[program.Result], 201);
+    EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values);
+    EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
 }
 
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AvrPrograms.h"
@@ -86,6 +87,14 @@ struct TBench {
     }
 };
 
+// A test run on the fast path and on the reference path, its parameter.
+class PathTest : public ::testing::TestWithParam<bool> {
+protected:
+    TMessageContext messages;
+    TMessageScope scope{messages};
+};
+inline std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "Reference"; }
+
 // A bench with a line partner on its first USART.
 struct TLine {
     TBench Bench;
@@ -162,6 +171,63 @@ inline void RunToEnd(TBench& b, const TAvrProgram& program) {
     b.Debug->CycleLimit = 1000000;
     b.Debug->Run();
     ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
+}
+
+// A USART's line and frame state, as a tuple to compare.
+inline auto USARTState(const TDbgUSART& u) {
+    return std::make_tuple(u.RxFrame, u.Receiving, u.RxFrameLength, u.RxBitIndex, u.RxSampleCount, u.RXDLevel,
+                           u.PreviousRXD, u.Votes, u.TxBuffer, u.TxFrame, u.Transmitting, u.TxBitIndex, u.TxSampleCount,
+                           u.TXDLevel, u.XCKLevel, u.XCKOut, u.UBRR, u.BaudCount, u.BaudTick, u.ReadInCycle,
+                           u.ReadPending);
+}
+
+// Every model state of two simulations agrees: pins, prescalers, timers, USARTs, ADC,
+// external interrupts, comparator and stopwatches.
+inline void ExpectSameModels(const TDbgPeripherals& a, const TDbgPeripherals& b, const std::string& where) {
+    const auto& pa = a.Pins.Pins;
+    const auto& pb = b.Pins.Pins;
+    ASSERT_EQ(pa.size(), pb.size());
+    for (size_t i = 0; i < pa.size(); ++i) {
+        ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Analog, pb[i].Analog) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
+    }
+    const auto& ca = a.Prescalers.Prescalers;
+    const auto& cb = b.Prescalers.Prescalers;
+    for (size_t i = 0; i < ca.size(); ++i) {
+        ASSERT_EQ(ca[i].Counter, cb[i].Counter) << where;
+        ASSERT_EQ(ca[i].TickMask, cb[i].TickMask) << where;
+    }
+    for (size_t i = 0; i < a.Timers.Timers.size(); ++i) {
+        const TDbgTimer& ta = *a.Timers.Timers[i];
+        const TDbgTimer& tb = *b.Timers.Timers[i];
+        ASSERT_EQ(ta.TEMP, tb.TEMP) << where << " timer " << i;
+        ASSERT_EQ(ta.CountingDown, tb.CountingDown) << where << " timer " << i;
+        ASSERT_EQ(ta.ICPSamples, tb.ICPSamples) << where << " timer " << i;
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
+    }
+    for (size_t i = 0; i < a.USARTs.USARTs.size(); ++i)
+        ASSERT_EQ(USARTState(*a.USARTs.USARTs[i]), USARTState(*b.USARTs.USARTs[i])) << where << " USART " << i;
+    const TDbgADC& da = a.ADC;
+    const TDbgADC& db = b.ADC;
+    ASSERT_EQ(std::tie(da.PrescalerCount, da.Holding, da.Converting, da.Sample, da.FirstConversion, da.HoldEnd,
+                       da.ConversionLength, da.Cycle, da.ADPS),
+              std::tie(db.PrescalerCount, db.Holding, db.Converting, db.Sample, db.FirstConversion, db.HoldEnd,
+                       db.ConversionLength, db.Cycle, db.ADPS))
+        << where << " ADC";
+    ASSERT_EQ(a.EI.Previous, b.EI.Previous) << where;
+    ASSERT_EQ(a.EI.LastPINB, b.EI.LastPINB) << where;
+    ASSERT_EQ(a.AC.Current, b.AC.Current) << where;
+    ASSERT_EQ(a.AC.Previous, b.AC.Previous) << where;
+    for (size_t i = 0; i < a.ProcessTime.Stopwatches.size(); ++i) {
+        const TStopwatch& sa = a.ProcessTime.Stopwatches[i];
+        const TStopwatch& sb = b.ProcessTime.Stopwatches[i];
+        ASSERT_EQ(std::tie(sa.Cycles, sa.Reached, sa.ShowStop, sa.ClearPending),
+                  std::tie(sb.Cycles, sb.Reached, sb.ShowStop, sb.ClearPending))
+            << where << " stopwatch " << i;
+    }
 }
 
 } // namespace zk::test

@@ -1,10 +1,13 @@
 // Whole avr-gcc programs on our simulator and on libsimavr: the same end state and cycles.
 #include <gtest/gtest.h>
 
+#include <avr_adc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +34,8 @@ struct TEndState {
 };
 
 // Our simulator with every peripheral model bound, as zentrik-sim runs it.
-TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName = "ATMega128") {
+TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName = "ATMega128",
+                  const std::function<void(TDbgPeripherals&)>& setup = {}) {
     TMessageContext messages;
     TMessageScope scope(messages);
     TChip loaded;
@@ -41,6 +45,7 @@ TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName 
     TDebug debug(loaded, host);
     TDbgPeripherals peripherals(loaded, debug);
     debug.Start(false);
+    if (setup) setup(peripherals);
     debug.StopAddress = static_cast<int32_t>(program.StopWord);
     debug.CycleLimit = 100000000;
     debug.Run();
@@ -53,9 +58,10 @@ TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName 
 }
 
 TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega128",
-                    const std::string& chipName = "ATMega128") {
+                    const std::string& chipName = "ATMega128", const std::function<void(avr_t*)>& setup = {}) {
     avr_t* avr = test::MakeSimavr(program, mcu, chipName);
     if (!avr) return {};
+    if (setup) setup(avr);
     uint64_t guard = 0;
     while (avr->pc != program.StopWord * 2 && ++guard < 100000000) {
         const int state = avr_run(avr);
@@ -171,6 +177,35 @@ TEST(AgainstSimavr, PinReadRightAfterThePortWriteDiffers) {
     EXPECT_EQ(theirs.Result[6], 0x5A);
     EXPECT_EQ(ours.Result[7], 0x5A);
     EXPECT_EQ(theirs.Result[7], 0x5A);
+}
+
+// ---- the ADC against libsimavr ------------------------------------------------------------
+
+// The program converts ADC0 against AREF at 5000 mV, right-adjusted, then left-adjusted.
+// libsimavr scales by 1023 / AREF; the datasheet gives 1024 / AREF, limited to 1023, and
+// rules here: both agree within one step.
+TEST(AgainstSimavr, ADCResultsFromMillivolts) {
+    const test::TAvrProgram program = test::BuildAvrProgram("analog.c");
+    for (const uint32_t millivolts : {0u, 1u, 5u, 1250u, 2500u, 3999u, 4995u, 5000u, 5600u}) {
+        SCOPED_TRACE(millivolts);
+        const int32_t datasheet = std::min<int32_t>(millivolts * 1024 / 5000, 1023);
+        const TEndState ours =
+            RunOurs(program, "ATMega128", [&](TDbgPeripherals& models) { models.ADC.Input = datasheet; });
+        const TEndState theirs = RunSimavr(program, "atmega128", "ATMega128", [&](avr_t* avr) {
+            avr->vcc = avr->avcc = avr->aref = 5000;
+            avr_raise_irq(avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0), millivolts);
+        });
+        ASSERT_EQ(ours.PC, program.StopWord);
+        ASSERT_EQ(theirs.PC, program.StopWord);
+        const int32_t right = ours.Result[6] | ours.Result[7] << 8;
+        const int32_t left = ours.Result[8] | ours.Result[9] << 8;
+        const int32_t theirRight = theirs.Result[6] | theirs.Result[7] << 8;
+        const int32_t theirLeft = theirs.Result[8] | theirs.Result[9] << 8;
+        EXPECT_EQ(right, datasheet);
+        EXPECT_EQ(left, datasheet << 6);
+        EXPECT_LE(std::abs(right - theirRight), 1) << theirRight;
+        EXPECT_EQ(theirLeft, theirRight << 6);
+    }
 }
 
 // ---- the headless driver --------------------------------------------------------------
@@ -296,6 +331,25 @@ TEST(ZentrikSim, PinOptionSetsAUserLevelAfterTheReset) {
     }
     for (const char* bad : {" --pin PZ9=1", " --pin PB0=2", " --pin PB0=A1024", " --pin PB0", " --pin PB0=1 --no-peripherals"})
         EXPECT_EQ(Driver(common + bad).Status, 1) << bad;
+}
+
+TEST(ZentrikSim, AdcOptionSetsTheConvertedInput) {
+    const test::TAvrProgram program = test::BuildAvrProgram("analog.c");
+    char range[32];
+    std::snprintf(range, sizeof range, "%x:%x", program.Result + 6, program.Result + 9);
+    const std::string common = "--chip ATMega128 --hex " + program.Hex + " --zero-sram --stop-at " +
+                               std::to_string(program.StopWord) + " --dump-sram " + range;
+    const test::TCommandRun run = Driver(common + " --adc 700");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(Line(run.Output, "sram"), "bc 02 00 af");   // 700, then 700 << 6
+    EXPECT_EQ(Line(Driver(common + " --adc 0x3ff").Output, "sram"), "ff 03 c0 ff");
+    EXPECT_EQ(Line(Driver(common).Output, "sram"), "00 00 00 00");
+    for (const char* bad : {" --adc 1024", " --adc -1", " --adc 7x", " --adc", " --adc 5 --no-peripherals"})
+        EXPECT_EQ(Driver(common + bad).Status, 1) << bad;
+    const test::TAvrProgram small = test::BuildAvrProgram("analog.c", "at90s2313");
+    const test::TCommandRun noADC = DriverErrors("--chip AT90S2313 --hex " + small.Hex + " --adc 5");
+    EXPECT_EQ(noADC.Status, 1);
+    EXPECT_NE(noADC.Output.find("--adc needs a chip with an ADC"), std::string::npos) << noADC.Output;
 }
 
 TEST(ZentrikSim, LoadsTheNamedChipFile) {

@@ -129,8 +129,9 @@ TEST_F(AlgorithmToolsTest, DocumentCommandsComeBackWithTheNextRefresh) {
     for (C c : {C::SaveMenu, C::CloseMenu, C::EditMenu, C::CompileToolButton, C::OpenMenu, C::FileMenu})
         EXPECT_TRUE(Enabled(c));
     // Dialogs of later parts of the program stay disabled throughout.
-    for (C c : {C::ProjectOptionsMenu, C::EnviromentOptionsPopUpmenu, C::AboutMenu, C::UnInstallMenu})
-        EXPECT_FALSE(Enabled(c));
+    for (C c : {C::ProjectOptionsMenu, C::UnInstallMenu}) EXPECT_FALSE(Enabled(c));
+    for (C c : {C::EnviromentOptionsMenu, C::EnviromentOptionsPopUpmenu, C::AboutMenu, C::TemplatesMenu})
+        EXPECT_TRUE(Enabled(c));
 }
 
 TEST_F(AlgorithmToolsTest, DebuggingStates) {

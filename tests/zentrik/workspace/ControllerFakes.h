@@ -21,6 +21,14 @@ namespace zk::test {
 // Every call the views and the family receive, in order, as "who.what".
 using TCalls = std::vector<std::string>;
 
+// The calls that start with Prefix, in order.
+inline TCalls CallsStartingWith(const TCalls& calls, const std::string& prefix) {
+    TCalls result;
+    for (const std::string& call : calls)
+        if (call.rfind(prefix, 0) == 0) result.push_back(call);
+    return result;
+}
+
 class TRecordingEditor : public IAlgorithmView {
 public:
     explicit TRecordingEditor(TCalls& calls) : calls_(calls) {}
@@ -68,7 +76,11 @@ public:
     void MouseUp(int, int) override { Add("MouseUp"); }
     void AddDeleteStopPoint() override { Add("AddDeleteStopPoint"); }
     void SetReadOnly(bool on) override { Add(on ? "ReadOnly" : "Editable"); }
+    void CancelPlacement() override { Add("CancelPlacement"); }
     void ShowCursorObject() override { Add("ShowCursorObject"); }
+    void EnterText(const std::string& text, bool macro) override {
+        Add("EnterText " + text + (macro ? " macro" : ""));
+    }
     char CursorKind() const override { return Kind; }
     IPrintableView* Printable() override { return &page_; }
 

@@ -233,6 +233,23 @@ TEST_F(ControllerTest, CloseAsksForEveryChangedPageInTabOrder) {
     EXPECT_EQ(rig_.Tabs.SelectedTab, 0);
 }
 
+TEST_F(ControllerTest, SavingAndClosingTakeBackAFragmentBeingPlacedFirst) {
+    const std::pair<const char*, std::function<void(TController&)>> commands[] = {
+        {"Save", [](TController& c) { c.Save(); }},
+        {"SaveAll", [](TController& c) { c.SaveAll(); }},
+        {"CloseQuery", [](TController& c) { c.CloseQuery(); }},
+        {"ClosePage", [](TController& c) { c.ClosePage(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        OpenProject();
+        command(rig_.Controller);
+        const auto calls = CallsOf("editor.");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), "editor.CancelPlacement");
+    }
+}
+
 TEST_F(ControllerTest, CloseProjectAnsweredNoChangesNothing) {
     OpenProject(3);
     rig_.Ui.Yes = false;
@@ -304,6 +321,22 @@ TEST_F(ControllerTest, ChipSelectionAndEnableDisableMarkThePageChanged) {
     rig_.Controller.EnableDisable();
     EXPECT_FALSE(rig_.Db.IsPageChanged());
     EXPECT_EQ(CallsOf("family.").size(), 2u);
+}
+
+TEST_F(ControllerTest, EnvironmentOptionsNeedAProjectAndRepaintAfterwards) {
+    struct TCountingDialog : IModalDialog {
+        void Execute() override { ++Shown; }
+        int Shown = 0;
+    } dialog;
+    rig_.Controller.BindEnvironmentOptions(&dialog);
+    rig_.Controller.EnvironmentOptions();
+    EXPECT_EQ(dialog.Shown, 0);
+    OpenProject();
+    refreshes_.Count = 0;
+    rig_.Controller.EnvironmentOptions();
+    EXPECT_EQ(dialog.Shown, 1);
+    EXPECT_EQ(CallsOf("editor."), std::vector<std::string>{"editor.Paint"});
+    EXPECT_GT(refreshes_.Count, 0);
 }
 
 TEST_F(ControllerTest, ToggleViewIsRefusedDuringADragAndWithoutAProject) {

@@ -252,11 +252,12 @@ TEST_F(ObjTest, MovingAVertexChecksRowAndColumn) {
     cursor.Decode();
     EXPECT_FALSE(cursor.MoveVertex(0, -11)) << "row -1";
     EXPECT_EQ(Used(), before);
-    EXPECT_FALSE(cursor.MoveVertex(300, 1)) << "column beyond 255, row already stored";
+    EXPECT_FALSE(cursor.MoveVertex(300, 1)) << "column beyond 255";
+    EXPECT_EQ(Used(), before) << "a refused move stores no part of itself";
     cursor.Decode();
-    EXPECT_EQ(cursor.Row(), 11);
+    EXPECT_EQ(cursor.Row(), 10);
     EXPECT_EQ(cursor.Column(), 5);
-    EXPECT_TRUE(cursor.MoveVertex(-5, 65524));
+    EXPECT_TRUE(cursor.MoveVertex(-5, 65525));
     cursor.Decode();
     EXPECT_EQ(cursor.Row(), 65535);
     EXPECT_EQ(cursor.Column(), 0);

@@ -33,8 +33,9 @@ public:
         ++PrintDialogs;
         return Print;
     }
+    void OpenUrl(const std::string& url) override { Urls.push_back(url); }
 
-    std::vector<std::string> Errors, Questions, Messages, Informations, Starts;
+    std::vector<std::string> Errors, Questions, Messages, Informations, Starts, Urls;
     std::vector<TFileDialog> Dialogs;
     // Answers to the save questions: the queue first, then Answer.
     std::deque<TAnswer> Answers;

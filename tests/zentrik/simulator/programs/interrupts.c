@@ -10,6 +10,9 @@ ISR(INT0_vect) { int0_count++; }
 ISR(INT1_vect) { int1_count += 3; }
 
 int main(void) {
+    /* Pulled up, INT0 and INT1 see no low level: their flags come from the test alone. */
+    PORTD = (1 << PD0) | (1 << PD1);
+    EIFR = (1 << INTF0) | (1 << INTF1);
     EIMSK = (1 << INT0) | (1 << INT1);
     sei();
     uint16_t work = 0;

@@ -1,0 +1,108 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+enum class TCursorShape { Default, SizeAll };
+
+// What the algorithm editor asks of the controller and of the paint box that shows it.
+class IEditorHost {
+public:
+    virtual ~IEditorHost() = default;
+    // The controller's mode (0 editing, 1 simulating, 2 on-chip debugging, 3 placing a
+    // pasted fragment); the editor switches between 0 and 3 only.
+    virtual uint8_t Mode() const = 0;
+    virtual void SetMode(uint8_t mode) = 0;
+    // False while the data table is shown instead.
+    virtual bool AlgorithmViewShown() const = 0;
+    // The page's scroll origin changed (the page holds it): scroll bars follow.
+    virtual void Scrolled() = 0;
+    // The view must be painted again from the model.
+    virtual void Invalidate() = 0;
+    virtual void SetCursorShape(TCursorShape shape) = 0;
+    // An empty text hides the hint.
+    virtual void ShowHint(const std::string& text) = 0;
+    // The page was changed (menus and captions follow).
+    virtual void Changed() = 0;
+    // An error box with OK.
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+// A host without a window: it keeps the mode and shows nothing.
+class TNullEditorHost : public IEditorHost {
+public:
+    uint8_t Mode() const override { return mode_; }
+    void SetMode(uint8_t mode) override { mode_ = mode; }
+    bool AlgorithmViewShown() const override { return true; }
+    void Scrolled() override {}
+    void Invalidate() override {}
+    void SetCursorShape(TCursorShape) override {}
+    void ShowHint(const std::string&) override {}
+    void Changed() override {}
+    void ShowError(const std::string&) override {}
+
+private:
+    uint8_t mode_ = 0;
+};
+
+// The setter dialog as the editor uses it.
+class ISetterDialog {
+public:
+    virtual ~ISetterDialog() = default;
+    // A new setter; false when cancelled.
+    virtual bool NewSetter(uint16_t& page, std::vector<uint8_t>& data) = 0;
+    virtual bool IsPageAvailable(uint16_t page) = 0;
+    // Edits an existing setter; false when cancelled.
+    virtual bool EditSetter(uint16_t& page, std::vector<uint8_t>& data) = 0;
+    virtual std::string Caption(uint16_t page) = 0;
+    virtual std::string SummaryText(uint16_t page, const std::vector<uint8_t>& data) = 0;
+};
+
+// Until the setter dialog is there: setter commands are refused and titles are empty.
+class TNullSetterDialog final : public ISetterDialog {
+public:
+    bool NewSetter(uint16_t&, std::vector<uint8_t>&) override { return false; }
+    bool IsPageAvailable(uint16_t) override { return false; }
+    bool EditSetter(uint16_t&, std::vector<uint8_t>&) override { return false; }
+    std::string Caption(uint16_t) override { return {}; }
+    std::string SummaryText(uint16_t, const std::vector<uint8_t>&) override { return {}; }
+};
+
+// Whether a chip is selected, asked before a setter is inserted.
+class IChipCheck {
+public:
+    virtual ~IChipCheck() = default;
+    virtual bool CheckChipDefined() = 0;
+};
+
+class TNullChipCheck final : public IChipCheck {
+public:
+    bool CheckChipDefined() override { return false; }
+};
+
+// Where a search found the next object: its record offset, the caret and whether the
+// link name matched.
+struct TSearchPlace {
+    int32_t Offset = 0;
+    int Caret = 1;
+    bool Link = false;
+};
+
+// The object search dialog: both start at Place and move it to the find; false when
+// cancelled or nothing was found.
+class IObjectSearch {
+public:
+    virtual ~IObjectSearch() = default;
+    virtual bool Find(TSearchPlace& place) = 0;
+    virtual bool FindNext(TSearchPlace& place) = 0;
+};
+
+class TNullObjectSearch final : public IObjectSearch {
+public:
+    bool Find(TSearchPlace&) override { return false; }
+    bool FindNext(TSearchPlace&) override { return false; }
+};
+
+} // namespace zk
