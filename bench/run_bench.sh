@@ -3,17 +3,21 @@
 #   B0: a long CPU-bound program with every ATmega128 model bound and idle, against the
 #       same run without models (--no-peripherals) and against libsimavr, as
 #       instructions/s, each the best of BENCH_RUNS runs (3 unless set);
+#   B1: the same program with a Timer0 overflow interrupt every 256 cycles and USART0
+#       sending from its UDRE interrupt, against libsimavr, the best of as many runs;
 #   B2: idle sleep until 100 Timer1 overflows at CK / 1024 (6.7e9 cycles), wall time.
 # usage: run_bench.sh ZENTRIK_SIM SIMAVR_RUN SOURCE_DIR WORKDIR
 set -e
 sim=$1; ref=$2; sources=$3; work=$4
 mkdir -p "$work"
 
-# build NAME: the image of SOURCE_DIR/NAME.c and its stop word address in $stop.
+# build NAME [IMAGE FLAGS]: the image IMAGE (NAME unless given) of SOURCE_DIR/NAME.c built
+# with FLAGS, and its stop word address in $stop.
 build() {
-  avr-gcc -mmcu=atmega128 -O2 -o "$work/$1.elf" "$sources/$1.c"
-  avr-objcopy -O ihex "$work/$1.elf" "$work/$1.hex"
-  stop=$(avr-nm "$work/$1.elf" | awk '$3 == "__stop_program" { print $1 }')
+  image=${2:-$1}
+  avr-gcc -mmcu=atmega128 -O2 $3 -o "$work/$image.elf" "$sources/$1.c"
+  avr-objcopy -O ihex "$work/$image.elf" "$work/$image.hex"
+  stop=$(avr-nm "$work/$image.elf" | awk '$3 == "__stop_program" { print $1 }')
   stop=$(printf '%d' "0x$stop")
   stop=$((stop / 2))
 }
@@ -41,6 +45,21 @@ echo "B0 zentrik-sim, no models:    $bare instructions/s"
 echo "B0 libsimavr:                 $simavr instructions/s"
 awk -v a="$bound" -v b="$bare" -v c="$simavr" \
   'BEGIN { printf "B0 bound / no models: %.2f (at least 0.95)\nB0 bound / libsimavr:  %.2f (at least 1.0)\n", a / b, a / c }'
+
+build cpu_loop interrupts -DINTERRUPTS
+busy=0; simavr=0
+i=0
+while [ "$i" -lt "$runs" ]; do
+  "$sim" --chip ATMega128 --hex "$work/interrupts.hex" --zero-sram --stop-at "$stop" >"$work/busy.out" 2>"$work/busy.err"
+  "$ref" "$work/interrupts.hex" "$stop" >"$work/busy_simavr.out" 2>"$work/busy_simavr.err"
+  busy=$(best "$busy" "$(value instructions_per_second "$work/busy.err")")
+  simavr=$(best "$simavr" "$(value instructions_per_second "$work/busy_simavr.err")")
+  i=$((i + 1))
+done
+echo "B1 program: $(value instructions "$work/busy.out") instructions, $(value cycles "$work/busy.out") cycles (libsimavr: $(value instructions "$work/busy_simavr.out") instructions, $(value cycles "$work/busy_simavr.out") cycles)"
+echo "B1 zentrik-sim: $busy instructions/s"
+echo "B1 libsimavr:   $simavr instructions/s"
+awk -v a="$busy" -v c="$simavr" 'BEGIN { printf "B1 zentrik-sim / libsimavr: %.2f (at least 1.0)\n", a / c }'
 
 build sleep_timer
 "$sim" --chip ATMega128 --hex "$work/sleep_timer.hex" --zero-sram --stop-at "$stop" >"$work/sleep.out" 2>"$work/sleep.err"

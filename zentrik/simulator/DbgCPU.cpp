@@ -677,15 +677,21 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
     }
 }
 
+// SREG and the stack pointer belong to the core: no peripheral model reads or writes them,
+// so the models need not catch up for them.
+bool TDbgCPU::CoreRegister(int32_t address) const {
+    return address == binding_.SREG || address == binding_.SPL || address == binding_.SPH;
+}
+
 uint8_t TDbgCPU::ReadIO(int32_t address) {
-    if (OnIOAccess) OnIOAccess(IOAccessObject, false);
+    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, false);
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
     return value;
 }
 
 void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
-    if (OnIOAccess) OnIOAccess(IOAccessObject, true);
+    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, true);
     chip_.SRAM.WriteByte(address, value);
     IOTouched = true;
 }

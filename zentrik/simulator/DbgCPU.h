@@ -68,7 +68,8 @@ public:
     // WDR restarts the watchdog count.
     std::function<void()> OnWatchdogReload;
     // Called before each access of the I/O space or of a hooked address (true for a
-    // write), so that the peripheral models catch up to the cycle in progress.
+    // write), so that the peripheral models catch up to the cycle in progress; SREG and
+    // SP are the core's own.
     void (*OnIOAccess)(void* object, bool write) = nullptr;
     void* IOAccessObject = nullptr;
 
@@ -149,6 +150,7 @@ public:
 
 private:
     void TakeMemory();
+    bool CoreRegister(int32_t address) const;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
     void Decode();

@@ -77,7 +77,8 @@ protected:
 
 inline bool TDbgModel::AdvanceTo(uint64_t cycle) {
     while (Time < cycle) {
-        const uint64_t event = NextEvent();
+        // A single cycle is ticked: that costs no more than finding out whether it is quiet.
+        const uint64_t event = Time + 1 < cycle ? NextEvent() : Time + 1;
         if (event > Time + 1) {
             const uint64_t quiet = (event - 1 < cycle ? event - 1 : cycle) - Time;
             Skip(quiet);

@@ -4,7 +4,7 @@ namespace zk {
 
 TDbgPeripherals::TDbgPeripherals(TChip& chip, TDebug& debug)
     : Pins(chip), Ports(chip, Pins), Prescalers(chip, Pins), Timers(chip, Pins, Prescalers),
-      EEPROM(chip, debug.CPU()), WDT(chip, debug), SPI(chip, Pins, Ports), ADC(chip),
+      EEPROM(chip, debug.CPU()), WDT(chip, debug), SPI(chip, Pins, Ports), USARTs(chip, Pins), ADC(chip),
       EI(chip, Pins), AC(chip, Pins), ProcessTime(chip, debug), debug_(debug) {
     debug.Attach(TDbgSlot::Pins, Pins);
     debug.Attach(TDbgSlot::Ports, Ports);
@@ -13,6 +13,7 @@ TDbgPeripherals::TDbgPeripherals(TChip& chip, TDebug& debug)
     debug.Attach(TDbgSlot::EEPROM, EEPROM);
     debug.Attach(TDbgSlot::Watchdog, WDT);
     debug.Attach(TDbgSlot::SPI, SPI);
+    debug.Attach(TDbgSlot::USARTs, USARTs);
     debug.Attach(TDbgSlot::ADC, ADC);
     debug.Attach(TDbgSlot::ExternalInterrupts, EI);
     debug.Attach(TDbgSlot::Comparator, AC);

@@ -9,6 +9,7 @@
 #include "DbgPorts.h"
 #include "DbgSPI.h"
 #include "DbgTimer.h"
+#include "DbgUSART.h"
 #include "DbgWDT.h"
 
 namespace zk {
@@ -27,6 +28,7 @@ public:
     TDbgEEPROM EEPROM;
     TDbgWDT WDT;
     TDbgSPI SPI;
+    TDbgUSARTs USARTs;
     TDbgADC ADC;
     TDbgEI EI;
     TDbgAC AC;

@@ -251,6 +251,17 @@ void TDbgTimer::InputCapture() {
     WritePair(d.ICRL, d.ICRH, TCNT);
 }
 
+// A stopped timer without a forced compare only follows its T pin.
+bool TDbgTimer::Resting() {
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    for (int32_t bit : d.FOC)
+        if (model.GetIOBit(bit)) return false;
+    CS = std::max(model.ReadBitField(d.CS[0], d.CSCount), 0);
+    const TClockSelectEntry* source = ClockSource();
+    return !source || source->Source == 0;
+}
+
 // Under CTC process 0 a compare match is looked for in the cycle after each count step.
 // A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
 // overflow.
@@ -258,6 +269,14 @@ void TDbgTimer::Tick() {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
     TWComponents& model = chip_.Model;
+    if (Resting()) {
+        if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
+        skipCount_ = false;
+        if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+        TPrevious = TLevel;
+        ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
+        return;
+    }
     ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
@@ -304,18 +323,28 @@ void TDbgTimer::Tick() {
     ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
 }
 
-// The count steps ahead until one sees a value where something happens: BOTTOM, MAX,
-// TOP, next to a compare value, or outside the mode's range.
+// The count steps ahead until one sees a value where something happens: BOTTOM where the
+// mode turns or flags there, MAX, TOP, next to a compare value that still acts (its flag
+// clear or enabled, an output or a CTC clear), or outside the mode's range.
 uint64_t TDbgTimer::StepsToEvent() const {
     const TWaveformMode* mode = Mode();
     if (!mode) return 1;
     const int32_t mask = TopMask(mode->Top);
     if ((mask >= 0 && (TCNT & mask) != TCNT) || TCNT > TOP || TOP < 0) return 1;
-    std::vector<int32_t> marks = {0, Descriptor().Max, TOP};
-    for (const TCompareChannel& channel : Channels)
-        for (int32_t delta = -1; delta <= 1; ++delta) marks.push_back(channel.Compare + delta);
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    std::array<int32_t, 12> marks{Descriptor().Max, TOP};
+    size_t count = 2;
+    if (!SingleSlope(mode->Kind) || mode->Overflow == 2 || mode->Update == 3) marks[count++] = 0;
+    for (int32_t c = 0; c < 3; ++c) {
+        const bool acts = d.OCRL[c].Present() && (!model.GetIOBit(d.OCF[c]) || model.GetIOBit(d.OCIE[c]) ||
+                                                   COMCode(c) != 0 || (c == 0 && model.GetIOBit(d.CTC)));
+        if (!acts) continue;
+        for (int32_t delta = -1; delta <= 1; ++delta) marks[count++] = Channels[c].Compare + delta;
+    }
     uint64_t steps = kNoEvent;
-    for (int32_t mark : marks) {
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t mark = marks[i];
         if (!CountingDown && mark >= TCNT) steps = std::min<uint64_t>(steps, mark - TCNT + 1);
         if (CountingDown && mark <= TCNT) steps = std::min<uint64_t>(steps, TCNT - mark + 1);
     }
@@ -324,13 +353,13 @@ uint64_t TDbgTimer::StepsToEvent() const {
 
 uint64_t TDbgTimer::NextEvent(uint64_t now) {
     if (!Active) return kNoEvent;
+    if (Resting()) return kNoEvent;
     const TCustomTimer& d = Descriptor();
     const TWComponents& model = chip_.Model;
-    ReadRegisters();
     for (int32_t bit : d.FOC)
         if (model.GetIOBit(bit)) return now + 1;
+    ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
-    if (!source || source->Source == 0) return kNoEvent;
     if (Counted && chip_.Components.Timers.CTCProcess == 0)
         for (const TCompareChannel& channel : Channels)
             if (TCNT == channel.Compare) return now + 1;

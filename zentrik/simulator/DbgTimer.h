@@ -98,6 +98,7 @@ public:
 
 private:
     void ReadRegisters();
+    bool Resting();
     const TClockSelectEntry* ClockSource() const;
     const TWaveformMode* Mode() const;
     void CountStep();

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "PeripheralBench.h"
-#include "zentrik/simulator/DbgPeripherals.h"
-#include "zentrik/simulator/Debug.h"
-#include "zentrik/workspace/MessageContext.h"
 
 namespace zk {
 namespace {
@@ -317,6 +313,17 @@ TEST(PeripheralLockstep, AnalogProgramOnEveryChip) {
             }
             if (step % 53 == 7) b.Models->ADC.Input = step * 37 % 1024;
             if (step % 211 == 100) b.Debug->Refresh();
+        });
+        EXPECT_LT(steps, 200000u);
+    });
+}
+
+// The echo program gets whatever frames the user's RXD levels make.
+TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
+    ForEachChip("usart_echo.c", "-DFORMAT=0 -DUSE_ISR", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const size_t steps = test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step % 151 == 75)
+                b.Models->Pins.SetPinLevel(b.Loaded.Components.USARTs.USARTs[0].RXDPin, step / 151 % 3 != 0);
         });
         EXPECT_LT(steps, 200000u);
     });

@@ -2,6 +2,7 @@
 // A simulated chip with every peripheral model bound, for the peripheral tests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "AvrPrograms.h"
+#include "USARTPartner.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -25,16 +27,28 @@ struct TBench {
 
     TBench(const std::string& chip, bool fast, const std::string& hex = {}) {
         LoadTestChip(Loaded, hex, chip);
+        Attach(fast);
+        if (hex.empty()) LoopOfNOPs();
+        Debug->Start(false);
+    }
+    // A chip of a made-up description; the program is a loop of NOPs.
+    TBench(std::span<const uint8_t> chipFile, bool fast) {
+        Loaded.Parse(chipFile, "Test");
+        Attach(fast);
+        LoopOfNOPs();
+        Debug->Start(false);
+    }
+
+    void Attach(bool fast) {
         Debug = std::make_unique<TDebug>(Loaded, Host);
         Models = std::make_unique<TDbgPeripherals>(Loaded, *Debug);
         Debug->FastPath = fast;
-        if (hex.empty()) {
-            // NOPs, then a jump back to the start.
-            for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
-            Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
-            Chip.Pgm.Highest = 100;
-        }
-        Debug->Start(false);
+    }
+    // NOPs, then a jump back to the start.
+    void LoopOfNOPs() {
+        for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
+        Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
+        Chip.Pgm.Highest = 100;
     }
 
     int32_t Address(const std::string& name) const {
@@ -82,21 +96,75 @@ protected:
 };
 inline std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "Reference"; }
 
+// A bench with a line partner on its first USART.
+struct TLine {
+    TBench Bench;
+    TUSARTPartner Partner;
+
+    TLine(const std::string& chip, bool fast, const std::string& hex)
+        : Bench(chip, fast, hex), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
+        Start();
+    }
+    TLine(const std::vector<uint8_t>& chipFile, bool fast)
+        : Bench(chipFile, fast), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
+        Start();
+    }
+    void Start() {
+        Bench.Debug->Attach(TDbgSlot::USARTs, Partner);
+        Bench.Debug->Start(false);
+    }
+    TDbgUSART& USART() { return *Bench.Models->USARTs.USARTs[0]; }
+    const TCustomUSART& Descriptor() { return USART().Descriptor(); }
+    TDbgCPU& CPU() { return Bench.Debug->CPU(); }
+    uint8_t UCSRA() { return Bench.Chip.SRAM.Values[Descriptor().UCSRA.Address]; }
+    // Runs until every frame sent has been taken and the program had time to answer.
+    void RunFrames(uint64_t frames) { Bench.RunTo(Bench.Cycles() + frames * 15 * Partner.BitCycles()); }
+    // An echo program: it sets the USART up, gets the frames, runs to its end and sends the
+    // last echo out.
+    void Echo(const TAvrProgram& program, const std::vector<TUSARTPartner::TFrame>& frames) {
+        TDebug& debug = *Bench.Debug;
+        debug.CycleLimit = 500;
+        debug.Run();
+        Partner.Send(frames);
+        debug.StopAddress = static_cast<int32_t>(program.StopWord);
+        debug.CycleLimit = 200000;
+        debug.Run();
+        ASSERT_EQ(CPU().PC, program.StopWord) << debug.ErrorText;
+        debug.StopAddress = -1;
+        debug.CycleLimit = CPU().Cycles + 14 * Partner.BitCycles();
+        debug.Run();
+    }
+    std::vector<uint16_t> Echoed() {
+        std::vector<uint16_t> data;
+        for (const TUSARTPartner::TDecoded& frame : Partner.Decoded()) {
+            EXPECT_TRUE(frame.ParityOK) << std::hex << frame.Data;
+            EXPECT_TRUE(frame.StopOK) << std::hex << frame.Data;
+            data.push_back(frame.Data);
+        }
+        return data;
+    }
+};
+
 struct TChipProgram {
     const char* Chip;
     const char* Mcu;
 };
 inline const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
 
-// f(chip, program) for the program of programs/ built for each of the three chips.
+// f(chip, program) for the program of programs/ built (with the compiler flags given) for
+// each of the three chips, or of those on.
 template <class F>
-void ForEachChip(const char* file, F f, std::span<const TChipProgram> on = chips) {
+void ForEachChip(const char* file, const std::string& flags, F f, std::span<const TChipProgram> on = chips) {
     TMessageContext messages;
     TMessageScope scope(messages);
     for (const TChipProgram& c : on) {
         SCOPED_TRACE(c.Chip);
-        f(c, BuildAvrProgram(file, c.Mcu));
+        f(c, BuildAvrProgram(file, c.Mcu, flags));
     }
+}
+template <class F>
+void ForEachChip(const char* file, F f, std::span<const TChipProgram> on = chips) {
+    ForEachChip(file, {}, f, on);
 }
 
 // Runs the program to its end with the run loop.
@@ -120,7 +188,16 @@ inline std::string ChipPathName(const ::testing::TestParamInfo<TChipPath>& info)
     return std::string(info.param.Chip) + (info.param.Fast ? "Fast" : "Reference");
 }
 
-// The fast path's models and EEPROM against the reference's.
+// A USART's line and frame state, as a tuple to compare.
+inline auto USARTState(const TDbgUSART& u) {
+    return std::make_tuple(u.RxFrame, u.Receiving, u.RxFrameLength, u.RxBitIndex, u.RxSampleCount, u.RXDLevel,
+                           u.PreviousRXD, u.Votes, u.TxBuffer, u.TxFrame, u.Transmitting, u.TxBitIndex, u.TxSampleCount,
+                           u.TXDLevel, u.XCKLevel, u.XCKOut, u.UBRR, u.BaudCount, u.BaudTick, u.ReadInCycle,
+                           u.ReadPending);
+}
+
+// Every model state and the EEPROM bytes of two simulations agree: pins, prescalers, timers,
+// EEPROM, watchdog, SPI, USARTs, ADC, external interrupts, comparator and stopwatches.
 inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const TChip& chipB,
                              const TDbgPeripherals& b, const std::string& where) {
     const auto& pa = a.Pins.Pins;
@@ -165,6 +242,8 @@ inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const
     ASSERT_EQ(sa.SPIFSeen, sb.SPIFSeen) << where;
     ASSERT_EQ(sa.WCOLSeen, sb.WCOLSeen) << where;
     ASSERT_EQ(sa.PreviousSCK, sb.PreviousSCK) << where;
+    for (size_t i = 0; i < a.USARTs.USARTs.size(); ++i)
+        ASSERT_EQ(USARTState(*a.USARTs.USARTs[i]), USARTState(*b.USARTs.USARTs[i])) << where << " USART " << i;
     const TDbgADC& da = a.ADC;
     const TDbgADC& db = b.ADC;
     ASSERT_EQ(std::tie(da.PrescalerCount, da.Holding, da.Converting, da.Sample, da.FirstConversion, da.HoldEnd,

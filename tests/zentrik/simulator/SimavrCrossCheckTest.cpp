@@ -3,7 +3,6 @@
 
 #include <avr_adc.h>
 #include <avr_eeprom.h>
-#include <sim_avr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "AvrPrograms.h"
+#include "SimavrMachine.h"
 #include "tests/support/TestFiles.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
@@ -60,35 +60,10 @@ TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName 
     return s;
 }
 
-// libsimavr's part with the program loaded, or null (a failed expectation).
-avr_t* StartSimavr(const test::TAvrProgram& program, const char* mcu, const std::string& chipName) {
-    // Our loader reads the image; libsimavr gets its bytes.
-    TChip loaded;
-    test::LoadTestChip(loaded, program.Hex, chipName);
-    const TWComponents& chip = loaded.Model;
-    std::vector<uint8_t> flash;
-    for (int32_t w = 0; w <= chip.Pgm.Highest; ++w) {
-        flash.push_back(chip.Pgm.Words[w] & 0xFF);
-        flash.push_back(chip.Pgm.Words[w] >> 8);
-    }
-    avr_t* avr = avr_make_mcu_by_name(mcu);
-    EXPECT_NE(avr, nullptr);
-    if (!avr) return nullptr;
-    avr->log = LOG_NONE;
-    avr_init(avr);
-    avr->frequency = 4000000;                          // its timers need a clock
-    avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // no waiting in real time
-    avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
-    return avr;
-}
-
 // setup(avr) runs before the first instruction.
 TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega128",
                     const std::string& chipName = "ATMega128", const std::function<void(avr_t*)>& setup = {}) {
-    TChip loaded;
-    test::LoadTestChip(loaded, program.Hex, chipName);
-    const TWComponents& chip = loaded.Model;
-    avr_t* avr = StartSimavr(program, mcu, chipName);
+    avr_t* avr = test::MakeSimavr(program, mcu, chipName);
     if (!avr) return {};
     if (setup) setup(avr);
     uint64_t guard = 0;
@@ -100,10 +75,10 @@ TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega1
     s.PC = avr->pc / 2;
     s.Cycles = avr->cycle;
     for (int i = 0; i < 8; ++i) s.SREG |= (avr->sreg[i] ? 1 : 0) << i;
-    s.SP = avr->data[0x5D] | (chip.SRAM.SRAMSize > 0x5E ? avr->data[0x5E] << 8 : 0);
+    s.SP = avr->data[0x5D] | (avr->ramend > 0x5E ? avr->data[0x5E] << 8 : 0);
     s.Registers.assign(avr->data, avr->data + 32);
     s.Result.assign(avr->data + program.Result, avr->data + program.Result + resultBytes);
-    s.EEPROM.resize(chip.EEPROM.Values.size());
+    s.EEPROM.resize(avr->e2end + 1);
     avr_eeprom_desc_t eeprom{s.EEPROM.data(), 0, static_cast<uint32_t>(s.EEPROM.size())};
     avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &eeprom);   // its result is -1 even when it copied
     avr_terminate(avr);
@@ -480,7 +455,7 @@ TEST(EEPROMAgainstSimavr, LibcBlockRoutinesLeaveTheSameContents) {
 // program counts a reset only when it finds WDRF set.
 TEST(WatchdogAgainstSimavr, ProgramSeesResetsWithWDRF) {
     const test::TAvrProgram program = test::BuildAvrProgram("watchdog.c");
-    avr_t* avr = StartSimavr(program, "atmega128", "ATMega128");
+    avr_t* avr = test::MakeSimavr(program, "atmega128", "ATMega128");
     ASSERT_NE(avr, nullptr);
     for (uint64_t guard = 0; avr->data[program.Result] < 2 && guard < 20000000; ++guard) {
         const int state = avr_run(avr);
