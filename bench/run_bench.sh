@@ -23,22 +23,34 @@ build() {
 }
 value() { awk -F= -v k="$1" '$1 == k { print $2 }' "$2"; }
 best() { [ "$2" -gt "$1" ] && echo "$2" || echo "$1"; }
+# run STEM COMMAND...: one run, its output in $work/STEM.out and .err, its instructions/s in $rate.
+run() {
+  stem=$1; shift
+  "$@" >"$work/$stem.out" 2>"$work/$stem.err"
+  rate=$(value instructions_per_second "$work/$stem.err")
+}
+# rounds ROUND: the function ROUND called $runs times.
+rounds() {
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    "$1"
+    i=$((i + 1))
+  done
+}
 
 build cpu_loop
 # The best of a few alternating runs of each, so that a busy machine disturbs all alike.
 runs=${BENCH_RUNS:-3}
 bound=0; bare=0; simavr=0
-i=0
-while [ "$i" -lt "$runs" ]; do
-  "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" >"$work/bound.out" 2>"$work/bound.err"
-  "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" --no-peripherals \
-    >"$work/bare.out" 2>"$work/bare.err"
-  "$ref" "$work/cpu_loop.hex" "$stop" >"$work/simavr.out" 2>"$work/simavr.err"
-  bound=$(best "$bound" "$(value instructions_per_second "$work/bound.err")")
-  bare=$(best "$bare" "$(value instructions_per_second "$work/bare.err")")
-  simavr=$(best "$simavr" "$(value instructions_per_second "$work/simavr.err")")
-  i=$((i + 1))
-done
+b0_round() {
+  run bound "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop"
+  bound=$(best "$bound" "$rate")
+  run bare "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" --no-peripherals
+  bare=$(best "$bare" "$rate")
+  run simavr "$ref" "$work/cpu_loop.hex" "$stop"
+  simavr=$(best "$simavr" "$rate")
+}
+rounds b0_round
 echo "B0 program: $(value instructions "$work/bound.out") instructions, $(value cycles "$work/bound.out") cycles (libsimavr: $(value instructions "$work/simavr.out") instructions, $(value cycles "$work/simavr.out") cycles)"
 echo "B0 zentrik-sim, models bound: $bound instructions/s"
 echo "B0 zentrik-sim, no models:    $bare instructions/s"
@@ -48,14 +60,13 @@ awk -v a="$bound" -v b="$bare" -v c="$simavr" \
 
 build cpu_loop interrupts -DINTERRUPTS
 busy=0; simavr=0
-i=0
-while [ "$i" -lt "$runs" ]; do
-  "$sim" --chip ATMega128 --hex "$work/interrupts.hex" --zero-sram --stop-at "$stop" >"$work/busy.out" 2>"$work/busy.err"
-  "$ref" "$work/interrupts.hex" "$stop" >"$work/busy_simavr.out" 2>"$work/busy_simavr.err"
-  busy=$(best "$busy" "$(value instructions_per_second "$work/busy.err")")
-  simavr=$(best "$simavr" "$(value instructions_per_second "$work/busy_simavr.err")")
-  i=$((i + 1))
-done
+b1_round() {
+  run busy "$sim" --chip ATMega128 --hex "$work/interrupts.hex" --zero-sram --stop-at "$stop"
+  busy=$(best "$busy" "$rate")
+  run busy_simavr "$ref" "$work/interrupts.hex" "$stop"
+  simavr=$(best "$simavr" "$rate")
+}
+rounds b1_round
 echo "B1 program: $(value instructions "$work/busy.out") instructions, $(value cycles "$work/busy.out") cycles (libsimavr: $(value instructions "$work/busy_simavr.out") instructions, $(value cycles "$work/busy_simavr.out") cycles)"
 echo "B1 zentrik-sim: $busy instructions/s"
 echo "B1 libsimavr:   $simavr instructions/s"

@@ -475,28 +475,13 @@ void TDbgTimer::InstallTEMPHooks() {
 
 // ---- all timers --------------------------------------------------------------------
 
-TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers) {
+TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers) : TDbgUnits(Timers) {
     for (int32_t i = 0; i < TCustomTimers::kMaxTimers; ++i)
         Timers.push_back(std::make_unique<TDbgTimer>(chip, pins, prescalers, i));
 }
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
     for (auto& timer : Timers) timer->Bind(messages);
-}
-
-void TDbgTimers::ResetState() {
-    for (auto& timer : Timers) timer->ResetState();
-}
-
-bool TDbgTimers::Tick() {
-    for (auto& timer : Timers) timer->Tick();
-    return false;
-}
-
-uint64_t TDbgTimers::NextEvent() const {
-    uint64_t next = kNoEvent;
-    for (const auto& timer : Timers) next = std::min(next, timer->NextEvent(Time));
-    return next;
 }
 
 void TDbgTimers::Skip(uint64_t cycles) {

@@ -7,6 +7,7 @@
 #include "DbgHooks.h"
 #include "DbgModel.h"
 #include "DbgPins.h"
+#include "DbgUnits.h"
 
 namespace zk {
 
@@ -132,17 +133,13 @@ private:
 };
 
 // The timers of the chip as one model, ticked right after the prescalers.
-class TDbgTimers : public TDbgModel {
+class TDbgTimers : public TDbgUnits<TDbgTimer> {
 public:
     TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers);
 
     std::vector<std::unique_ptr<TDbgTimer>> Timers;
 
     void Bind(std::vector<std::string>& messages) override;
-    void ResetState() override;
-    bool Tick() override;
-    uint64_t NextEvent() const override;
-    bool Lazy() const override { return true; }
 
 protected:
     void Skip(uint64_t cycles) override;

@@ -432,28 +432,13 @@ void TDbgUSART::SetLevel(int32_t pin, int32_t value) {
 
 // ---- all USARTs ------------------------------------------------------------------------
 
-TDbgUSARTs::TDbgUSARTs(TChip& chip, TDbgPins& pins) {
+TDbgUSARTs::TDbgUSARTs(TChip& chip, TDbgPins& pins) : TDbgUnits(USARTs) {
     for (int32_t i = 0; i < static_cast<int32_t>(chip.Components.USARTs.USARTs.size()); ++i)
         USARTs.push_back(std::make_unique<TDbgUSART>(chip, pins, i));
 }
 
 void TDbgUSARTs::Bind(std::vector<std::string>&) {
     for (auto& usart : USARTs) usart->Bind();
-}
-
-void TDbgUSARTs::ResetState() {
-    for (auto& usart : USARTs) usart->ResetState();
-}
-
-bool TDbgUSARTs::Tick() {
-    for (auto& usart : USARTs) usart->Tick();
-    return false;
-}
-
-uint64_t TDbgUSARTs::NextEvent() const {
-    uint64_t next = kNoEvent;
-    for (const auto& usart : USARTs) next = std::min(next, usart->NextEvent(Time));
-    return next;
 }
 
 void TDbgUSARTs::Skip(uint64_t cycles) {

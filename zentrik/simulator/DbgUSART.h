@@ -5,6 +5,7 @@
 
 #include "DbgModel.h"
 #include "DbgPins.h"
+#include "DbgUnits.h"
 
 namespace zk {
 
@@ -96,17 +97,13 @@ private:
 };
 
 // The chip's USARTs as one model, ticked after the SPI.
-class TDbgUSARTs : public TDbgModel {
+class TDbgUSARTs : public TDbgUnits<TDbgUSART> {
 public:
     TDbgUSARTs(TChip& chip, TDbgPins& pins);
 
     std::vector<std::unique_ptr<TDbgUSART>> USARTs;
 
     void Bind(std::vector<std::string>& messages) override;
-    void ResetState() override;
-    bool Tick() override;
-    uint64_t NextEvent() const override;
-    bool Lazy() const override { return true; }
 
 protected:
     void Skip(uint64_t cycles) override;
