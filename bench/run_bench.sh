@@ -3,44 +3,74 @@
 #   B0: a long CPU-bound program with every ATmega128 model bound and idle, against the
 #       same run without models (--no-peripherals) and against libsimavr, as
 #       instructions/s, each the best of BENCH_RUNS runs (3 unless set);
+#   B1: the same program with a Timer0 overflow interrupt every 256 cycles and USART0
+#       sending from its UDRE interrupt, against libsimavr, the best of as many runs;
 #   B2: idle sleep until 100 Timer1 overflows at CK / 1024 (6.7e9 cycles), wall time.
 # usage: run_bench.sh ZENTRIK_SIM SIMAVR_RUN SOURCE_DIR WORKDIR
 set -e
 sim=$1; ref=$2; sources=$3; work=$4
 mkdir -p "$work"
 
-# build NAME: the image of SOURCE_DIR/NAME.c and its stop word address in $stop.
+# build NAME [IMAGE FLAGS]: the image IMAGE (NAME unless given) of SOURCE_DIR/NAME.c built
+# with FLAGS, and its stop word address in $stop.
 build() {
-  avr-gcc -mmcu=atmega128 -O2 -o "$work/$1.elf" "$sources/$1.c"
-  avr-objcopy -O ihex "$work/$1.elf" "$work/$1.hex"
-  stop=$(avr-nm "$work/$1.elf" | awk '$3 == "__stop_program" { print $1 }')
+  image=${2:-$1}
+  avr-gcc -mmcu=atmega128 -O2 $3 -o "$work/$image.elf" "$sources/$1.c"
+  avr-objcopy -O ihex "$work/$image.elf" "$work/$image.hex"
+  stop=$(avr-nm "$work/$image.elf" | awk '$3 == "__stop_program" { print $1 }')
   stop=$(printf '%d' "0x$stop")
   stop=$((stop / 2))
 }
 value() { awk -F= -v k="$1" '$1 == k { print $2 }' "$2"; }
 best() { [ "$2" -gt "$1" ] && echo "$2" || echo "$1"; }
+# run STEM COMMAND...: one run, its output in $work/STEM.out and .err, its instructions/s in $rate.
+run() {
+  stem=$1; shift
+  "$@" >"$work/$stem.out" 2>"$work/$stem.err"
+  rate=$(value instructions_per_second "$work/$stem.err")
+}
+# rounds ROUND: the function ROUND called $runs times.
+rounds() {
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    "$1"
+    i=$((i + 1))
+  done
+}
 
 build cpu_loop
 # The best of a few alternating runs of each, so that a busy machine disturbs all alike.
 runs=${BENCH_RUNS:-3}
 bound=0; bare=0; simavr=0
-i=0
-while [ "$i" -lt "$runs" ]; do
-  "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" >"$work/bound.out" 2>"$work/bound.err"
-  "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" --no-peripherals \
-    >"$work/bare.out" 2>"$work/bare.err"
-  "$ref" "$work/cpu_loop.hex" "$stop" >"$work/simavr.out" 2>"$work/simavr.err"
-  bound=$(best "$bound" "$(value instructions_per_second "$work/bound.err")")
-  bare=$(best "$bare" "$(value instructions_per_second "$work/bare.err")")
-  simavr=$(best "$simavr" "$(value instructions_per_second "$work/simavr.err")")
-  i=$((i + 1))
-done
+b0_round() {
+  run bound "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop"
+  bound=$(best "$bound" "$rate")
+  run bare "$sim" --chip ATMega128 --hex "$work/cpu_loop.hex" --zero-sram --stop-at "$stop" --no-peripherals
+  bare=$(best "$bare" "$rate")
+  run simavr "$ref" "$work/cpu_loop.hex" "$stop"
+  simavr=$(best "$simavr" "$rate")
+}
+rounds b0_round
 echo "B0 program: $(value instructions "$work/bound.out") instructions, $(value cycles "$work/bound.out") cycles (libsimavr: $(value instructions "$work/simavr.out") instructions, $(value cycles "$work/simavr.out") cycles)"
 echo "B0 zentrik-sim, models bound: $bound instructions/s"
 echo "B0 zentrik-sim, no models:    $bare instructions/s"
 echo "B0 libsimavr:                 $simavr instructions/s"
 awk -v a="$bound" -v b="$bare" -v c="$simavr" \
   'BEGIN { printf "B0 bound / no models: %.2f (at least 0.95)\nB0 bound / libsimavr:  %.2f (at least 1.0)\n", a / b, a / c }'
+
+build cpu_loop interrupts -DINTERRUPTS
+busy=0; simavr=0
+b1_round() {
+  run busy "$sim" --chip ATMega128 --hex "$work/interrupts.hex" --zero-sram --stop-at "$stop"
+  busy=$(best "$busy" "$rate")
+  run busy_simavr "$ref" "$work/interrupts.hex" "$stop"
+  simavr=$(best "$simavr" "$rate")
+}
+rounds b1_round
+echo "B1 program: $(value instructions "$work/busy.out") instructions, $(value cycles "$work/busy.out") cycles (libsimavr: $(value instructions "$work/busy_simavr.out") instructions, $(value cycles "$work/busy_simavr.out") cycles)"
+echo "B1 zentrik-sim: $busy instructions/s"
+echo "B1 libsimavr:   $simavr instructions/s"
+awk -v a="$busy" -v c="$simavr" 'BEGIN { printf "B1 zentrik-sim / libsimavr: %.2f (at least 1.0)\n", a / c }'
 
 build sleep_timer
 "$sim" --chip ATMega128 --hex "$work/sleep_timer.hex" --zero-sram --stop-at "$stop" >"$work/sleep.out" 2>"$work/sleep.err"

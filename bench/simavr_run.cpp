@@ -1,6 +1,8 @@
 // Runs an Intel HEX image on libsimavr's ATmega128 until a word address and prints the
 // figures the simulator benchmark compares.
+#include <avr_uart.h>
 #include <sim_avr.h>
+#include <sim_io.h>
 
 #include <chrono>
 #include <cstdio>
@@ -56,6 +58,11 @@ int main(int argc, char** argv) {
     avr->frequency = 4000000;   // zentrik-sim's clock; libsimavr's timers need one
     avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // sleep without waiting in real time
     avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
+    // USART0 neither sleeps in a polling loop nor prints what the program sends.
+    uint32_t flags = 0;
+    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
+    flags &= ~(AVR_UART_FLAG_POLL_SLEEP | AVR_UART_FLAG_STDIO);
+    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
     uint64_t instructions = 0;
     const auto begin = std::chrono::steady_clock::now();
     while (avr->pc != stop) {

@@ -25,8 +25,8 @@ namespace {
 const char* const usage =
     "usage: zentrik-sim --chip NAME --hex FILE | --project PROJECT.alp [--chip NAME]\n"
     "                   [--clock HZ] [--stop-at WORDADDR] [--max-cycles N] [--zero-sram]\n"
-    "                   [--dump-sram START:END] [--plain] [--no-peripherals]\n"
-    "                   [--pin NAME=0|1|A<0..1023>]... [--adc 0..1023]\n";
+    "                   [--dump-sram START:END] [--dump-eeprom START:END] [--plain]\n"
+    "                   [--no-peripherals] [--pin NAME=0|1|A<0..1023>]... [--adc 0..1023]\n";
 
 // A user level set on a pin after the reset.
 struct TPinLevel {
@@ -43,6 +43,7 @@ struct TOptions {
     std::optional<uint64_t> MaxCycles;
     bool ZeroSRAM = false;
     std::optional<std::pair<uint32_t, uint32_t>> Dump;
+    std::optional<std::pair<uint32_t, uint32_t>> DumpEEPROM;
     bool Plain = false;
     bool Peripherals = true;
     std::vector<TPinLevel> PinLevels;
@@ -66,6 +67,16 @@ uint64_t Number(std::string text, const char* option, int base = 10) {
     if (used == 0 || used != text.size())
         throw std::invalid_argument(std::string("bad number for ") + option + ": " + original);
     return value;
+}
+
+// A hexadecimal START:END, both ends included.
+std::pair<uint32_t, uint32_t> Range(const std::string& range, const std::string& option) {
+    const size_t colon = range.find(':');
+    if (colon == std::string::npos) throw std::invalid_argument(option + " needs START:END");
+    const uint64_t start = Number(range.substr(0, colon), option.c_str(), 16);
+    const uint64_t end = Number(range.substr(colon + 1), option.c_str(), 16);
+    if (start > end || end > 0xFFFFFF) throw std::invalid_argument(option + " range is empty or too large");
+    return {static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
 }
 
 TOptions Parse(int argc, char** argv) {
@@ -93,13 +104,9 @@ TOptions Parse(int argc, char** argv) {
         } else if (arg == "--zero-sram") {
             o.ZeroSRAM = true;
         } else if (arg == "--dump-sram") {
-            const std::string range = args.Value();
-            const size_t colon = range.find(':');
-            if (colon == std::string::npos) throw std::invalid_argument("--dump-sram needs START:END");
-            const uint64_t start = Number(range.substr(0, colon), "--dump-sram", 16);
-            const uint64_t end = Number(range.substr(colon + 1), "--dump-sram", 16);
-            if (start > end || end > 0xFFFFFF) throw std::invalid_argument("--dump-sram range is empty or too large");
-            o.Dump = {{static_cast<uint32_t>(start), static_cast<uint32_t>(end)}};
+            o.Dump = Range(args.Value(), "--dump-sram");
+        } else if (arg == "--dump-eeprom") {
+            o.DumpEEPROM = Range(args.Value(), "--dump-eeprom");
         } else if (arg == "--plain") {
             o.Plain = true;
         } else if (arg == "--no-peripherals") {
@@ -150,6 +157,12 @@ void LoadChip(const std::string& name, zk::tools::TProjectBuild& build) {
     }
 }
 
+void PrintBytes(const char* key, const std::pair<uint32_t, uint32_t>& range, const std::vector<uint8_t>& bytes) {
+    std::printf("%s=", key);
+    for (uint32_t a = range.first; a <= range.second; ++a) std::printf(a == range.first ? "%02x" : " %02x", bytes[a]);
+    std::printf("\n");
+}
+
 void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, const zk::TDB& db) {
     zk::TDbgCPU& cpu = debug.CPU();
     std::printf("pc=0x%04x\ncycles=%llu\ninstructions=%llu\nsreg=0x%02x\nsp=0x%04x\nregs=", cpu.PC,
@@ -160,12 +173,8 @@ void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, co
     const zk::TStatement statement = debug.StatementAt(cpu.PC);
     if (statement.Page >= 1 && statement.Page <= db.PageCount())
         std::printf("page=%s\nelement=%d\n", db.PageFileName(statement.Page - 1).c_str(), statement.Element);
-    if (o.Dump) {
-        std::printf("sram=");
-        for (uint32_t a = o.Dump->first; a <= o.Dump->second; ++a)
-            std::printf(a == o.Dump->first ? "%02x" : " %02x", chip.SRAM.Values[a]);
-        std::printf("\n");
-    }
+    if (o.Dump) PrintBytes("sram", *o.Dump, chip.SRAM.Values);
+    if (o.DumpEEPROM) PrintBytes("eeprom", *o.DumpEEPROM, chip.EEPROM.Values);
 }
 
 } // namespace
@@ -189,6 +198,8 @@ int main(int argc, char** argv) {
         chip.Components.CPU.ClockFrequency = static_cast<int32_t>(options.Clock);
         if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.Model.SRAM.SRAMSize))
             throw std::invalid_argument("--dump-sram range lies beyond the data space");
+        if (options.DumpEEPROM && options.DumpEEPROM->second >= chip.Model.EEPROM.Values.size())
+            throw std::invalid_argument("--dump-eeprom range lies beyond the EEPROM");
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "zentrik-sim: %s\n%s", e.what(), usage);
         return 1;

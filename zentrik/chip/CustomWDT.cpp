@@ -2,6 +2,7 @@
 
 #include "CustomCPU.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zk {
@@ -38,10 +39,11 @@ int64_t TCustomWDT::TimeoutTime(const TCustomCPU& cpu, int32_t i) {
 
 int64_t TCustomWDT::TimeoutCycles(const TCustomCPU& cpu, int32_t i) {
     // K x base x clock / 10^6 without overflow for any 32-bit clock: split the clock
-    // into whole megahertz and the rest.
+    // into whole megahertz and the rest. A time-out lasts at least one cycle, whatever
+    // the clock.
     const int64_t microseconds = KiloCycles(i) * cpu.WatchdogTimeBase();
     const int64_t clock = cpu.ClockFrequency;
-    return microseconds * (clock / 1000000) + microseconds * (clock % 1000000) / 1000000;
+    return std::max<int64_t>(1, microseconds * (clock / 1000000) + microseconds * (clock % 1000000) / 1000000);
 }
 
 std::string TCustomWDT::PrescalerText(const TCustomCPU& cpu, int32_t i) {

@@ -590,6 +590,7 @@ void TDbgCPU::Reset() {
     PC = 0;
     Sleeping = false;
     Remaining = 0;
+    Stall = 0;
     Cycles = 0;
     DelayInterrupt = false;
     IOTouched = true;
@@ -612,7 +613,13 @@ bool TDbgCPU::Step() {
     data_ = chip_.SRAM.Values.data();
     ++Cycles;
     if (Sleeping) return true;
-    if (Remaining == 0) Decode();
+    if (Remaining == 0) {
+        if (Stall != 0) {
+            --Stall;
+            return false;
+        }
+        Decode();
+    }
     CallExecuted = false;
     ReturnExecuted = false;
     chip_.SRAM.LastWritten = -1;
@@ -648,7 +655,7 @@ inline uint32_t TDbgCPU::ExecuteFresh() {
 }
 
 uint32_t TDbgCPU::Execute() {
-    if (Sleeping || Remaining != 0) {
+    if (Sleeping || Remaining != 0 || Stall != 0) {
         uint32_t n = 1;
         while (!Step()) ++n;
         return n;
@@ -659,7 +666,7 @@ uint32_t TDbgCPU::Execute() {
 
 void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions) {
     for (uint32_t i = 0; i < maxInstructions; ++i) {
-        if (Sleeping || Remaining != 0) {
+        if (Sleeping || Remaining != 0 || Stall != 0) {
             Execute();
         } else {
             data_ = chip_.SRAM.Values.data();
@@ -670,15 +677,21 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
     }
 }
 
+// SREG and the stack pointer belong to the core: no peripheral model reads or writes them,
+// so the models need not catch up for them.
+bool TDbgCPU::CoreRegister(int32_t address) const {
+    return address == binding_.SREG || address == binding_.SPL || address == binding_.SPH;
+}
+
 uint8_t TDbgCPU::ReadIO(int32_t address) {
-    if (OnIOAccess) OnIOAccess(IOAccessObject, false);
+    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, false);
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
     return value;
 }
 
 void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
-    if (OnIOAccess) OnIOAccess(IOAccessObject, true);
+    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, true);
     chip_.SRAM.WriteByte(address, value);
     IOTouched = true;
 }

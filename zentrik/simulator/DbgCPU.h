@@ -56,6 +56,7 @@ public:
     uint16_t Opcode = 0;             // the instruction in progress
     bool Sleeping = false;           // waiting in SLEEP for an interrupt
     uint32_t Remaining = 0;          // cycles left of the instruction in progress
+    uint32_t Stall = 0;              // cycles halted before the next instruction (EEPROM read)
     THandler Handler = nullptr;
     // SEI and RETI let one more instruction run before an interrupt is taken.
     bool DelayInterrupt = false;
@@ -67,7 +68,8 @@ public:
     // WDR restarts the watchdog count.
     std::function<void()> OnWatchdogReload;
     // Called before each access of the I/O space or of a hooked address (true for a
-    // write), so that the peripheral models catch up to the cycle in progress.
+    // write), so that the peripheral models catch up to the cycle in progress; SREG and
+    // SP are the core's own.
     void (*OnIOAccess)(void* object, bool write) = nullptr;
     void* IOAccessObject = nullptr;
 
@@ -84,7 +86,7 @@ public:
     // One clock cycle; true when the instruction in progress completed with it.
     bool Step();
     // Runs Step until it returns true and gives the number of cycles: one whole
-    // instruction, one cycle of sleep, or the rest of a busy period.
+    // instruction (after a stall), one cycle of sleep, or the rest of a busy period.
     uint32_t Execute();
     // Whole instructions, as Execute runs them, until one ends on a word marked in breaks
     // (65536 entries), the cycle count reaches cycleLimit, DelayInterrupt or IOTouched is
@@ -148,6 +150,7 @@ public:
 
 private:
     void TakeMemory();
+    bool CoreRegister(int32_t address) const;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
     void Decode();

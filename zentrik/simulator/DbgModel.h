@@ -51,11 +51,12 @@ public:
     uint64_t Time = 0;
     TDbgSchedule* Schedule = nullptr;
 
-    // The reference cycle: Tick, and the clock moves on.
+    // The reference cycle: Tick, and the clock moves on, unless the tick reset the
+    // simulation and with it every model's clock.
     bool TickCycle() {
-        const bool reset = Tick();
+        if (Tick()) return true;
         ++Time;
-        return reset;
+        return false;
     }
     // A Tick for every cycle up to and including cycle; true when one reset the
     // simulation.
@@ -76,15 +77,15 @@ protected:
 
 inline bool TDbgModel::AdvanceTo(uint64_t cycle) {
     while (Time < cycle) {
-        const uint64_t event = NextEvent();
+        // A single cycle is ticked: that costs no more than finding out whether it is quiet.
+        const uint64_t event = Time + 1 < cycle ? NextEvent() : Time + 1;
         if (event > Time + 1) {
             const uint64_t quiet = (event - 1 < cycle ? event - 1 : cycle) - Time;
             Skip(quiet);
             Time += quiet;
         } else {
-            const bool reset = EventTick();
+            if (EventTick()) return true;
             ++Time;
-            if (reset) return true;
         }
     }
     return false;

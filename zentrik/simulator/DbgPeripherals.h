@@ -2,11 +2,15 @@
 #include "Debug.h"
 #include "DbgAC.h"
 #include "DbgADC.h"
+#include "DbgEEPROM.h"
 #include "DbgEI.h"
 #include "DbgPins.h"
 #include "DbgProcessTime.h"
 #include "DbgPorts.h"
+#include "DbgSPI.h"
 #include "DbgTimer.h"
+#include "DbgUSART.h"
+#include "DbgWDT.h"
 
 namespace zk {
 
@@ -21,6 +25,10 @@ public:
     TDbgPorts Ports;
     TDbgTCPrescalers Prescalers;
     TDbgTimers Timers;
+    TDbgEEPROM EEPROM;
+    TDbgWDT WDT;
+    TDbgSPI SPI;
+    TDbgUSARTs USARTs;
     TDbgADC ADC;
     TDbgEI EI;
     TDbgAC AC;

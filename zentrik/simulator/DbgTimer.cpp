@@ -99,7 +99,7 @@ void TDbgTCPrescalers::Skip(uint64_t cycles) {
 // ---- one timer ---------------------------------------------------------------------
 
 TDbgTimer::TDbgTimer(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers, int32_t index)
-    : chip_(chip), pins_(pins), prescalers_(prescalers), index_(index) {}
+    : chip_(chip), pins_(pins), prescalers_(prescalers), index_(index), hooks_(chip.Model.SRAM, this) {}
 
 uint8_t TDbgTimer::Byte(const TIORegisterRef& reg) const {
     return reg.Present() ? chip_.Model.SRAM.Values[reg.Address] : 0;
@@ -116,7 +116,7 @@ void TDbgTimer::WritePair(const TIORegisterRef& low, const TIORegisterRef& high,
 }
 
 void TDbgTimer::Bind(std::vector<std::string>& messages) {
-    RemoveHooks();
+    hooks_.Clear();
     const TCustomTimer& d = Descriptor();
     Active = index_ < chip_.Components.Timers.Count && d.TCNTL.Present();
     prescaler_ = nullptr;
@@ -251,6 +251,17 @@ void TDbgTimer::InputCapture() {
     WritePair(d.ICRL, d.ICRH, TCNT);
 }
 
+// A stopped timer without a forced compare only follows its T pin.
+bool TDbgTimer::Resting() {
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    for (int32_t bit : d.FOC)
+        if (model.GetIOBit(bit)) return false;
+    CS = std::max(model.ReadBitField(d.CS[0], d.CSCount), 0);
+    const TClockSelectEntry* source = ClockSource();
+    return !source || source->Source == 0;
+}
+
 // Under CTC process 0 a compare match is looked for in the cycle after each count step.
 // A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
 // overflow.
@@ -258,6 +269,14 @@ void TDbgTimer::Tick() {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
     TWComponents& model = chip_.Model;
+    if (Resting()) {
+        if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
+        skipCount_ = false;
+        if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+        TPrevious = TLevel;
+        ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
+        return;
+    }
     ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
@@ -304,18 +323,28 @@ void TDbgTimer::Tick() {
     ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
 }
 
-// The count steps ahead until one sees a value where something happens: BOTTOM, MAX,
-// TOP, next to a compare value, or outside the mode's range.
+// The count steps ahead until one sees a value where something happens: BOTTOM where the
+// mode turns or flags there, MAX, TOP, next to a compare value that still acts (its flag
+// clear or enabled, an output or a CTC clear), or outside the mode's range.
 uint64_t TDbgTimer::StepsToEvent() const {
     const TWaveformMode* mode = Mode();
     if (!mode) return 1;
     const int32_t mask = TopMask(mode->Top);
     if ((mask >= 0 && (TCNT & mask) != TCNT) || TCNT > TOP || TOP < 0) return 1;
-    std::vector<int32_t> marks = {0, Descriptor().Max, TOP};
-    for (const TCompareChannel& channel : Channels)
-        for (int32_t delta = -1; delta <= 1; ++delta) marks.push_back(channel.Compare + delta);
+    const TCustomTimer& d = Descriptor();
+    const TWComponents& model = chip_.Model;
+    std::array<int32_t, 12> marks{Descriptor().Max, TOP};
+    size_t count = 2;
+    if (!SingleSlope(mode->Kind) || mode->Overflow == 2 || mode->Update == 3) marks[count++] = 0;
+    for (int32_t c = 0; c < 3; ++c) {
+        const bool acts = d.OCRL[c].Present() && (!model.GetIOBit(d.OCF[c]) || model.GetIOBit(d.OCIE[c]) ||
+                                                   COMCode(c) != 0 || (c == 0 && model.GetIOBit(d.CTC)));
+        if (!acts) continue;
+        for (int32_t delta = -1; delta <= 1; ++delta) marks[count++] = Channels[c].Compare + delta;
+    }
     uint64_t steps = kNoEvent;
-    for (int32_t mark : marks) {
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t mark = marks[i];
         if (!CountingDown && mark >= TCNT) steps = std::min<uint64_t>(steps, mark - TCNT + 1);
         if (CountingDown && mark <= TCNT) steps = std::min<uint64_t>(steps, TCNT - mark + 1);
     }
@@ -324,13 +353,13 @@ uint64_t TDbgTimer::StepsToEvent() const {
 
 uint64_t TDbgTimer::NextEvent(uint64_t now) {
     if (!Active) return kNoEvent;
+    if (Resting()) return kNoEvent;
     const TCustomTimer& d = Descriptor();
     const TWComponents& model = chip_.Model;
-    ReadRegisters();
     for (int32_t bit : d.FOC)
         if (model.GetIOBit(bit)) return now + 1;
+    ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
-    if (!source || source->Source == 0) return kNoEvent;
     if (Counted && chip_.Components.Timers.CTCProcess == 0)
         for (const TCompareChannel& channel : Channels)
             if (TCNT == channel.Compare) return now + 1;
@@ -429,67 +458,30 @@ void TDbgTimer::WriteOCRL(uint8_t value) {
 
 void TDbgTimer::InstallTEMPHooks() {
     const TCustomTimer& d = Descriptor();
-    TSRAM& sram = chip_.Model.SRAM;
-    auto read = [&](const TIORegisterRef& reg, TReadAction action) {
-        if (!reg.Present()) return;
-        sram.SetReadAction(reg.Address, action);
-        hooked_.push_back(reg.Address);
-    };
-    auto write = [&](const TIORegisterRef& reg, TWriteAction action) {
-        if (!reg.Present()) return;
-        sram.SetWriteAction(reg.Address, action);
-        hooked_.push_back(reg.Address);
-    };
-    read(d.TCNTL, MakeReadAction<&TDbgTimer::ReadTCNTL>(this));
-    read(d.TCNTH, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
-    read(d.ICRL, MakeReadAction<&TDbgTimer::ReadICRL>(this));
-    read(d.ICRH, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
+    hooks_.Read(d.TCNTL.Address, MakeReadAction<&TDbgTimer::ReadTCNTL>(this));
+    hooks_.Read(d.TCNTH.Address, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
+    hooks_.Read(d.ICRL.Address, MakeReadAction<&TDbgTimer::ReadICRL>(this));
+    hooks_.Read(d.ICRH.Address, MakeReadAction<&TDbgTimer::ReadTEMP>(this));
     const auto temp = MakeWriteAction<&TDbgTimer::WriteTEMP>(this);
-    write(d.TCNTH, temp);
-    write(d.ICRH, temp);
-    for (const TIORegisterRef& high : d.OCRH) write(high, temp);
-    write(d.TCNTL, MakeWriteAction<&TDbgTimer::WriteTCNTL>(this));
-    write(d.ICRL, MakeWriteAction<&TDbgTimer::WriteICRL>(this));
-    write(d.OCRL[0], MakeWriteAction<&TDbgTimer::WriteOCRL<0>>(this));
-    write(d.OCRL[1], MakeWriteAction<&TDbgTimer::WriteOCRL<1>>(this));
-    write(d.OCRL[2], MakeWriteAction<&TDbgTimer::WriteOCRL<2>>(this));
-}
-
-// Hooks hold a raw pointer to this timer: they go when it is rebound or destroyed.
-void TDbgTimer::RemoveHooks() {
-    TSRAM& sram = chip_.Model.SRAM;
-    for (int32_t address : hooked_) {
-        if (address >= sram.SRAMSize) continue;
-        if (sram.ReadActions[address].Object == this) sram.ReadActions[address] = {};
-        if (sram.WriteActions[address].Object == this) sram.WriteActions[address] = {};
-    }
-    hooked_.clear();
+    hooks_.Write(d.TCNTH.Address, temp);
+    hooks_.Write(d.ICRH.Address, temp);
+    for (const TIORegisterRef& high : d.OCRH) hooks_.Write(high.Address, temp);
+    hooks_.Write(d.TCNTL.Address, MakeWriteAction<&TDbgTimer::WriteTCNTL>(this));
+    hooks_.Write(d.ICRL.Address, MakeWriteAction<&TDbgTimer::WriteICRL>(this));
+    hooks_.Write(d.OCRL[0].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<0>>(this));
+    hooks_.Write(d.OCRL[1].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<1>>(this));
+    hooks_.Write(d.OCRL[2].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<2>>(this));
 }
 
 // ---- all timers --------------------------------------------------------------------
 
-TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers) {
+TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers) : TDbgUnits(Timers) {
     for (int32_t i = 0; i < TCustomTimers::kMaxTimers; ++i)
         Timers.push_back(std::make_unique<TDbgTimer>(chip, pins, prescalers, i));
 }
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
     for (auto& timer : Timers) timer->Bind(messages);
-}
-
-void TDbgTimers::ResetState() {
-    for (auto& timer : Timers) timer->ResetState();
-}
-
-bool TDbgTimers::Tick() {
-    for (auto& timer : Timers) timer->Tick();
-    return false;
-}
-
-uint64_t TDbgTimers::NextEvent() const {
-    uint64_t next = kNoEvent;
-    for (const auto& timer : Timers) next = std::min(next, timer->NextEvent(Time));
-    return next;
 }
 
 void TDbgTimers::Skip(uint64_t cycles) {

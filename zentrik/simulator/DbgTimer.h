@@ -4,8 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "DbgHooks.h"
 #include "DbgModel.h"
 #include "DbgPins.h"
+#include "DbgUnits.h"
 
 namespace zk {
 
@@ -68,7 +70,6 @@ struct TCompareChannel {
 class TDbgTimer : public IPinDriver {
 public:
     TDbgTimer(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers, int32_t index);
-    ~TDbgTimer() override { RemoveHooks(); }
     TDbgTimer(const TDbgTimer&) = delete;
     TDbgTimer& operator=(const TDbgTimer&) = delete;
 
@@ -98,6 +99,7 @@ public:
 
 private:
     void ReadRegisters();
+    bool Resting();
     const TClockSelectEntry* ClockSource() const;
     const TWaveformMode* Mode() const;
     void CountStep();
@@ -109,7 +111,6 @@ private:
     void Sample(uint64_t cycles, bool running);
     uint8_t COMCode(int32_t channel) const;
     void InstallTEMPHooks();
-    void RemoveHooks();
     uint8_t Byte(const TIORegisterRef& reg) const;
     int32_t Pair(const TIORegisterRef& low, const TIORegisterRef& high) const;
     void WritePair(const TIORegisterRef& low, const TIORegisterRef& high, int32_t value);
@@ -127,22 +128,18 @@ private:
     TDbgTCPrescalers& prescalers_;
     int32_t index_;
     TDbgTCPrescaler* prescaler_ = nullptr;
-    std::vector<int32_t> hooked_;       // data addresses whose hooks point here
+    TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
 };
 
 // The timers of the chip as one model, ticked right after the prescalers.
-class TDbgTimers : public TDbgModel {
+class TDbgTimers : public TDbgUnits<TDbgTimer> {
 public:
     TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers);
 
     std::vector<std::unique_ptr<TDbgTimer>> Timers;
 
     void Bind(std::vector<std::string>& messages) override;
-    void ResetState() override;
-    bool Tick() override;
-    uint64_t NextEvent() const override;
-    bool Lazy() const override { return true; }
 
 protected:
     void Skip(uint64_t cycles) override;

@@ -114,6 +114,7 @@ void TDebug::Bind() {
 }
 
 void TDebug::Reset() {
+    cyclesBeforeReset_ = 0;
     model_.ClearIORegisters();
     cpu_.Reset();
     ForEachModel(resetOrder, [](TDbgModel& m) {
@@ -130,6 +131,12 @@ void TDebug::Reset() {
     ErrorText.clear();
     Instructions = 0;
     ClearStatus();
+}
+
+void TDebug::WatchdogReset() {
+    const uint64_t cycles = CyclesFromStart() + 1;
+    Reset();
+    cyclesBeforeReset_ = cycles;
 }
 
 void TDebug::ResetAndShow() {
@@ -193,7 +200,8 @@ void TDebug::SyncModels() {
 // The longest step the fast path runs whole: CALL, RET, RETI or an interrupt entry.
 constexpr uint64_t kLongestStep = 4;
 
-bool TDebug::CanRunWhole() const { return nextEvent_ > cpu_.Cycles + kLongestStep; }
+// A stall the EEPROM asked for comes before the next instruction, in the same step.
+bool TDebug::CanRunWhole() const { return nextEvent_ > cpu_.Cycles + kLongestStep + cpu_.Stall; }
 
 // One instruction step with its clock cycles, without the guard around it. Plain: the
 // fast path with no model attached.
@@ -373,11 +381,11 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
     const size_t stopCount = stopMap_.size();
     const bool stepOut = StepOut, nextStatement = StopAtNextStatement;
     const int64_t stopAddress = StopAddress;
-    const uint64_t cycleLimit = CycleLimit;
     const TStatement target{RunToElement, RunToPage};
     const uint32_t batch = static_cast<uint32_t>(std::max(BatchSize, 1));
     StoppedByError = false;
     for (uint32_t i = 0; i < batch;) {
+        const uint64_t cycleLimit = CPUCycleLimit();
         // No interrupt can be taken before an I/O access changes a flag or an enable bit.
         const bool quiet = !cpu_.DelayInterrupt && (Plain || (FastPath && !syncPending_ && !eagerModels_ &&
                                                               !schedule_.AfterInstruction)) &&
@@ -422,7 +430,7 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
             }
         }
         const uint32_t pc = cpu_.PC;
-        if (pc == stopAddress || cpu_.Cycles >= cycleLimit) {
+        if (pc == stopAddress || CyclesFromStart() >= CycleLimit) {
             StopRequested = true;
             return;
         }

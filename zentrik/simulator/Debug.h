@@ -73,9 +73,12 @@ public:
     std::vector<std::string> BindMessages;
 
     // Headless stops, tested after each step of a run: PC reaches this word address
-    // (before executing it), or the cycle count reaches the limit.
+    // (before executing it), or the cycles from the start reach the limit.
     int32_t StopAddress = -1;
     uint64_t CycleLimit = std::numeric_limits<uint64_t>::max();
+    // Cycles since the start or the user's reset: a watchdog reset sets the CPU's count
+    // back, not this one.
+    uint64_t CyclesFromStart() const { return cyclesBeforeReset_ + cpu_.Cycles; }
 
     // Whole instructions up to the models' next event, idle models catching up lazily and
     // cached decisions (true), or the per-cycle order with a full interrupt scan before
@@ -97,6 +100,8 @@ public:
     // then every participant its part of the chip.
     void Bind();
     void Reset();
+    // The watchdog's reset, from inside its tick: the cycle of the time-out counts.
+    void WatchdogReset();
     void ResetAndShow();
     void ShowPosition();
 
@@ -135,6 +140,8 @@ private:
     void FindNextEvent();
     bool SleepToNextEvent(uint64_t cycleLimit, uint32_t steps);
     bool CanRunWhole() const;
+    // The cycle limit on the CPU's own count.
+    uint64_t CPUCycleLimit() const { return CycleLimit > cyclesBeforeReset_ ? CycleLimit - cyclesBeforeReset_ : 0; }
     void Step();
     template <bool Plain>
     void StepUnguarded();
@@ -157,6 +164,7 @@ private:
     std::vector<TDbgModel*> afterStep_;          // in after-instruction order
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
+    uint64_t cyclesBeforeReset_ = 0;             // before the last watchdog reset
     bool ioWritten_ = false;                     // the instruction in progress wrote I/O
     bool syncPending_ = true;                    // models re-read their registers first
     bool eagerModels_ = false;                   // a model without the lazy contract

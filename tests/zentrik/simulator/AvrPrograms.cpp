@@ -30,10 +30,10 @@ uint32_t SymbolAddress(const std::string& elf, const std::string& name) {
 
 } // namespace
 
-TAvrProgram BuildAvrProgram(const std::string& file, const std::string& mcu) {
+TAvrProgram BuildAvrProgram(const std::string& file, const std::string& mcu, const std::string& flags) {
     const std::string source = std::string(ZK_TEST_SOURCE_DIR) + "/programs/" + file;
     const std::string base = (FreshTestFolder() / file.substr(0, file.find('.'))).string();
-    RunCommand("avr-gcc -mmcu=" + mcu + " -Os -Wl,--section-start=.fartable=0x10000 -o " + base + ".elf " + source);
+    RunCommand("avr-gcc -mmcu=" + mcu + " -Os " + flags + " -Wl,--section-start=.fartable=0x10000 -o " + base + ".elf " + source);
     RunCommand("avr-objcopy -O ihex " + base + ".elf " + base + ".hex");
     TAvrProgram program;
     program.Hex = base + ".hex";

@@ -11,15 +11,17 @@ namespace zk::test {
 // the test (a missing tool included).
 std::string RunCommand(const std::string& command);
 
-// A test program of programs/ built with avr-gcc for the ATmega128 (or mcu) into the
-// temporary folder: its HEX image, the word address of avr-libc's final loop (reached
-// when main returns) and the data address of its `result` array.
+// A test program of programs/ built with avr-gcc for the ATmega128 (or mcu), with the
+// compiler flags given (-D...), into the temporary folder: its HEX image, the word address
+// of avr-libc's final loop (reached when main returns) and the data address of its
+// `result` array.
 struct TAvrProgram {
     std::string Hex;
     uint32_t StopWord = 0;
     uint32_t Result = 0;
 };
-TAvrProgram BuildAvrProgram(const std::string& file, const std::string& mcu = "atmega128");
+TAvrProgram BuildAvrProgram(const std::string& file, const std::string& mcu = "atmega128",
+                            const std::string& flags = {});
 
 // The programs every whole-program test runs.
 inline const char* const avrPrograms[] = {"arith.c", "muldiv.c", "tables.c", "recursion.c",

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "PeripheralBench.h"
-#include "zentrik/simulator/DbgPeripherals.h"
-#include "zentrik/simulator/Debug.h"
-#include "zentrik/workspace/MessageContext.h"
 
 namespace zk {
 namespace {
@@ -294,90 +290,42 @@ TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTime
 
 // ---- whole programs on the three chips ------------------------------------------------
 
-// Counts every call a view gets.
-struct TCountingView : TDbgView {
-    int Calls = 0;
-    void UpdateView() override { ++Calls; }
-    void EnableControls(bool) override { ++Calls; }
-};
-
-void ExpectSameModels(TBench& a, TBench& b, const std::string& where) {
-    test::ExpectSameAnalogModels(*a.Models, *b.Models, where);
-    const auto& pa = a.Models->Pins.Pins;
-    const auto& pb = b.Models->Pins.Pins;
-    ASSERT_EQ(pa.size(), pb.size());
-    for (size_t i = 0; i < pa.size(); ++i) {
-        ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Analog, pb[i].Analog) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
-    }
-    const auto& ca = a.Models->Prescalers.Prescalers;
-    const auto& cb = b.Models->Prescalers.Prescalers;
-    for (size_t i = 0; i < ca.size(); ++i) {
-        ASSERT_EQ(ca[i].Counter, cb[i].Counter) << where;
-        ASSERT_EQ(ca[i].TickMask, cb[i].TickMask) << where;
-    }
-    for (size_t i = 0; i < a.Models->Timers.Timers.size(); ++i) {
-        const TDbgTimer& ta = *a.Models->Timers.Timers[i];
-        const TDbgTimer& tb = *b.Models->Timers.Timers[i];
-        ASSERT_EQ(ta.TEMP, tb.TEMP) << where << " timer " << i;
-        ASSERT_EQ(ta.CountingDown, tb.CountingDown) << where << " timer " << i;
-        ASSERT_EQ(ta.ICPSamples, tb.ICPSamples) << where << " timer " << i;
-        for (size_t c = 0; c < 3; ++c)
-            ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
-    }
-}
-
-// The fast path against the reference, instruction by instruction, with the user's edits
-// (edit(bench, step) on both before each step) mixed in: the same data space, pins and
-// model states. A view in every slot is called by the edits' refreshes, never by a step.
-template <class Edit>
-void CompareInLockstep(const char* file, Edit edit) {
-    ForEachChip(file, [&](const TChipProgram& c, const test::TAvrProgram& program) {
-        TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
-        std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
-        for (size_t s = 0; s < views.size(); ++s) fast.Debug->Attach(static_cast<TDbgSlot>(s), views[s]);
-        int steps = 0;
-        while (reference.Debug->CPU().PC != program.StopWord && !reference.Debug->StoppedByError) {
-            for (TBench* b : {&fast, &reference}) edit(*b, steps);
-            int calls = 0;
-            for (const TCountingView& view : views) calls -= view.Calls;
-            fast.Debug->InstructionStep();
-            reference.Debug->InstructionStep();
-            for (const TCountingView& view : views) calls += view.Calls;
-            ASSERT_EQ(calls, 0);
-            ++steps;
-            ASSERT_LT(steps, 200000);
-            const std::string where = "step " + std::to_string(steps);
-            ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
-            ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
-            ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
-            ExpectSameModels(fast, reference, where);
-        }
-        EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
-        EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
-    });
-}
-
+// The timer program with the user's edits mixed in: a level on PD6 and OCR1A.
 TEST(PeripheralLockstep, TimerProgramOnEveryChip) {
-    CompareInLockstep("timers.c", [](TBench& b, int step) {
-        if (step % 997 == 500) b.Models->Pins.SetPinLevel(b.Pin("PD6"), step / 997 % 2);
-        if (step % 1499 == 700) b.Set("OCR1AL", static_cast<uint8_t>(step));
+    ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const size_t steps = test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step % 997 == 500) b.Models->Pins.SetPinLevel(b.Pin("PD6"), step / 997 % 2);
+            if (step % 1499 == 700) b.Set("OCR1AL", static_cast<uint8_t>(step));
+        });
+        EXPECT_LT(steps, 200000u);
     });
 }
 
 // The ADC's input moves between steps; a stopwatch stops now and then and restarts after
 // the windows were updated.
 TEST(PeripheralLockstep, AnalogProgramOnEveryChip) {
-    CompareInLockstep("analog.c", [](TBench& b, int step) {
-        if (step == 0) {
-            TStopwatch& stopwatch = b.Models->ProcessTime.Stopwatches[1];
-            stopwatch.StopEnable = stopwatch.ClearAfterStop = true;
-            stopwatch.StopCycles = 777;
-        }
-        if (step % 53 == 7) b.Models->ADC.Input = step * 37 % 1024;
-        if (step % 211 == 100) b.Debug->Refresh();
+    ForEachChip("analog.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const size_t steps = test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step == 0) {
+                TStopwatch& stopwatch = b.Models->ProcessTime.Stopwatches[1];
+                stopwatch.StopEnable = stopwatch.ClearAfterStop = true;
+                stopwatch.StopCycles = 777;
+            }
+            if (step % 53 == 7) b.Models->ADC.Input = step * 37 % 1024;
+            if (step % 211 == 100) b.Debug->Refresh();
+        });
+        EXPECT_LT(steps, 200000u);
+    });
+}
+
+// The echo program gets whatever frames the user's RXD levels make.
+TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
+    ForEachChip("usart_echo.c", "-DFORMAT=0 -DUSE_ISR", [](const TChipProgram& c, const test::TAvrProgram& program) {
+        const size_t steps = test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step % 151 == 75)
+                b.Models->Pins.SetPinLevel(b.Loaded.Components.USARTs.USARTs[0].RXDPin, step / 151 % 3 != 0);
+        });
+        EXPECT_LT(steps, 200000u);
     });
 }
 

@@ -736,13 +736,8 @@ void CompareTraces(const std::string& file, bool withSource, TDbgSlot slot) {
         ASSERT_EQ(a.Sleeping, b.Sleeping) << file << " step " << steps;
         ASSERT_EQ(fast.Chip.SRAM.LastWritten, reference.Chip.SRAM.LastWritten) << file << " step " << steps;
         for (int r = 0; r < 32; ++r) ASSERT_EQ(a.Data(r), b.Data(r)) << file << " r" << r << " step " << steps;
-        const std::vector<TDbgPin>& pa = fast.Models->Pins.Pins;
-        const std::vector<TDbgPin>& pb = reference.Models->Pins.Pins;
-        for (size_t p = 0; p < pa.size(); ++p) {
-            ASSERT_EQ(pa[p].Level, pb[p].Level) << file << " pin " << p << " step " << steps;
-            ASSERT_EQ(pa[p].Driver, pb[p].Driver) << file << " pin " << p << " step " << steps;
-        }
-        test::ExpectSameAnalogModels(*fast.Models, *reference.Models, file + " step " + std::to_string(steps));
+        test::ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models,
+                               file + " step " + std::to_string(steps));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;

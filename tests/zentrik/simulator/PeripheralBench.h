@@ -1,11 +1,16 @@
 #pragma once
+// A simulated chip with every peripheral model bound, for the peripheral tests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "AvrPrograms.h"
+#include "USARTPartner.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -22,16 +27,28 @@ struct TBench {
 
     TBench(const std::string& chip, bool fast, const std::string& hex = {}) {
         LoadTestChip(Loaded, hex, chip);
+        Attach(fast);
+        if (hex.empty()) LoopOfNOPs();
+        Debug->Start(false);
+    }
+    // A chip of a made-up description; the program is a loop of NOPs.
+    TBench(std::span<const uint8_t> chipFile, bool fast) {
+        Loaded.Parse(chipFile, "Test");
+        Attach(fast);
+        LoopOfNOPs();
+        Debug->Start(false);
+    }
+
+    void Attach(bool fast) {
         Debug = std::make_unique<TDebug>(Loaded, Host);
         Models = std::make_unique<TDbgPeripherals>(Loaded, *Debug);
         Debug->FastPath = fast;
-        if (hex.empty()) {
-            // NOPs, then a jump back to the start.
-            for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
-            Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
-            Chip.Pgm.Highest = 100;
-        }
-        Debug->Start(false);
+    }
+    // NOPs, then a jump back to the start.
+    void LoopOfNOPs() {
+        for (int32_t w = 0; w < 100; ++w) Chip.Pgm.Words[w] = 0;
+        Chip.Pgm.Words[100] = 0xCF9B;   // RJMP .-202
+        Chip.Pgm.Highest = 100;
     }
 
     int32_t Address(const std::string& name) const {
@@ -79,21 +96,75 @@ protected:
 };
 inline std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "Reference"; }
 
+// A bench with a line partner on its first USART.
+struct TLine {
+    TBench Bench;
+    TUSARTPartner Partner;
+
+    TLine(const std::string& chip, bool fast, const std::string& hex)
+        : Bench(chip, fast, hex), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
+        Start();
+    }
+    TLine(const std::vector<uint8_t>& chipFile, bool fast)
+        : Bench(chipFile, fast), Partner(Bench.Loaded, Bench.Models->Pins, USART()) {
+        Start();
+    }
+    void Start() {
+        Bench.Debug->Attach(TDbgSlot::USARTs, Partner);
+        Bench.Debug->Start(false);
+    }
+    TDbgUSART& USART() { return *Bench.Models->USARTs.USARTs[0]; }
+    const TCustomUSART& Descriptor() { return USART().Descriptor(); }
+    TDbgCPU& CPU() { return Bench.Debug->CPU(); }
+    uint8_t UCSRA() { return Bench.Chip.SRAM.Values[Descriptor().UCSRA.Address]; }
+    // Runs until every frame sent has been taken and the program had time to answer.
+    void RunFrames(uint64_t frames) { Bench.RunTo(Bench.Cycles() + frames * 15 * Partner.BitCycles()); }
+    // An echo program: it sets the USART up, gets the frames, runs to its end and sends the
+    // last echo out.
+    void Echo(const TAvrProgram& program, const std::vector<TUSARTPartner::TFrame>& frames) {
+        TDebug& debug = *Bench.Debug;
+        debug.CycleLimit = 500;
+        debug.Run();
+        Partner.Send(frames);
+        debug.StopAddress = static_cast<int32_t>(program.StopWord);
+        debug.CycleLimit = 200000;
+        debug.Run();
+        ASSERT_EQ(CPU().PC, program.StopWord) << debug.ErrorText;
+        debug.StopAddress = -1;
+        debug.CycleLimit = CPU().Cycles + 14 * Partner.BitCycles();
+        debug.Run();
+    }
+    std::vector<uint16_t> Echoed() {
+        std::vector<uint16_t> data;
+        for (const TUSARTPartner::TDecoded& frame : Partner.Decoded()) {
+            EXPECT_TRUE(frame.ParityOK) << std::hex << frame.Data;
+            EXPECT_TRUE(frame.StopOK) << std::hex << frame.Data;
+            data.push_back(frame.Data);
+        }
+        return data;
+    }
+};
+
 struct TChipProgram {
     const char* Chip;
     const char* Mcu;
 };
 inline const TChipProgram chips[] = {{"AT90S2313", "at90s2313"}, {"ATMega163", "atmega163"}, {"ATMega128", "atmega128"}};
 
-// f(chip, program) for the program of programs/ built for each of the three chips.
+// f(chip, program) for the program of programs/ built (with the compiler flags given) for
+// each of the three chips, or of those on.
 template <class F>
-void ForEachChip(const char* file, F f) {
+void ForEachChip(const char* file, const std::string& flags, F f, std::span<const TChipProgram> on = chips) {
     TMessageContext messages;
     TMessageScope scope(messages);
-    for (const TChipProgram& c : chips) {
+    for (const TChipProgram& c : on) {
         SCOPED_TRACE(c.Chip);
-        f(c, BuildAvrProgram(file, c.Mcu));
+        f(c, BuildAvrProgram(file, c.Mcu, flags));
     }
+}
+template <class F>
+void ForEachChip(const char* file, F f, std::span<const TChipProgram> on = chips) {
+    ForEachChip(file, {}, f, on);
 }
 
 // Runs the program to its end with the run loop.
@@ -104,8 +175,75 @@ inline void RunToEnd(TBench& b, const TAvrProgram& program) {
     ASSERT_EQ(b.Debug->CPU().PC, program.StopWord) << b.Debug->ErrorText;
 }
 
-// The ADC, external-interrupt, comparator and stopwatch states of two simulations agree.
-inline void ExpectSameAnalogModels(const TDbgPeripherals& a, const TDbgPeripherals& b, const std::string& where) {
+// The chips with a watchdog reset flag and an SPI.
+inline const TChipProgram megaChips[] = {chips[1], chips[2]};
+
+// A chip on one of the two paths, for the tests each runs on.
+struct TChipPath {
+    const char* Chip;
+    bool Fast;
+};
+inline const TChipPath megaPaths[] = {{"ATMega163", true}, {"ATMega163", false}, {"ATMega128", true}, {"ATMega128", false}};
+inline std::string ChipPathName(const ::testing::TestParamInfo<TChipPath>& info) {
+    return std::string(info.param.Chip) + (info.param.Fast ? "Fast" : "Reference");
+}
+
+// A USART's line and frame state, as a tuple to compare.
+inline auto USARTState(const TDbgUSART& u) {
+    return std::make_tuple(u.RxFrame, u.Receiving, u.RxFrameLength, u.RxBitIndex, u.RxSampleCount, u.RXDLevel,
+                           u.PreviousRXD, u.Votes, u.TxBuffer, u.TxFrame, u.Transmitting, u.TxBitIndex, u.TxSampleCount,
+                           u.TXDLevel, u.XCKLevel, u.XCKOut, u.UBRR, u.BaudCount, u.BaudTick, u.ReadInCycle,
+                           u.ReadPending);
+}
+
+// Every model state and the EEPROM bytes of two simulations agree: pins, prescalers, timers,
+// EEPROM, watchdog, SPI, USARTs, ADC, external interrupts, comparator and stopwatches.
+inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const TChip& chipB,
+                             const TDbgPeripherals& b, const std::string& where) {
+    const auto& pa = a.Pins.Pins;
+    const auto& pb = b.Pins.Pins;
+    ASSERT_EQ(pa.size(), pb.size());
+    for (size_t i = 0; i < pa.size(); ++i) {
+        ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Analog, pb[i].Analog) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
+        ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
+    }
+    const auto& ca = a.Prescalers.Prescalers;
+    const auto& cb = b.Prescalers.Prescalers;
+    for (size_t i = 0; i < ca.size(); ++i) {
+        ASSERT_EQ(ca[i].Counter, cb[i].Counter) << where;
+        ASSERT_EQ(ca[i].TickMask, cb[i].TickMask) << where;
+    }
+    for (size_t i = 0; i < a.Timers.Timers.size(); ++i) {
+        const TDbgTimer& ta = *a.Timers.Timers[i];
+        const TDbgTimer& tb = *b.Timers.Timers[i];
+        ASSERT_EQ(ta.TEMP, tb.TEMP) << where << " timer " << i;
+        ASSERT_EQ(ta.CountingDown, tb.CountingDown) << where << " timer " << i;
+        ASSERT_EQ(ta.ICPSamples, tb.ICPSamples) << where << " timer " << i;
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
+    }
+    ASSERT_EQ(chipA.Model.EEPROM.Values, chipB.Model.EEPROM.Values) << where;
+    ASSERT_EQ(chipA.Model.EEPROM.LastWritten, chipB.Model.EEPROM.LastWritten) << where;
+    const TDbgEEPROM& ea = a.EEPROM;
+    const TDbgEEPROM& eb = b.EEPROM;
+    ASSERT_EQ(ea.WriteCountdown, eb.WriteCountdown) << where;
+    ASSERT_EQ(ea.MWECountdown, eb.MWECountdown) << where;
+    ASSERT_EQ(a.WDT.Elapsed, b.WDT.Elapsed) << where;
+    ASSERT_EQ(a.WDT.ChangeWindow, b.WDT.ChangeWindow) << where;
+    const TDbgSPI& sa = a.SPI;
+    const TDbgSPI& sb = b.SPI;
+    ASSERT_EQ(sa.ClockCount, sb.ClockCount) << where;
+    ASSERT_EQ(sa.BitCount, sb.BitCount) << where;
+    ASSERT_EQ(sa.ReceiveShift, sb.ReceiveShift) << where;
+    ASSERT_EQ(sa.TransmitShift, sb.TransmitShift) << where;
+    ASSERT_EQ(sa.Idle, sb.Idle) << where;
+    ASSERT_EQ(sa.SPIFSeen, sb.SPIFSeen) << where;
+    ASSERT_EQ(sa.WCOLSeen, sb.WCOLSeen) << where;
+    ASSERT_EQ(sa.PreviousSCK, sb.PreviousSCK) << where;
+    for (size_t i = 0; i < a.USARTs.USARTs.size(); ++i)
+        ASSERT_EQ(USARTState(*a.USARTs.USARTs[i]), USARTState(*b.USARTs.USARTs[i])) << where << " USART " << i;
     const TDbgADC& da = a.ADC;
     const TDbgADC& db = b.ADC;
     ASSERT_EQ(std::tie(da.PrescalerCount, da.Holding, da.Converting, da.Sample, da.FirstConversion, da.HoldEnd,
@@ -118,12 +256,52 @@ inline void ExpectSameAnalogModels(const TDbgPeripherals& a, const TDbgPeriphera
     ASSERT_EQ(a.AC.Current, b.AC.Current) << where;
     ASSERT_EQ(a.AC.Previous, b.AC.Previous) << where;
     for (size_t i = 0; i < a.ProcessTime.Stopwatches.size(); ++i) {
-        const TStopwatch& sa = a.ProcessTime.Stopwatches[i];
-        const TStopwatch& sb = b.ProcessTime.Stopwatches[i];
-        ASSERT_EQ(std::tie(sa.Cycles, sa.Reached, sa.ShowStop, sa.ClearPending),
-                  std::tie(sb.Cycles, sb.Reached, sb.ShowStop, sb.ClearPending))
+        const TStopwatch& wa = a.ProcessTime.Stopwatches[i];
+        const TStopwatch& wb = b.ProcessTime.Stopwatches[i];
+        ASSERT_EQ(std::tie(wa.Cycles, wa.Reached, wa.ShowStop, wa.ClearPending),
+                  std::tie(wb.Cycles, wb.Reached, wb.ShowStop, wb.ClearPending))
             << where << " stopwatch " << i;
     }
+}
+
+// Counts every call a view gets.
+struct TCountingView : TDbgView {
+    int Calls = 0;
+    void UpdateView() override { ++Calls; }
+    void EnableControls(bool) override { ++Calls; }
+};
+
+// The fast path against the reference, instruction by instruction, with edit(step, bench)
+// making the user's edits on both alike between steps: the same data space, pins and model
+// states. A view in every slot is called by the edits' refreshes, never by a step. Runs
+// to the program's end or for maxSteps steps; gives the steps.
+template <class Edit>
+size_t Lockstep(const TChipProgram& c, const TAvrProgram& program, Edit edit, size_t maxSteps = 200000) {
+    TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
+    std::vector<TCountingView> views(static_cast<size_t>(TDbgSlot::Count));
+    for (size_t s = 0; s < views.size(); ++s) fast.Debug->Attach(static_cast<TDbgSlot>(s), views[s]);
+    size_t steps = 0;
+    while (reference.Debug->CPU().PC != program.StopWord && !reference.Debug->StoppedByError && steps < maxSteps) {
+        edit(static_cast<int>(steps), fast);
+        edit(static_cast<int>(steps), reference);
+        int calls = 0;
+        for (const TCountingView& view : views) calls -= view.Calls;
+        fast.Debug->InstructionStep();
+        reference.Debug->InstructionStep();
+        for (const TCountingView& view : views) calls += view.Calls;
+        EXPECT_EQ(calls, 0);
+        ++steps;
+        const std::string where = "step " + std::to_string(steps);
+        EXPECT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
+        EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
+        EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
+        EXPECT_EQ(fast.Debug->CyclesFromStart(), reference.Debug->CyclesFromStart()) << where;
+        ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
+        if (::testing::Test::HasFailure()) return steps;
+    }
+    EXPECT_FALSE(reference.Debug->StoppedByError) << reference.Debug->ErrorText;
+    EXPECT_EQ(fast.Debug->Instructions, reference.Debug->Instructions);
+    return steps;
 }
 
 } // namespace zk::test

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <avr_adc.h>
-#include <sim_avr.h>
+#include <avr_eeprom.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AvrPrograms.h"
+#include "SimavrMachine.h"
 #include "tests/support/TestFiles.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
@@ -31,6 +32,7 @@ struct TEndState {
     uint16_t SP = 0;
     std::vector<uint8_t> Registers;
     std::vector<uint8_t> Result;
+    std::vector<uint8_t> EEPROM;
 };
 
 // Our simulator with every peripheral model bound, as zentrik-sim runs it.
@@ -51,31 +53,18 @@ TEndState RunOurs(const test::TAvrProgram& program, const std::string& chipName 
     debug.Run();
     EXPECT_FALSE(debug.StoppedByError) << debug.ErrorText;
     TDbgCPU& cpu = debug.CPU();
-    TEndState s{cpu.PC, cpu.Cycles, cpu.GetSREG(), cpu.GetSP(), {}, {}};
+    TEndState s{cpu.PC, cpu.Cycles, cpu.GetSREG(), cpu.GetSP(), {}, {}, {}};
     s.Registers.assign(chip.SRAM.Values.begin(), chip.SRAM.Values.begin() + 32);
     s.Result.assign(chip.SRAM.Values.begin() + program.Result, chip.SRAM.Values.begin() + program.Result + resultBytes);
+    s.EEPROM = chip.EEPROM.Values;
     return s;
 }
 
+// setup(avr) runs before the first instruction.
 TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega128",
                     const std::string& chipName = "ATMega128", const std::function<void(avr_t*)>& setup = {}) {
-    // Our loader reads the image; libsimavr gets its bytes.
-    TChip loaded;
-    test::LoadTestChip(loaded, program.Hex, chipName);
-    const TWComponents& chip = loaded.Model;
-    std::vector<uint8_t> flash;
-    for (int32_t w = 0; w <= chip.Pgm.Highest; ++w) {
-        flash.push_back(chip.Pgm.Words[w] & 0xFF);
-        flash.push_back(chip.Pgm.Words[w] >> 8);
-    }
-    avr_t* avr = avr_make_mcu_by_name(mcu);
-    EXPECT_NE(avr, nullptr);
+    avr_t* avr = test::MakeSimavr(program, mcu, chipName);
     if (!avr) return {};
-    avr->log = LOG_NONE;
-    avr_init(avr);
-    avr->frequency = 4000000;                          // its timers need a clock
-    avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // no waiting in real time
-    avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
     if (setup) setup(avr);
     uint64_t guard = 0;
     while (avr->pc != program.StopWord * 2 && ++guard < 100000000) {
@@ -86,9 +75,12 @@ TEndState RunSimavr(const test::TAvrProgram& program, const char* mcu = "atmega1
     s.PC = avr->pc / 2;
     s.Cycles = avr->cycle;
     for (int i = 0; i < 8; ++i) s.SREG |= (avr->sreg[i] ? 1 : 0) << i;
-    s.SP = avr->data[0x5D] | (chip.SRAM.SRAMSize > 0x5E ? avr->data[0x5E] << 8 : 0);
+    s.SP = avr->data[0x5D] | (avr->ramend > 0x5E ? avr->data[0x5E] << 8 : 0);
     s.Registers.assign(avr->data, avr->data + 32);
     s.Result.assign(avr->data + program.Result, avr->data + program.Result + resultBytes);
+    s.EEPROM.resize(avr->e2end + 1);
+    avr_eeprom_desc_t eeprom{s.EEPROM.data(), 0, static_cast<uint32_t>(s.EEPROM.size())};
+    avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &eeprom);   // its result is -1 even when it copied
     avr_terminate(avr);
     return s;
 }
@@ -286,6 +278,10 @@ TEST(ZentrikSim, StopsAtTheCycleLimitAndOnErrors) {
 
     EXPECT_EQ(Driver("--chip ATMega128").Status, 1);
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 12x").Status, 1);
+    for (const char* range : {"0:1000", "ff", "20:10", "0:fg"})   // the EEPROM ends at fff
+        EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --dump-eeprom " + range).Status, 1) << range;
+    EXPECT_EQ(Line(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 0 --dump-eeprom ffe:fff").Output, "eeprom"),
+              "ff ff");
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + (folder / "missing.hex").string()).Status, 1);
 }
 
@@ -417,6 +413,71 @@ TEST(ZentrikSim, UnknownOrDamagedChipGivesOneErrorLine) {
         EXPECT_NE(run.Output.find(c.Names), std::string::npos) << run.Output;
         EXPECT_NE(run.Output.find(c.Reason), std::string::npos) << run.Output;
     }
+}
+
+// ---- EEPROM and watchdog against libsimavr ------------------------------------------------
+
+std::string HexBytes(const std::vector<uint8_t>& bytes, size_t first, size_t last) {
+    std::string text;
+    char byte[4];
+    for (size_t a = first; a <= last; ++a) {
+        std::snprintf(byte, sizeof byte, a == first ? "%02x" : " %02x", bytes[a]);
+        text += byte;
+    }
+    return text;
+}
+
+// libsimavr writes a byte at once, we after the write time: the contents agree, not the
+// timing. zentrik-sim's dump shows the same bytes.
+TEST(EEPROMAgainstSimavr, LibcBlockRoutinesLeaveTheSameContents) {
+    for (const TTimerChip& c : timerChips) {
+        SCOPED_TRACE(c.Chip);
+        const test::TAvrProgram program = test::BuildAvrProgram("eeprom.c", c.Mcu);
+        const TEndState ours = RunOurs(program, c.Chip);
+        const TEndState theirs = RunSimavr(program, c.Simavr, c.Chip);
+        ASSERT_EQ(ours.PC, program.StopWord);
+        ASSERT_EQ(theirs.PC, program.StopWord);
+        EXPECT_EQ(ours.EEPROM, theirs.EEPROM);
+        EXPECT_EQ(std::vector<uint8_t>(ours.Result.begin(), ours.Result.begin() + 18),
+                  std::vector<uint8_t>(theirs.Result.begin(), theirs.Result.begin() + 18));
+        EXPECT_EQ(HexBytes(theirs.EEPROM, 0x10, 0x13), "00 11 22 33");
+        const size_t end = theirs.EEPROM.size() - 1;
+        char range[32];
+        std::snprintf(range, sizeof range, "10:%zx", end);
+        const test::TCommandRun run = Driver(std::string("--chip ") + c.Chip + " --hex " + program.Hex +
+                                             " --stop-at " + std::to_string(program.StopWord) + " --dump-eeprom " + range);
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        EXPECT_EQ(Line(run.Output, "eeprom"), HexBytes(theirs.EEPROM, 0x10, end));
+    }
+}
+
+// libsimavr models its own watchdog oscillator: only the resets and WDRF are compared. The
+// program counts a reset only when it finds WDRF set.
+TEST(WatchdogAgainstSimavr, ProgramSeesResetsWithWDRF) {
+    const test::TAvrProgram program = test::BuildAvrProgram("watchdog.c");
+    avr_t* avr = test::MakeSimavr(program, "atmega128", "ATMega128");
+    ASSERT_NE(avr, nullptr);
+    for (uint64_t guard = 0; avr->data[program.Result] < 2 && guard < 20000000; ++guard) {
+        const int state = avr_run(avr);
+        if (state == cpu_Done || state == cpu_Crashed) break;
+    }
+    EXPECT_EQ(avr->data[program.Result], 2);
+    avr_terminate(avr);
+}
+
+// A program the watchdog resets over and over ends at the cycle limit, counted from the
+// start: the cycles printed are those since the last reset.
+TEST(ZentrikSim, CycleLimitEndsAWatchdogResetLoop) {
+    const test::TAvrProgram program = test::BuildAvrProgram("watchdog.c");
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    TChip chip;
+    test::LoadTestChip(chip, {}, "ATMega128");
+    const int64_t timeout = TCustomWDT::TimeoutCycles(chip.Components.CPU, 0);
+    const test::TCommandRun run =
+        Driver("--chip ATMega128 --hex " + program.Hex + " --max-cycles " + std::to_string(3 * timeout + 1000));
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_LT(std::stoll(Line(run.Output, "cycles")), timeout);
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PeripheralBench.h"
+
+namespace zk {
+namespace {
+
+using test::TBench;
+
+class EEPROM : public test::PathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, EEPROM, ::testing::Values(true, false), test::PathName);
+
+// The program's own accesses, through the hooks.
+void Write(TBench& b, const char* name, uint8_t value) { b.Debug->CPU().WriteData(b.Address(name), value); }
+
+TEST_P(EEPROM, ReadHaltsTheCPUTwoCyclesWhileTheTimersCount) {
+    TBench b("ATMega128", GetParam());
+    b.Chip.EEPROM.Values[0x105] = 0x77;
+    b.Set("TCCR0", 1);   // counts every cycle
+    b.RunTo(10);
+    Write(b, "EEARH", 0x01);
+    Write(b, "EEARL", 0x05);
+    Write(b, "EECR", 1);   // EERE
+    const uint8_t count = b.Get("TCNT0");
+    b.Debug->InstructionStep();   // the NOP after the read
+    EXPECT_EQ(b.Get("EEDR"), 0x77);
+    EXPECT_FALSE(b.GetBit("EERE"));
+    EXPECT_EQ(b.Cycles(), 13u);
+    EXPECT_EQ(b.Get("TCNT0"), count + 3);
+}
+
+TEST_P(EEPROM, WriteLandsAfterCyclesForWriteAtTheAddressOfThatMoment) {
+    TBench b("ATMega128", GetParam());
+    EXPECT_EQ(b.Models->EEPROM.CyclesForWrite, 4000);
+    b.RunTo(10);
+    Write(b, "EEARL", 0x20);
+    Write(b, "EEDR", 0x11);
+    Write(b, "EECR", 1 << 2);           // EEMWE
+    b.RunTo(12);
+    Write(b, "EECR", (1 << 2) | (1 << 1));   // EEWE within the four cycles
+    b.RunTo(3000);
+    EXPECT_TRUE(b.GetBit("EEWE"));
+    Write(b, "EEARL", 0x21);   // the address and data of the last cycle count
+    Write(b, "EEDR", 0x22);
+    b.RunTo(12 + 3999);
+    EXPECT_TRUE(b.GetBit("EEWE"));
+    EXPECT_EQ(b.Chip.EEPROM.Values[0x21], 0xFF);
+    b.RunTo(12 + 4000);
+    EXPECT_FALSE(b.GetBit("EEWE"));
+    EXPECT_EQ(b.Chip.EEPROM.Values[0x21], 0x22);
+    EXPECT_EQ(b.Chip.EEPROM.Values[0x20], 0xFF);
+    EXPECT_EQ(b.Chip.EEPROM.LastWritten, 0x21);
+}
+
+TEST_P(EEPROM, WriteEnableAfterTheMasterWindowIsIgnored) {
+    TBench b("ATMega128", GetParam());
+    b.RunTo(10);
+    Write(b, "EEDR", 0x11);
+    Write(b, "EECR", 1 << 2);   // EEMWE
+    b.RunTo(14);
+    EXPECT_FALSE(b.GetBit("EEMWE"));
+    Write(b, "EECR", 1 << 1);   // EEWE alone, too late
+    b.RunTo(15);
+    EXPECT_FALSE(b.GetBit("EEWE"));
+    b.RunTo(5000);
+    EXPECT_EQ(b.Chip.EEPROM.Values[0], 0xFF);
+}
+
+// The address bits beyond the EEPROM drop, as the chip ignores them; the user may set
+// EEAR to anything in the window.
+TEST_P(EEPROM, AddressBeyondTheEEPROMWrapsAround) {
+    TBench b("ATMega163", GetParam());   // 512 bytes
+    b.Models->EEPROM.SetCyclesForWrite(10);
+    b.Chip.EEPROM.Values[3] = 0x3C;
+    b.RunTo(5);
+    b.Set("EEARH", 0xFE);
+    b.Set("EEARL", 0x03);
+    Write(b, "EECR", 1);
+    b.RunTo(8);
+    EXPECT_EQ(b.Get("EEDR"), 0x3C);
+    Write(b, "EEDR", 0xA7);
+    Write(b, "EECR", 1 << 2);
+    Write(b, "EECR", (1 << 2) | (1 << 1));
+    b.RunTo(30);
+    EXPECT_EQ(b.Chip.EEPROM.Values[3], 0xA7);
+    b.Models->EEPROM.SetCyclesForWrite(0);
+    EXPECT_EQ(b.Models->EEPROM.CyclesForWrite, 1);
+}
+
+// avr-libc's block routines write and read back on all three chips.
+TEST(EEPROMPrograms, LibcBlockRoutinesOnEveryChip) {
+    test::ForEachChip("eeprom.c", [](const test::TChipProgram& c, const test::TAvrProgram& program) {
+        for (bool fast : {true, false}) {
+            SCOPED_TRACE(fast ? "fast" : "reference");
+            TBench b(c.Chip, fast, program.Hex);
+            test::RunToEnd(b, program);
+            const std::vector<uint8_t>& eeprom = b.Chip.EEPROM.Values;
+            const std::vector<uint8_t> pattern = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                                  0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x5A};
+            EXPECT_EQ(std::vector<uint8_t>(eeprom.begin() + 0x10, eeprom.begin() + 0x20), pattern);
+            EXPECT_EQ(eeprom.back(), 0xC3);
+            const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
+            EXPECT_EQ(std::vector<uint8_t>(result, result + 16), pattern);
+            EXPECT_EQ(result[16], 0xC3);
+            EXPECT_EQ(result[17], 0xFF);
+            // Seventeen writes of 4000 cycles each, one after the other.
+            EXPECT_GT(b.Cycles(), 17u * 4000u);
+        }
+    });
+}
+
+TEST(EEPROMLockstep, LibcBlockRoutinesOnEveryChip) {
+    test::ForEachChip("eeprom.c", [](const test::TChipProgram& c, const test::TAvrProgram& program) {
+        test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step == 2000) b.Models->EEPROM.SetCyclesForWrite(1500);   // the user's edit
+        });
+    });
+}
+
+} // namespace
+} // namespace zk

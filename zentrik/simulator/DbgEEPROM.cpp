@@ -1,0 +1,74 @@
+#include "DbgEEPROM.h"
+
+namespace zk {
+
+void TDbgEEPROM::Bind(std::vector<std::string>&) {
+    const TCustomEEPROM& d = Descriptor();
+    Active = d.Present && d.EEDR.Present() && chip_.Model.EEPROM.EEPROMSize > 0;
+}
+
+void TDbgEEPROM::ResetState() {
+    WriteCountdown = 0;
+    MWECountdown = 0;
+    chip_.Model.EEPROM.LastWritten = -1;
+}
+
+int32_t TDbgEEPROM::Address() const {
+    const TCustomEEPROM& d = Descriptor();
+    const std::vector<uint8_t>& data = chip_.Model.SRAM.Values;
+    int32_t address = data[d.EEARL.Address];
+    if (d.AddressWidth == 2 && d.EEARH.Present()) address += 256 * data[d.EEARH.Address];
+    // The EEPROM ignores the address bits it does not implement.
+    return address % chip_.Model.EEPROM.EEPROMSize;
+}
+
+bool TDbgEEPROM::Tick() {
+    if (!Active) return false;
+    const TCustomEEPROM& d = Descriptor();
+    TWComponents& model = chip_.Model;
+    uint8_t& eedr = model.SRAM.Values[d.EEDR.Address];
+    if (Bit(d.EERE)) {
+        model.SetIOBit(d.EERE, false);
+        cpu_.Stall += kReadStall;
+        eedr = model.EEPROM.Values[Address()];
+    }
+    if (d.EEMWE >= 0) {
+        if (Bit(d.EEMWE)) {
+            if (MWECountdown == 0) MWECountdown = kMWECycles;
+            if (--MWECountdown == 0) model.SetIOBit(d.EEMWE, false);
+        } else {
+            MWECountdown = 0;
+            // A write cannot start without EEMWE.
+            if (WriteCountdown == 0) model.SetIOBit(d.EEWE, false);
+        }
+    }
+    if (Bit(d.EEWE)) {
+        if (WriteCountdown == 0) WriteCountdown = CyclesForWrite;
+        if (--WriteCountdown == 0) {
+            model.SetIOBit(d.EEWE, false);
+            const int32_t address = Address();
+            model.EEPROM.LastWritten = address;
+            model.EEPROM.Values[address] = eedr;
+        }
+    } else {
+        WriteCountdown = 0;
+    }
+    return false;
+}
+
+// Only a write under way with nothing else pending passes cycles quietly: its countdown
+// runs to the cycle that lands the byte.
+uint64_t TDbgEEPROM::NextEvent() const {
+    if (!Active) return kNoEvent;
+    const TCustomEEPROM& d = Descriptor();
+    const bool mwe = d.EEMWE >= 0 && Bit(d.EEMWE);
+    if (Bit(d.EERE) || mwe || MWECountdown != 0) return Time + 1;
+    if (!Bit(d.EEWE)) return WriteCountdown != 0 ? Time + 1 : kNoEvent;
+    return WriteCountdown > 1 ? Time + static_cast<uint64_t>(WriteCountdown) : Time + 1;
+}
+
+void TDbgEEPROM::Skip(uint64_t cycles) {
+    if (WriteCountdown > 0) WriteCountdown -= static_cast<int32_t>(cycles);
+}
+
+} // namespace zk
