@@ -30,10 +30,8 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     avrWindows_ = std::make_unique<TAVRWindows>(*window_, chip_, *family_);
     family_->BindWindows(avrWindows_.get());
     TProjectOptionsForm& options = avrWindows_->ProjectOptions();
-    // The chip stays while a simulation holds it.
-    options.CanChangeChip = [this] {
-        return controller_->Mode != TController::kSimulating && controller_->Mode != TController::kMonitor;
-    };
+    // The chip stays while a simulation holds it; the compile that starts a run may still ask for one.
+    options.CanChangeChip = [this] { return !tools_.State().DebugLayout; };
     options.MarkChanged = [this] {
         if (controller_->IsOpen()) db_.SetChanged(true);
     };

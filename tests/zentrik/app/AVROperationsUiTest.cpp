@@ -519,10 +519,18 @@ TEST_F(AVROperationsUi, ApplyWithoutAChipStaysOpenAndTheListRestsDuringASimulati
         [](TProjectOptionsForm& options) { EXPECT_TRUE(options.ShowChipPage().Cancelled); });
     EXPECT_TRUE(stayed);
 
+    // F9 without a chip: the compile that starts the run asks for one, and it can be chosen.
+    WithOptions(
+        [](TProjectOptionsForm& options) { EXPECT_TRUE(options.ChipList().isEnabled()); },
+        [this](TProjectOptionsForm&) { QTest::keyClick(window_, Qt::Key_F9); });
+    EXPECT_EQ(Controller().Mode, TController::kEditing) << "no chip, no run";
+
+    app_->Tools().ShowDebugLayout();
     Controller().Mode = TController::kSimulating;
     WithOptions([](TProjectOptionsForm& options) { EXPECT_FALSE(options.ChipList().isEnabled()); },
                 [this](TProjectOptionsForm&) { window_->Action(C::ProjectOptionsMenu)->trigger(); });
     Controller().Mode = TController::kEditing;
+    app_->Tools().ShowEditLayout();
 }
 
 TEST_F(AVROperationsUi, TheEEPictureShowsTheChosenSequence) {
