@@ -99,6 +99,13 @@ void TEditor::LoadCursor(uint32_t offset) {
     loadedLink_ = edit_.Link;
 }
 
+void TEditor::ReloadCursor() {
+    const int caret = estr_.Caret();
+    LoadCursor(edit_.Offset);
+    LoadEdit(false);
+    estr_.SetCaret(caret);
+}
+
 void TEditor::BuildMarks() {
     cursorMarks_ = baseMarks_;
     if (edit_.Flags & ObjFlag::StopPoint) cursorMarks_ |= MarkBit::StopPoint | MarkBit::StopColor;
@@ -970,12 +977,9 @@ void TEditor::MoveSelection(int dx, int dy) {
     const TCellDelta moved = selector_.Move(dx, dy);
     if (!whole) web_.Update();
     if (moved.Columns != 0 || moved.Rows != 0) MarkChanged();
-    if (selector_.Contains(edit_.Offset)) {
-        const int caret = estr_.Caret();
-        LoadCursor(edit_.Offset);
-        LoadEdit(false);
-        estr_.SetCaret(caret);
-    }
+    // Outside the selection too: the web may have dragged the cursor's vertex or re-routed
+    // its arrow, and a stale cursor object would write the old record back.
+    ReloadCursor();
     host_.Invalidate();
 }
 
@@ -1033,10 +1037,7 @@ void TEditor::EnableDisable() {
     CommitEdit(false);
     PushUndo(UndoStep::Unnamed);
     selector_.EnableDisable(edit_.Offset);
-    const int caret = estr_.Caret();
-    LoadCursor(edit_.Offset);
-    LoadEdit(false);
-    estr_.SetCaret(caret);
+    ReloadCursor();
     MarkChanged();
     host_.Invalidate();
 }

@@ -211,6 +211,8 @@ private:
     void ClearSelections();
     // The cursor object from the record at Offset (kept inside the page).
     void LoadCursor(uint32_t offset);
+    // The cursor object read again from its record, the caret kept.
+    void ReloadCursor();
     void GoTo(uint32_t (TEditor::*where)() const);
     uint32_t PreviousChainHead() const;
     uint32_t NextChainHead() const;

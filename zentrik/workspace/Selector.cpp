@@ -105,6 +105,18 @@ bool TSelector::SnapBackward(TSelRange& range, uint32_t& newOffset, uint32_t old
     return true;
 }
 
+// A range that the cursor left behind grows from its far end, past any chain head on the
+// way; a fragment holding a head after its first record would mix chains (or a chain and
+// a text block), so such a range takes whole chains. The cursor goes to the end it grew.
+bool TSelector::SnapOverHead(TSelRange& range, uint32_t& newOffset) {
+    if (HeadsIn(records_, records_.OffsetAfter(range.First), End(range)).empty()) return false;
+    const bool atLast = newOffset >= range.Last;
+    range.First = records_.ChainStart(range.First);
+    range.Last = records_.ChainEnd(range.Last);
+    newOffset = atLast ? range.Last : range.First;
+    return true;
+}
+
 bool TSelector::ExtendTo(uint32_t& newOffset, uint32_t oldOffset) {
     uint32_t& n = newOffset;
     if (n == oldOffset) return false;
@@ -132,7 +144,7 @@ bool TSelector::ExtendTo(uint32_t& newOffset, uint32_t oldOffset) {
             if (wholeChains_) n = records_.ChainEnd(n);
             range.Last = n;
         }
-        if (!wholeChains_) snapped = SnapForward(range, n, oldOffset);
+        if (!wholeChains_) snapped = SnapForward(range, n, oldOffset) || SnapOverHead(range, n);
     } else {
         if (n == range.Last) {
             ClearRanges();
@@ -148,7 +160,7 @@ bool TSelector::ExtendTo(uint32_t& newOffset, uint32_t oldOffset) {
             if (wholeChains_) n = records_.ChainStart(n);
             range.First = n;
         }
-        if (!wholeChains_) snapped = SnapBackward(range, n, oldOffset);
+        if (!wholeChains_) snapped = SnapBackward(range, n, oldOffset) || SnapOverHead(range, n);
     }
     const bool whole = wholeChains_ || snapped;
     wholeChains_ = whole;

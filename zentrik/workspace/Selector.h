@@ -142,6 +142,7 @@ private:
     // Tries the snap to whole chains of a selection just made or changed.
     bool SnapForward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
     bool SnapBackward(TSelRange& range, uint32_t& newOffset, uint32_t oldOffset);
+    bool SnapOverHead(TSelRange& range, uint32_t& newOffset);
     bool IsRecordStart(uint32_t offset) const;
     // Of Ranges, those whose ends are records of the page, joined where they overlap; for a
     // deletion also where they touch, and a range at offset 0 starts at the next record

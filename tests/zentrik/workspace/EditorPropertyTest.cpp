@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -65,28 +66,45 @@ protected:
         return objects;
     }
 
-    // By link name of branches whose target exists: how many, and whether all end on it.
+    // By link name of branches whose target exists: how many, whether all end on it, and
+    // whether that can be judged. It cannot for a name that is empty or held by two
+    // targets, for a target on a cell another target shares (the web takes the first one
+    // there), nor for an arrow whose target lies beyond a move of 127 cells.
     struct TOnTarget {
         int Count = 0;
         bool On = true;
+        bool Judged = true;
     };
     std::map<std::string, TOnTarget> BranchesOnTargets() {
-        std::map<std::string, std::pair<int, int>> targets;
-        std::vector<std::tuple<std::string, int, int>> ends;
+        using TCell = std::pair<int, int>;
+        std::map<std::string, std::vector<TCell>> targets;
+        std::map<TCell, int> targetsOnCell;
+        struct TEnd {
+            std::string Link;
+            TCell Start, End;
+        };
+        std::vector<TEnd> ends;
         TPObj r(db.CurrentPageVar());
         r.Decode();
         do {
-            if (r.Kind() == ObjKind::Vertex || r.Kind() == ObjKind::Label) targets[r.Text()] = {r.Column(), r.Row()};
+            if (r.Kind() == ObjKind::Vertex || r.Kind() == ObjKind::Label) {
+                targets[r.Text()].push_back({r.Column(), r.Row()});
+                ++targetsOnCell[{r.Column(), r.Row()}];
+            }
             if (r.Kind() == ObjKind::Jump || r.Kind() == ObjKind::Condition)
-                ends.emplace_back(r.Link(), r.EndColumn(), r.ExtentRow());
+                ends.push_back({r.Link(), {r.Column(), r.Row()}, {r.EndColumn(), r.ExtentRow()}});
         } while (r.NextObject());
         std::map<std::string, TOnTarget> on;
-        for (const auto& [link, column, row] : ends) {
-            auto t = targets.find(link);
+        for (const TEnd& end : ends) {
+            auto t = targets.find(end.Link);
             if (t == targets.end()) continue;
-            TOnTarget& branches = on[link];
+            const TCell cell = t->second.front();
+            TOnTarget& branches = on[end.Link];
             ++branches.Count;
-            branches.On = branches.On && t->second == std::make_pair(column, row);
+            branches.On = branches.On && cell == end.End;
+            branches.Judged = branches.Judged && !end.Link.empty() && t->second.size() == 1 &&
+                              targetsOnCell[cell] == 1 && std::abs(cell.first - end.Start.first) <= 127 &&
+                              std::abs(cell.second - end.Start.second) <= 127;
         }
         return on;
     }
@@ -198,7 +216,8 @@ TEST_F(EditorProperty, RandomCommandsKeepThePageSoundAndUndoToTheStart) {
             // Pasted copies of a branch are new arrows: those names are not judged.
             for (const auto& [link, after] : BranchesOnTargets()) {
                 const auto was = before.find(link);
-                if (was != before.end() && was->second.On && after.Count <= was->second.Count) {
+                if (was != before.end() && was->second.Judged && was->second.On && after.Judged &&
+                    after.Count <= was->second.Count) {
                     EXPECT_TRUE(after.On) << trail << " left " << link;
                 }
             }

@@ -536,6 +536,21 @@ TEST_F(EditorModel, AnArrowFollowsItsTargetWhenRowsAreInserted) {
     EXPECT_EQ(Page(), (Lines{"V 4,0 a", "J 4,1 ->b [0,4] s1", "V 4,5 b", "F 4,6 x"}));
 }
 
+// Moving a selection drags the target vertex of its chain's arrow; with the cursor on that
+// vertex, the next command must not write the vertex back where it stood.
+TEST_F(EditorModel, AVertexDraggedUnderTheCursorStaysWhereTheWebPutIt) {
+    Open({SampleObject('V', 4, 0, "a"), SampleObject('F', 0, 0, "x"), SampleObject('F', 0, 0, "y"),
+          SampleObject('C', 0, 0, "c", 1, "b", {3, 5, -3}), SampleObject('V', 4, 8, "b"), SampleObject('F', 0, 0, "z")},
+         1);
+    editor.ShiftDownKey();
+    editor.ChainDown();
+    ASSERT_EQ(CursorIndex(), 4);
+    editor.MoveSelection(0, 1);
+    EXPECT_EQ(editor.CursorObject().Row, 9);
+    editor.Cut();
+    EXPECT_EQ(Page(), (Lines{"V 4,1 a", "C 4,2 c ->b [3,5,-3] s1", "V 4,7 b", "F 4,8 z"}));
+}
+
 struct TMarksCase {
     const char* Name;
     int Previous, Execution;  // record indices, -1: none

@@ -134,6 +134,30 @@ TEST_F(SelectorModel, ExtendToTable) {
     EXPECT_FALSE(selector.ExtendTo(same, offsets[2]));
 }
 
+// The cursor can leave a range behind (a move selects the cursor's record, then Down goes
+// on); Shift then grows the range from its far end over the records between.
+TEST_F(SelectorModel, ARangeLeftBehindTakesWholeChainsWhenItGrowsOverAHead) {
+    struct {
+        const char* Name;
+        int Kept, From, To;
+        std::vector<std::pair<int, int>> Ranges;
+        int Cursor;
+    } const cases[] = {
+        {"a field grown down into a text block", 1, 4, 5, {{0, 5}}, 5},
+        {"a field grown back over a text head", 7, 4, 3, {{3, 7}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        selector.ClearRanges();
+        Select(c.Kept, c.Kept);
+        uint32_t cursor = offsets[static_cast<size_t>(c.To)];
+        EXPECT_TRUE(selector.ExtendTo(cursor, offsets[static_cast<size_t>(c.From)]));
+        EXPECT_EQ(Ranges(), c.Ranges);
+        EXPECT_TRUE(selector.WholeChains());
+        EXPECT_EQ(Index(cursor), c.Cursor);
+    }
+}
+
 TEST_F(SelectorModel, RangesStaySortedAndMarkTheirRecords) {
     selector.AddRange(offsets[4], offsets[5]);
     selector.AddRange(offsets[1], offsets[2]);
