@@ -196,7 +196,7 @@ Bytes WithoutLinkNumbers(Bytes bytes) {
 }
 
 TEST_F(EditorProperty, RandomCommandsKeepThePageSoundAndUndoToTheStart) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         random.seed(seed);
         host.SetMode(0);
