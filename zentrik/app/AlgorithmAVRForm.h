@@ -102,8 +102,6 @@ public:
     TEEMacroOptions& EEMacroOptions() { return eeOptions_; }
     TDebug& Debug() { return debug_; }
     TCompiler& Compiler() { return compiler_; }
-    // The end of the variables of the last build, for the processor window.
-    int32_t StackLimit() const { return stackLimit_; }
     // The message pump runs at most this often during a run.
     std::chrono::milliseconds PumpInterval{15};
 
@@ -121,7 +119,8 @@ private:
         void Progress(int percent) override { form_.windows_->CompilingProgress(percent); }
         bool SelectChip() override { return form_.CheckChipDefined(); }
         void ShowErrorObject(const TCompileErrorPlace& place) override;
-        void SetStackLimit(int32_t address) override { form_.stackLimit_ = address; }
+        // Every build sets the processor window's stack limit; an edit there holds until the next.
+        void SetStackLimit(int32_t address) override { form_.debug_.CPU().SPLimit = static_cast<uint32_t>(address); }
 
     private:
         TAlgorithmAVRForm& form_;
@@ -165,7 +164,6 @@ private:
     TDebugHost debugHost_;
     TDebug debug_;
     TEEMacroOptions eeOptions_;
-    int32_t stackLimit_ = 0;
     std::vector<TParticipant> participants_;
     std::function<TDbgView*(TDbgSlot)> views_;
     std::function<void()> clearSymbols_;
