@@ -5,6 +5,11 @@
 
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/chip/CustomSetter.h"
+#include "zentrik/simulator/ui/CustomDbgMapForm.h"
+#include "zentrik/simulator/ui/DbgAllInterruptsForm.h"
+#include "zentrik/simulator/ui/DbgProcessorForm.h"
+#include "zentrik/simulator/ui/DbgWorkingRegistersForm.h"
+#include "zentrik/simulator/ui/IntegerLabel.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/ui/CompilingForm.h"
@@ -119,10 +124,12 @@ protected:
         return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik"));
     }
 
-    // A project of a first page and, when given, a second, for Chip; the app opens it.
-    void Open(const test::TTestPage& main, const test::TTestPage& second = {}, const std::string& chip = "ATMega163") {
+    // A project of a first page and, when given, a second, for Chip, with further Sections of
+    // the desktop file; the app opens it.
+    void Open(const test::TTestPage& main, const test::TTestPage& second = {}, const std::string& chip = "ATMega163",
+              const std::string& sections = {}) {
         test::WritePage(project_, "main.alp", main);
-        std::string desktop = "[Chip]\r\nType=" + chip + "\r\n";
+        std::string desktop = "[Chip]\r\nType=" + chip + "\r\n" + sections;
         if (!second.empty()) {
             test::WritePage(project_, "second.alg", second);
             desktop += "[Pages]\r\nCount=2\r\nPage1=second.alg\r\n";
@@ -306,6 +313,64 @@ TEST_F(AVROperationsUi, RunStopsAtAStopPointWithTheDriversRegisters) {
         registers >> hex;
         if (r >= 16) {
             EXPECT_EQ(std::stoi(hex, nullptr, 16), cpu.Data(r)) << "r" << r;
+        }
+    }
+}
+
+// The debug windows come up at the first Start as the project file left them.
+TEST_F(AVROperationsUi, TheDebugWindowsOpenAtTheFirstStartAsTheProjectFileLeftThem) {
+    Open(kMain, {}, "ATMega163",
+         "[\\Processor]\r\nLeft=30\r\nTop=40\r\nShowed=1\r\nWindowMinimized=0\r\nPC code=2\r\n"
+         "[SRAM Map]\r\nLeft=50\r\nTop=60\r\nWidth=310\r\nHeight=210\r\nShowed=1\r\nData code=0\r\n"
+         "[\\Working Registers]\r\nShowed=0\r\n");
+    TDbgWindows& windows = app_->DebugWindows();
+    TDbgProcessorForm& processor = windows.Processor();
+    TCustomDbgMapForm& sram = windows.Map(TDbgSlot::SRAMMap);
+    EXPECT_FALSE(processor.isVisible()) << "not before the simulation starts";
+
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_EQ(Controller().Mode, TController::kSimulating) << window_->MessagePanel().Text().toStdString();
+    EXPECT_TRUE(processor.isVisible());
+    EXPECT_EQ(processor.pos(), QPoint(30, 40));
+    EXPECT_EQ(processor.PC->DisplayCode, 2);
+    EXPECT_TRUE(sram.isVisible());
+    EXPECT_EQ(sram.pos(), QPoint(50, 60));
+    EXPECT_EQ(sram.size(), QSize(310, 210));
+    EXPECT_EQ(sram.Map.DataCode, 0);
+    EXPECT_FALSE(windows.WorkingRegisters().isVisible());
+    EXPECT_FALSE(windows.AllInterrupts().isVisible());
+
+    // Debug > Close hides them; the next Start shows them again.
+    window_->Action(C::CloseDebugMenu)->trigger();
+    EXPECT_FALSE(processor.isVisible());
+    QTest::keyClick(window_, Qt::Key_F9);
+    EXPECT_TRUE(processor.isVisible());
+    EXPECT_TRUE(sram.isVisible());
+}
+
+// The compile gives the processor window the end of the variables as the stack limit: a
+// push with SP at the limit stops the run with the stack messages, one above it goes on.
+TEST_F(AVROperationsUi, TheCompiledStackLimitStopsAPushAtIt) {
+    for (const bool atLimit : {true, false}) {
+        SCOPED_TRACE(atLimit);
+        app_.reset();
+        editor_ = {};
+        Open({Vertex(), Field("$00->r16"), Field("r16->SPH"), Field(atLimit ? "$60->r16" : "$61->r16"),
+              Field("r16->SPL"), Field("r16->"), Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")});
+        QTest::keyClick(window_, Qt::Key_F9);
+        ASSERT_EQ(Controller().Mode, TController::kSimulating) << window_->MessagePanel().Text().toStdString();
+        EXPECT_EQ(Debug().CPU().SPLimit, 0x60u);
+        QTest::keyClick(window_, Qt::Key_F9);
+        const std::string error = "Stack pointer: 96, less then Stack limit: 96";
+        if (atLimit) {
+            EXPECT_TRUE(Debug().StoppedByError);
+            EXPECT_EQ(Debug().ErrorText, error);
+            EXPECT_EQ(CodePage::FromUtf8(window_->MessagePanel().Text().toStdString()), error);
+            EXPECT_EQ(Debug().CPU().GetSP(), 0x60);
+        } else {
+            EXPECT_FALSE(Debug().StoppedByError) << Debug().ErrorText;
+            EXPECT_EQ(Here(), (TStatement{Offsets(app_->DB().Page(0))[6], 1}));
+            EXPECT_EQ(Debug().CPU().GetSP(), 0x60);
         }
     }
 }
