@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Real-window smoke test, run under xvfb-run: Zentrik reopens the last project from its
-settings, gets a WM_DELETE_WINDOW from the window system, and exits 0 having written AutoLoad
-and the project's desktop file.
+settings, compiles it and opens the simulator with its processor window at F9; a
+WM_DELETE_WINDOW from the window system ends the simulation and a second one the program,
+which exits 0 having written AutoLoad and the project's desktop file.
 
 usage: zentrik_smoke.py ZENTRIK WRITE_PROJECT WORKDIR
 """
@@ -37,6 +38,19 @@ def main():
         window = wait_for_window(d, title, 30)
         if window is None:
             fail("no window titled " + title)
+        # Run with Simulator.
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=True)
+        subprocess.run(["xdotool", "key", "--window", str(window.id), "F9"], check=True)
+        if wait_for_window(d, "Processor", 30) is None:
+            fail("no processor window after Run with Simulator")
+        if not os.path.exists(os.path.join(project, "smoke.bin")):
+            fail("no program image")
+        request_close(d, window)
+        try:
+            process.wait(timeout=2)
+            fail("a close during the simulation ended the program")
+        except subprocess.TimeoutExpired:
+            pass
         request_close(d, window)
         code = process.wait(timeout=30)
     finally:
