@@ -350,7 +350,7 @@ std::filesystem::path TCompiler::ProjectFile(const std::string& name) const {
 bool TCompiler::CompileInclude() {
     if (cursor_.Flags() & ObjFlag::Disabled)
         return false;
-    scanner_.SetLine(cursor_.Text());
+    scanner_.SetLine(cursor_.TextView());
     if (!scanner_.MatchTextCI("Compile:"))
         return false;
     if (!scanner_.SkipBlanks())
@@ -401,12 +401,11 @@ void TCompiler::CompileObject() {
 
 void TCompiler::CompileOperation() {
     section_ = 'W';
-    line_ = cursor_.Text();
     if (IsEmptyLine() || CompileProgramData())
         return;
     if (cursor_.Flags() & ObjFlag::Macro) {
-        macro_.CompileMacroOperation(line_);
-    } else if (!cliche_.Emit(line_)) {
+        macro_.CompileMacroOperation(cursor_.TextView());
+    } else if (!cliche_.Emit(cursor_.TextView())) {
         scanner_.SetPosition(0);
         RaiseAt(kTemplateNotFound);
     }
@@ -501,7 +500,7 @@ void TCompiler::CompileCondition() {
 void TCompiler::CompileLabel() {
     section_ = 'W';
     TPgm& pgm = model_.Pgm;
-    scanner_.SetLine(cursor_.Text());
+    scanner_.SetLine(cursor_.TextView());
     if (scanner_.GetNumber()) {
         pgm.PC = static_cast<int32_t>(std::clamp<int64_t>(scanner_.Number(), 0, pgm.ProgramSize));
         scanner_.SkipBlanks();

@@ -168,7 +168,6 @@ private:
     // Program counter after each object of the first pass, to find phase errors.
     std::vector<int32_t> objectEnds_;
     std::size_t objectCounter_ = 0;
-    std::string line_;
     std::vector<uint8_t> dataBuffer_;   // the bytes of a data line
     std::string resultText_;
     TCompileErrorPlace lastError_;

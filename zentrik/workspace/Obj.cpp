@@ -23,18 +23,22 @@ uint32_t U32(std::span<const uint8_t> b, uint64_t at) {
     return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
 }
 
-// The zero-terminated text at At; it ends at the end of the bytes at the latest.
-std::string StringAt(std::span<const uint8_t> b, uint64_t at) {
+// The zero-terminated text at At, in place; it ends at the end of the bytes at the latest.
+std::string_view StringAt(std::span<const uint8_t> b, uint64_t at) {
     if (at >= b.size()) return {};
-    auto first = b.begin() + static_cast<std::ptrdiff_t>(at);
-    return std::string(first, std::find(first, b.end(), uint8_t{0}));
+    const auto* first = reinterpret_cast<const char*>(b.data() + at);
+    const std::size_t room = b.size() - at;
+    const auto* zero = static_cast<const char*>(std::memchr(first, 0, room));
+    return {first, zero ? static_cast<std::size_t>(zero - first) : room};
 }
 
 // End (one past the terminator) of the text at At when it ends before Limit.
 std::optional<uint32_t> StringEnd(std::span<const uint8_t> b, uint32_t at, uint32_t limit) {
-    for (uint32_t i = at; i < limit && i < b.size(); ++i)
-        if (b[i] == 0) return i + 1;
-    return std::nullopt;
+    limit = static_cast<uint32_t>(std::min<std::size_t>(limit, b.size()));
+    if (at >= limit) return std::nullopt;
+    const auto* zero = static_cast<const uint8_t*>(std::memchr(b.data() + at, 0, limit - at));
+    if (!zero) return std::nullopt;
+    return static_cast<uint32_t>(zero - b.data()) + 1;
 }
 
 bool IsVertexKind(char kind) { return kind == ObjKind::Vertex || kind == ObjKind::TextHead; }
@@ -248,7 +252,7 @@ void TPObj::Decode() {
     if (parts_.Kind == ObjKind::Condition || parts_.Kind == ObjKind::Jump) {
         CalcExtents();
     } else {
-        cells_ = TextCells(static_cast<int>(Text().size()));
+        cells_ = TextCells(static_cast<int>(TextView().size()));
         endColumn_ = column_;
         extentRow_ = minRow_ = maxRow_ = row_;
         WidenPage();
@@ -256,7 +260,7 @@ void TPObj::Decode() {
 }
 
 void TPObj::CalcExtents() {
-    TExtents e = ArrowExtents(parts_.Kind, column_, row_, static_cast<int>(Text().size()), side_, Vector());
+    TExtents e = ArrowExtents(parts_.Kind, column_, row_, static_cast<int>(TextView().size()), side_, Vector());
     endColumn_ = e.EndColumn;
     extentRow_ = e.Row;
     minRow_ = e.MinRow;
@@ -435,9 +439,10 @@ void TPObj::ClearLinkNumber() {
 char TPObj::Kind() const { return parts_.Kind; }
 uint16_t TPObj::Flags() const { return U16(Bytes(), uint64_t{offset_} + 3); }
 uint32_t TPObj::LinkNumber() const { return U32(Bytes(), uint64_t{offset_} + 5); }
-std::string TPObj::Text() const { return parts_.Text ? StringAt(Bytes(), parts_.Text) : std::string(); }
-std::string TPObj::Comment() const { return parts_.Comment ? StringAt(Bytes(), parts_.Comment) : std::string(); }
-std::string TPObj::Link() const { return parts_.Link ? StringAt(Bytes(), parts_.Link) : std::string(); }
+std::string_view TPObj::TextView() const { return parts_.Text ? StringAt(Bytes(), parts_.Text) : std::string_view(); }
+std::string TPObj::Text() const { return std::string(TextView()); }
+std::string TPObj::Comment() const { return std::string(parts_.Comment ? StringAt(Bytes(), parts_.Comment) : ""); }
+std::string TPObj::Link() const { return std::string(parts_.Link ? StringAt(Bytes(), parts_.Link) : ""); }
 
 std::vector<int8_t> TPObj::Vector() const {
     if (!parts_.Vector) return {};
@@ -699,7 +704,7 @@ void TXPObj::Convert(std::span<const uint8_t> b, uint32_t offset) {
     auto string = [&] {
         auto end = StringEnd(b, at, static_cast<uint32_t>(b.size()));
         if (!end) ThrowDamaged(offset);
-        std::string s = StringAt(b, at);
+        std::string s(StringAt(b, at));
         at = *end;
         return s;
     };

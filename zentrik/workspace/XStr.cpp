@@ -61,6 +61,10 @@ TXStr::TXStr(std::filesystem::path tableFolder) : decoder_(std::move(tableFolder
 
 bool TXStr::SetLine(std::string_view line) {
     line_.assign(line.substr(0, line.find('\0')));
+    return Restart();
+}
+
+bool TXStr::Restart() {
     position_ = 0;
     return SkipBlanks();
 }

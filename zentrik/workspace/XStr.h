@@ -37,6 +37,8 @@ public:
     // Takes a copy of Line, Position := 0, then SkipBlanks; true when something other
     // than the end or a comment follows.
     bool SetLine(std::string_view line);
+    // Back to the start of the same line: Position := 0, then SkipBlanks.
+    bool Restart();
     const std::string& Line() const { return line_; }
     int Length() const { return static_cast<int>(line_.size()); }
     int Position() const { return position_; }
