@@ -63,12 +63,17 @@ void TCliche::Raise(int column, int index, const std::string& appended) const {
 void TCliche::ParseOperands(std::string_view text) {
     ClearOperands();
     scanner_.SetLine(text);
-    while (!scanner_.AtEnd()) {
-        if (MatchReservedWord() || MatchConstant() || MatchRegister() || MatchSRAMVariable() ||
-            MatchEEPROMVariable() || MatchIORegister() || MatchIOBit() || MatchBitIndex() || MatchFormat())
-            continue;
-        CopyCharacters();
-    }
+    while (!scanner_.AtEnd())
+        if (!MatchOperand()) CopyCharacters();
+}
+
+// Reserved words, registers, variables, ports and bits are names; a constant, a bit
+// index or a format may start with other characters too.
+bool TCliche::MatchOperand() {
+    if (IsNameChar(scanner_.Peek()))
+        return MatchReservedWord() || MatchConstant() || MatchRegister() || MatchSRAMVariable() ||
+               MatchEEPROMVariable() || MatchIORegister() || MatchIOBit();
+    return MatchConstant() || MatchBitIndex() || MatchFormat();
 }
 
 bool TCliche::MatchReservedWord() {

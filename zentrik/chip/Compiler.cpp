@@ -55,6 +55,7 @@ void TCompiler::SetEEMacroOptions(bool waitEEWEBefore, bool lockGlobalInterrupt)
 
 int32_t TCompiler::LabelCount() const { return static_cast<int32_t>(web_.Targets.size()); }
 std::string_view TCompiler::LabelName(int32_t index) const { return web_.Targets.at(static_cast<std::size_t>(index)).Text; }
+int32_t TCompiler::FindLabel(std::string_view name) const { return labelIndex_.Find(name); }
 int32_t TCompiler::LabelAddress(int32_t index) const {
     return web_.Targets.at(static_cast<std::size_t>(index)).ProgramAddress;
 }
@@ -239,6 +240,7 @@ void TCompiler::CollectLabels() {
     dataTable_.AddCurrentPage();
     model_.InterruptLabelsUsed = false;
     web_.Targets.clear();
+    labelIndex_.clear();
     web_.Branches.clear();
     while (NextStatement()) {
         const char kind = cursor_.Kind();
@@ -260,6 +262,7 @@ void TCompiler::CollectLabels() {
                               : "";
             if (!target.Text.empty()) model_.CheckNewName(scanner_, false);
             target.ProgramAddress = 0;
+            labelIndex_.Add(target.Text, static_cast<int32_t>(web_.Targets.size()));
             web_.Targets.push_back(std::move(target));
         }
     }
@@ -348,11 +351,11 @@ std::filesystem::path TCompiler::ProjectFile(const std::string& name) const {
 }
 
 bool TCompiler::CompileInclude() {
-    if (cursor_.Flags() & ObjFlag::Disabled)
+    // Every object passes here: most are told apart without the scanner.
+    if ((cursor_.Flags() & ObjFlag::Disabled) || !TXStr::BeginsWithCI(cursor_.TextView(), "Compile:"))
         return false;
     scanner_.SetLine(cursor_.TextView());
-    if (!scanner_.MatchTextCI("Compile:"))
-        return false;
+    scanner_.MatchTextCI("Compile:");
     if (!scanner_.SkipBlanks())
         RaiseAt(kFileNameExpected);
     const int nameColumn = scanner_.Position();

@@ -146,6 +146,8 @@ public:
 
 private:
     std::span<const uint8_t> Bytes() const;
+    void LoadHeader(std::span<const uint8_t> b);
+    std::string_view TextIn(std::span<const uint8_t> b) const;
     uint32_t Used() const;
     char KindAt(uint32_t offset) const;
     void WidenPage();
