@@ -6,6 +6,8 @@
 #include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace zk {
@@ -40,9 +42,15 @@ void TCliche::Clear() {
     targetAddress_ = kNoTarget;
 }
 
+// The lists keep their room: every statement fills them again.
 void TCliche::ClearOperands() {
     signature_.clear();
-    operands_ = {};
+    operands_.Registers.clear();
+    operands_.Ports.clear();
+    operands_.Constants.clear();
+    operands_.Variables.clear();
+    operands_.EEPROMVariables.clear();
+    operands_.Formats.clear();
     bitIndex_ = -1;
 }
 
@@ -55,12 +63,17 @@ void TCliche::Raise(int column, int index, const std::string& appended) const {
 void TCliche::ParseOperands(std::string_view text) {
     ClearOperands();
     scanner_.SetLine(text);
-    while (!scanner_.AtEnd()) {
-        if (MatchReservedWord() || MatchConstant() || MatchRegister() || MatchSRAMVariable() ||
-            MatchEEPROMVariable() || MatchIORegister() || MatchIOBit() || MatchBitIndex() || MatchFormat())
-            continue;
-        CopyCharacters();
-    }
+    while (!scanner_.AtEnd())
+        if (!MatchOperand()) CopyCharacters();
+}
+
+// Reserved words, registers, variables, ports and bits are names; a constant, a bit
+// index or a format may start with other characters too.
+bool TCliche::MatchOperand() {
+    if (IsNameChar(scanner_.Peek()))
+        return MatchReservedWord() || MatchConstant() || MatchRegister() || MatchSRAMVariable() ||
+               MatchEEPROMVariable() || MatchIORegister() || MatchIOBit();
+    return MatchConstant() || MatchBitIndex() || MatchFormat();
 }
 
 bool TCliche::MatchReservedWord() {
@@ -219,7 +232,10 @@ void TCliche::WriteWords(uint16_t first, const int32_t* second) {
 bool TCliche::Encode(const TChipMnemonic& row) {
     const uint32_t f = row.Flags;
     uint32_t w = row.Template;
-    std::vector<TClicheRegister> regs = operands_.Registers;
+    // Classification keeps at most two registers.
+    std::array<TClicheRegister, kMaxOperands> regs;
+    std::size_t registers = std::min(operands_.Registers.size(), kMaxOperands);
+    std::copy_n(operands_.Registers.begin(), registers, regs.begin());
     const bool secondPass = expression_.CompilerPass() != 0;
 
     // The constant, or the object's target when the statement writes none.
@@ -227,9 +243,9 @@ bool TCliche::Encode(const TChipMnemonic& row) {
     int64_t k = kIsTarget ? int64_t{targetAddress_} : operands_.Constants.front().Value;
     const int kColumn = kIsTarget ? 0 : operands_.Constants.front().Column;
 
-    if ((f & SwapRegisters) && regs.size() == 2) std::swap(regs[0], regs[1]);
+    if ((f & SwapRegisters) && registers == 2) std::swap(regs[0], regs[1]);
 
-    if (regs.size() == 2 && (f & (UpperRegisters | MiddleRegisters | RegisterPairs))) {
+    if (registers == 2 && (f & (UpperRegisters | MiddleRegisters | RegisterPairs))) {
         const int32_t r1 = regs[0].Number, r2 = regs[1].Number;
         if (f & UpperRegisters) {
             for (const TClicheRegister& r : regs)
@@ -248,14 +264,17 @@ bool TCliche::Encode(const TChipMnemonic& row) {
         return true;
     }
 
-    if ((f & SameRegister) && !regs.empty()) regs.resize(2, regs[0]);
-    if (regs.size() == 1 && (f & Immediate8)) {
+    if ((f & SameRegister) && registers == 1) {
+        regs[1] = regs[0];
+        registers = 2;
+    }
+    if (registers == 1 && (f & Immediate8)) {
         if (regs[0].Number < 16) return false;
         regs[0].Number %= 16;
     }
 
-    if (!regs.empty()) w ^= static_cast<uint32_t>(regs[0].Number) << 4;
-    if (regs.size() == 2) w ^= (regs[1].Number & 15) + ((regs[1].Number & 16) << 5);
+    if (registers > 0) w ^= static_cast<uint32_t>(regs[0].Number) << 4;
+    if (registers == 2) w ^= (regs[1].Number & 15) + ((regs[1].Number & 16) << 5);
 
     if (f & Immediate8) {
         if (f & Complement) k = Negated(k) - 1;

@@ -91,6 +91,7 @@ public:
 
 private:
     void ClearOperands();
+    bool MatchOperand();
     bool MatchReservedWord();
     bool MatchConstant();
     bool MatchRegister();

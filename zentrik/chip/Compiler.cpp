@@ -55,6 +55,7 @@ void TCompiler::SetEEMacroOptions(bool waitEEWEBefore, bool lockGlobalInterrupt)
 
 int32_t TCompiler::LabelCount() const { return static_cast<int32_t>(web_.Targets.size()); }
 std::string_view TCompiler::LabelName(int32_t index) const { return web_.Targets.at(static_cast<std::size_t>(index)).Text; }
+int32_t TCompiler::FindLabel(std::string_view name) const { return labelIndex_.Find(name); }
 int32_t TCompiler::LabelAddress(int32_t index) const {
     return web_.Targets.at(static_cast<std::size_t>(index)).ProgramAddress;
 }
@@ -239,6 +240,7 @@ void TCompiler::CollectLabels() {
     dataTable_.AddCurrentPage();
     model_.InterruptLabelsUsed = false;
     web_.Targets.clear();
+    labelIndex_.clear();
     web_.Branches.clear();
     while (NextStatement()) {
         const char kind = cursor_.Kind();
@@ -260,6 +262,7 @@ void TCompiler::CollectLabels() {
                               : "";
             if (!target.Text.empty()) model_.CheckNewName(scanner_, false);
             target.ProgramAddress = 0;
+            labelIndex_.Add(target.Text, static_cast<int32_t>(web_.Targets.size()));
             web_.Targets.push_back(std::move(target));
         }
     }
@@ -348,11 +351,11 @@ std::filesystem::path TCompiler::ProjectFile(const std::string& name) const {
 }
 
 bool TCompiler::CompileInclude() {
-    if (cursor_.Flags() & ObjFlag::Disabled)
+    // Every object passes here: most are told apart without the scanner.
+    if ((cursor_.Flags() & ObjFlag::Disabled) || !TXStr::BeginsWithCI(cursor_.TextView(), "Compile:"))
         return false;
-    scanner_.SetLine(cursor_.Text());
-    if (!scanner_.MatchTextCI("Compile:"))
-        return false;
+    scanner_.SetLine(cursor_.TextView());
+    scanner_.MatchTextCI("Compile:");
     if (!scanner_.SkipBlanks())
         RaiseAt(kFileNameExpected);
     const int nameColumn = scanner_.Position();
@@ -401,12 +404,11 @@ void TCompiler::CompileObject() {
 
 void TCompiler::CompileOperation() {
     section_ = 'W';
-    line_ = cursor_.Text();
     if (IsEmptyLine() || CompileProgramData())
         return;
     if (cursor_.Flags() & ObjFlag::Macro) {
-        macro_.CompileMacroOperation(line_);
-    } else if (!cliche_.Emit(line_)) {
+        macro_.CompileMacroOperation(cursor_.TextView());
+    } else if (!cliche_.Emit(cursor_.TextView())) {
         scanner_.SetPosition(0);
         RaiseAt(kTemplateNotFound);
     }
@@ -501,7 +503,7 @@ void TCompiler::CompileCondition() {
 void TCompiler::CompileLabel() {
     section_ = 'W';
     TPgm& pgm = model_.Pgm;
-    scanner_.SetLine(cursor_.Text());
+    scanner_.SetLine(cursor_.TextView());
     if (scanner_.GetNumber()) {
         pgm.PC = static_cast<int32_t>(std::clamp<int64_t>(scanner_.Number(), 0, pgm.ProgramSize));
         scanner_.SkipBlanks();

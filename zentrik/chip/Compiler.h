@@ -82,6 +82,7 @@ private:
     // ILabelTable over the branch web's targets.
     int32_t LabelCount() const override;
     std::string_view LabelName(int32_t index) const override;
+    int32_t FindLabel(std::string_view name) const override;
     int32_t LabelAddress(int32_t index) const override;
 
     void CheckChip();
@@ -161,6 +162,7 @@ private:
     bool pageOpened_ = false;
     int pass_ = 0;
     std::vector<TIncludeEntry> includes_;
+    TNameIndex labelIndex_;   // names of the branch web's targets
     int32_t nameBufferUsed_ = 0;
     int32_t branchCounter_ = -1;
     int32_t targetCounter_ = 0;
@@ -168,7 +170,6 @@ private:
     // Program counter after each object of the first pass, to find phase errors.
     std::vector<int32_t> objectEnds_;
     std::size_t objectCounter_ = 0;
-    std::string line_;
     std::vector<uint8_t> dataBuffer_;   // the bytes of a data line
     std::string resultText_;
     TCompileErrorPlace lastError_;

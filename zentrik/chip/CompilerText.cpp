@@ -42,7 +42,6 @@ constexpr std::array<THeader, 7> kHeaders{{
 } // namespace
 
 void TCompiler::CompileText() {
-    line_ = cursor_.Text();
     if (IsEmptyLine())
         return;
     if (ReadSectionHeader() || DeclareWorkingRegisters() || DeclareIORegisters() || DeclareIOBits() ||
@@ -52,10 +51,11 @@ void TCompiler::CompileText() {
     RaiseAt(kUndeclaredSection);
 }
 
-// The scanner at the first item of the line; false when the line holds nothing.
-bool TCompiler::RestartLine() { return scanner_.SetLine(line_); }
+// The scanner gets the object's text; true when it holds nothing.
+bool TCompiler::IsEmptyLine() { return !scanner_.SetLine(cursor_.TextView()); }
 
-bool TCompiler::IsEmptyLine() { return !RestartLine(); }
+// The scanner back at the first item of the object's text; false when there is none.
+bool TCompiler::RestartLine() { return scanner_.Restart(); }
 
 bool TCompiler::ReadSectionHeader() {
     RestartLine();

@@ -34,10 +34,40 @@ struct TNoCaseEqual {
     bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
 };
 
+// The first position of each name in a list of names, without regard to case: a lookup
+// gives what a walk in list order would find, without the walk. A name counts by its
+// name part (see NamePart); a name without one is never found.
+class TNameIndex {
+public:
+    bool empty() const { return first_.empty(); }
+
+    // Name stands at Index; an earlier position of the same name keeps it.
+    void Add(std::string_view name, int32_t index) {
+        const std::string_view part = NamePart(name);
+        if (!part.empty()) first_.try_emplace(std::string(part), index);
+    }
+
+    void clear() { first_.clear(); }
+
+    // Forgets the positions from Count on.
+    void Truncate(std::size_t count) {
+        std::erase_if(first_, [count](const auto& entry) { return static_cast<std::size_t>(entry.second) >= count; });
+    }
+
+    // The first position of Name, -1 when none.
+    int32_t Find(std::string_view name) const {
+        if (first_.empty()) return -1;
+        const auto found = first_.find(name);
+        return found == first_.end() ? -1 : found->second;
+    }
+
+private:
+    std::unordered_map<std::string, int32_t, TNoCaseHash, TNoCaseEqual> first_;
+};
+
 // A table of named records (each with a Name) in their order, with an index of the
-// names kept as the table grows and shrinks: a lookup gives the first record whose name
-// matches without regard to case, as a walk in table order would, without the walk.
-// A record's name must not change while it is in the table.
+// names kept as the table grows and shrinks. A record's name must not change while it
+// is in the table.
 template <class Record>
 class TNameTable {
 public:
@@ -60,9 +90,7 @@ public:
     operator const std::vector<Record>&() const { return records_; }
 
     void push_back(Record record) {
-        const auto index = static_cast<int32_t>(records_.size());
-        const std::string_view name = NamePart(record.Name);
-        if (!name.empty()) first_.try_emplace(std::string(name), index);
+        index_.Add(record.Name, static_cast<int32_t>(records_.size()));
         records_.push_back(std::move(record));
     }
 
@@ -74,26 +102,23 @@ public:
 
     void clear() {
         records_.clear();
-        first_.clear();
+        index_.clear();
     }
 
     // Drops the records from Count on; a table never grows this way.
     void resize(std::size_t count) {
         if (count >= records_.size()) return;
         records_.resize(count);
-        std::erase_if(first_, [count](const auto& entry) { return static_cast<std::size_t>(entry.second) >= count; });
+        index_.Truncate(count);
     }
 
-    // Index of the first record whose name part (see NamePart) equals Name without
-    // regard to case, -1 when none.
-    int32_t Find(std::string_view name) const {
-        const auto found = first_.find(name);
-        return found == first_.end() ? -1 : found->second;
-    }
+    // Index of the first record whose name part equals Name without regard to case,
+    // -1 when none.
+    int32_t Find(std::string_view name) const { return index_.Find(name); }
 
 private:
     std::vector<Record> records_;
-    std::unordered_map<std::string, int32_t, TNoCaseHash, TNoCaseEqual> first_;
+    TNameIndex index_;
 };
 
 } // namespace zk

@@ -67,8 +67,8 @@ bool MatchNumbered(TXStr& scanner, char letter, int32_t limit, int32_t& number) 
     return true;
 }
 
-std::string TextFrom(const TXStr& scanner, int start) {
-    return scanner.Line().substr(static_cast<std::size_t>(start),
+std::string_view TextFrom(const TXStr& scanner, int start) {
+    return std::string_view(scanner.Line()).substr(static_cast<std::size_t>(start),
                                  static_cast<std::size_t>(scanner.Position() - start));
 }
 
@@ -470,7 +470,7 @@ bool TWComponents::ParseRegisterNumber(TXStr& scanner) {
     int32_t number = 0;
     if (!MatchNumbered(scanner, 'R', WorkingRegisters.RegistersSize, number))
         return false;
-    WorkingRegisters.Current = {TextFrom(scanner, start), number, 1, scanner.Position()};
+    WorkingRegisters.Current.Set(TextFrom(scanner, start), number, 1, scanner.Position());
     return true;
 }
 
@@ -479,7 +479,7 @@ bool TWComponents::FindRegisterName(TXStr& scanner) {
     if (i < 0)
         return false;
     const TRegisterAliasRecord& alias = WorkingRegisters.Aliases[static_cast<std::size_t>(i)];
-    WorkingRegisters.Current = {alias.Name, alias.Number, alias.Size, scanner.Position()};
+    WorkingRegisters.Current.Set(alias.Name, alias.Number, alias.Size, scanner.Position());
     return true;
 }
 
@@ -488,7 +488,7 @@ bool TWComponents::ParsePortNumber(TXStr& scanner) {
     int32_t number = 0;
     if (!MatchNumbered(scanner, 'P', IORegisters.PortsSize, number))
         return false;
-    IORegisters.Current = {TextFrom(scanner, start), number, 1, scanner.Position()};
+    IORegisters.Current.Set(TextFrom(scanner, start), number, 1, scanner.Position());
     return true;
 }
 
@@ -497,7 +497,7 @@ bool TWComponents::FindPortName(TXStr& scanner) {
     if (i < 0)
         return false;
     const TIORegisterRecord& item = IORegisters.Items[static_cast<std::size_t>(i)];
-    IORegisters.Current = {item.Name, item.IOAddress, item.Kind, scanner.Position()};
+    IORegisters.Current.Set(item.Name, item.IOAddress, item.Kind, scanner.Position());
     return true;
 }
 
@@ -519,10 +519,11 @@ int32_t TWComponents::FindInterruptName(TXStr& scanner) const { return MatchName
 int32_t TWComponents::FindLabelName(TXStr& scanner) const {
     if (!Labels)
         return -1;
-    for (int32_t i = 0, n = Labels->LabelCount(); i < n; ++i)
-        if (scanner.MatchKeyword(Labels->LabelName(i)))
-            return i;
-    return -1;
+    const std::string_view name = NameAt(scanner);
+    const int32_t i = name.empty() ? -1 : Labels->FindLabel(name);
+    if (i >= 0)
+        scanner.Advance(static_cast<int>(name.size()));
+    return i;
 }
 
 void TWComponents::CheckNewName(TXStr& scanner, bool interruptLabel) {
@@ -626,9 +627,11 @@ bool TWComponents::FindLabel(TXStr& scanner, TNameValue& result) {
     return true;
 }
 
+// A reference starts with "@", a constant or a label with a name character.
 bool TWComponents::ResolveReference(TXStr& scanner, TNameValue& result) {
-    return ParseSRAMReference(scanner, result) || ParseEEPROMReference(scanner, result) ||
-           FindConstant(scanner, result) || FindLabel(scanner, result);
+    if (scanner.Peek() == '@')
+        return ParseSRAMReference(scanner, result) || ParseEEPROMReference(scanner, result);
+    return FindConstant(scanner, result) || FindLabel(scanner, result);
 }
 
 TNameCallback TWComponents::ReferenceCallback(TXStr& scanner) {

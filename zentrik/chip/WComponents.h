@@ -104,12 +104,20 @@ struct TInterruptRecord {
     std::string Caption;
 };
 
-// The last register or port a name operation found.
+// The last register or port a name operation found. Set fills it in place: every
+// operand of every statement sets it, and the name keeps its room.
 struct TRegisterCurrent {
     std::string Name;
     int32_t Number = -1;
     int32_t Size = 0;
     int32_t Position = 0;       // scanner position after the name
+
+    void Set(std::string_view name, int32_t number, int32_t size, int32_t position) {
+        Name.assign(name);
+        Number = number;
+        Size = size;
+        Position = position;
+    }
 };
 
 struct TPortCurrent {
@@ -117,6 +125,13 @@ struct TPortCurrent {
     int32_t IOAddress = -1;
     int32_t Kind = 0;
     int32_t Position = 0;
+
+    void Set(std::string_view name, int32_t ioAddress, int32_t kind, int32_t position) {
+        Name.assign(name);
+        IOAddress = ioAddress;
+        Kind = kind;
+        Position = position;
+    }
 };
 
 // The program labels and vertices of the branch web, as the name checks see them.
@@ -125,6 +140,8 @@ public:
     virtual ~ILabelTable() = default;
     virtual int32_t LabelCount() const = 0;
     virtual std::string_view LabelName(int32_t index) const = 0;
+    // The first label whose name equals Name without regard to case, -1 when none.
+    virtual int32_t FindLabel(std::string_view name) const = 0;
     virtual int32_t LabelAddress(int32_t index) const = 0;   // program word address
 };
 

@@ -20,10 +20,14 @@ std::int64_t Mul(std::int64_t a, std::int64_t b) { return Wrap(static_cast<std::
 
 TExpression::TExpression(TXStr& scanner) : scanner_(scanner) { items_.reserve(256); }
 
+bool TExpression::CanStart(char c) {
+    return IsNameChar(c) || c == '#' || c == '$' || c == '"' || c == '(' || c == '+' || c == '-' || c == '@';
+}
+
 bool TExpression::Evaluate() {
     isConstant_ = true;
     const int start = scanner_.Position();
-    if (!Read()) {
+    if (!CanStart(scanner_.Peek()) || !Read()) {
         scanner_.SetPosition(start);
         return false;
     }
@@ -136,7 +140,8 @@ bool TExpression::GetLiteral() {
 }
 
 bool TExpression::GetNameValue() {
-    if (!nameCallback_) return false;
+    const char c = scanner_.Peek();
+    if (!nameCallback_ || !(IsNameStartChar(c) || c == '@')) return false;
     const int start = scanner_.Position();
     TNameValue result;
     if (!nameCallback_(result)) return false;

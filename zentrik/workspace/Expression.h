@@ -16,7 +16,8 @@ struct TNameValue {
 };
 
 // Reads the name at the scanner position, moves the scanner past it and fills Result;
-// false (scanner unchanged) when no known name is there. Bound to the chip model.
+// false (scanner unchanged) when no known name is there. Bound to the chip model. Asked
+// only where a name-start character or an "@" stands.
 using TNameCallback = std::function<bool(TNameValue& result)>;
 
 // Constant expressions: numbers, short character literals and names joined by + - * /
@@ -39,6 +40,11 @@ public:
     // when no expression is there. Errors (brackets, byte number, long literal, division
     // by zero) raise ELineMessage with the scanner at the place of the error.
     bool Evaluate();
+
+    // Whether an expression can start with C: a digit, "#" or "$" (numbers), a double
+    // quote (a literal), a bracket, a sign, a name-start character or "@" (names). At
+    // any other character Evaluate gives up at once.
+    static bool CanStart(char c);
 
     std::int64_t Value() const { return value_; }
     // False when a name of the expression was a program address.

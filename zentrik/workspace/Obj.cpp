@@ -23,11 +23,13 @@ uint32_t U32(std::span<const uint8_t> b, uint64_t at) {
     return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
 }
 
-// The zero-terminated text at At; it ends at the end of the bytes at the latest.
-std::string StringAt(std::span<const uint8_t> b, uint64_t at) {
+// The zero-terminated text at At, in place; it ends at the end of the bytes at the latest.
+std::string_view StringAt(std::span<const uint8_t> b, uint64_t at) {
     if (at >= b.size()) return {};
-    auto first = b.begin() + static_cast<std::ptrdiff_t>(at);
-    return std::string(first, std::find(first, b.end(), uint8_t{0}));
+    const auto* first = reinterpret_cast<const char*>(b.data() + at);
+    const std::size_t room = b.size() - at;
+    const auto* zero = static_cast<const char*>(std::memchr(first, 0, room));
+    return {first, zero ? static_cast<std::size_t>(zero - first) : room};
 }
 
 // End (one past the terminator) of the text at At when it ends before Limit.
@@ -225,11 +227,13 @@ char TPObj::KindAt(uint32_t offset) const { return static_cast<char>(U8(Bytes(),
 
 uint32_t TPObj::LengthAt(uint32_t offset) const { return U16(Bytes(), uint64_t{offset} + 1); }
 
-void TPObj::LoadHeader() {
-    auto b = Bytes();
+void TPObj::LoadHeader() { LoadHeader(Bytes()); }
+
+// The walks read the buffer once per record: finding it goes through the page.
+void TPObj::LoadHeader(std::span<const uint8_t> b) {
     parts_ = TRecordParts{};
-    parts_.Kind = KindAt(offset_);
-    parts_.Length = LengthAt(offset_);
+    parts_.Kind = static_cast<char>(U8(b, offset_));
+    parts_.Length = U16(b, uint64_t{offset_} + 1);
     if (parts_.Kind == ObjKind::Vertex) {
         row_ = U16(b, uint64_t{offset_} + 9);
         column_ = U8(b, uint64_t{offset_} + 11);
@@ -240,15 +244,16 @@ void TPObj::LoadHeader() {
 }
 
 void TPObj::Decode() {
-    LoadHeader();
-    auto parts = ParseRecord(Bytes(), offset_);
+    const std::span<const uint8_t> b = Bytes();
+    LoadHeader(b);
+    auto parts = ParseRecord(b, offset_);
     if (!parts) ThrowDamaged(offset_);
     parts_ = *parts;
-    side_ = parts_.Side ? static_cast<int8_t>(Bytes()[parts_.Side]) : int8_t{1};
+    side_ = parts_.Side ? static_cast<int8_t>(b[parts_.Side]) : int8_t{1};
     if (parts_.Kind == ObjKind::Condition || parts_.Kind == ObjKind::Jump) {
         CalcExtents();
     } else {
-        cells_ = TextCells(static_cast<int>(Text().size()));
+        cells_ = TextCells(static_cast<int>(TextIn(b).size()));
         endColumn_ = column_;
         extentRow_ = minRow_ = maxRow_ = row_;
         WidenPage();
@@ -256,7 +261,7 @@ void TPObj::Decode() {
 }
 
 void TPObj::CalcExtents() {
-    TExtents e = ArrowExtents(parts_.Kind, column_, row_, static_cast<int>(Text().size()), side_, Vector());
+    TExtents e = ArrowExtents(parts_.Kind, column_, row_, static_cast<int>(TextView().size()), side_, Vector());
     endColumn_ = e.EndColumn;
     extentRow_ = e.Row;
     minRow_ = e.MinRow;
@@ -271,14 +276,15 @@ void TPObj::WidenPage() {
 }
 
 bool TPObj::Next() {
-    const uint32_t length = CurrentLength();
+    const std::span<const uint8_t> b = Bytes();
+    const uint32_t length = U16(b, uint64_t{offset_} + 1);
     const uint64_t next = uint64_t{offset_} + length;
-    if (next == Used()) return false;
+    if (next == b.size()) return false;
     // Records are checked when a page is loaded and when one is written, so a chain
     // that runs past the end is a broken buffer: stop rather than guess.
-    if (length < 3 || next > Used()) throw ELineMessage::WithText("Error of End!");
+    if (length < 3 || next > b.size()) throw ELineMessage::WithText("Error of End!");
     offset_ = static_cast<uint32_t>(next);
-    LoadHeader();
+    LoadHeader(b);
     if (!IsVertexKind(parts_.Kind)) ++row_;
     return true;
 }
@@ -435,9 +441,13 @@ void TPObj::ClearLinkNumber() {
 char TPObj::Kind() const { return parts_.Kind; }
 uint16_t TPObj::Flags() const { return U16(Bytes(), uint64_t{offset_} + 3); }
 uint32_t TPObj::LinkNumber() const { return U32(Bytes(), uint64_t{offset_} + 5); }
-std::string TPObj::Text() const { return parts_.Text ? StringAt(Bytes(), parts_.Text) : std::string(); }
-std::string TPObj::Comment() const { return parts_.Comment ? StringAt(Bytes(), parts_.Comment) : std::string(); }
-std::string TPObj::Link() const { return parts_.Link ? StringAt(Bytes(), parts_.Link) : std::string(); }
+std::string_view TPObj::TextView() const { return TextIn(Bytes()); }
+std::string_view TPObj::TextIn(std::span<const uint8_t> b) const {
+    return parts_.Text ? StringAt(b, parts_.Text) : std::string_view();
+}
+std::string TPObj::Text() const { return std::string(TextView()); }
+std::string TPObj::Comment() const { return std::string(parts_.Comment ? StringAt(Bytes(), parts_.Comment) : ""); }
+std::string TPObj::Link() const { return std::string(parts_.Link ? StringAt(Bytes(), parts_.Link) : ""); }
 
 std::vector<int8_t> TPObj::Vector() const {
     if (!parts_.Vector) return {};
@@ -699,7 +709,7 @@ void TXPObj::Convert(std::span<const uint8_t> b, uint32_t offset) {
     auto string = [&] {
         auto end = StringEnd(b, at, static_cast<uint32_t>(b.size()));
         if (!end) ThrowDamaged(offset);
-        std::string s = StringAt(b, at);
+        std::string s(StringAt(b, at));
         at = *end;
         return s;
     };

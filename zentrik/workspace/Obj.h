@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk {
@@ -118,6 +119,8 @@ public:
     uint32_t LinkNumber() const;
     int8_t Side() const { return side_; }
     std::string Text() const;
+    // The text in the page's buffer, without a copy: valid until the buffer changes.
+    std::string_view TextView() const;
     std::string Comment() const;
     std::string Link() const;
     std::vector<int8_t> Vector() const;
@@ -143,6 +146,8 @@ public:
 
 private:
     std::span<const uint8_t> Bytes() const;
+    void LoadHeader(std::span<const uint8_t> b);
+    std::string_view TextIn(std::span<const uint8_t> b) const;
     uint32_t Used() const;
     char KindAt(uint32_t offset) const;
     void WidenPage();

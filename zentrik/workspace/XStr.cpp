@@ -61,13 +61,13 @@ TXStr::TXStr(std::filesystem::path tableFolder) : decoder_(std::move(tableFolder
 
 bool TXStr::SetLine(std::string_view line) {
     line_.assign(line.substr(0, line.find('\0')));
+    return Restart();
+}
+
+bool TXStr::Restart() {
     position_ = 0;
     return SkipBlanks();
 }
-
-void TXStr::SetPosition(int position) { position_ = std::clamp(position, 0, Length()); }
-
-void TXStr::Advance(int count) { SetPosition(position_ + count); }
 
 bool TXStr::SkipBlanks() {
     while (IsBlankChar(Peek())) ++position_;
@@ -121,6 +121,13 @@ bool TXStr::MatchTextCI(std::string_view t) {
     if (!EqualNoCase(std::string_view(line_).substr(static_cast<size_t>(position_), t.size()), t)) return false;
     position_ += static_cast<int>(t.size());
     return true;
+}
+
+bool TXStr::BeginsWithCI(std::string_view line, std::string_view t) {
+    line = line.substr(0, line.find('\0'));
+    std::size_t at = 0;
+    while (at < line.size() && IsBlankChar(line[at])) ++at;
+    return !t.empty() && line.size() - at >= t.size() && EqualNoCase(line.substr(at, t.size()), t);
 }
 
 bool TXStr::MatchKeyword(std::string_view t) {

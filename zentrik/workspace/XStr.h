@@ -1,6 +1,8 @@
 #pragma once
 #include "StringDecoder.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -8,10 +10,25 @@
 
 namespace zk {
 
-// Character classes of every name the workspace parses: plain ASCII, no locale.
+// Character classes of every name the workspace parses: plain ASCII, no locale. The
+// parsers ask at every character, so the classes come from a table.
+namespace char_class {
+constexpr std::uint8_t kNameStart = 1;
+constexpr std::uint8_t kDigit = 2;
+constexpr std::array<std::uint8_t, 256> kOf = [] {
+    std::array<std::uint8_t, 256> of{};
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = of[c - 'A' + 'a'] = kNameStart;
+    of['_'] = kNameStart;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+    return of;
+}();
+} // namespace char_class
+
 constexpr char UpCaseChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-constexpr bool IsNameStartChar(char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-constexpr bool IsNameChar(char c) { return IsNameStartChar(c) || (c >= '0' && c <= '9'); }
+constexpr bool IsNameStartChar(char c) {
+    return char_class::kOf[static_cast<unsigned char>(c)] & char_class::kNameStart;
+}
+constexpr bool IsNameChar(char c) { return char_class::kOf[static_cast<unsigned char>(c)] != 0; }
 // Blanks between items: the space and the tab.
 constexpr bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 // The same text but for the case of its ASCII letters.
@@ -37,19 +54,21 @@ public:
     // Takes a copy of Line, Position := 0, then SkipBlanks; true when something other
     // than the end or a comment follows.
     bool SetLine(std::string_view line);
+    // Back to the start of the same line: Position := 0, then SkipBlanks.
+    bool Restart();
     const std::string& Line() const { return line_; }
     int Length() const { return static_cast<int>(line_.size()); }
     int Position() const { return position_; }
     // Moves to Position (kept inside 0..Length); callers put the scanner back with it.
-    void SetPosition(int position);
-    // The character Ahead places after Position; 0 past the end of the line. Inline:
-    // every parser asks for it at every character.
+    void SetPosition(int position) { position_ = std::clamp(position, 0, Length()); }
+    // The character Ahead places after Position; 0 outside the line. Inline, like the
+    // moves: every parser asks for it at every character.
     char Peek(int ahead = 0) const {
-        const long index = static_cast<long>(position_) + ahead;
-        return index >= 0 && index < Length() ? line_[static_cast<size_t>(index)] : '\0';
+        const auto index = static_cast<std::size_t>(static_cast<long>(position_) + ahead);
+        return index < line_.size() ? line_[index] : '\0';
     }
     // Moves Count characters on (not past the end).
-    void Advance(int count = 1);
+    void Advance(int count = 1) { SetPosition(position_ + count); }
 
     // --- classification (none of these raises) ----------------------------------------
     // At the end of the line or at "//" (the rest of the line is a comment).
@@ -73,6 +92,8 @@ public:
     bool MatchText(std::string_view t);
     // The same without regard to case.
     bool MatchTextCI(std::string_view t);
+    // Whether SetLine(Line) and then MatchTextCI(T) would match, without taking the line.
+    static bool BeginsWithCI(std::string_view line, std::string_view t);
     // Whole-name match without regard to case: "Int8" matches "int8 x" but not "Int80".
     bool MatchKeyword(std::string_view t);
 

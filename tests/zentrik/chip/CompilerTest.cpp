@@ -69,6 +69,9 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
         {"unknown interrupt", {Vertex(), Label("I: NOPE")}, "Unknown interrupts name", 2, 4},
         {"interrupt labelled twice", {Vertex(), Label("I:INT0"), Field("RETI"), Label("I: INT0"), Field("RETI")},
          "Name is already declared as label name", 4, 4},
+        {"label name as a prefix", {Vertex(), Label("Loop"), Field("Loop2->r18")}, "Template not found", 3, 1},
+        {"label named twice", {Vertex(), Label("Loop"), Field("NOP"), Label("  LOOP"), Field("NOP")},
+         "Name is already declared as label name", 4, 3},
         {"redundant header text", {TextHead("Constants: 5")}, "Redundant parametr", 1, 12},
         {"undeclared section", {TextHead("Program:"), TextLine("Bare")}, "Undeclared section", 2, 1},
         {"include of itself", {Vertex(), Field("Compile: main.alp")}, "Bad file name", 2, 10},
@@ -271,6 +274,21 @@ TEST(CompilerTest, ConditionsWithoutArrowSkipBranchOrRunTheirLink) {
     ASSERT_EQ(c.Error, "");
     // CPSE; BREQ to 0; CPSE then RCALL Sub; SBRS.
     EXPECT_EQ(c.Words, (std::vector<uint16_t>{0x1301, 0xF3F1, 0x1301, 0xDFFC, 0xFF02}));
+}
+
+// Labels are names of expressions in any case, whole names only, a vertex's too; an
+// include is told by its keyword in any case after blanks.
+TEST(CompilerTest, LabelsAndIncludesAreFoundByTheirNames) {
+    const auto dir = WorkFolder("label_names");
+    WritePage(dir, "lib.alg", {Vertex(), Field("NOP")});
+    TCompileRun run(WritePage(dir, "main.alp",
+                              {Vertex("Top"), Label("Loop"), Field("NOP"), Label("Loop2"), Field("NOP"),
+                               Field("loop2-LOOP->r16"), Field("Loop2+Top+1->r17"), Field("loop"),
+                               Field(" \tcOMPILE: lib")}),
+                    "AT90S2313");
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+    // LDI r16,1; LDI r17,2; RCALL 0; the included NOP.
+    EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0x0000, 0x0000, 0xE001, 0xE012, 0xDFFB, 0x0000}));
 }
 
 TEST(CompilerTest, IncludesAreFollowedOnceAndCyclesRefused) {

@@ -13,6 +13,11 @@ public:
     std::vector<std::pair<std::string, int32_t>> items;
     int32_t LabelCount() const override { return static_cast<int32_t>(items.size()); }
     std::string_view LabelName(int32_t i) const override { return items[static_cast<std::size_t>(i)].first; }
+    int32_t FindLabel(std::string_view name) const override {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (EqualNoCase(items[i].first, name)) return static_cast<int32_t>(i);
+        return -1;
+    }
     int32_t LabelAddress(int32_t i) const override { return items[static_cast<std::size_t>(i)].second; }
 };
 
