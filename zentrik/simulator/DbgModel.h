@@ -43,6 +43,11 @@ public:
     virtual uint64_t NextEvent() const { return Time + 1; }
     // Whether the model keeps the contract lazily (NextEvent, Skip, the schedule).
     virtual bool Lazy() const { return false; }
+    // Whether its events change only flags, pins and bytes the CPU reads through the I/O
+    // space, where the controller catches the models up first: an instruction may then run
+    // whole across such an event and the model catch up after it. Not so for a reset, a
+    // CPU stall or a stop request.
+    virtual bool CatchesUpAfterInstruction() const { return false; }
     // The cycle of an event on the fast path: Tick, unless the model knows a shorter way
     // to the same state.
     virtual bool EventTick() { return Tick(); }

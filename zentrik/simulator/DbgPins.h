@@ -67,6 +67,7 @@ public:
     void Sync() override { MarkDriversChanged(); }
     uint64_t NextEvent() const override { return changed_ ? Time + 1 : kNoEvent; }
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
 
     TPinDriver SelectDriver(int32_t pin) const;
     void UpdatePin(int32_t pin);

@@ -35,6 +35,7 @@ public:
     bool Tick() override;
     uint64_t NextEvent() const override;
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
 
     // The first prescaler serving the timer of that letter; none: a bind message.
     TDbgTCPrescaler* FindByName(char letter, std::vector<std::string>& messages);
