@@ -2,6 +2,7 @@
 #include "NameTable.h"
 #include "zentrik/workspace/Expression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -348,6 +349,34 @@ private:
     uint8_t& IOByte(const TIOBitRecord& bit) { return SRAM.Values[bit.IOAddress + IORegisters.PortsOrg]; }
     const TIOBitRecord* BitAt(int32_t bitIndex) const;
 };
+
+// The peripheral models ask for bits in every event cycle: kept inline.
+inline const TIOBitRecord* TWComponents::BitAt(int32_t bitIndex) const {
+    if (bitIndex < 0 || static_cast<std::size_t>(bitIndex) >= IOBits.size())
+        return nullptr;
+    return &IOBits[static_cast<std::size_t>(bitIndex)];
+}
+
+inline void TWComponents::SetIOBit(int32_t bitIndex, bool value) {
+    if (const TIOBitRecord* bit = BitAt(bitIndex)) {
+        uint8_t& byte = IOByte(*bit);
+        const auto mask = static_cast<uint8_t>(1u << bit->Bit);
+        byte = value ? byte | mask : byte & ~mask;
+    }
+}
+
+inline bool TWComponents::GetIOBit(int32_t bitIndex) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    return bit && ((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & 1);
+}
+
+inline int32_t TWComponents::ReadBitField(int32_t bitIndex, int width) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    if (!bit)
+        return -1;
+    const unsigned field = (1u << std::clamp(width, 0, 8)) - 1;
+    return static_cast<int32_t>((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & field);
+}
 
 // The CPU path, kept inline: one bound check, one mask and one hook test per access.
 inline uint8_t TSRAM::ReadByte(int32_t address) const {
