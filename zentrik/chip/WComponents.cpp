@@ -387,14 +387,6 @@ void TWComponents::WriteBitField(int32_t bitIndex, int width, uint32_t value) {
     byte &= SRAM.ImplementedBits[static_cast<std::size_t>(address)];
 }
 
-uint32_t TWComponents::ReadBitGroup(std::span<const int32_t> bits) const {
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < bits.size() && i < 32; ++i)
-        if (GetIOBit(bits[i]))
-            value |= 1u << i;
-    return value;
-}
-
 void TWComponents::WriteBitGroup(std::span<const int32_t> bits, uint32_t value) {
     for (std::size_t i = 0; i < bits.size() && i < 32 && bits[i] != -1; ++i)
         SetIOBit(bits[i], (value >> i) & 1);

@@ -378,6 +378,14 @@ inline int32_t TWComponents::ReadBitField(int32_t bitIndex, int width) const {
     return static_cast<int32_t>((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & field);
 }
 
+inline uint32_t TWComponents::ReadBitGroup(std::span<const int32_t> bits) const {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < bits.size() && i < 32; ++i)
+        if (GetIOBit(bits[i]))
+            value |= 1u << i;
+    return value;
+}
+
 // The CPU path, kept inline: one bound check, one mask and one hook test per access.
 inline uint8_t TSRAM::ReadByte(int32_t address) const {
     if (static_cast<uint32_t>(address) >= static_cast<uint32_t>(SRAMSize))

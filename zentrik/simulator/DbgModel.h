@@ -66,6 +66,13 @@ public:
     // A Tick for every cycle up to and including cycle; true when one reset the
     // simulation.
     bool AdvanceTo(uint64_t cycle);
+    // The cycles up to cycle, which the caller knows to be quiet (NextEvent lies beyond),
+    // pass at once.
+    void PassQuiet(uint64_t cycle) {
+        if (cycle <= Time) return;
+        Skip(cycle - Time);
+        Time = cycle;
+    }
 
 protected:
     // Cycles known to be quiet (none reaches NextEvent) pass at once.

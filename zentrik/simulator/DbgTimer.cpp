@@ -390,6 +390,14 @@ void TDbgTimer::Sample(uint64_t cycles, bool running) {
 
 void TDbgTimer::Skip(uint64_t now, uint64_t cycles) {
     if (!Active) return;
+    const TCustomTimer& d = Descriptor();
+    if (Resting()) {   // each cycle as Tick leaves a resting timer
+        if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
+        if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+        TPrevious = TLevel;
+        ICPSamples = cycles >= 8 ? 0 : static_cast<uint8_t>(ICPSamples << cycles);
+        return;
+    }
     ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
@@ -401,7 +409,6 @@ void TDbgTimer::Skip(uint64_t now, uint64_t cycles) {
         if (chip_.Components.Timers.CTCProcess == 0) Counted = (counter + cycles) % divisor == 0;
     }
     Sample(cycles, running);
-    const TCustomTimer& d = Descriptor();
     WritePair(d.TCNTL, d.TCNTH, TCNT);
 }
 

@@ -194,16 +194,13 @@ void TDebug::BeforeIO(void* debug, bool write) {
 void TDebug::CatchUp() {
     const uint64_t target = cpu_.Cycles;
     for (;;) {
-        uint64_t event = kNoEvent;
+        FindEvents();
+        if (nextEvent_ > target) break;
+        for (TDbgModel* m : tickers_) m->PassQuiet(nextEvent_ - 1);
         for (TDbgModel* m : tickers_)
-            if (m->Time < target) event = std::min(event, m->NextEvent());
-        if (event > target) break;
-        for (TDbgModel* m : tickers_)
-            if (m->AdvanceTo(event - 1)) return;   // the watchdog reset the simulation
-        for (TDbgModel* m : tickers_)
-            if (m->AdvanceTo(event)) return;
+            if (m->AdvanceTo(nextEvent_)) return;   // the watchdog reset the simulation
     }
-    for (TDbgModel* m : tickers_) m->AdvanceTo(target);
+    for (TDbgModel* m : tickers_) m->PassQuiet(target);
 }
 
 void TDebug::SyncModels() {
@@ -297,7 +294,10 @@ void TDebug::AfterStep() {
 }
 
 void TDebug::FindNextEvent() {
-    if (!schedule_.Changed) return;
+    if (schedule_.Changed) FindEvents();
+}
+
+void TDebug::FindEvents() {
     schedule_.Changed = false;
     nextEvent_ = cycleEvent_ = kNoEvent;
     for (size_t i = 0; i < tickers_.size(); ++i) {

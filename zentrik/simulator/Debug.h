@@ -138,6 +138,8 @@ private:
     void SyncModels();
     void AfterStep();
     void FindNextEvent();
+    // Asks every model for its next event.
+    void FindEvents();
     // The instruction just run whole may have passed events of models that catch up after
     // it: they do, before anything looks at their flags.
     void CatchUpAcrossEvents();
