@@ -59,6 +59,18 @@ TWriteAction MakeWriteAction(T* object) {
     return {[](void* o, uint8_t value) { (static_cast<T*>(o)->*Method)(value); }, object};
 }
 
+// An I/O bit found once by its index: its data address and position, for reads in every
+// cycle. An absent bit reads 0.
+struct TIOBitRef {
+    int32_t Address = -1;
+    uint8_t Bit = 0;
+    bool Get(const uint8_t* data) const { return Address >= 0 && ((data[Address] >> Bit) & 1); }
+    // The field of width bits from this one up, -1 for an absent bit.
+    int32_t Field(const uint8_t* data, int width) const {
+        return Address >= 0 ? static_cast<int32_t>((data[Address] >> Bit) & ((1u << width) - 1)) : -1;
+    }
+};
+
 // Name records. Every name is the model's own copy of the declared name.
 struct TRegisterAliasRecord {
     std::string Name;
@@ -302,6 +314,7 @@ public:
     // lacks) means the chip has no such bit.
     void SetIOBit(int32_t bitIndex, bool value);
     bool GetIOBit(int32_t bitIndex) const;
+    TIOBitRef IOBitRef(int32_t bitIndex) const;
     int32_t ReadBitField(int32_t bitIndex, int width) const;         // -1 for no bit
     void WriteBitField(int32_t bitIndex, int width, uint32_t value);
     uint32_t ReadBitGroup(std::span<const int32_t> bits) const;
@@ -368,6 +381,12 @@ inline void TWComponents::SetIOBit(int32_t bitIndex, bool value) {
 inline bool TWComponents::GetIOBit(int32_t bitIndex) const {
     const TIOBitRecord* bit = BitAt(bitIndex);
     return bit && ((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & 1);
+}
+
+inline TIOBitRef TWComponents::IOBitRef(int32_t bitIndex) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    if (!bit) return {};
+    return {bit->IOAddress + IORegisters.PortsOrg, static_cast<uint8_t>(bit->Bit)};
 }
 
 inline int32_t TWComponents::ReadBitField(int32_t bitIndex, int width) const {

@@ -120,6 +120,8 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
     const TCustomTimer& d = Descriptor();
     Active = index_ < chip_.Components.Timers.Count && d.TCNTL.Present();
     prescaler_ = nullptr;
+    for (size_t c = 0; c < foc_.size(); ++c) foc_[c] = chip_.Model.IOBitRef(d.FOC[c]);
+    cs_ = chip_.Model.IOBitRef(d.CS[0]);
     if (index_ >= chip_.Components.Timers.Count) return;
     prescaler_ = prescalers_.FindByName(d.NumberText[0], messages);
     const TCustomComponents& components = chip_.Components;
@@ -253,11 +255,10 @@ void TDbgTimer::InputCapture() {
 
 // A stopped timer without a forced compare only follows its T pin.
 bool TDbgTimer::Resting() {
-    const TCustomTimer& d = Descriptor();
-    const TWComponents& model = chip_.Model;
-    for (int32_t bit : d.FOC)
-        if (model.GetIOBit(bit)) return false;
-    CS = std::max(model.ReadBitField(d.CS[0], d.CSCount), 0);
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    for (const TIOBitRef& foc : foc_)
+        if (foc.Get(data)) return false;
+    CS = std::max(cs_.Field(data, std::clamp(Descriptor().CSCount, 0, 8)), 0);
     const TClockSelectEntry* source = ClockSource();
     return !source || source->Source == 0;
 }

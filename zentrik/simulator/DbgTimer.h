@@ -131,6 +131,8 @@ private:
     TDbgTCPrescaler* prescaler_ = nullptr;
     TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
+    std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests
+    TIOBitRef cs_;
 };
 
 // The timers of the chip as one model, ticked right after the prescalers.
