@@ -1,10 +1,11 @@
-// Runs an Intel HEX image on libsimavr's ATmega128 until a word address and prints the
-// figures the simulator benchmark compares.
+// Runs an Intel HEX image on libsimavr's ATmega128 until a word address (or a number of
+// cycles) and prints the figures the simulator benchmark compares.
 #include <avr_uart.h>
 #include <sim_avr.h>
 #include <sim_io.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,8 +42,8 @@ bool LoadHex(const char* file, std::vector<uint8_t>& flash) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: simavr-run FILE.hex STOP_WORDADDR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: simavr-run FILE.hex STOP_WORDADDR [MAX_CYCLES]\n");
         return 1;
     }
     std::vector<uint8_t> flash;
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const uint32_t stop = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)) * 2;
+    const uint64_t maxCycles = argc == 4 ? std::strtoull(argv[3], nullptr, 0) : UINT64_MAX;
     avr_t* avr = avr_make_mcu_by_name("atmega128");
     if (!avr) return 1;
     avr->log = LOG_NONE;
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
     avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
     uint64_t instructions = 0;
     const auto begin = std::chrono::steady_clock::now();
-    while (avr->pc != stop) {
+    while (avr->pc != stop && avr->cycle < maxCycles) {
         const int state = avr_run(avr);
         if (state == cpu_Done || state == cpu_Crashed) break;
         ++instructions;

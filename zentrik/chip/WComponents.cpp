@@ -376,33 +376,6 @@ int32_t TWComponents::AddIOBit(const TIOBitRecord& record) {
 
 // ---------------------------------------------------------------- I/O bits
 
-const TIOBitRecord* TWComponents::BitAt(int32_t bitIndex) const {
-    if (bitIndex < 0 || static_cast<std::size_t>(bitIndex) >= IOBits.size())
-        return nullptr;
-    return &IOBits[static_cast<std::size_t>(bitIndex)];
-}
-
-void TWComponents::SetIOBit(int32_t bitIndex, bool value) {
-    if (const TIOBitRecord* bit = BitAt(bitIndex)) {
-        uint8_t& byte = IOByte(*bit);
-        const auto mask = static_cast<uint8_t>(1u << bit->Bit);
-        byte = value ? byte | mask : byte & ~mask;
-    }
-}
-
-bool TWComponents::GetIOBit(int32_t bitIndex) const {
-    const TIOBitRecord* bit = BitAt(bitIndex);
-    return bit && ((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & 1);
-}
-
-int32_t TWComponents::ReadBitField(int32_t bitIndex, int width) const {
-    const TIOBitRecord* bit = BitAt(bitIndex);
-    if (!bit)
-        return -1;
-    const unsigned field = (1u << std::clamp(width, 0, 8)) - 1;
-    return static_cast<int32_t>((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & field);
-}
-
 void TWComponents::WriteBitField(int32_t bitIndex, int width, uint32_t value) {
     const TIOBitRecord* bit = BitAt(bitIndex);
     if (!bit)
@@ -412,14 +385,6 @@ void TWComponents::WriteBitField(int32_t bitIndex, int width, uint32_t value) {
     uint8_t& byte = SRAM.Values[static_cast<std::size_t>(address)];
     byte = static_cast<uint8_t>((byte & ~(field << bit->Bit)) | ((value & field) << bit->Bit));
     byte &= SRAM.ImplementedBits[static_cast<std::size_t>(address)];
-}
-
-uint32_t TWComponents::ReadBitGroup(std::span<const int32_t> bits) const {
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < bits.size() && i < 32; ++i)
-        if (GetIOBit(bits[i]))
-            value |= 1u << i;
-    return value;
 }
 
 void TWComponents::WriteBitGroup(std::span<const int32_t> bits, uint32_t value) {

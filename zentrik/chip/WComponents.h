@@ -2,6 +2,7 @@
 #include "NameTable.h"
 #include "zentrik/workspace/Expression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -57,6 +58,18 @@ template <auto Method, class T>
 TWriteAction MakeWriteAction(T* object) {
     return {[](void* o, uint8_t value) { (static_cast<T*>(o)->*Method)(value); }, object};
 }
+
+// An I/O bit found once by its index: its data address and position, for reads in every
+// cycle. An absent bit reads 0.
+struct TIOBitRef {
+    int32_t Address = -1;
+    uint8_t Bit = 0;
+    bool Get(const uint8_t* data) const { return Address >= 0 && ((data[Address] >> Bit) & 1); }
+    // The field of width bits from this one up, -1 for an absent bit.
+    int32_t Field(const uint8_t* data, int width) const {
+        return Address >= 0 ? static_cast<int32_t>((data[Address] >> Bit) & ((1u << width) - 1)) : -1;
+    }
+};
 
 // Name records. Every name is the model's own copy of the declared name.
 struct TRegisterAliasRecord {
@@ -318,6 +331,7 @@ public:
     // lacks) means the chip has no such bit.
     void SetIOBit(int32_t bitIndex, bool value);
     bool GetIOBit(int32_t bitIndex) const;
+    TIOBitRef IOBitRef(int32_t bitIndex) const;
     int32_t ReadBitField(int32_t bitIndex, int width) const;         // -1 for no bit
     void WriteBitField(int32_t bitIndex, int width, uint32_t value);
     uint32_t ReadBitGroup(std::span<const int32_t> bits) const;
@@ -365,6 +379,48 @@ private:
     uint8_t& IOByte(const TIOBitRecord& bit) { return SRAM.Values[bit.IOAddress + IORegisters.PortsOrg]; }
     const TIOBitRecord* BitAt(int32_t bitIndex) const;
 };
+
+// The peripheral models ask for bits in every event cycle: kept inline.
+inline const TIOBitRecord* TWComponents::BitAt(int32_t bitIndex) const {
+    if (bitIndex < 0 || static_cast<std::size_t>(bitIndex) >= IOBits.size())
+        return nullptr;
+    return &IOBits[static_cast<std::size_t>(bitIndex)];
+}
+
+inline void TWComponents::SetIOBit(int32_t bitIndex, bool value) {
+    if (const TIOBitRecord* bit = BitAt(bitIndex)) {
+        uint8_t& byte = IOByte(*bit);
+        const auto mask = static_cast<uint8_t>(1u << bit->Bit);
+        byte = value ? byte | mask : byte & ~mask;
+    }
+}
+
+inline bool TWComponents::GetIOBit(int32_t bitIndex) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    return bit && ((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & 1);
+}
+
+inline TIOBitRef TWComponents::IOBitRef(int32_t bitIndex) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    if (!bit) return {};
+    return {bit->IOAddress + IORegisters.PortsOrg, static_cast<uint8_t>(bit->Bit)};
+}
+
+inline int32_t TWComponents::ReadBitField(int32_t bitIndex, int width) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    if (!bit)
+        return -1;
+    const unsigned field = (1u << std::clamp(width, 0, 8)) - 1;
+    return static_cast<int32_t>((SRAM.Values[bit->IOAddress + IORegisters.PortsOrg] >> bit->Bit) & field);
+}
+
+inline uint32_t TWComponents::ReadBitGroup(std::span<const int32_t> bits) const {
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < bits.size() && i < 32; ++i)
+        if (GetIOBit(bits[i]))
+            value |= 1u << i;
+    return value;
+}
 
 // The CPU path, kept inline: one bound check, one mask and one hook test per access.
 inline uint8_t TSRAM::ReadByte(int32_t address) const {

@@ -30,6 +30,7 @@ public:
     bool Tick() override;
     uint64_t NextEvent() const override;
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
 
     // The divisor of the ADPS choice now in the register; 0 for "Invalid".
     int32_t Divisor() const;

@@ -29,6 +29,7 @@ std::vector<std::string> TDbgAllInterrupts::Bind() {
                 if (!v.PinFunction.empty() && pins_->HasFunction(p, v.PinFunction)) v.Pin = p;
     }
 
+    ResolveSources();
     std::vector<std::string> messages;
     for (const TInterruptRecord& v : vectors) {
         if (IsResetVector(v)) continue;
@@ -37,6 +38,28 @@ std::vector<std::string> TDbgAllInterrupts::Bind() {
             messages.push_back("Can not detect Interrupt Flag of \"" + v.Caption + "\"");
     }
     return messages;
+}
+
+void TDbgAllInterrupts::ResolveSources() {
+    sources_.clear();
+    const int32_t org = chip_.IORegisters.PortsOrg;
+    const auto count = static_cast<int32_t>(chip_.Interrupts.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const TInterruptRecord& v = chip_.Interrupts[i];
+        if (IsResetVector(v) || v.EnableBit < 0) continue;
+        const TIOBitRecord& enable = chip_.IOBits[v.EnableBit];
+        TSource source{i, enable.IOAddress + org, static_cast<uint8_t>(1 << enable.Bit)};
+        if (v.FlagBit >= 0) {
+            const TIOBitRecord& flag = chip_.IOBits[v.FlagBit];
+            source.FlagAddress = flag.IOAddress + org;
+            source.FlagMask = static_cast<uint8_t>(1 << flag.Bit);
+        } else if (v.Pin < 0) {
+            continue;   // never pending
+        }
+        source.Pin = v.Pin;
+        source.ActiveHigh = v.ActiveLevel != 0;
+        sources_.push_back(source);
+    }
 }
 
 bool TDbgAllInterrupts::IsResetVector(const TInterruptRecord& vector) { return vector.VectorAddress == 0; }
@@ -55,9 +78,18 @@ bool TDbgAllInterrupts::IsPending(int32_t vector) const {
 }
 
 int32_t TDbgAllInterrupts::FirstPending() const {
-    const auto count = static_cast<int32_t>(chip_.Interrupts.size());
-    for (int32_t i = 0; i < count; ++i)
-        if (IsPending(i)) return i;
+    const uint8_t* data = chip_.SRAM.Values.data();
+    for (const TSource& s : sources_) {
+        if (!(data[s.EnableAddress] & s.EnableMask)) continue;
+        bool level;
+        if (s.FlagAddress >= 0)
+            level = (data[s.FlagAddress] & s.FlagMask) != 0;
+        else if (pins_)
+            level = pins_->GetPinLevel(s.Pin);
+        else
+            continue;
+        if (level == s.ActiveHigh) return s.Vector;
+    }
     return -1;
 }
 

@@ -50,8 +50,22 @@ public:
     void Take(TDbgCPU& cpu, int32_t vector);
 
 private:
+    // Vector i's bits as data addresses and masks, resolved at Bind: the test before every
+    // step reads two bytes. A vector without an enable bit is left out.
+    struct TSource {
+        int32_t Vector = 0;
+        int32_t EnableAddress = 0;
+        uint8_t EnableMask = 0;
+        int32_t FlagAddress = -1;   // -1: the pin's level instead
+        uint8_t FlagMask = 0;
+        int32_t Pin = -1;
+        bool ActiveHigh = false;
+    };
+    void ResolveSources();
+
     TWComponents& chip_;
     const IInterruptPins* pins_ = nullptr;
+    std::vector<TSource> sources_;   // in vector order
 };
 
 } // namespace zk

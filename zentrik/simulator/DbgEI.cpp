@@ -61,7 +61,9 @@ uint64_t TDbgEI::NextEvent() const {
         const TCustomEI::TInterrupt& i = ei.Interrupts[n];
         if (i.ISCCount == 0 || i.INTF < 0 || i.Pin < 0) continue;
         const uint8_t level = pins_.PinLevel(i.Pin);
-        if (level != Previous[n] || (Condition(n, level, level) && !model.GetIOBit(i.INTF))) return Time + 1;
+        if (level != Previous[n]) return Time + 1;
+        // A steady level acts only when low.
+        if (!level && !model.GetIOBit(i.INTF) && Condition(n, level, level)) return Time + 1;
     }
     return kNoEvent;
 }

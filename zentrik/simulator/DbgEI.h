@@ -21,6 +21,7 @@ public:
     bool Tick() override;
     uint64_t NextEvent() const override;
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
     void PinsChanged() override { Reschedule(); }
 
 private:

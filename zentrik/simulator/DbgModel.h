@@ -43,6 +43,11 @@ public:
     virtual uint64_t NextEvent() const { return Time + 1; }
     // Whether the model keeps the contract lazily (NextEvent, Skip, the schedule).
     virtual bool Lazy() const { return false; }
+    // Whether its events change only flags, pins and bytes the CPU reads through the I/O
+    // space, where the controller catches the models up first: an instruction may then run
+    // whole across such an event and the model catch up after it. Not so for a reset, a
+    // CPU stall or a stop request.
+    virtual bool CatchesUpAfterInstruction() const { return false; }
     // The cycle of an event on the fast path: Tick, unless the model knows a shorter way
     // to the same state.
     virtual bool EventTick() { return Tick(); }
@@ -61,6 +66,13 @@ public:
     // A Tick for every cycle up to and including cycle; true when one reset the
     // simulation.
     bool AdvanceTo(uint64_t cycle);
+    // The cycles up to cycle, which the caller knows to be quiet (NextEvent lies beyond),
+    // pass at once.
+    void PassQuiet(uint64_t cycle) {
+        if (cycle <= Time) return;
+        Skip(cycle - Time);
+        Time = cycle;
+    }
 
 protected:
     // Cycles known to be quiet (none reaches NextEvent) pass at once.

@@ -142,8 +142,6 @@ void TDbgPins::SetPinAnalog(int32_t pin, int32_t value) {
     MarkPinChanged(pin);
 }
 
-uint8_t TDbgPins::PinLevel(int32_t pin) const { return Inside(pin) ? Pins[pin].Level : 0; }
-
 int32_t TDbgPins::GetPinAnalog(int32_t pin) const { return Inside(pin) ? Pins[pin].Analog : 0; }
 
 bool TDbgPins::HasFunction(int32_t pin, std::string_view function) const {

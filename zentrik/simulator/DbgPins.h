@@ -67,12 +67,13 @@ public:
     void Sync() override { MarkDriversChanged(); }
     uint64_t NextEvent() const override { return changed_ ? Time + 1 : kNoEvent; }
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
 
     TPinDriver SelectDriver(int32_t pin) const;
     void UpdatePin(int32_t pin);
     void SetPinLevel(int32_t pin, uint8_t level);
     void SetPinAnalog(int32_t pin, int32_t value);
-    uint8_t PinLevel(int32_t pin) const;
+    uint8_t PinLevel(int32_t pin) const { return Inside(pin) ? Pins[pin].Level : 0; }
     int32_t GetPinAnalog(int32_t pin) const;
 
     // Drivers register after the hub's Bind; a driver whose output changed says so.
@@ -88,7 +89,7 @@ public:
     bool GetPinLevel(int32_t pin) const override { return PinLevel(pin) != 0; }
 
 private:
-    bool Inside(int32_t pin) const { return pin >= 0 && pin < PinCount(); }
+    bool Inside(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(Pins.size()); }
     // Evaluates the pins (all, or the marked ones) and tells the listeners of a change.
     void Evaluate(bool all);
 

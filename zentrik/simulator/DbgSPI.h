@@ -36,6 +36,7 @@ public:
     bool Tick() override;
     uint64_t NextEvent() const override;
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
 
     // The SPI's drive of its three output pins.
     TPinDrive SCKDrives() const;

@@ -120,6 +120,8 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
     const TCustomTimer& d = Descriptor();
     Active = index_ < chip_.Components.Timers.Count && d.TCNTL.Present();
     prescaler_ = nullptr;
+    for (size_t c = 0; c < foc_.size(); ++c) foc_[c] = chip_.Model.IOBitRef(d.FOC[c]);
+    cs_ = chip_.Model.IOBitRef(d.CS[0]);
     if (index_ >= chip_.Components.Timers.Count) return;
     prescaler_ = prescalers_.FindByName(d.NumberText[0], messages);
     const TCustomComponents& components = chip_.Components;
@@ -253,11 +255,10 @@ void TDbgTimer::InputCapture() {
 
 // A stopped timer without a forced compare only follows its T pin.
 bool TDbgTimer::Resting() {
-    const TCustomTimer& d = Descriptor();
-    const TWComponents& model = chip_.Model;
-    for (int32_t bit : d.FOC)
-        if (model.GetIOBit(bit)) return false;
-    CS = std::max(model.ReadBitField(d.CS[0], d.CSCount), 0);
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    for (const TIOBitRef& foc : foc_)
+        if (foc.Get(data)) return false;
+    CS = std::max(cs_.Field(data, std::clamp(Descriptor().CSCount, 0, 8)), 0);
     const TClockSelectEntry* source = ClockSource();
     return !source || source->Source == 0;
 }
@@ -390,6 +391,14 @@ void TDbgTimer::Sample(uint64_t cycles, bool running) {
 
 void TDbgTimer::Skip(uint64_t now, uint64_t cycles) {
     if (!Active) return;
+    const TCustomTimer& d = Descriptor();
+    if (Resting()) {   // each cycle as Tick leaves a resting timer
+        if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
+        if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+        TPrevious = TLevel;
+        ICPSamples = cycles >= 8 ? 0 : static_cast<uint8_t>(ICPSamples << cycles);
+        return;
+    }
     ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
@@ -401,7 +410,6 @@ void TDbgTimer::Skip(uint64_t now, uint64_t cycles) {
         if (chip_.Components.Timers.CTCProcess == 0) Counted = (counter + cycles) % divisor == 0;
     }
     Sample(cycles, running);
-    const TCustomTimer& d = Descriptor();
     WritePair(d.TCNTL, d.TCNTH, TCNT);
 }
 

@@ -35,6 +35,7 @@ public:
     bool Tick() override;
     uint64_t NextEvent() const override;
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
 
     // The first prescaler serving the timer of that letter; none: a bind message.
     TDbgTCPrescaler* FindByName(char letter, std::vector<std::string>& messages);
@@ -130,6 +131,8 @@ private:
     TDbgTCPrescaler* prescaler_ = nullptr;
     TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
+    std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests
+    TIOBitRef cs_;
 };
 
 // The timers of the chip as one model, ticked right after the prescalers.

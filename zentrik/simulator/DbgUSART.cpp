@@ -137,7 +137,7 @@ void TDbgUSART::WriteUDR(uint8_t value) {
     TxBuffer = value;
     if (!Bit(d.TXEN)) return;
     if (Transmitting) chip_.Model.SetIOBit(d.UDRE, false);
-    else StartFrame();
+    else StartFrame(Bit(d.UMSEL));
 }
 
 // The status bits keep what the USART set; TXC has been cleared by a one already.
@@ -235,7 +235,7 @@ void TDbgUSART::SetTXD(uint8_t level) {
 
 // Start bit, the data bits from the lowest (TXB8 the ninth), parity over all of them,
 // one or two stop bits.
-void TDbgUSART::StartFrame() {
+void TDbgUSART::StartFrame(bool waitForClock) {
     const TCustomUSART& d = Descriptor();
     TxDataBits = CharacterSize();
     uint32_t data = TxBuffer;
@@ -246,10 +246,12 @@ void TDbgUSART::StartFrame() {
     if (const int32_t parity = Parity()) TxFrame |= static_cast<uint32_t>(ParityBit(data, TxDataBits, parity)) << TxFrameLength++;
     TxFrame |= 1u << TxFrameLength++;
     if (Bit(d.USBS)) TxFrame |= 1u << TxFrameLength++;
-    TxBitIndex = 0;
     Transmitting = true;
     chip_.Model.SetIOBit(d.UDRE, true);
-    SetTXD(0);
+    // Written between two clock edges, a clocked frame's start bit waits for the next
+    // transmit edge, so that it lasts a whole clock period as the other bits do.
+    TxBitIndex = waitForClock ? -1 : 0;
+    if (!waitForClock) SetTXD(0);
 }
 
 void TDbgUSART::NextBit() {
@@ -260,7 +262,7 @@ void TDbgUSART::NextBit() {
     }
     Transmitting = false;
     SetTXD(1);
-    if (!Bit(d.UDRE)) StartFrame();   // the waiting byte goes at once
+    if (!Bit(d.UDRE)) StartFrame(false);   // the waiting byte goes at once
     else chip_.Model.SetIOBit(d.TXC, true);
 }
 
@@ -269,16 +271,22 @@ void TDbgUSART::NextBit() {
 void TDbgUSART::Receive() {
     if (Synchronous) {
         if (ShiftEdge) Votes = RXDLevel;
+        // The line is read at the shift edge, where the far end's data stands still: the
+        // start bit too, which is then the frame's first bit.
         if (SampleEdge) {
-            if (Receiving) ReceiveBit(Votes);
-            else DetectStart();
-            PreviousRXD = RXDLevel;
+            if (Receiving) {
+                ReceiveBit(Votes);
+            } else {
+                DetectStart(Votes);
+                if (Receiving) RxBitIndex = 1;
+            }
+            PreviousRXD = Votes;
         }
         return;
     }
     if (!BaudTick) return;
     if (!Receiving) {
-        DetectStart();
+        DetectStart(RXDLevel);
     } else {
         if (RxSampleCount >= HalfBit - 1 && RxSampleCount <= HalfBit + 1) Votes += RXDLevel;
         if (++RxSampleCount >= SamplesPerBit) {
@@ -291,10 +299,10 @@ void TDbgUSART::Receive() {
     PreviousRXD = RXDLevel;
 }
 
-void TDbgUSART::DetectStart() {
+void TDbgUSART::DetectStart(uint8_t level) {
     const TCustomUSART& d = Descriptor();
     const bool enabled = Bit(d.RXEN);
-    Receiving = enabled && PreviousRXD == 1 && RXDLevel == 0;
+    Receiving = enabled && PreviousRXD == 1 && level == 0;
     if (enabled && !Receiving) return;
     RxSampleCount = RxBitIndex = 0;
     Votes = 0;
@@ -380,7 +388,7 @@ void TDbgUSART::SkipIdle(uint64_t cycles) {
         SampleEdge = ShiftEdge = false;
     }
     if (steps > 0) {
-        DetectStart();
+        DetectStart(RXDLevel);
         PreviousRXD = RXDLevel;
     }
     for (uint64_t i = 0; i < std::min<uint64_t>(cycles, 2); ++i) EndReadCycle();

@@ -74,10 +74,11 @@ private:
     void EndReadCycle();
     bool Idle() const;
     void SkipIdle(uint64_t cycles);
-    void StartFrame();
+    void StartFrame(bool waitForClock);
     void NextBit();
     void SetTXD(uint8_t level);
-    void DetectStart();
+    // Start detection on the line's level now against PreviousRXD.
+    void DetectStart(uint8_t level);
     void ReceiveBit(uint8_t bit);
     void FrameReceived();
     uint8_t ReadUDR();

@@ -26,6 +26,7 @@ public:
         return next;
     }
     bool Lazy() const override { return true; }
+    bool CatchesUpAfterInstruction() const override { return true; }
 
 protected:
     // units: the derived model's own list, filled by its constructor.

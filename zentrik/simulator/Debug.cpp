@@ -70,7 +70,11 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
     models_[static_cast<size_t>(slot)].push_back(&model);
     model.Schedule = &schedule_;
     tickers_.clear();
-    ForEachModel(tickOrder, [this](TDbgModel& m) { tickers_.push_back(&m); });
+    catchesUp_.clear();
+    ForEachModel(tickOrder, [this](TDbgModel& m) {
+        tickers_.push_back(&m);
+        catchesUp_.push_back(m.CatchesUpAfterInstruction());
+    });
     afterStep_.clear();
     ForEachModel(afterInstructionOrder, [this](TDbgModel& m) { afterStep_.push_back(&m); });
     eagerModels_ = eagerModels_ || !model.Lazy();
@@ -184,8 +188,19 @@ void TDebug::BeforeIO(void* debug, bool write) {
     if (write) d.ioWritten_ = true;
 }
 
+// The models pass each event cycle together, in the tick order, as on the reference path:
+// an event's effect on a model later in the order shows in the same cycle, on one earlier
+// in the next.
 void TDebug::CatchUp() {
-    for (TDbgModel* m : tickers_) m->AdvanceTo(cpu_.Cycles);
+    const uint64_t target = cpu_.Cycles;
+    for (;;) {
+        FindEvents();
+        if (nextEvent_ > target) break;
+        for (TDbgModel* m : tickers_) m->PassQuiet(nextEvent_ - 1);
+        for (TDbgModel* m : tickers_)
+            if (m->AdvanceTo(nextEvent_)) return;   // the watchdog reset the simulation
+    }
+    for (TDbgModel* m : tickers_) m->PassQuiet(target);
 }
 
 void TDebug::SyncModels() {
@@ -201,7 +216,19 @@ void TDebug::SyncModels() {
 constexpr uint64_t kLongestStep = 4;
 
 // A stall the EEPROM asked for comes before the next instruction, in the same step.
-bool TDebug::CanRunWhole() const { return nextEvent_ > cpu_.Cycles + kLongestStep + cpu_.Stall; }
+bool TDebug::CanRunWhole() const { return cycleEvent_ > cpu_.Cycles + kLongestStep + cpu_.Stall; }
+
+void TDebug::CatchUpAcrossEvents() {
+    if (cpu_.Cycles < nextEvent_) return;
+    // A register written in the step is read again before the cycles after the write.
+    if (ioWritten_) {
+        ioWritten_ = false;
+        SyncModels();
+    }
+    CatchUp();
+    schedule_.Changed = true;
+    cpu_.IOTouched = true;
+}
 
 // One instruction step with its clock cycles, without the guard around it. Plain: the
 // fast path with no model attached.
@@ -209,6 +236,10 @@ template <bool Plain>
 inline void TDebug::StepUnguarded() {
     if (!Plain && FastPath && syncPending_) {
         SyncModels();
+        FindNextEvent();
+    }
+    if (!Plain && FastPath) {
+        CatchUpAcrossEvents();   // the flags of events the models have not ticked yet
         FindNextEvent();
     }
     interruptTaken_ = false;
@@ -219,6 +250,7 @@ inline void TDebug::StepUnguarded() {
     }
     if (Plain || (FastPath && (tickers_.empty() || CanRunWhole()))) {
         cpu_.Execute();
+        if (!Plain) CatchUpAcrossEvents();
     } else {
         for (;;) {
             const uint64_t cycle = cpu_.Cycles + 1;
@@ -262,10 +294,17 @@ void TDebug::AfterStep() {
 }
 
 void TDebug::FindNextEvent() {
-    if (!schedule_.Changed) return;
+    if (schedule_.Changed) FindEvents();
+}
+
+void TDebug::FindEvents() {
     schedule_.Changed = false;
-    nextEvent_ = kNoEvent;
-    for (TDbgModel* m : tickers_) nextEvent_ = std::min(nextEvent_, m->NextEvent());
+    nextEvent_ = cycleEvent_ = kNoEvent;
+    for (size_t i = 0; i < tickers_.size(); ++i) {
+        const uint64_t event = tickers_[i]->NextEvent();
+        nextEvent_ = std::min(nextEvent_, event);
+        if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, event);
+    }
 }
 
 // An error ends the step and the run; its message was shown when it was raised.
@@ -405,14 +444,19 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
             // observable before its next event.
             if (!breakMapValid_ || breakStart_ != start) BuildBreakMap(start);
             const uint64_t before = Instructions;
-            const uint64_t limit = Plain ? cycleLimit : std::min(cycleLimit, nextEvent_ - kLongestStep);
+            // The run stops at the first event, which the models then catch up to.
+            const uint64_t limit =
+                Plain ? cycleLimit : std::min({cycleLimit, nextEvent_, cycleEvent_ - kLongestStep});
             const bool stale = cpu_.IOTouched;   // no pending vector was looked for while I was 0
             cpu_.IOTouched = false;
             interruptTaken_ = false;
             cpu_.RunUntil(breakMap_.data(), limit, batch - i, Instructions);
             cpu_.IOTouched = cpu_.IOTouched || stale;
             i += static_cast<uint32_t>(Instructions - before);
-            if (!Plain) AfterStep();
+            if (!Plain) {
+                CatchUpAcrossEvents();
+                AfterStep();
+            }
         } else {
             StepUnguarded<Plain>();
             ++i;

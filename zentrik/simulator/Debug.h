@@ -138,6 +138,11 @@ private:
     void SyncModels();
     void AfterStep();
     void FindNextEvent();
+    // Asks every model for its next event.
+    void FindEvents();
+    // The instruction just run whole may have passed events of models that catch up after
+    // it: they do, before anything looks at their flags.
+    void CatchUpAcrossEvents();
     bool SleepToNextEvent(uint64_t cycleLimit, uint32_t steps);
     bool CanRunWhole() const;
     // The cycle limit on the CPU's own count.
@@ -161,9 +166,11 @@ private:
     std::array<std::vector<TDbgModel*>, static_cast<size_t>(TDbgSlot::Count)> models_;
     std::array<std::vector<TDbgView*>, static_cast<size_t>(TDbgSlot::Count)> views_;
     std::vector<TDbgModel*> tickers_;            // in tick order
+    std::vector<uint8_t> catchesUp_;             // per ticker: CatchesUpAfterInstruction
     std::vector<TDbgModel*> afterStep_;          // in after-instruction order
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
+    uint64_t cycleEvent_ = 0;                    // ... of those that cannot catch up after an instruction
     uint64_t cyclesBeforeReset_ = 0;             // before the last watchdog reset
     bool ioWritten_ = false;                     // the instruction in progress wrote I/O
     bool syncPending_ = true;                    // models re-read their registers first

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +204,81 @@ TEST(USARTFrames, URSELSelectsUBRRHOrUCSRC) {
         const auto& edges = line.Partner.Edges;
         ASSERT_GE(edges.size(), 4u);
         EXPECT_EQ(edges[3].first - edges[2].first, 259u * 16);   // D3, the one high bit
+    }
+}
+
+// ---- clocked mode ----------------------------------------------------------------------
+
+// The far end of a clocked line at UCPOL 0: data changes after a rising XCK edge and is
+// taken at the falling one. As the clock master (halfPeriod > 0) it drives XCK; either way
+// it puts its bits onto RXD at the rising edges and samples TXD at the falling ones.
+class TClockedPartner : public TDbgModel {
+public:
+    TClockedPartner(TDbgPins& pins, const TCustomUSART& usart, uint64_t halfPeriod)
+        : pins_(pins), usart_(usart), half_(halfPeriod) {}
+
+    std::deque<uint8_t> ToSend;
+    std::vector<uint8_t> Sampled;
+    std::vector<uint64_t> Falling;   // the cycles of the falling edges
+
+    bool Tick() override {
+        const uint64_t cycle = Time + 1;
+        if (half_ && cycle % half_ == 0) pins_.SetPinLevel(usart_.XCKPin, !pins_.PinLevel(usart_.XCKPin));
+        const uint8_t xck = pins_.PinLevel(usart_.XCKPin);
+        if (xck && !last_ && !ToSend.empty()) {
+            pins_.SetPinLevel(usart_.RXDPin, ToSend.front());
+            ToSend.pop_front();
+        }
+        if (!xck && last_) {
+            Sampled.push_back(pins_.PinLevel(usart_.TXDPin));
+            Falling.push_back(cycle);
+        }
+        last_ = xck;
+        return false;
+    }
+    // The first 8N1 frame among the samples, -1 when none is complete or its stop bit is 0.
+    int32_t FirstFrame() const {
+        const auto start = std::find(Sampled.begin(), Sampled.end(), 0);
+        if (Sampled.end() - start < 10 || !start[9]) return -1;
+        int32_t data = 0;
+        for (int i = 0; i < 8; ++i) data |= start[1 + i] << i;
+        return data;
+    }
+
+private:
+    TDbgPins& pins_;
+    const TCustomUSART& usart_;
+    uint64_t half_;
+    uint8_t last_ = 0;
+};
+
+// UMSEL set: the USART sends and receives a byte on XCK's edges, as the clock master (XCK
+// an output: a period of 2 (UBRR + 1) cycles) and as the slave of the partner's clock.
+TEST(USARTFrames, ClockedModeAsMasterAndAsSlave) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    for (bool master : {true, false}) {
+        for (bool fast : {true, false}) {
+            SCOPED_TRACE(std::string(master ? "master" : "slave") + (fast ? " fast" : " reference"));
+            TBench b("ATMega128", fast);
+            const TCustomUSART& usart = b.Loaded.Components.USARTs.USARTs[0];
+            TClockedPartner partner(b.Models->Pins, usart, master ? 0 : 5);
+            b.Debug->Attach(TDbgSlot::USARTs, partner);
+            b.Debug->Start(false);
+            partner.ToSend = {1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1};   // idle, then 0xA5 8N1
+            b.Set("UBRR0L", 3);
+            b.Set("DDRE", master ? 0x04 : 0x00);   // XCK0 on PE2
+            b.Set("UCSR0C", 0x46);                 // UMSEL0, eight data bits
+            b.Set("UCSR0B", RXEN | TXEN);
+            b.RunTo(40);
+            b.Debug->CPU().WriteData(b.Address("UDR0"), 0x5A);
+            b.RunTo(400);
+            EXPECT_EQ(partner.FirstFrame(), 0x5A);
+            EXPECT_EQ(b.Get("UCSR0A") & (RXC | FE | DOR), RXC);
+            EXPECT_EQ(b.Get("UDR0"), 0xA5);
+            ASSERT_GE(partner.Falling.size(), 2u);
+            EXPECT_EQ(partner.Falling[1] - partner.Falling[0], master ? 8u : 10u);
+        }
     }
 }
 
