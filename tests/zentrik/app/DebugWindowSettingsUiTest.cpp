@@ -30,7 +30,7 @@ struct TSimulation {
         TDbgFormContext context;
         context.MainWindow = &main;
         windows = std::make_unique<TDbgWindows>(context, *debug, ui);
-        form.SetDebugViews([this](TDbgSlot slot) -> TDbgView* { return windows->Window(slot); },
+        form.SetDebugViews([this](TDbgSlot slot) { return windows->Views(slot); },
                            [this] { windows->ClearSymbols(); });
     }
     ~TSimulation() { windows.reset(); }
