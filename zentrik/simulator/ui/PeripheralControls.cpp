@@ -1,0 +1,56 @@
+#include "PeripheralControls.h"
+
+#include "zentrik/simulator/CustomScreen.h"
+#include "common/IniFile.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace zk {
+
+namespace {
+
+// A caption and its value label in a row of a grid.
+std::pair<QLabel*, QLabel*> AddValueRow(QGridLayout& grid, int row, int column, const QString& caption) {
+    auto* captionLabel = new QLabel(caption);
+    auto* valueLabel = new QLabel;
+    captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid.addWidget(captionLabel, row, column);
+    grid.addWidget(valueLabel, row, column + 1);
+    return {valueLabel, captionLabel};
+}
+
+} // namespace
+
+std::unique_ptr<TIntegerLabel> AddIntegerRow(TValueDialogs& dialogs, QGridLayout& grid, int row, int column,
+                                             const QString& caption, uint64_t max, const std::string& name,
+                                             TActiveLabel::TOnChange onChange, int32_t tag) {
+    const auto [value, captionLabel] = AddValueRow(grid, row, column, caption);
+    return std::make_unique<TIntegerLabel>(dialogs, value, captionLabel, nullptr, max, name, std::move(onChange), tag);
+}
+
+std::unique_ptr<TListLabel> AddListRow(TValueDialogs& dialogs, QGridLayout& grid, int row, int column,
+                                       const QString& caption, const std::string& name,
+                                       TActiveLabel::TOnChange onChange, int32_t tag) {
+    const auto [value, captionLabel] = AddValueRow(grid, row, column, caption);
+    return std::make_unique<TListLabel>(dialogs, value, captionLabel, nullptr, name, std::move(onChange), tag);
+}
+
+void SaveCodes(TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes) {
+    for (const TLabelCode& c : codes) ini.WriteInteger(section, c.Key, c.Label->DisplayCode);
+}
+
+void LoadCodes(const TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes) {
+    for (const TLabelCode& c : codes) {
+        c.Label->DisplayCode = ReadDisplayCode(ini, section, c.Key, 4, c.Missing);
+        c.Label->ShowValue();
+    }
+}
+
+void FillList(TListLabel& list, const std::vector<std::string>& texts) {
+    list.SetCount(static_cast<int>(texts.size()));
+    list.Texts = texts;
+    list.UpdateTexts();
+}
+
+} // namespace zk

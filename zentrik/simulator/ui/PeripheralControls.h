@@ -1,0 +1,44 @@
+#pragma once
+#include "IntegerLabel.h"
+#include "ListLabel.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QGridLayout;
+class QLabel;
+class QWidget;
+
+namespace zk {
+
+class TIniFile;
+class TValueDialogs;
+
+// An integer label and its caption in a row of a grid: the caption right-aligned in
+// Column, the value after it. Its changes go to OnChange.
+std::unique_ptr<TIntegerLabel> AddIntegerRow(TValueDialogs& dialogs, QGridLayout& grid, int row, int column,
+                                             const QString& caption, uint64_t max, const std::string& name,
+                                             TActiveLabel::TOnChange onChange, int32_t tag);
+// The same for a list label.
+std::unique_ptr<TListLabel> AddListRow(TValueDialogs& dialogs, QGridLayout& grid, int row, int column,
+                                       const QString& caption, const std::string& name,
+                                       TActiveLabel::TOnChange onChange, int32_t tag);
+
+// The display codes of integer labels under their keys, with the code a missing key gives.
+struct TLabelCode {
+    TIntegerLabel* Label;
+    const char* Key;
+    uint8_t Missing = 3;
+};
+void SaveCodes(TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes);
+void LoadCodes(const TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes);
+
+// A list label filled with Texts; a value outside the new list becomes 0.
+void FillList(TListLabel& list, const std::vector<std::string>& texts);
+
+} // namespace zk
