@@ -77,11 +77,7 @@ void TDbgEEPROMForm::UpdateView() {
     CyclesForWrite->SetValue(model_.CyclesForWrite);
 }
 
-void TDbgEEPROMForm::EnableControls(bool enabled) {
-    for (QCheckBox* box : {RECheckBox, WECheckBox, MWECheckBox, RIECheckBox}) box->setEnabled(enabled);
-    for (TIntegerLabel* label : {EEAR.get(), EEDR.get(), WriteCountdown.get(), CyclesForWrite.get()})
-        label->SetEnabled(enabled);
-}
+void TDbgEEPROMForm::EnableControls(bool enabled) { setEnabled(enabled); }
 
 void TDbgEEPROMForm::LabelChange(int tag, int64_t value) {
     const TCustomEEPROM& d = Descriptor();
@@ -99,20 +95,24 @@ void TDbgEEPROMForm::LabelChange(int tag, int64_t value) {
     Refresh();
 }
 
+// The countdowns count cycles: decimal unless the file says otherwise.
+std::vector<TLabelCode> TDbgEEPROMForm::Codes() const {
+    return {{EEAR.get(), "EEAR code"},
+            {EEDR.get(), "EEDR code"},
+            {WriteCountdown.get(), "WE cycles code", 2},
+            {CyclesForWrite.get(), "Cycles for write code", 2}};
+}
+
 void TDbgEEPROMForm::SaveToIni(TIniFile& ini) {
     TCustomDbgForm::SaveToIni(ini);
     ini.WriteInteger(Section, "Cycles for write", model_.CyclesForWrite);
-    SaveCodes(ini, Section,
-              {{EEAR.get(), "EEAR code"}, {EEDR.get(), "EEDR code"}, {WriteCountdown.get(), "WE cycles code"},
-               {CyclesForWrite.get(), "Cycles for write code"}});
+    SaveCodes(ini, Section, Codes());
 }
 
 void TDbgEEPROMForm::LoadFromIni(const TIniFile& ini) {
     TCustomDbgForm::LoadFromIni(ini);
     model_.SetCyclesForWrite(ini.ReadInteger(Section, "Cycles for write", TDbgEEPROM::kDefaultCyclesForWrite));
-    LoadCodes(ini, Section,
-              {{EEAR.get(), "EEAR code"}, {EEDR.get(), "EEDR code"}, {WriteCountdown.get(), "WE cycles code", 2},
-               {CyclesForWrite.get(), "Cycles for write code", 2}});
+    LoadCodes(ini, Section, Codes());
 }
 
 } // namespace zk

@@ -39,6 +39,7 @@ private:
     void LabelChange(int tag, int64_t value);
     const TCustomEEPROM& Descriptor() const;
     int32_t EEARValue() const;
+    std::vector<TLabelCode> Codes() const;
 
     TDbgEEPROM& model_;
 };

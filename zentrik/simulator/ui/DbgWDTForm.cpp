@@ -58,11 +58,6 @@ void TDbgWDTForm::UpdateView() {
     Countdown->SetValue(model_.Countdown());
 }
 
-void TDbgWDTForm::EnableControls(bool enabled) {
-    WDCECheckBox->setEnabled(enabled);
-    WDECheckBox->setEnabled(enabled);
-    WDPList->SetEnabled(enabled);
-    Countdown->SetEnabled(enabled);
-}
+void TDbgWDTForm::EnableControls(bool enabled) { setEnabled(enabled); }
 
 } // namespace zk

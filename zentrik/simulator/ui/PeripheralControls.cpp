@@ -36,11 +36,18 @@ std::unique_ptr<TListLabel> AddListRow(TValueDialogs& dialogs, QGridLayout& grid
     return std::make_unique<TListLabel>(dialogs, value, captionLabel, nullptr, name, std::move(onChange), tag);
 }
 
-void SaveCodes(TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes) {
+std::unique_ptr<TBoolLabel> AddBoolRow(TValueDialogs& dialogs, QGridLayout& grid, int row, int column,
+                                       const QString& caption, const std::string& name, const std::string& falseText,
+                                       const std::string& trueText, TActiveLabel::TOnChange onChange, int32_t tag) {
+    const auto [value, captionLabel] = AddValueRow(grid, row, column, caption);
+    return std::make_unique<TBoolLabel>(dialogs, value, captionLabel, name, falseText, trueText, std::move(onChange), tag);
+}
+
+void SaveCodes(TIniFile& ini, const std::string& section, const std::vector<TLabelCode>& codes) {
     for (const TLabelCode& c : codes) ini.WriteInteger(section, c.Key, c.Label->DisplayCode);
 }
 
-void LoadCodes(const TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes) {
+void LoadCodes(const TIniFile& ini, const std::string& section, const std::vector<TLabelCode>& codes) {
     for (const TLabelCode& c : codes) {
         c.Label->DisplayCode = ReadDisplayCode(ini, section, c.Key, 4, c.Missing);
         c.Label->ShowValue();

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,14 +28,19 @@ std::unique_ptr<TListLabel> AddListRow(TValueDialogs& dialogs, QGridLayout& grid
                                        const QString& caption, const std::string& name,
                                        TActiveLabel::TOnChange onChange, int32_t tag);
 
+// The same for a list label of two values.
+std::unique_ptr<TBoolLabel> AddBoolRow(TValueDialogs& dialogs, QGridLayout& grid, int row, int column,
+                                       const QString& caption, const std::string& name, const std::string& falseText,
+                                       const std::string& trueText, TActiveLabel::TOnChange onChange, int32_t tag);
+
 // The display codes of integer labels under their keys, with the code a missing key gives.
 struct TLabelCode {
     TIntegerLabel* Label;
     const char* Key;
     uint8_t Missing = 3;
 };
-void SaveCodes(TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes);
-void LoadCodes(const TIniFile& ini, const std::string& section, std::initializer_list<TLabelCode> codes);
+void SaveCodes(TIniFile& ini, const std::string& section, const std::vector<TLabelCode>& codes);
+void LoadCodes(const TIniFile& ini, const std::string& section, const std::vector<TLabelCode>& codes);
 
 // A list label filled with Texts; a value outside the new list becomes 0.
 void FillList(TListLabel& list, const std::vector<std::string>& texts);

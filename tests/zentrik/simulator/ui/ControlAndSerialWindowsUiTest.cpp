@@ -6,6 +6,7 @@
 
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/ui/DbgEEPROMForm.h"
+#include "zentrik/simulator/ui/DbgSPIForm.h"
 #include "zentrik/simulator/ui/DbgWDTForm.h"
 #include "zentrik/simulator/ui/IntegerEditorForm.h"
 #include "zentrik/simulator/ui/ListForm.h"
@@ -48,9 +49,9 @@ public:
         for (TCustomDbgForm* window : windows_) delete window;
     }
 
-    template <class Form, class Model>
-    Form& Add(TDbgSlot slot, Model& model) {
-        auto* window = new Form(context_, model);
+    template <class Form, class... Models>
+    Form& Add(TDbgSlot slot, Models&... models) {
+        auto* window = new Form(context_, models...);
         windows_.push_back(window);
         debug_->Attach(slot, *window);
         return *window;
@@ -110,11 +111,12 @@ protected:
         });
         QTest::mouseClick(label.ValueLabel, Qt::LeftButton);
     }
-    // Moves the chooser that Label opens Down items down and takes the item.
-    static void Choose(THost& host, TListLabel& label, int down) {
+    // Moves the chooser that Label opens Steps items down (up when negative) and takes
+    // the item.
+    static void Choose(THost& host, TListLabel& label, int steps) {
         TListForm& chooser = host.Dialogs().Chooser();
-        QTimer::singleShot(0, &chooser, [&chooser, down] {
-            for (int i = 0; i < down; ++i) QTest::keyClick(&chooser, Qt::Key_Down);
+        QTimer::singleShot(0, &chooser, [&chooser, steps] {
+            for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(&chooser, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
             QTest::keyClick(&chooser, Qt::Key_Return);
         });
         QTest::mouseClick(label.ValueLabel, Qt::LeftButton);
@@ -166,21 +168,34 @@ TEST_F(ControlAndSerialWindows, EEPROMBoxesAndLabelsWriteTheirBitsBytesAndCounts
 TEST_F(ControlAndSerialWindows, EEPROMWindowShrinksWithoutTheBoxesTheChipLacks) {
     THost mega("ATMega128");
     THost small("AT90S2313");
-    THost onChip("ATMega128", true);
     TDbgEEPROMForm& big = mega.Add<TDbgEEPROMForm>(TDbgSlot::EEPROM, mega.Models->EEPROM);
     TDbgEEPROMForm& less = small.Add<TDbgEEPROMForm>(TDbgSlot::EEPROM, small.Models->EEPROM);
-    TDbgEEPROMForm& chip = onChip.Add<TDbgEEPROMForm>(TDbgSlot::EEPROM, onChip.Models->EEPROM);
-    for (THost* h : {&mega, &small, &onChip}) h->Debug().Start(false);
-    for (TDbgEEPROMForm* w : {&big, &less, &chip}) w->show();
+    for (THost* h : {&mega, &small}) h->Debug().Start(false);
+    for (TDbgEEPROMForm* w : {&big, &less}) w->show();
     EXPECT_TRUE(less.MWECheckBox->isVisible());
     EXPECT_FALSE(less.RIECheckBox->isVisible());
     EXPECT_LT(less.height(), big.height());
     EXPECT_EQ(less.EEAR->Max, 127u);
-    EXPECT_TRUE(big.WriteCountdown->ValueLabel->isVisible());
-    EXPECT_FALSE(chip.WriteCountdown->ValueLabel->isVisible());
-    EXPECT_FALSE(chip.CyclesForWrite->CaptionLabel->isVisible());
-    EXPECT_TRUE(chip.EEDR->ValueLabel->isVisible());
-    EXPECT_LT(chip.height(), big.height());
+}
+
+// On the chip nothing counts cycles: the countdowns and the SPI's clock and bit counts hide.
+TEST_F(ControlAndSerialWindows, OnChipDebuggingHidesTheCycleCounts) {
+    for (const bool onChip : {false, true}) {
+        SCOPED_TRACE(onChip ? "on the chip" : "simulated");
+        THost h("ATMega128", onChip);
+        TDbgEEPROMForm& eeprom = h.Add<TDbgEEPROMForm>(TDbgSlot::EEPROM, h.Models->EEPROM);
+        TDbgWDTForm& wdt = h.Add<TDbgWDTForm>(TDbgSlot::Watchdog, h.Models->WDT);
+        TDbgSPIForm& spi = h.Add<TDbgSPIForm>(TDbgSlot::SPI, h.Models->SPI, h.Models->Pins);
+        h.Debug().Start(false);
+        for (TCustomDbgForm* w : std::initializer_list<TCustomDbgForm*>{&eeprom, &wdt, &spi}) w->show();
+        for (TIntegerLabel* counted : {eeprom.WriteCountdown.get(), eeprom.CyclesForWrite.get(), wdt.Countdown.get(),
+                                       spi.Prescaler.get(), spi.CurrentBit.get()}) {
+            EXPECT_EQ(counted->ValueLabel->isVisible(), !onChip) << counted->Name;
+            EXPECT_EQ(counted->CaptionLabel->isVisible(), !onChip) << counted->Name;
+        }
+        EXPECT_TRUE(eeprom.EEDR->ValueLabel->isVisible());
+        EXPECT_TRUE(spi.SPDR->ValueLabel->isVisible());
+    }
 }
 
 TEST_F(ControlAndSerialWindows, WatchdogCaptionsItsChangeBitAndWritesWithoutTheSequence) {
@@ -217,6 +232,87 @@ TEST_F(ControlAndSerialWindows, WatchdogCaptionsItsChangeBitAndWritesWithoutTheS
         EXPECT_TRUE(counter.BytesKept());
         EXPECT_EQ(h.Models->WDT.Countdown(), 1000);
     }
+}
+
+TEST_F(ControlAndSerialWindows, SPIControlsWriteTheirBitsAndPinsAndFollowTheTransfer) {
+    THost h("ATMega128");
+    TDbgSPIForm& w = h.Add<TDbgSPIForm>(TDbgSlot::SPI, h.Models->SPI, h.Models->Pins);
+    for (int32_t at = 0; at < 64; ++at) h.Chip().Pgm.Words[static_cast<size_t>(at)] = 0;  // NOPs
+    h.Chip().Pgm.Highest = 63;
+    h.Debug().Start(false);
+    w.show();
+    h.Debug().UpdateWindows();
+    EXPECT_EQ(w.Section, "\\SPI");
+    const TCustomSPI& d = h.Descriptors().SPI;
+    for (const auto& [box, bit] : {std::pair{w.SPIECheckBox, d.SPIE}, std::pair{w.SPIFCheckBox, d.SPIF},
+                                   std::pair{w.WCOLCheckBox, d.WCOL}, std::pair{w.CPOLCheckBox, d.CPOL},
+                                   std::pair{w.CPHACheckBox, d.CPHA}, std::pair{w.SPI2XCheckBox, d.SPI2X}}) {
+        SCOPED_TRACE(box->text().toStdString());
+        box->click();
+        EXPECT_TRUE(h.Chip().GetIOBit(bit));
+        box->click();
+        EXPECT_FALSE(h.Chip().GetIOBit(bit));
+    }
+    EXPECT_EQ(w.DD_SSCheckBox->text(), QStringLiteral("DDB0"));
+    EXPECT_EQ(w.DD_MISOCheckBox->text(), QStringLiteral("DDB3"));
+    Choose(h, *w.SPRList, 3);
+    EXPECT_EQ(h.Chip().ReadBitField(d.SPR0, 2), 3);
+    EXPECT_EQ(w.SPRList->ValueLabel->text(), QStringLiteral("CK / 128"));
+    Choose(h, *w.SPRList, -3);
+    Choose(h, *w.DORDLabel, 1);
+    EXPECT_TRUE(h.Chip().GetIOBit(d.DORD));
+    EXPECT_EQ(w.DORDLabel->ValueLabel->text(), QStringLiteral("LSB is transmitted first"));
+    Choose(h, *w.DORDLabel, -1);
+    EXPECT_FALSE(h.Chip().GetIOBit(d.DORD));
+    Edit(h, *w.SPDR, QStringLiteral("5A"));
+    EXPECT_EQ(h.Chip().SRAM.Values[static_cast<size_t>(d.SPDR.Address)], 0x5A);
+
+    // A master drives SCK and MOSI once the next cycle has seen its bits; idle it is stopped.
+    w.SPECheckBox->click();
+    Choose(h, *w.MSTRLabel, 1);
+    EXPECT_TRUE(h.Chip().GetIOBit(d.MSTR));
+    for (QCheckBox* dd : {w.DD_SSCheckBox, w.DD_SCKCheckBox, w.DD_MOSICheckBox}) dd->click();
+    EXPECT_TRUE(h.Chip().GetIOBit(d.SCKDDR));
+    h.Debug().InstructionStep();
+    h.Debug().UpdateWindows();
+    EXPECT_EQ(w.SCKCheckBox->text(), QStringLiteral("<< SCK"));
+    EXPECT_EQ(w.MOSICheckBox->text(), QStringLiteral("<< MOSI"));
+    EXPECT_EQ(w.MISOCheckBox->text(), QStringLiteral(">> MISO"));
+    EXPECT_TRUE(w.StoppedLabel->isVisible());
+    h.Debug().CPU().WriteData(d.SPDR.Address, 0xA5);
+    h.Debug().InstructionStep();
+    h.Debug().UpdateWindows();
+    EXPECT_FALSE(w.StoppedLabel->isVisible());
+    EXPECT_GT(h.Models->SPI.ClockCount + h.Models->SPI.BitCount, 0);
+    Edit(h, *w.CurrentBit, QStringLiteral("5"));
+    EXPECT_EQ(h.Models->SPI.BitCount, 5);
+    Edit(h, *w.Prescaler, QStringLiteral("1"));
+    EXPECT_EQ(h.Models->SPI.ClockCount, 1);
+
+    TWriteCounter counter(h.Chip().SRAM);
+    w.UpdateView();
+    EXPECT_EQ(counter.Writes, 0);
+    EXPECT_TRUE(counter.BytesKept());
+    EXPECT_EQ(h.Models->SPI.ClockCount, 1);
+}
+
+// SS as an input pulled low makes the master a slave at once, without a cycle.
+TEST_F(ControlAndSerialWindows, SPISSBoxRunsTheSSCheckAtOnce) {
+    THost h("ATMega128");
+    TDbgSPIForm& w = h.Add<TDbgSPIForm>(TDbgSlot::SPI, h.Models->SPI, h.Models->Pins);
+    h.Debug().Start(false);
+    w.show();
+    const TCustomSPI& d = h.Descriptors().SPI;
+    w.SSCheckBox->click();
+    EXPECT_EQ(h.Models->Pins.PinLevel(d.SSPin), 1);
+    w.SPECheckBox->click();
+    Choose(h, *w.MSTRLabel, 1);
+    EXPECT_TRUE(h.Chip().GetIOBit(d.MSTR));
+    w.SSCheckBox->click();
+    EXPECT_FALSE(h.Chip().GetIOBit(d.MSTR));
+    EXPECT_TRUE(h.Chip().GetIOBit(d.SPIF));
+    EXPECT_EQ(w.MSTRLabel->ValueLabel->text(), QStringLiteral("Slave"));
+    EXPECT_TRUE(w.SPIFCheckBox->isChecked());
 }
 
 } // namespace
