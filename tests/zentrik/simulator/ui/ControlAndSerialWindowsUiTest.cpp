@@ -6,13 +6,16 @@
 
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/ui/DbgEEPROMForm.h"
+#include "zentrik/simulator/ui/DbgProcessTimeForm.h"
 #include "zentrik/simulator/ui/DbgSPIForm.h"
+#include "zentrik/simulator/ui/DbgUSARTForm.h"
 #include "zentrik/simulator/ui/DbgWDTForm.h"
 #include "zentrik/simulator/ui/IntegerEditorForm.h"
 #include "zentrik/simulator/ui/ListForm.h"
 #include "zentrik/simulator/ui/ValueDialogs.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/XStr.h"
+#include "common/IniFile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -57,6 +62,22 @@ public:
         return *window;
     }
 
+    // The USART windows and their menu items, attached as the program attaches them.
+    TDbgUSARTForms& AddUSARTs() {
+        usarts_ = std::make_unique<TDbgUSARTForms>(context_, Models->USARTs, Models->Pins);
+        for (TDbgUSARTForm* form : usarts_->Forms) {
+            windows_.push_back(form);
+            debug_->Attach(TDbgSlot::USARTs, *form);
+        }
+        debug_->Attach(TDbgSlot::USARTs, *usarts_);
+        return *usarts_;
+    }
+    // Every program word a NOP.
+    void Nops() {
+        std::fill(Chip().Pgm.Words.begin(), Chip().Pgm.Words.end(), 0);
+        Chip().Pgm.Highest = static_cast<int32_t>(Chip().Pgm.Words.size()) - 1;
+    }
+
     TDebug& Debug() { return *debug_; }
     TWComponents& Chip() { return loaded_.Model; }
     const TCustomComponents& Descriptors() { return loaded_.Components; }
@@ -76,6 +97,7 @@ private:
     QWidget main_;
     TDbgFormContext context_;
     std::vector<TCustomDbgForm*> windows_;
+    std::unique_ptr<TDbgUSARTForms> usarts_;
 };
 
 // Every data address's write hook counts, and the bytes are kept to compare: a view
@@ -122,6 +144,17 @@ protected:
         QTest::mouseClick(label.ValueLabel, Qt::LeftButton);
     }
 
+    // Each box sets its bit and clears it again.
+    static void ClickEach(THost& host, std::initializer_list<std::pair<QCheckBox*, int32_t>> boxes) {
+        for (const auto& [box, bit] : boxes) {
+            SCOPED_TRACE(box->text().toStdString());
+            box->click();
+            EXPECT_TRUE(host.Chip().GetIOBit(bit));
+            box->click();
+            EXPECT_FALSE(host.Chip().GetIOBit(bit));
+        }
+    }
+
     TMessageContext messages_;
     TMessageScope scope_{messages_};
     test::TRecordingSink sink_;
@@ -137,14 +170,7 @@ TEST_F(ControlAndSerialWindows, EEPROMBoxesAndLabelsWriteTheirBitsBytesAndCounts
     w.show();
     h.Debug().UpdateWindows();
     const TCustomEEPROM& d = h.Descriptors().EEPROM;
-    for (const auto& [box, bit] : {std::pair{w.RECheckBox, d.EERE}, std::pair{w.WECheckBox, d.EEWE},
-                                   std::pair{w.MWECheckBox, d.EEMWE}, std::pair{w.RIECheckBox, d.EERIE}}) {
-        SCOPED_TRACE(box->text().toStdString());
-        box->click();
-        EXPECT_TRUE(h.Chip().GetIOBit(bit));
-        box->click();
-        EXPECT_FALSE(h.Chip().GetIOBit(bit));
-    }
+    ClickEach(h, {{w.RECheckBox, d.EERE}, {w.WECheckBox, d.EEWE}, {w.MWECheckBox, d.EEMWE}, {w.RIECheckBox, d.EERIE}});
     Edit(h, *w.EEAR, QStringLiteral("123"));
     EXPECT_EQ(h.Chip().SRAM.Values[static_cast<size_t>(d.EEARL.Address)], 0x23);
     EXPECT_EQ(h.Chip().SRAM.Values[static_cast<size_t>(d.EEARH.Address)], 0x01);
@@ -237,22 +263,14 @@ TEST_F(ControlAndSerialWindows, WatchdogCaptionsItsChangeBitAndWritesWithoutTheS
 TEST_F(ControlAndSerialWindows, SPIControlsWriteTheirBitsAndPinsAndFollowTheTransfer) {
     THost h("ATMega128");
     TDbgSPIForm& w = h.Add<TDbgSPIForm>(TDbgSlot::SPI, h.Models->SPI, h.Models->Pins);
-    for (int32_t at = 0; at < 64; ++at) h.Chip().Pgm.Words[static_cast<size_t>(at)] = 0;  // NOPs
-    h.Chip().Pgm.Highest = 63;
+    h.Nops();
     h.Debug().Start(false);
     w.show();
     h.Debug().UpdateWindows();
     EXPECT_EQ(w.Section, "\\SPI");
     const TCustomSPI& d = h.Descriptors().SPI;
-    for (const auto& [box, bit] : {std::pair{w.SPIECheckBox, d.SPIE}, std::pair{w.SPIFCheckBox, d.SPIF},
-                                   std::pair{w.WCOLCheckBox, d.WCOL}, std::pair{w.CPOLCheckBox, d.CPOL},
-                                   std::pair{w.CPHACheckBox, d.CPHA}, std::pair{w.SPI2XCheckBox, d.SPI2X}}) {
-        SCOPED_TRACE(box->text().toStdString());
-        box->click();
-        EXPECT_TRUE(h.Chip().GetIOBit(bit));
-        box->click();
-        EXPECT_FALSE(h.Chip().GetIOBit(bit));
-    }
+    ClickEach(h, {{w.SPIECheckBox, d.SPIE}, {w.SPIFCheckBox, d.SPIF}, {w.WCOLCheckBox, d.WCOL}, {w.CPOLCheckBox, d.CPOL},
+                  {w.CPHACheckBox, d.CPHA}, {w.SPI2XCheckBox, d.SPI2X}});
     EXPECT_EQ(w.DD_SSCheckBox->text(), QStringLiteral("DDB0"));
     EXPECT_EQ(w.DD_MISOCheckBox->text(), QStringLiteral("DDB3"));
     Choose(h, *w.SPRList, 3);
@@ -313,6 +331,189 @@ TEST_F(ControlAndSerialWindows, SPISSBoxRunsTheSSCheckAtOnce) {
     EXPECT_TRUE(h.Chip().GetIOBit(d.SPIF));
     EXPECT_EQ(w.MSTRLabel->ValueLabel->text(), QStringLiteral("Slave"));
     EXPECT_TRUE(w.SPIFCheckBox->isChecked());
+}
+
+TEST_F(ControlAndSerialWindows, USARTControlsWriteTheirBitsFieldsAndRegisters) {
+    THost h("ATMega128");
+    TDbgUSARTForms& usarts = h.AddUSARTs();
+    TDbgUSARTForm& w = *usarts.Forms[1];
+    h.Debug().Start(false);
+    w.show();
+    h.Debug().UpdateWindows();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("USART1"));
+    EXPECT_EQ(w.Section, "USART1");
+    const TCustomUSART& d = h.Descriptors().USARTs.USARTs[1];
+    ClickEach(h, {{w.RXENCheckBox, d.RXEN}, {w.RXCIECheckBox, d.RXCIE}, {w.RXCCheckBox, d.RXC}, {w.FECheckBox, d.FE},
+                  {w.DORCheckBox, d.Overrun}, {w.UPECheckBox, d.UPE}, {w.MPCMCheckBox, d.MPCM}, {w.TXENCheckBox, d.TXEN},
+                  {w.TXCIECheckBox, d.TXCIE}, {w.TXCCheckBox, d.TXC}, {w.UDRIECheckBox, d.UDRIE},
+                  {w.TXB8CheckBox, d.TXB8}, {w.U2XCheckBox, d.U2X}, {w.DD_XCKCheckBox, d.XCKDDR}});
+    EXPECT_TRUE(w.UDRECheckBox->isChecked());
+    w.UDRECheckBox->click();
+    EXPECT_FALSE(h.Chip().GetIOBit(d.UDRE));
+    EXPECT_EQ(w.DD_XCKCheckBox->text(), QStringLiteral("DDD5"));
+
+    Choose(h, *w.UCSZList, -3);   // from eight data bits to five
+    EXPECT_EQ(h.Chip().ReadBitGroup(d.UCSZBits), 0u);
+    EXPECT_EQ(w.UCSZList->ValueLabel->text().toStdString(), d.CharacterSizes[0].Text);
+    Choose(h, *w.UPMList, 3);
+    EXPECT_EQ(h.Chip().ReadBitGroup(d.UPMBits), 3u);
+    for (TBoolLabel* choice : {w.UMSELLabel.get(), w.USBSLabel.get(), w.UCPOLLabel.get()}) Choose(h, *choice, 1);
+    for (int32_t bit : {d.UMSEL, d.USBS, d.UCPOL}) EXPECT_TRUE(h.Chip().GetIOBit(bit));
+    EXPECT_EQ(w.USBSLabel->ValueLabel->text(), QStringLiteral("2 stop bits"));
+
+    EXPECT_EQ(w.UBRR->Max, 4095u);
+    Edit(h, *w.UBRR, QStringLiteral("A5B"));
+    EXPECT_EQ(h.Models->USARTs.USARTs[1]->ReadUBRR(), 0xA5B);
+    EXPECT_EQ(h.Chip().SRAM.Values[static_cast<size_t>(d.UBRRL.Address)], 0x5B);
+    Edit(h, *w.RxUDR, QStringLiteral("3C"));
+    EXPECT_EQ(h.Chip().SRAM.Values[static_cast<size_t>(d.UDR.Address)], 0x3C);
+    Edit(h, *w.TxUDR, QStringLiteral("C3"));
+    EXPECT_EQ(h.Models->USARTs.USARTs[1]->TxBuffer, 0xC3);
+    Edit(h, *w.Prescaler, QStringLiteral("12"));
+    EXPECT_EQ(h.Models->USARTs.USARTs[1]->BaudCount, 0x12);
+    w.RXDCheckBox->click();
+    EXPECT_EQ(h.Models->Pins.PinLevel(d.RXDPin), 1);
+
+    TWriteCounter counter(h.Chip().SRAM);
+    w.UpdateView();
+    EXPECT_EQ(counter.Writes, 0);
+    EXPECT_TRUE(counter.BytesKept());
+    EXPECT_EQ(h.Models->USARTs.USARTs[1]->BaudCount, 0x12);
+}
+
+// The frame going out shows every bit, the one on TXD in brackets.
+TEST_F(ControlAndSerialWindows, USARTFrameTextMarksTheBitOnTXD) {
+    THost h("ATMega128");
+    TDbgUSARTForm& w = *h.AddUSARTs().Forms[0];
+    h.Nops();
+    h.Debug().Start(false);
+    w.show();
+    w.TXENCheckBox->click();
+    EXPECT_EQ(w.TXDCheckBox->text(), QStringLiteral("<< TXD"));
+    EXPECT_EQ(w.TxFrameLabel->text(), QStringLiteral("Frame: "));
+    const TCustomUSART& d = h.Descriptors().USARTs.USARTs[0];
+    h.Debug().CPU().WriteData(d.UDR.Address, 0x55);   // UBRR 0: a bit every 16 cycles
+    h.Debug().UpdateWindows();
+    const std::string frame = "0101010101";           // start, 0x55 from bit 0, stop
+    const auto marked = [&frame](size_t bit) {
+        return QString::fromStdString("Frame: " + frame.substr(0, bit) + "[" + frame[bit] + "]" + frame.substr(bit + 1));
+    };
+    EXPECT_EQ(w.TxFrameLabel->text(), marked(0));
+    for (int i = 0; i < 16 * 3; ++i) h.Debug().InstructionStep();
+    ASSERT_FALSE(h.Debug().StoppedByError) << h.Debug().ErrorText;
+    h.Debug().UpdateWindows();
+    EXPECT_EQ(w.TxFrameLabel->text(), marked(static_cast<size_t>(h.Models->USARTs.USARTs[0]->TxBitIndex)));
+    EXPECT_GE(h.Models->USARTs.USARTs[0]->TxBitIndex, 2);
+    EXPECT_EQ(w.TXDCheckBox->isChecked(), frame[static_cast<size_t>(h.Models->USARTs.USARTs[0]->TxBitIndex)] == '1');
+}
+
+TEST_F(ControlAndSerialWindows, USARTMenuIsASubmenuForTwoAndASingleItemForOne) {
+    struct TCase {
+        const char* Chip;
+        bool SubMenu;
+        const char* Caption;
+        uint64_t UBRRMax;
+    };
+    for (const TCase& c : {TCase{"ATMega128", true, "USARTs", 4095}, TCase{"ATMega163", false, "UART", 4095},
+                           TCase{"AT90S2313", false, "UART", 255}}) {
+        SCOPED_TRACE(c.Chip);
+        THost h(c.Chip);
+        TDbgUSARTForms& usarts = h.AddUSARTs();
+        h.Debug().Start(false);
+        EXPECT_EQ(usarts.SubMenu->menuAction()->isVisible(), c.SubMenu);
+        EXPECT_EQ(usarts.SingleItem->isVisible(), !c.SubMenu);
+        EXPECT_EQ((c.SubMenu ? usarts.SubMenu->title() : usarts.SingleItem->text()), QString::fromLatin1(c.Caption));
+        EXPECT_EQ(usarts.Forms[1]->MenuItem->isVisible(), c.SubMenu);
+        if (!c.SubMenu) {
+            usarts.SingleItem->trigger();
+            EXPECT_TRUE(usarts.Forms[0]->isVisible());
+        }
+        EXPECT_EQ(usarts.Forms[0]->UBRR->Max, c.UBRRMax);
+        EXPECT_EQ(usarts.Forms[0]->UMSELLabel->ValueLabel->isHidden(), std::string(c.Chip) != "ATMega128");
+    }
+}
+
+TEST_F(ControlAndSerialWindows, StopwatchStopSelectsItsTabShowsStopAndBringsTheWindowUp) {
+    THost h("ATMega128");
+    TDbgProcessTimeForm& w = h.Add<TDbgProcessTimeForm>(TDbgSlot::ProcessTime, h.Models->ProcessTime);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Time"));
+    EXPECT_EQ(w.MenuItem->text(), QStringLiteral("Process Time"));
+    h.Nops();
+    h.Debug().Start(false);
+    w.show();
+    w.TabControl->setCurrentIndex(2);
+    w.StopEnableCheckBox->click();
+    EXPECT_TRUE(w.SpinEdit->isEnabled());
+    w.SpinEdit->selectAll();
+    QTest::keyClicks(w.SpinEdit, QStringLiteral("40"));
+    w.ClearAfterStopCheckBox->click();
+    w.TabControl->setCurrentIndex(0);
+    EXPECT_FALSE(w.StopEnableCheckBox->isChecked());
+    EXPECT_FALSE(w.SpinEdit->isEnabled());
+    const TStopwatch& third = h.Models->ProcessTime.Stopwatches[2];
+    EXPECT_TRUE(third.StopEnable);
+    EXPECT_EQ(third.StopCycles, 40);
+    EXPECT_TRUE(third.ClearAfterStop);
+    w.hide();
+
+    h.Debug().Run();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.TabControl->currentIndex(), 2);
+    EXPECT_TRUE(w.StopLabel->isVisible());
+    EXPECT_GE(w.CyclesLabel->text().toInt(), 40);
+    EXPECT_EQ(w.TimeLabel->text().toStdString(), h.Models->ProcessTime.TimeText(2));
+    EXPECT_TRUE(w.StopEnableCheckBox->isChecked());
+    EXPECT_EQ(w.SpinEdit->value(), 40);
+    h.Debug().UpdateWindows();
+    EXPECT_FALSE(w.StopLabel->isVisible());
+
+    // Clear starts the count again, and no refresh is needed for it.
+    w.ClearButton->click();
+    EXPECT_EQ(third.Cycles, 0);
+    EXPECT_EQ(w.CyclesLabel->text(), QStringLiteral("0"));
+}
+
+TEST_F(ControlAndSerialWindows, StopwatchSpinTakesOneUpToTheLargestStopCount) {
+    THost h("ATMega128");
+    TDbgProcessTimeForm& w = h.Add<TDbgProcessTimeForm>(TDbgSlot::ProcessTime, h.Models->ProcessTime);
+    h.Debug().Start(false);
+    w.show();
+    w.StopEnableCheckBox->click();
+    w.SpinEdit->selectAll();
+    QTest::keyClicks(w.SpinEdit, QStringLiteral("0"));
+    QTest::keyClick(w.SpinEdit, Qt::Key_Return);
+    EXPECT_GE(w.SpinEdit->value(), 1);
+    EXPECT_GE(h.Models->ProcessTime.Stopwatches[0].StopCycles, 1);
+    EXPECT_EQ(w.SpinEdit->minimum(), 1);
+    EXPECT_EQ(w.SpinEdit->maximum(), 2147483647);
+    w.SpinEdit->setValue(0);
+    EXPECT_EQ(w.SpinEdit->value(), 1);
+    EXPECT_EQ(h.Models->ProcessTime.Stopwatches[0].StopCycles, 1);
+}
+
+// "Count" 9 in the file: the four stopwatches load, the rest is ignored.
+TEST_F(ControlAndSerialWindows, TimeSectionWithCountNineLoadsFourStopwatches) {
+    THost h("ATMega128");
+    TDbgProcessTimeForm& w = h.Add<TDbgProcessTimeForm>(TDbgSlot::ProcessTime, h.Models->ProcessTime);
+    TIniFile ini("unused.ini");
+    ini.WriteInteger("\\Time", "Count", 9);
+    for (int i = 0; i < 9; ++i) {
+        const std::string n = std::to_string(i);
+        ini.WriteBool("\\Time", "Stop" + n, true);
+        ini.WriteInteger("\\Time", "StopCycle" + n, 100 + i);
+        ini.WriteBool("\\Time", "Clear" + n, i % 2 == 1);
+    }
+    w.LoadFromIni(ini);
+    for (int i = 0; i < 4; ++i) {
+        const TStopwatch& s = h.Models->ProcessTime.Stopwatches[static_cast<size_t>(i)];
+        EXPECT_TRUE(s.StopEnable) << i;
+        EXPECT_EQ(s.StopCycles, 100 + i);
+        EXPECT_EQ(s.ClearAfterStop, i % 2 == 1);
+    }
+    EXPECT_EQ(w.SpinEdit->value(), 100);
+    w.TabControl->setCurrentIndex(3);
+    EXPECT_EQ(w.SpinEdit->value(), 103);
+    EXPECT_TRUE(w.ClearAfterStopCheckBox->isChecked());
 }
 
 } // namespace
