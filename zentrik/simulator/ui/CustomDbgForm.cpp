@@ -1,5 +1,6 @@
 #include "CustomDbgForm.h"
 
+#include "ListLabel.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "common/IniFile.h"
@@ -155,6 +156,13 @@ void TCustomDbgForm::BindBitBoxes() {
 
 void TCustomDbgForm::UpdateBitBoxes() {
     for (const TBitBox& box : bitBoxes_) box.Box->setChecked(Chip().GetIOBit(box.Bit()));
+}
+
+void TCustomDbgForm::FillList(TListLabel& label, const TValueList& list) {
+    label.SetCount(static_cast<int>(list.Texts.size()));
+    label.Texts = list.Texts;
+    for (size_t i = 0; i < list.Hints.size() && i < label.Comments.size(); ++i) label.Comments[i] = list.Hints[i];
+    label.UpdateTexts();
 }
 
 TDbgCPU& TCustomDbgForm::CPU() const { return context_.Debug->CPU(); }

@@ -18,6 +18,8 @@ namespace zk {
 
 class TCustomComponents;
 class TDbgCPU;
+class TListLabel;
+struct TValueList;
 class TDebug;
 class TWComponents;
 class TValueDialogs;
@@ -97,6 +99,8 @@ protected:
     QCheckBox* AddBitBox(QWidget* parent, const QString& caption, std::function<int32_t()> bit);
     void BindBitBoxes();
     void UpdateBitBoxes();
+    // A list label takes a chooser list: its texts, the hints as comments.
+    static void FillList(TListLabel& label, const TValueList& list);
     // On-chip debugging (the controller's mode 2).
     bool OnChip() const { return context_.OnChip && context_.OnChip(); }
     // The simulated CPU and chip model.

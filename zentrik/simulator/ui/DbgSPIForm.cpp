@@ -46,7 +46,7 @@ TDbgSPIForm::TDbgSPIForm(TDbgFormContext& context, TDbgSPI& model, TDbgPins& pin
     DORDLabel = AddBoolRow(dialogs, *grid, row++, 0, QStringLiteral("Data order : "), "DORD",
                            TCustomSPI::OrderText(false), TCustomSPI::OrderText(true), change, kDORD);
     SPRList = AddListRow(dialogs, *grid, row++, 0, QStringLiteral("Clock : "), "SPR", change, kSPR);
-    FillList(*SPRList, TCustomSPI::ClockList().Texts);
+    FillList(*SPRList, TCustomSPI::ClockList());
     SPDR = AddIntegerRow(dialogs, *grid, row++, 0, QStringLiteral("SPDR : "), 255, "SPDR", change, kSPDR);
     Prescaler = AddIntegerRow(dialogs, *grid, row++, 0, QStringLiteral("Prescaler : "), 3, "Prescaler", change, kPrescaler);
     CurrentBit = AddIntegerRow(dialogs, *grid, row++, 0, QStringLiteral("Current bit : "), 7, "Current bit", change, kCurrentBit);

@@ -117,8 +117,8 @@ void TDbgUSARTForm::BindView() {
     UMSELLabel->SetVisible(d.UMSEL >= 0);
     USBSLabel->SetVisible(d.USBS >= 0);
     UCPOLLabel->SetVisible(d.UCPOL >= 0);
-    FillList(*UCSZList, d.CharacterSizeList().Texts);
-    FillList(*UPMList, d.ParityList().Texts);
+    FillList(*UCSZList, d.CharacterSizeList());
+    FillList(*UPMList, d.ParityList());
     UCSZList->SetVisible(d.UCSZCount > 0);
     UPMList->SetVisible(d.UPMCount > 0);
     XCKCheckBox->setVisible(d.XCKPin >= 0);

@@ -47,7 +47,7 @@ void TDbgWDTForm::BindView() {
     BindBitBoxes();
     WDCECheckBox->setText(Descriptor().ChangeEnableIsWDTOE ? QStringLiteral("Turn-Off Enable")
                                                           : QStringLiteral("Change Enable"));
-    FillList(*WDPList, TCustomWDT::PrescalerList(Descriptors().CPU).Texts);
+    FillList(*WDPList, TCustomWDT::PrescalerList(Descriptors().CPU));
     Countdown->SetVisible(!OnChip());
 }
 

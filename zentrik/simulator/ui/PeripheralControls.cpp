@@ -54,10 +54,4 @@ void LoadCodes(const TIniFile& ini, const std::string& section, const std::vecto
     }
 }
 
-void FillList(TListLabel& list, const std::vector<std::string>& texts) {
-    list.SetCount(static_cast<int>(texts.size()));
-    list.Texts = texts;
-    list.UpdateTexts();
-}
-
 } // namespace zk

@@ -42,7 +42,4 @@ struct TLabelCode {
 void SaveCodes(TIniFile& ini, const std::string& section, const std::vector<TLabelCode>& codes);
 void LoadCodes(const TIniFile& ini, const std::string& section, const std::vector<TLabelCode>& codes);
 
-// A list label filled with Texts; a value outside the new list becomes 0.
-void FillList(TListLabel& list, const std::vector<std::string>& texts);
-
 } // namespace zk
