@@ -60,15 +60,17 @@ TDbgSPIForm::TDbgSPIForm(TDbgFormContext& context, TDbgSPI& model, TDbgPins& pin
     DD_SCKCheckBox = bit("DD", &TCustomSPI::SCKDDR);
     DD_MOSICheckBox = bit("DD", &TCustomSPI::MOSIDDR);
     DD_MISOCheckBox = bit("DD", &TCustomSPI::MISODDR);
+    auto* pinGrid = new QGridLayout;
     int column = 0;
     for (const auto& [box, dd] : {std::pair{SSCheckBox, DD_SSCheckBox}, std::pair{SCKCheckBox, DD_SCKCheckBox},
                                   std::pair{MOSICheckBox, DD_MOSICheckBox}, std::pair{MISOCheckBox, DD_MISOCheckBox}}) {
-        grid->addWidget(box, row, column);
-        grid->addWidget(dd, row + 1, column++);
+        pinGrid->addWidget(box, 0, column);
+        pinGrid->addWidget(dd, 1, column++);
     }
+    grid->addLayout(pinGrid, row, 0, 1, 4);
     for (size_t i = 0; i < 4; ++i)
         connect(PinBoxes()[i].first, &QCheckBox::clicked, this, [this, i](bool checked) { PinClicked(PinBoxes()[i].second, checked); });
-    row += 2;
+    ++row;
     StoppedLabel = new QLabel(QStringLiteral("Stopped"), this);
     grid->addWidget(StoppedLabel, row, 0, 1, 4);
 

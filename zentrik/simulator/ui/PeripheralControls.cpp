@@ -14,9 +14,9 @@ namespace {
 std::pair<QLabel*, QLabel*> AddValueRow(QGridLayout& grid, int row, int column, const QString& caption) {
     auto* captionLabel = new QLabel(caption);
     auto* valueLabel = new QLabel;
-    captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid.addWidget(captionLabel, row, column);
-    grid.addWidget(valueLabel, row, column + 1);
+    // Placed at their own size: a label that fits itself to a new text stays in its row.
+    grid.addWidget(captionLabel, row, column, Qt::AlignRight | Qt::AlignVCenter);
+    grid.addWidget(valueLabel, row, column + 1, Qt::AlignLeft | Qt::AlignVCenter);
     return {valueLabel, captionLabel};
 }
 
