@@ -5,10 +5,15 @@
 #include "DbgACForm.h"
 #include "DbgADCForm.h"
 #include "DbgAllInterruptsForm.h"
+#include "DbgEEPROMForm.h"
 #include "DbgEIForm.h"
 #include "DbgPinsForm.h"
 #include "DbgPortForm.h"
+#include "DbgProcessTimeForm.h"
+#include "DbgSPIForm.h"
 #include "DbgTimerForm.h"
+#include "DbgUSARTForm.h"
+#include "DbgWDTForm.h"
 #include "DbgProcessorForm.h"
 #include "DbgWorkingRegistersForm.h"
 #include "zentrik/simulator/DbgPeripherals.h"
@@ -47,6 +52,14 @@ void TDbgWindows::AddPeripheralWindows(TDbgPeripherals& models) {
     Add(TDbgSlot::ADC, new TDbgADCForm(context_, models.ADC));
     Add(TDbgSlot::ExternalInterrupts, new TDbgEIForm(context_, models.EI, models.Pins));
     Add(TDbgSlot::Comparator, new TDbgACForm(context_, models.AC));
+    Add(TDbgSlot::EEPROM, new TDbgEEPROMForm(context_, models.EEPROM));
+    Add(TDbgSlot::Watchdog, new TDbgWDTForm(context_, models.WDT));
+    Add(TDbgSlot::SPI, new TDbgSPIForm(context_, models.SPI, models.Pins));
+    // The USART windows' menu items follow their windows' binding.
+    usarts_ = std::make_unique<TDbgUSARTForms>(context_, models.USARTs, models.Pins);
+    for (TDbgUSARTForm* form : usarts_->Forms) Add(TDbgSlot::USARTs, form);
+    debug_.Attach(TDbgSlot::USARTs, *usarts_);
+    Add(TDbgSlot::ProcessTime, new TDbgProcessTimeForm(context_, models.ProcessTime));
 }
 
 TDbgWindows::~TDbgWindows() {

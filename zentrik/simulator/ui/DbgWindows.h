@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace zk {
@@ -17,6 +18,7 @@ class TCustomDbgWatchForm;
 class TDbgPeripherals;
 class TDbgPins;
 class TDbgProcessorForm;
+class TDbgUSARTForms;
 class TDbgWorkingRegistersForm;
 
 // The debug windows, made once with the main window, attached to the simulation
@@ -43,6 +45,8 @@ public:
     std::vector<TCustomDbgForm*> Windows(TDbgSlot slot) const;
     // The same, as the views whose sections the project file holds.
     std::vector<TDbgView*> Views(TDbgSlot slot) const;
+    // The USART windows' menu items; null without the peripheral models.
+    TDbgUSARTForms* USARTs() const { return usarts_.get(); }
 
     TValueDialogs& Dialogs() { return dialogs_; }
     TDbgProcessorForm& Processor() const;
@@ -65,6 +69,7 @@ private:
     TXStr scanner_;
     TValueDialogs dialogs_;
     std::array<std::vector<QPointer<TCustomDbgForm>>, static_cast<size_t>(TDbgSlot::Count)> windows_;
+    std::unique_ptr<TDbgUSARTForms> usarts_;
 };
 
 } // namespace zk

@@ -120,6 +120,10 @@ TEST_F(PeripheralWindows, EachChipOffersExactlyItsPeripheralWindows) {
         {"ADC", {false, true, true}},
         {"External Interrupts", {true, true, true}},
         {"Analog Comparator", {true, true, true}},
+        {"EEPROM Control", {true, true, true}},
+        {"Watch Dog Timer", {true, true, true}},
+        {"SPI", {false, true, true}},
+        {"Time", {true, true, true}},
     };
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(chips[c]);
