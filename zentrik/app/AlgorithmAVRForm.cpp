@@ -51,10 +51,12 @@ TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chi
 
 TAlgorithmAVRForm::TParticipant TAlgorithmAVRForm::View(TDbgSlot slot) {
     return {[this, slot](TIniFile& ini) {
-                if (TDbgView* view = views_ ? views_(slot) : nullptr) view->SaveToIni(ini);
+                if (views_)
+                    for (TDbgView* view : views_(slot)) view->SaveToIni(ini);
             },
             [this, slot](const TIniFile& ini) {
-                if (TDbgView* view = views_ ? views_(slot) : nullptr) view->LoadFromIni(ini);
+                if (views_)
+                    for (TDbgView* view : views_(slot)) view->LoadFromIni(ini);
             }};
 }
 

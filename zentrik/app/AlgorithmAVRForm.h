@@ -3,6 +3,7 @@
 #include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/chip/ClicheMacro.h"
 #include "zentrik/chip/Compiler.h"
+#include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/RecordWalk.h"
 #include "zentrik/workspace/AlgorithmForm.h"
@@ -86,10 +87,10 @@ public:
         if (clearSymbols_) clearSymbols_();
     }
 
-    // The debug windows, by their controller slot (null where a window does not exist);
+    // The debug windows of each controller slot (none where a window does not exist);
     // each writes and reads its sections at its place among the project's sections.
     // ClearSymbols empties the watch windows' symbol lists for a new project.
-    void SetDebugViews(std::function<TDbgView*(TDbgSlot)> views, std::function<void()> clearSymbols) {
+    void SetDebugViews(std::function<std::vector<TDbgView*>(TDbgSlot)> views, std::function<void()> clearSymbols) {
         views_ = std::move(views);
         clearSymbols_ = std::move(clearSymbols);
     }
@@ -101,6 +102,8 @@ public:
 
     TEEMacroOptions& EEMacroOptions() { return eeOptions_; }
     TDebug& Debug() { return debug_; }
+    // Every peripheral model, bound at each start as the headless simulator binds them.
+    TDbgPeripherals& Peripherals() { return peripherals_; }
     TCompiler& Compiler() { return compiler_; }
     // The message pump runs at most this often during a run.
     std::chrono::milliseconds PumpInterval{15};
@@ -163,9 +166,10 @@ private:
     TAVRSetterForm setters_;
     TDebugHost debugHost_;
     TDebug debug_;
+    TDbgPeripherals peripherals_{chip_, debug_};
     TEEMacroOptions eeOptions_;
     std::vector<TParticipant> participants_;
-    std::function<TDbgView*(TDbgSlot)> views_;
+    std::function<std::vector<TDbgView*>(TDbgSlot)> views_;
     std::function<void()> clearSymbols_;
 };
 

@@ -44,9 +44,9 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     debugContext.MainWindow = window_.get();
     debugContext.ViewMenu = window_->DebugViewMenu();
     debugContext.Groups = window_->DebugGroupMenus();
-    debugWindows_ = std::make_unique<TDbgWindows>(debugContext, family_->Debug(), *ui_);
+    debugWindows_ = std::make_unique<TDbgWindows>(debugContext, family_->Debug(), *ui_, &family_->Peripherals());
     debugWindows_->SetOnChip([this] { return controller_->Mode == TController::kMonitor; });
-    family_->SetDebugViews([this](TDbgSlot slot) -> TDbgView* { return debugWindows_->Window(slot); },
+    family_->SetDebugViews([this](TDbgSlot slot) { return debugWindows_->Views(slot); },
                            [this] { debugWindows_->ClearSymbols(); });
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();

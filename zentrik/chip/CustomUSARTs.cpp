@@ -204,6 +204,12 @@ TValueList TCustomUSART::ParityList() const {
     return list;
 }
 
+TValueList TCustomUSART::StopBitsList() { return {{}, {"1 stop bit", "2 stop bits"}, {}}; }
+
+TValueList TCustomUSART::ClockPolarityList() {
+    return {{}, {"Data change on rising edge", "Data change on falling edge"}, {}};
+}
+
 void TCustomUSARTs::Resolve(const TResolveContext& context, const TCustomPins& pins, const TCustomPorts& ports) {
     Count = 0;
     for (TCustomUSART& usart : USARTs) {

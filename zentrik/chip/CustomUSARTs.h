@@ -55,6 +55,9 @@ public:
     int32_t BaudRate(const TCustomCPU& cpu, int32_t ubrr, bool doubleSpeed) const;
     TValueList CharacterSizeList() const;
     TValueList ParityList() const;
+    // The two choices of USBS and of UCPOL.
+    static TValueList StopBitsList();
+    static TValueList ClockPolarityList();
 
 private:
     void ScanNames(const TResolveContext& context);

@@ -158,9 +158,9 @@ std::vector<TSetterControl> TUSARTSetter::Controls(const TSetterRecord& buffer) 
         box("MPCMCheckBox", USARTByte::MPCM, "Multiprocessor Communication Mode", u.MPCM),
     };
     TSetterControl usbs = box("USBSLabel", USARTByte::USBS, "", u.USBS);
-    usbs.Texts = {"1 stop bit", "2 stop bits"};
+    usbs.Texts = TCustomUSART::StopBitsList().Texts;
     TSetterControl ucpol = box("UCPOLLabel", USARTByte::UCPOL, "Data change on:", u.UCPOL);
-    ucpol.Texts = {"Data change on rising edge", "Data change on falling edge"};
+    ucpol.Texts = TCustomUSART::ClockPolarityList().Texts;
     TSetterControl parity = box("UPMLabel", USARTByte::UPM, "Parity Mode :", u.UPMBits[0]);
     parity.Texts = u.ParityList().Texts;
     TSetterControl size = Box("UCSZLabel", USARTByte::UCSZ, "Character Size :", true,

@@ -25,9 +25,11 @@ struct TCustomScreen {
     }
 };
 
-// A radix code of the desktop file: 0 .. Last, anything else (a damaged or edited file) 3.
-inline uint8_t ReadDisplayCode(const TIniFile& ini, const std::string& section, const std::string& key, int last = 4) {
-    const int32_t code = ini.ReadInteger(section, key, 3);
+// A radix code of the desktop file: 0 .. Last, Missing when the key is absent, anything
+// else (a damaged or edited file) 3.
+inline uint8_t ReadDisplayCode(const TIniFile& ini, const std::string& section, const std::string& key, int last = 4,
+                               uint8_t missing = 3) {
+    const int32_t code = ini.ReadInteger(section, key, missing);
     return static_cast<uint8_t>(code >= 0 && code <= last ? code : 3);
 }
 

@@ -79,18 +79,7 @@ bool TDbgSPI::Tick() {
         return false;
     }
     ReadState();
-    if (MSTR) {
-        if (!DDSS && !SSLevel) {
-            // Another master selected this one: it becomes a slave.
-            model.SetIOBit(d.MSTR, false);
-            MSTR = 0;
-            model.SetIOBit(d.SPIF, true);
-            SPIF = 1;
-            ResetState();
-        }
-    } else if (SSLevel) {
-        Deselect();
-    }
+    SSCheck();
     if (MSTR)
         MasterStep();
     else if (!SSLevel)
@@ -98,6 +87,30 @@ bool TDbgSPI::Tick() {
     PreviousSCK = SCKLevel;
     MarkPinsIfMoved();
     return false;
+}
+
+void TDbgSPI::SSCheck() {
+    if (MSTR) {
+        if (!DDSS && !SSLevel) {
+            // Another master selected this one: it becomes a slave.
+            const TCustomSPI& d = Descriptor();
+            chip_.Model.SetIOBit(d.MSTR, false);
+            MSTR = 0;
+            chip_.Model.SetIOBit(d.SPIF, true);
+            SPIF = 1;
+            ResetState();
+        }
+    } else if (SSLevel) {
+        Deselect();
+    }
+}
+
+void TDbgSPI::CheckSS() {
+    if (!Active || !chip_.Model.GetIOBit(Descriptor().SPE)) return;
+    ReadState();
+    SSCheck();
+    MarkPinsIfMoved();
+    Reschedule();
 }
 
 void TDbgSPI::Deselect() {

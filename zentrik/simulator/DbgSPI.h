@@ -46,6 +46,9 @@ public:
     void SetSCKLevel(uint8_t level);
     void SetMOSILevel(uint8_t level) { SetOutgoingBit(level); }
     void SetMISOLevel(uint8_t level) { SetOutgoingBit(level); }
+    // The SS pin's effect at once, as the next cycle would find it: a master whose SS
+    // input is pulled low becomes a slave, a slave whose SS is high is deselected.
+    void CheckSS();
     // Whether the port may drive SS, SCK and MOSI (a slave's inputs), and MISO (a master's).
     bool PortDrivesSlaveInput() const { return MSTR || !SPE; }
     bool PortDrivesMasterInput() const { return !MSTR || !SPE; }
@@ -56,6 +59,7 @@ public:
 private:
     const TCustomSPI& Descriptor() const { return chip_.Components.SPI; }
     void ReadState();
+    void SSCheck();
     void MasterStep();
     void SlaveStep();
     // Deselected: the next byte starts from bit 0, the byte loaded to send stays.

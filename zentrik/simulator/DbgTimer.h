@@ -88,6 +88,8 @@ public:
     bool Counted = false;
 
     const TCustomTimer& Descriptor() const { return chip_.Components.Timers.Timers[index_]; }
+    // The prescaler serving the timer, none when the chip names none for it.
+    TDbgTCPrescaler* Prescaler() const { return prescaler_; }
     void Bind(std::vector<std::string>& messages);
     void ResetState();
     void Tick();

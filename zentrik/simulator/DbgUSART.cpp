@@ -13,6 +13,17 @@ uint8_t ParityBit(uint32_t data, int32_t bits, int32_t kind) {
     return static_cast<uint8_t>((ones & 1) ^ (kind == 3 ? 1 : 0));
 }
 
+// Bits 0 .. count - 1 of frame from the start bit on; the current one in brackets.
+std::string FrameText(uint32_t frame, int32_t count, int32_t current) {
+    std::string text = "Frame: ";
+    for (int32_t i = 0; i < count && i < 32; ++i) {
+        const char bit = static_cast<char>('0' + ((frame >> i) & 1));
+        if (i == current) text += std::string("[") + bit + "]";
+        else text += bit;
+    }
+    return text;
+}
+
 } // namespace
 
 uint8_t TDbgUSART::Mask(int32_t bit) const {
@@ -265,6 +276,14 @@ void TDbgUSART::NextBit() {
     if (!Bit(d.UDRE)) StartFrame(false);   // the waiting byte goes at once
     else chip_.Model.SetIOBit(d.TXC, true);
 }
+
+// ---- frames as text --------------------------------------------------------------------
+
+std::string TDbgUSART::TxFrameText() const {
+    return Transmitting ? FrameText(TxFrame, TxFrameLength, TxBitIndex) : FrameText(0, 0, -1);
+}
+
+std::string TDbgUSART::RxFrameText() const { return FrameText(RxFrame, Receiving ? RxBitIndex : 0, -1); }
 
 // ---- receiver --------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DbgModel.h"
@@ -61,6 +62,13 @@ public:
     int32_t CharacterSize() const;
     int32_t Parity() const;
 
+    // The level the transmitter puts on TXD while TXEN is set.
+    void SetTXD(uint8_t level);
+    // "Frame: " and the frame going out, the bit on TXD in brackets, while one is; the
+    // bits received so far of the frame coming in.
+    std::string TxFrameText() const;
+    std::string RxFrameText() const;
+
     TPinDrive Drive(int32_t pin) const override;
     void SetLevel(int32_t pin, int32_t value) override;
 
@@ -76,7 +84,6 @@ private:
     void SkipIdle(uint64_t cycles);
     void StartFrame(bool waitForClock);
     void NextBit();
-    void SetTXD(uint8_t level);
     // Start detection on the line's level now against PreviousRXD.
     void DetectStart(uint8_t level);
     void ReceiveBit(uint8_t bit);

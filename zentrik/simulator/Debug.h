@@ -58,6 +58,8 @@ public:
     TDebug(TChip& chip, IDebugHost& host);
 
     TDbgCPU& CPU() { return cpu_; }
+    // The chip being simulated: its model and its peripheral descriptors.
+    TChip& Chip() { return chip_; }
     TDbgAllInterrupts& Interrupts() { return interrupts_; }
 
     // The run-to target, -1 / 0 when none.

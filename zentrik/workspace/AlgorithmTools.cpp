@@ -31,7 +31,7 @@ const TTexts& Texts() {
 
 // Commands whose dialogs come with later parts of the program.
 constexpr C kNotYetAvailable[] = {
-    C::UnInstallMenu, C::DebugTimersMenu};
+    C::UnInstallMenu};
 
 // Commands without an action: present in the form, never shown.
 constexpr C kHidden[] = {C::ReopenMenu, C::GenerateChipMenu, C::GenerateHelpMenu,

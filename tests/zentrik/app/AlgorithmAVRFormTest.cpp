@@ -98,9 +98,9 @@ TEST_F(AlgorithmAVRFormTest, DebugWindowSectionsJoinAtTheirPlaces) {
     }
     int cleared = 0;
     form_.SetDebugViews(
-        [&views](TDbgSlot slot) -> TDbgView* {
+        [&views](TDbgSlot slot) {
             auto it = views.find(slot);
-            return it == views.end() ? nullptr : &it->second;
+            return it == views.end() ? std::vector<TDbgView*>{} : std::vector<TDbgView*>{&it->second};
         },
         [&cleared] { ++cleared; });
     form_.NewProject();

@@ -7,8 +7,12 @@
 #include "zentrik/chip/Chip.h"
 #include "zentrik/simulator/ui/CustomDbgMapForm.h"
 #include "zentrik/simulator/ui/CustomDbgWatchForm.h"
+#include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/ui/DbgAllInterruptsForm.h"
+#include "zentrik/simulator/ui/DbgEEPROMForm.h"
 #include "zentrik/simulator/ui/DbgProcessorForm.h"
+#include "zentrik/simulator/ui/DbgSPIForm.h"
+#include "zentrik/simulator/ui/DbgUSARTForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/simulator/ui/DbgWorkingRegistersForm.h"
 #include "zentrik/simulator/ui/IntegerLabel.h"
@@ -23,14 +27,16 @@
 namespace zk {
 namespace {
 
-// A simulation host with its windows, as the application holds them.
+// A simulation host with its peripheral models and every window, as the application holds
+// them.
 struct TSimulation {
     explicit TSimulation(TChip& chip, TAlgorithmAVRForm& form, IUi& ui) {
         debug = std::make_unique<TDebug>(chip, host);
+        models = std::make_unique<TDbgPeripherals>(chip, *debug);
         TDbgFormContext context;
         context.MainWindow = &main;
-        windows = std::make_unique<TDbgWindows>(context, *debug, ui);
-        form.SetDebugViews([this](TDbgSlot slot) -> TDbgView* { return windows->Window(slot); },
+        windows = std::make_unique<TDbgWindows>(context, *debug, ui, models.get());
+        form.SetDebugViews([this](TDbgSlot slot) { return windows->Views(slot); },
                            [this] { windows->ClearSymbols(); });
     }
     ~TSimulation() { windows.reset(); }
@@ -38,6 +44,7 @@ struct TSimulation {
     IDebugHost host;
     QWidget main;
     std::unique_ptr<TDebug> debug;
+    std::unique_ptr<TDbgPeripherals> models;
     std::unique_ptr<TDbgWindows> windows;
 };
 
@@ -61,15 +68,18 @@ TEST(DebugWindowSettings, EverySectionKeepsItsBytesAndReadsBack) {
         TSimulation s(chip, form, ui);
         s.debug->Start(false);
         TDbgWindows& w = *s.windows;
+        // Every window at its own place.
         int place = 1;
         for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::WorkingRegisters, TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap,
                               TDbgSlot::ProgramMap, TDbgSlot::IOMap, TDbgSlot::AllInterrupts, TDbgSlot::SRAMWatch,
-                              TDbgSlot::EEPROMWatch, TDbgSlot::LabelsWatch}) {
-            TCustomDbgForm* window = w.Window(slot);
-            window->move(10 * place, 20 * place);
-            if (window->Resizable) window->resize(300 + place, 200 + place);
-            ++place;
-        }
+                              TDbgSlot::EEPROMWatch, TDbgSlot::LabelsWatch, TDbgSlot::Pins, TDbgSlot::Ports,
+                              TDbgSlot::Timers, TDbgSlot::ADC, TDbgSlot::ExternalInterrupts, TDbgSlot::Comparator,
+                              TDbgSlot::EEPROM, TDbgSlot::Watchdog, TDbgSlot::SPI, TDbgSlot::USARTs, TDbgSlot::ProcessTime})
+            for (TCustomDbgForm* window : w.Windows(slot)) {
+                window->move(10 * place, 20 * place);
+                if (window->Resizable) window->resize(300 + place, 200 + place);
+                ++place;
+            }
         w.Processor().SPLimit->DisplayCode = 0;
         w.WorkingRegisters().Tables.Tables[0].Items[26].DisplayCode = 2;
         w.WorkingRegisters().Tables.Tables[1].Items[3].Signed = true;
@@ -82,6 +92,15 @@ TEST(DebugWindowSettings, EverySectionKeepsItsBytesAndReadsBack) {
         w.Watch(TDbgSlot::SRAMWatch).ShowAllWatches();
         w.Watch(TDbgSlot::SRAMWatch).List.Watches[0].DisplayCode = 4;
         w.Watch(TDbgSlot::SRAMWatch).List.ShowAddress = true;
+        // Peripheral windows with codes and settings of their own.
+        auto& eeprom = static_cast<TDbgEEPROMForm&>(*w.Window(TDbgSlot::EEPROM));
+        s.models->EEPROM.SetCyclesForWrite(500);
+        eeprom.EEAR->DisplayCode = 2;
+        eeprom.WriteCountdown->DisplayCode = 3;
+        static_cast<TDbgSPIForm&>(*w.Window(TDbgSlot::SPI)).CurrentBit->DisplayCode = 0;
+        static_cast<TDbgUSARTForm&>(*w.Windows(TDbgSlot::USARTs)[1]).UBRR->DisplayCode = 2;
+        s.models->ProcessTime.Stopwatches[1] = {.StopEnable = true, .StopCycles = 12345, .ClearAfterStop = true};
+        w.Window(TDbgSlot::ProcessTime)->SetShowed(true);
         TIniFile ini(test::FreshTestFolder() / "p.ini");
         form.SaveProjectIni(ini);
         written = ini.Text();
@@ -110,6 +129,17 @@ TEST(DebugWindowSettings, EverySectionKeepsItsBytesAndReadsBack) {
     ASSERT_EQ(again.windows->Watch(TDbgSlot::SRAMWatch).List.Watches.size(), 1u);
     EXPECT_EQ(again.windows->Watch(TDbgSlot::SRAMWatch).List.Watches[0].DisplayCode, 4);
     EXPECT_EQ(again.windows->Processor().SPLimit->DisplayCode, 0);
+    const auto& eeprom = static_cast<TDbgEEPROMForm&>(*again.windows->Window(TDbgSlot::EEPROM));
+    EXPECT_EQ(again.models->EEPROM.CyclesForWrite, 500);
+    EXPECT_EQ(eeprom.EEAR->DisplayCode, 2);
+    EXPECT_EQ(eeprom.WriteCountdown->DisplayCode, 3);
+    EXPECT_EQ(eeprom.CyclesForWrite->DisplayCode, 2);
+    EXPECT_EQ(static_cast<TDbgSPIForm&>(*again.windows->Window(TDbgSlot::SPI)).CurrentBit->DisplayCode, 0);
+    EXPECT_EQ(static_cast<TDbgUSARTForm&>(*again.windows->Windows(TDbgSlot::USARTs)[1]).UBRR->DisplayCode, 2);
+    const TStopwatch& second = again.models->ProcessTime.Stopwatches[1];
+    EXPECT_TRUE(second.StopEnable && second.ClearAfterStop);
+    EXPECT_EQ(second.StopCycles, 12345);
+    EXPECT_TRUE(again.windows->Window(TDbgSlot::ProcessTime)->isVisible());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "CustomDbgForm.h"
 
+#include "ListLabel.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "common/IniFile.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QMenu>
 #include <QApplication>
 #include <QGuiApplication>
@@ -47,6 +49,14 @@ TCustomScreen TCustomDbgForm::PaintScreen() const {
 int TCustomDbgForm::ScaleByPPI(int value) const {
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
     return std::max(value * logicalDpiY() / 120, indicator);
+}
+
+void TCustomDbgForm::SetPeripheralPresent(bool present) {
+    PeripheralPresent = present;
+    MenuItem->setVisible(present);
+    if (present) return;
+    Showed = false;
+    hide();
 }
 
 void TCustomDbgForm::RestoreShowed() {
@@ -129,9 +139,37 @@ std::vector<QAction*> TCustomDbgForm::AddRadioItems(QMenu* menu, std::initialize
     return items;
 }
 
+QCheckBox* TCustomDbgForm::AddBitBox(QWidget* parent, const QString& caption, std::function<int32_t()> bit) {
+    auto* box = new QCheckBox(caption, parent);
+    box->adjustSize();
+    connect(box, &QCheckBox::clicked, this, [this, bit](bool checked) {
+        Chip().SetIOBit(bit(), checked);
+        Refresh();
+    });
+    bitBoxes_.push_back({box, std::move(bit)});
+    return box;
+}
+
+void TCustomDbgForm::BindBitBoxes() {
+    for (const TBitBox& box : bitBoxes_) box.Box->setVisible(box.Bit() >= 0);
+}
+
+void TCustomDbgForm::UpdateBitBoxes() {
+    for (const TBitBox& box : bitBoxes_) box.Box->setChecked(Chip().GetIOBit(box.Bit()));
+}
+
+void TCustomDbgForm::FillList(TListLabel& label, const TValueList& list) {
+    label.SetCount(static_cast<int>(list.Texts.size()));
+    label.Texts = list.Texts;
+    for (size_t i = 0; i < list.Hints.size() && i < label.Comments.size(); ++i) label.Comments[i] = list.Hints[i];
+    label.UpdateTexts();
+}
+
 TDbgCPU& TCustomDbgForm::CPU() const { return context_.Debug->CPU(); }
 
 TWComponents& TCustomDbgForm::Chip() const { return context_.Debug->CPU().Chip(); }
+
+const TCustomComponents& TCustomDbgForm::Descriptors() const { return context_.Debug->Chip().Components; }
 
 void TCustomDbgForm::Refresh() {
     if (context_.Debug) context_.Debug->Refresh();

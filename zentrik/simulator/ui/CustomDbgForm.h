@@ -11,11 +11,15 @@
 #include <string>
 
 class QAction;
+class QCheckBox;
 class QMenu;
 
 namespace zk {
 
+class TCustomComponents;
 class TDbgCPU;
+class TListLabel;
+struct TValueList;
 class TDebug;
 class TWComponents;
 class TValueDialogs;
@@ -60,6 +64,9 @@ public:
     std::function<void()> OnValueChange;
 
     void SetShowed(bool showed) { Showed = showed; }
+    // A peripheral window at its bind: without the peripheral on the chip it hides, its
+    // menu item with it, and forgets that it was open.
+    void SetPeripheralPresent(bool present);
     // Value scaled from the 120 dpi the windows were laid out at, never below a check box.
     int ScaleByPPI(int value) const;
 
@@ -86,9 +93,21 @@ protected:
     // Checkable items of Menu, one of them checked at a time; Apply gets the item's number.
     std::vector<QAction*> AddRadioItems(QMenu* menu, std::initializer_list<const char*> captions,
                                         std::function<void(int)> apply);
+    // A check box over one I/O bit of the chip (the bit index comes from the descriptor
+    // bound last): UpdateBitBoxes shows the bits without writing any, a click writes its
+    // bit and refreshes, BindBitBoxes hides the boxes of bits the chip lacks.
+    QCheckBox* AddBitBox(QWidget* parent, const QString& caption, std::function<int32_t()> bit);
+    void BindBitBoxes();
+    void UpdateBitBoxes();
+    // A list label takes a chooser list: its texts, the hints as comments.
+    static void FillList(TListLabel& label, const TValueList& list);
+    // On-chip debugging (the controller's mode 2).
+    bool OnChip() const { return context_.OnChip && context_.OnChip(); }
     // The simulated CPU and chip model.
     TDbgCPU& CPU() const;
     TWComponents& Chip() const;
+    // The peripheral descriptors of the chip being simulated.
+    const TCustomComponents& Descriptors() const;
     // The simulation takes the user's edit.
     void Refresh();
     void ValueChanged() {
@@ -98,7 +117,13 @@ protected:
     TDbgFormContext& context_;
 
 private:
+    struct TBitBox {
+        QCheckBox* Box;
+        std::function<int32_t()> Bit;
+    };
     void KeepOnScreen();
+
+    std::vector<TBitBox> bitBoxes_;
 };
 
 } // namespace zk

@@ -7,23 +7,30 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace zk {
 
 class TDbgAllInterruptsForm;
 class TCustomDbgMapForm;
 class TCustomDbgWatchForm;
+class TDbgPeripherals;
 class TDbgPins;
 class TDbgProcessorForm;
+class TDbgUSARTForms;
 class TDbgWorkingRegistersForm;
 
-// The debug windows of the CPU side, made once with the main window, attached to the
-// simulation controller in their places, and their sections in the desktop file. The
-// windows are children of the main window: whichever goes first takes them along.
+// The debug windows, made once with the main window, attached to the simulation
+// controller in their places, and their sections in the desktop file. With the peripheral
+// models come their windows; each hides itself and its menu item when the chip it is bound
+// to lacks its peripheral. The windows are children of the main window: whichever goes
+// first takes them along.
 class TDbgWindows {
 public:
-    // Context's Dialogs and Debug are filled in here.
-    TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui);
+    // Context's Dialogs and Debug are filled in here. Peripherals: the models the
+    // controller simulates; without them only the CPU-side windows exist.
+    TDbgWindows(TDbgFormContext context, TDebug& debug, IUi& ui, TDbgPeripherals* peripherals = nullptr);
     ~TDbgWindows();
     TDbgWindows(const TDbgWindows&) = delete;
     TDbgWindows& operator=(const TDbgWindows&) = delete;
@@ -32,8 +39,14 @@ public:
     void SetOnChip(std::function<bool()> onChip) { context_.OnChip = std::move(onChip); }
     // The pin hub of the peripheral models, when there is one.
     void SetPins(TDbgPins* pins);
-    // The window in a controller slot; null where there is none (yet).
+    // The first window in a controller slot; null where there is none.
     TCustomDbgForm* Window(TDbgSlot slot) const;
+    // Every window of a slot in its order (the ports A..G, the timers, the USARTs).
+    std::vector<TCustomDbgForm*> Windows(TDbgSlot slot) const;
+    // The same, as the views whose sections the project file holds.
+    std::vector<TDbgView*> Views(TDbgSlot slot) const;
+    // The USART windows' menu items; null without the peripheral models.
+    TDbgUSARTForms* USARTs() const { return usarts_.get(); }
 
     TValueDialogs& Dialogs() { return dialogs_; }
     TDbgProcessorForm& Processor() const;
@@ -47,10 +60,16 @@ public:
     void ClearSymbols();
 
 private:
+    void Add(TDbgSlot slot, TCustomDbgForm* window);
+    // The place of every peripheral window: add a new one here.
+    void AddPeripheralWindows(TDbgPeripherals& models);
+
+    TDebug& debug_;
     TDbgFormContext context_;
     TXStr scanner_;
     TValueDialogs dialogs_;
-    std::array<QPointer<TCustomDbgForm>, static_cast<size_t>(TDbgSlot::Count)> windows_;
+    std::array<std::vector<QPointer<TCustomDbgForm>>, static_cast<size_t>(TDbgSlot::Count)> windows_;
+    std::unique_ptr<TDbgUSARTForms> usarts_;
 };
 
 } // namespace zk
