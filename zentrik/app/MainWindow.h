@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QPrinter;
 class QMenu;
@@ -26,7 +27,7 @@ class TEnviromentOptions;
 class TEnviromentOptionsForm;
 class THelpWindow;
 class TObjectSearch;
-class TPageViewer;
+class TPaintBox;
 class TSearchForm;
 class TStatusPanel;
 class TWPage;
@@ -60,7 +61,7 @@ public:
               const TDialogModels& dialogs, std::function<QPrinter&()> printer);
 
     QTabBar& Tabs() { return *tabs_; }
-    QWidget& PaintBox() { return *paintBox_; }
+    TPaintBox& PaintBox() { return *paintBox_; }
     QAction* Action(TComponent component) const { return actions_[static_cast<size_t>(component)]; }
     TStatusPanel& MessagePanel() { return *message_; }
     QLabel& Panel(int index) { return *panels_[static_cast<size_t>(index)]; }
@@ -133,6 +134,9 @@ private:
     void BuildToolBars();
     void BuildPopup();
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // The tab bar's new tab: the page changes unless the controller refuses, which puts the
+    // old tab back.
+    void TabChanged(int tab);
     void ShowLayout(bool debug);
     void ClampToScreen();
 
@@ -141,7 +145,6 @@ private:
     IUi* ui_ = nullptr;
     TDB* db_ = nullptr;
     std::function<QPrinter&()> printer_;
-    std::unique_ptr<TPageViewer> viewer_;
     std::array<QAction*, kComponentCount> actions_{};
     QList<QMenu*> editMenus_, debugMenus_;
     QToolBar* mainToolBar_ = nullptr;
@@ -151,7 +154,8 @@ private:
     QMenu* debugViewMenu_ = nullptr;
     std::array<QMenu*, 6> debugGroupMenus_{};
     QTabBar* tabs_;
-    QWidget* paintBox_;
+    QGridLayout* viewGrid_;
+    TPaintBox* paintBox_ = nullptr;
     QScrollBar* xScroll_;
     QScrollBar* yScroll_;
     std::array<QLabel*, 3> panels_{};
