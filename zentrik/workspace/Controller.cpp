@@ -265,6 +265,8 @@ void TController::CloseSimulator() {
     family_.CloseSimulator();
     tools_.ShowEditLayout();
     editor_->SetReadOnly(false);
+    // Editing again: the run's execution mark goes.
+    editor_->ClearExecutionPoint();
     editor_->ClearTextSelection();
     UpdateMenus();
 }

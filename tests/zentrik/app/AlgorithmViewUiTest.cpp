@@ -3,13 +3,18 @@
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
 #include "zentrik/app/ZentrikApplication.h"
+#include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/QtCanvas.h"
+#include "zentrik/workspace/ui/SearchForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -395,6 +400,45 @@ TEST_F(AlgorithmViewUi, PixelsOfCursorBandAndCaret) {
     EXPECT_EQ(Count(picture, band.adjusted(2, 2, -2, -2), QColor(255, 127, 127)), 0);
     Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, kShift);
     EXPECT_EQ(Count(Picture(), band, QColor(255, 127, 127)), 0);
+}
+
+TEST_F(AlgorithmViewUi, FindAndSearchAgainMoveTheCursorOnThePage) {
+    Open({SampleObject('Y', 1, 0, ""), SampleObject('V', 5, 2, "Start"), SampleObject('F', 5, 3, "ldi r1"),
+          SampleObject('F', 5, 4, "xldi"), SampleObject('F', 5, 5, "NOP")});
+    TSearchForm& form = window_->Search();
+    QTimer::singleShot(0, &form, [&] {
+        form.TextEdit().setText("LDI");
+        QTest::mouseClick(&form.SearchButton(), Qt::LeftButton);
+    });
+    Keys({{Qt::Key_F, kCtrl}});
+    QApplication::setActiveWindow(window_);
+    const TEditor& editor = app_->Editor();
+    EXPECT_EQ(editor.CursorObject().Text, "ldi r1");
+    Keys({{Qt::Key_F3, kNone}});
+    EXPECT_EQ(editor.CursorObject().Text, "xldi");
+    EXPECT_EQ(editor.LineEditor().Caret(), 2);
+    // Typing lands where the search left the caret.
+    Keys({{Qt::Key_Minus, kNone}});
+    app_->Controller().CommitEdit();
+    EXPECT_EQ(Page()[3], "F 5,4 x-ldi");
+}
+
+TEST_F(AlgorithmViewUi, TheClicheWindowInsertsIntoThePage) {
+    Open(ChainPage());
+    Keys({{Qt::Key_Down, kNone}, {Qt::Key_Down, kNone}, {Qt::Key_End, kNone}});
+    window_->ShowCliches();
+    TClicheForm& form = *window_->Cliches();
+    // The macro conditions: the fifth is "* \xB1< *".
+    form.Tabs().setCurrentIndex(5);
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter painter(&scratch);
+    TQtCanvas measure(painter, scratch.rect());
+    const TRect cell = app_->Templates().Layout(measure, form.PaintBox().width(), form.RowHeight())[4];
+    QTest::mouseClick(&form.PaintBox(), Qt::LeftButton, {}, QPoint(cell.Left + 3, cell.Top + 3));
+    QTest::mouseClick(&form.InsertButton(), Qt::LeftButton);
+    app_->Controller().CommitEdit();
+    // In macro form, at the caret.
+    EXPECT_EQ(Page()[2], "F 5,3 NOP* \xB1< * f20");
 }
 
 } // namespace
