@@ -9,6 +9,7 @@
 #include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/DataTableView.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/ui/AboutForm.h"
 #include "zentrik/workspace/ui/EnviromentOptionsForm.h"
@@ -16,6 +17,7 @@
 #include "zentrik/workspace/ui/QtCanvas.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "zentrik/workspace/ui/SearchForm.h"
+#include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "common/CodePage.h"
 
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,6 +97,40 @@ protected:
     void wheelEvent(QWheelEvent* e) override {
         if (OnWheel && e->angleDelta().y() != 0) OnWheel(e->angleDelta().y() > 0 ? -1 : 1);
     }
+};
+
+// What the views ask of the paint box and the controller.
+class TPaintBoxHost final : public IEditorHost {
+public:
+    TPaintBoxHost(TController& controller, QWidget& box, IUi& ui, std::function<void()> scrolled)
+        : controller_(controller), box_(box), ui_(ui), scrolled_(std::move(scrolled)) {}
+
+    uint8_t Mode() const override { return controller_.Mode; }
+    void SetMode(uint8_t mode) override { controller_.Mode = mode; }
+    bool AlgorithmViewShown() const override { return controller_.View == 1; }
+    void Scrolled() override { scrolled_(); }
+    void Invalidate() override { box_.update(); }
+    void SetCursorShape(TCursorShape shape) override {
+        switch (shape) {
+        case TCursorShape::Default: box_.unsetCursor(); break;
+        case TCursorShape::SizeAll: box_.setCursor(Qt::SizeAllCursor); break;
+        case TCursorShape::SplitH: box_.setCursor(Qt::SplitHCursor); break;
+        }
+    }
+    void ShowHint(const std::string& text) override {
+        if (text.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(QCursor::pos(), FromCore(text), &box_);
+    }
+    void Changed() override { controller_.UpdateMenus(); }
+    void ShowError(const std::string& text) override { ui_.ShowError(text); }
+
+private:
+    TController& controller_;
+    QWidget& box_;
+    IUi& ui_;
+    std::function<void()> scrolled_;
 };
 
 } // namespace
@@ -195,6 +232,7 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     family_ = &family;
     ui_ = &ui;
     db_ = &db;
+    page_ = &page;
     printer_ = std::move(printer);
     options_ = new TEnviromentOptionsForm(dialogs.Options, this);
     controller.BindEnvironmentOptions(options_);
@@ -211,7 +249,11 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
         yScroll_->setRange(0, std::max({highestRow, yScroll_->value(), 1}));
     };
     viewer_->SetSize(paintBox_->width(), paintBox_->height());
-    controller.BindViews(viewer_.get(), nullptr);
+    host_ = std::make_unique<TPaintBoxHost>(controller, *paintBox_, ui, [this] { UpdateTableScrollBar(); });
+    dataView_ = std::make_unique<TDataTableView>(family.DataTable(), page, *host_, ui);
+    tableSearch_ = new TSearchInDataTableForm(this);
+    dataView_->BindSearchDialog(tableSearch_);
+    controller.BindViews(viewer_.get(), dataView_.get());
     controller.BindPrinting(this);
     BuildMenus();
     BuildDebugMenus();
@@ -232,7 +274,10 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
             [this](int value) { Command([this, value] { controller_->ScrollToRow(value); }); });
 
     auto* box = static_cast<TPaintBox*>(paintBox_);
-    box->OnPaint = [this](ICanvas& canvas) { Command([&] { controller_->PaintOn(canvas); }); };
+    box->OnPaint = [this](ICanvas& canvas) {
+        Command([&] { controller_->PaintOn(canvas); });
+        if (controller_->View == 0) UpdateTableScrollBar();
+    };
     box->OnResize = [this](QSize size) { viewer_->SetSize(size.width(), size.height()); };
     box->OnPress = [this](QMouseEvent* e) {
         const bool right = e->button() == Qt::RightButton;
@@ -507,6 +552,15 @@ std::string TMainWindow::ProgramTitle() const {
 }
 
 void TMainWindow::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
+
+void TMainWindow::UpdateTableScrollBar() {
+    const TPg* page = db_ ? db_->CurrentPage() : nullptr;
+    if (!page || controller_->View != 0) return;
+    const TWPage& geometry = *page_;
+    const QSignalBlocker block(yScroll_);
+    yScroll_->setRange(0, std::max(geometry.HighestRow - geometry.VisibleRows, 0));
+    yScroll_->setValue(page->DataTable.ScrollRow);
+}
 
 void TMainWindow::Print(IPrintableView& view) { PrintView(view, printer_(), paintBox_->logicalDpiX()); }
 

@@ -20,7 +20,9 @@ class QToolBar;
 namespace zk {
 
 class TAlgorithmAVRForm;
+class IEditorHost;
 class TClicheForm;
+class TDataTableView;
 class TClicheTemplates;
 class TEnviromentOptions;
 class TEnviromentOptionsForm;
@@ -28,6 +30,7 @@ class THelpWindow;
 class TObjectSearch;
 class TPageViewer;
 class TSearchForm;
+class TSearchInDataTableForm;
 class TStatusPanel;
 class TWPage;
 
@@ -69,6 +72,8 @@ public:
     THelpWindow* Help() const { return help_; }
     TEnviromentOptionsForm& EnviromentOptions() { return *options_; }
     TSearchForm& Search() { return *search_; }
+    TSearchInDataTableForm& TableSearch() { return *tableSearch_; }
+    TDataTableView& DataView() { return *dataView_; }
     // The cliche window, made when first opened.
     TClicheForm* Cliches() const { return cliches_; }
     // Opens the About box modally.
@@ -135,13 +140,18 @@ private:
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
     void ShowLayout(bool debug);
     void ClampToScreen();
+    // The vertical scroll bar after the data table painted or scrolled.
+    void UpdateTableScrollBar();
 
     TController* controller_ = nullptr;
     TAlgorithmAVRForm* family_ = nullptr;
     IUi* ui_ = nullptr;
     TDB* db_ = nullptr;
+    TWPage* page_ = nullptr;
     std::function<QPrinter&()> printer_;
     std::unique_ptr<TPageViewer> viewer_;
+    std::unique_ptr<IEditorHost> host_;
+    std::unique_ptr<TDataTableView> dataView_;
     std::array<QAction*, kComponentCount> actions_{};
     QList<QMenu*> editMenus_, debugMenus_;
     QToolBar* mainToolBar_ = nullptr;
@@ -160,6 +170,7 @@ private:
     THelpWindow* help_ = nullptr;
     TEnviromentOptionsForm* options_ = nullptr;
     TSearchForm* search_ = nullptr;
+    TSearchInDataTableForm* tableSearch_ = nullptr;
     TClicheTemplates* templates_ = nullptr;
     TClicheForm* cliches_ = nullptr;
     bool debugLayout_ = false;

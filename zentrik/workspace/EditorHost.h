@@ -7,7 +7,8 @@
 
 namespace zk {
 
-enum class TCursorShape { Default, SizeAll };
+// SplitH: on a column border of the data table that can be dragged.
+enum class TCursorShape { Default, SizeAll, SplitH };
 
 // What the algorithm editor asks of the controller and of the paint box that shows it.
 class IEditorHost {
