@@ -236,7 +236,7 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     printer_ = std::move(printer);
     options_ = new TEnviromentOptionsForm(dialogs.Options, this);
     controller.BindEnvironmentOptions(options_);
-    search_ = new TSearchForm(dialogs.Search, [this] { return controller_->View == 0; }, this);
+    search_ = new TSearchForm(dialogs.Search, this);
     dialogs.Search.BindDialog(search_);
     family.FollowLanguage([this](char letter) {
         options_->SetLanguage(letter);

@@ -3,6 +3,7 @@
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 
 #include <QApplication>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -65,5 +66,7 @@ void TZentrikApplication::Start() {
     controller_->Startup();
     window_->show();
 }
+
+QPrinter& TZentrikApplication::Printer() { return qtUi_->Printer(); }
 
 } // namespace zk

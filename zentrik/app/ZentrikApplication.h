@@ -42,6 +42,8 @@ public:
     TEnviromentOptions& EnviromentOptions() { return *options_; }
     TObjectSearch& Search() { return *search_; }
     TClicheTemplates& Templates() { return templates_; }
+    // The printer the print commands print on.
+    QPrinter& Printer();
 
 private:
     // Chip-file faults go to boxes.

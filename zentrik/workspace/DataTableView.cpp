@@ -13,9 +13,10 @@ TTableMetrics TDataTableView::Metrics() const {
     return {page_.CellWidth, page_.CellHeight, page_.XWidth, page_.Width};
 }
 
+// A view not laid out yet shows no rows: scrolling for it would hide the top of the table.
 void TDataTableView::CursorInView() {
     caretShown_ = true;
-    if (table_.ScrollToCursor(page_.VisibleRows)) host_.Scrolled();
+    if (page_.VisibleRows > 0 && table_.ScrollToCursor(page_.VisibleRows)) host_.Scrolled();
     host_.Invalidate();
 }
 

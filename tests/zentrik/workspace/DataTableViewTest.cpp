@@ -263,6 +263,13 @@ TEST_F(DataTableGrid, CommandsBringTheCursorLineIntoView) {
     EXPECT_EQ(Block().ScrollRow, table.CursorRow() - 3);
     EXPECT_GT(host.Scrolls, 0);
 
+    // A view not laid out yet keeps the top of the table in view.
+    page.VisibleRows = 0;
+    Block().ScrollRow = 0;
+    view.DownKey();
+    view.ShowCursorObject();
+    EXPECT_EQ(Block().ScrollRow, 0);
+
     // A failed declaration's cell (the section's line and its last field read) comes into view
     // with its caret.
     Go(0, 0, 0);
