@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QPrinter;
 class QMenu;
@@ -20,15 +21,13 @@ class QToolBar;
 namespace zk {
 
 class TAlgorithmAVRForm;
-class IEditorHost;
 class TClicheForm;
-class TDataTableView;
 class TClicheTemplates;
 class TEnviromentOptions;
 class TEnviromentOptionsForm;
 class THelpWindow;
 class TObjectSearch;
-class TPageViewer;
+class TPaintBox;
 class TSearchForm;
 class TSearchInDataTableForm;
 class TStatusPanel;
@@ -63,7 +62,7 @@ public:
               const TDialogModels& dialogs, std::function<QPrinter&()> printer);
 
     QTabBar& Tabs() { return *tabs_; }
-    QWidget& PaintBox() { return *paintBox_; }
+    TPaintBox& PaintBox() { return *paintBox_; }
     QAction* Action(TComponent component) const { return actions_[static_cast<size_t>(component)]; }
     TStatusPanel& MessagePanel() { return *message_; }
     QLabel& Panel(int index) { return *panels_[static_cast<size_t>(index)]; }
@@ -73,7 +72,6 @@ public:
     TEnviromentOptionsForm& EnviromentOptions() { return *options_; }
     TSearchForm& Search() { return *search_; }
     TSearchInDataTableForm& TableSearch() { return *tableSearch_; }
-    TDataTableView& DataView() { return *dataView_; }
     // The cliche window, made when first opened.
     TClicheForm* Cliches() const { return cliches_; }
     // Opens the About box modally.
@@ -138,20 +136,17 @@ private:
     void BuildToolBars();
     void BuildPopup();
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // The tab bar's new tab: the page changes unless the controller refuses, which puts the
+    // old tab back.
+    void TabChanged(int tab);
     void ShowLayout(bool debug);
     void ClampToScreen();
-    // The vertical scroll bar after the data table painted or scrolled.
-    void UpdateTableScrollBar();
 
     TController* controller_ = nullptr;
     TAlgorithmAVRForm* family_ = nullptr;
     IUi* ui_ = nullptr;
     TDB* db_ = nullptr;
-    TWPage* page_ = nullptr;
     std::function<QPrinter&()> printer_;
-    std::unique_ptr<TPageViewer> viewer_;
-    std::unique_ptr<IEditorHost> host_;
-    std::unique_ptr<TDataTableView> dataView_;
     std::array<QAction*, kComponentCount> actions_{};
     QList<QMenu*> editMenus_, debugMenus_;
     QToolBar* mainToolBar_ = nullptr;
@@ -161,7 +156,8 @@ private:
     QMenu* debugViewMenu_ = nullptr;
     std::array<QMenu*, 6> debugGroupMenus_{};
     QTabBar* tabs_;
-    QWidget* paintBox_;
+    QGridLayout* viewGrid_;
+    TPaintBox* paintBox_ = nullptr;
     QScrollBar* xScroll_;
     QScrollBar* yScroll_;
     std::array<QLabel*, 3> panels_{};

@@ -4,6 +4,8 @@
 #include "Ui.h"
 #include "WPage.h"
 
+#include <algorithm>
+
 namespace zk {
 
 TDataTableView::TDataTableView(TDataTable& table, TWPage& page, IEditorHost& host, IUi& ui)
@@ -88,16 +90,16 @@ void TDataTableView::Search(const std::string& text, bool caseSensitive) {
         ui_.ShowInformation(table_.NotFoundText());
 }
 
-void TDataTableView::MouseDown(int x, int y, bool /*shift*/, bool right) {
-    if (right) return;
+void TDataTableView::MouseDown(int x, int y, TMouseButton button, TShift /*shift*/) {
+    if (button != TMouseButton::Left) return;
     const TGridMouse mouse = table_.MouseDown(x, y, Metrics());
     host_.SetCursorShape(mouse.Split ? TCursorShape::SplitH : TCursorShape::Default);
     caretShown_ = true;
     if (mouse.Repaint) host_.Invalidate();
 }
 
-void TDataTableView::MouseMove(int x, int y, bool buttonDown) {
-    const TGridMouse mouse = table_.MouseMove(x, y, buttonDown, Metrics());
+void TDataTableView::MouseMove(int x, int y, TShift shift) {
+    const TGridMouse mouse = table_.MouseMove(x, y, Has(shift, TShift::Left), Metrics());
     host_.SetCursorShape(mouse.Split ? TCursorShape::SplitH : TCursorShape::Default);
     if (mouse.Repaint) host_.Invalidate();
 }
@@ -119,9 +121,15 @@ TRect TDataTableView::CaretRect(ICanvas& measure) const {
     return table_.CaretRect(measure, Metrics(), block->ScrollRow);
 }
 
+TScrollBars TDataTableView::ScrollBars() const {
+    const TPD* block = table_.Block();
+    if (!block) return {};
+    return {0, 0, std::max(page_.HighestRow - page_.VisibleRows, 0), block->ScrollRow};
+}
+
 void TDataTableView::BlinkCaret() {
     caretShown_ = !caretShown_;
-    host_.Invalidate();
+    host_.InvalidateCaret();
 }
 
 void TDataTableView::TakePage() {

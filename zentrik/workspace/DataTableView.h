@@ -75,8 +75,8 @@ public:
     void ShiftEndKey() override;
     void InsertKey() override;
     void ShiftTabKey() override;
-    void MouseDown(int x, int y, bool shift, bool right) override;
-    void MouseMove(int x, int y, bool buttonDown) override;
+    void MouseDown(int x, int y, TMouseButton button, TShift shift) override;
+    void MouseMove(int x, int y, TShift shift) override;
     void Paint() override { host_.Invalidate(); }
     void PaintOn(ICanvas& canvas) override;
     IPrintableView* Printable() override { return &print_; }
@@ -94,8 +94,10 @@ public:
 
     // The caret's rectangle as the grid was painted last; empty while it is off, outside
     // Mode 0 or without a page.
-    TRect CaretRect(ICanvas& measure) const;
+    TRect CaretRect(ICanvas& measure) const override;
     bool CaretShown() const { return caretShown_; }
+    // Up and down only: the grid never scrolls sideways.
+    TScrollBars ScrollBars() const override;
 
 private:
     TTableMetrics Metrics() const;

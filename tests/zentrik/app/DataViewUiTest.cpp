@@ -5,6 +5,7 @@
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
 #include "zentrik/app/ZentrikApplication.h"
+#include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
 
 #include <QAction>

@@ -30,8 +30,9 @@ class TGridHost final : public TNullEditorHost {
 public:
     void Invalidate() override { ++Invalidations; }
     void SetCursorShape(TCursorShape shape) override { Shape = shape; }
+    void InvalidateCaret() override { ++CaretInvalidations; }
     void Scrolled() override { ++Scrolls; }
-    int Invalidations = 0, Scrolls = 0;
+    int Invalidations = 0, CaretInvalidations = 0, Scrolls = 0;
     TCursorShape Shape = TCursorShape::Default;
 };
 
@@ -133,6 +134,27 @@ TEST_F(DataTableGrid, SectionsPaintTitleBandHeadsAndLinesInTheirColours) {
     EXPECT_TRUE(Painted("\"S0:\"", 2).empty());
 }
 
+TEST_F(DataTableGrid, TheCaretBlinksInModeZeroAndTheGridScrollsOnlyDown) {
+    Go(0, 0, 1, 2);  // "$60", the caret before "6"
+    test::TRecordingCanvas canvas({0, 0, kViewWidth, 400});
+    view.PaintOn(canvas);
+    // Column 1 starts at 64, its text a quarter cell in, one 7-pixel character before the caret.
+    const TRect caret{64 + 4 + 7, 2 * kCell + 2, 64 + 4 + 7 + kCell / 8, 3 * kCell - 2};
+    EXPECT_EQ(view.CaretRect(measure), caret);
+    view.BlinkCaret();
+    EXPECT_EQ(host.CaretInvalidations, 1);
+    EXPECT_EQ(view.CaretRect(measure), TRect{});
+    view.BlinkCaret();
+    EXPECT_EQ(view.CaretRect(measure), caret);
+    host.SetMode(1);
+    EXPECT_EQ(view.CaretRect(measure), TRect{}) << "no caret while simulating";
+    host.SetMode(0);
+
+    page.VisibleRows = 5;
+    Block().ScrollRow = 3;
+    EXPECT_EQ(view.ScrollBars(), (TScrollBars{0, 0, table.RowCount() - 5, 3}));
+}
+
 TEST_F(DataTableGrid, TextsStayInsideTheirColumns) {
     Go(5, 0, 0);
     table.SetColumnWidth(0, 0, 30);  // from 4, three 7-pixel characters fit before 30
@@ -168,14 +190,14 @@ TEST_F(DataTableGrid, AClickHitsTheCellThatIsPaintedThere) {
     } cases[] = {{x - kCell / 4, 1}, {x + 1, 1}, {x + xWidth + xWidth / 2 + 1, 3}, {x + 50, 4}};
     for (const Case& c : cases) {
         Go(5, 0, 0);
-        view.MouseDown(c.X, y + 5, false, false);
+        view.MouseDown(c.X, y + 5, TMouseButton::Left, TShift::Left);
         EXPECT_EQ(Cell(), (std::vector<int>{0, 0, 1})) << c.X;
         EXPECT_EQ(table.Caret(), c.Caret) << c.X;
     }
     EXPECT_GT(host.Invalidations, 0);
     // The right button does nothing here.
     Go(5, 0, 0);
-    view.MouseDown(x, y, false, true);
+    view.MouseDown(x, y, TMouseButton::Right, TShift::Right);
     EXPECT_EQ(Cell(), (std::vector<int>{5, 0, 0}));
 }
 
@@ -197,20 +219,20 @@ TEST_F(DataTableGrid, ColumnBordersSplitAndDragOnHeadsRowsOnly) {
         {"on a title row", border, 5, false},
     };
     for (const Case& c : cases) {
-        view.MouseMove(c.X, c.Y, false);
+        view.MouseMove(c.X, c.Y, TShift::None);
         EXPECT_EQ(host.Shape, c.Split ? TCursorShape::SplitH : TCursorShape::Default) << c.What;
     }
 
     // A drag of 30 pixels widens the column left of the border by 30; the cell stays.
     Go(5, 0, 0);
-    view.MouseDown(border + 1, kCell + 5, false, false);
+    view.MouseDown(border + 1, kCell + 5, TMouseButton::Left, TShift::Left);
     EXPECT_TRUE(table.Resizing());
     EXPECT_EQ(Cell(), (std::vector<int>{5, 0, 0}));
-    view.MouseMove(border + 11, kCell + 9, true);
-    view.MouseMove(border + 31, kCell + 9, true);
+    view.MouseMove(border + 11, kCell + 9, TShift::Left);
+    view.MouseMove(border + 31, kCell + 9, TShift::Left);
     EXPECT_EQ(table.ColumnWidth(0, 0), 64 + 30);
     EXPECT_EQ(table.CellSpan(0, 1, Metrics()).Left, 94);
-    view.MouseMove(border + 40, kCell + 9, false);
+    view.MouseMove(border + 40, kCell + 9, TShift::None);
     EXPECT_FALSE(table.Resizing());
     EXPECT_EQ(table.ColumnWidth(0, 0), 94) << "a move without the button only ends the drag";
 
