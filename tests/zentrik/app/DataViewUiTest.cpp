@@ -8,7 +8,11 @@
 #include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
 
+#include "zentrik/workspace/ui/QtCanvas.h"
+
 #include <QAction>
+#include <QImage>
+#include <QPainter>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +53,8 @@ protected:
         window_ = &app_->Window();
         window_->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window_));
+        // The caret stays as the last command left it.
+        window_->BlinkTimer().stop();
         QTest::keyClick(window_, Qt::Key_F12);
         EXPECT_EQ(app_->Controller().View, 0);
         Box().repaint();
@@ -99,6 +105,16 @@ TEST_F(DataViewUi, AClickChoosesTheCellAndTypingLandsInThePageFile) {
     QTest::mouseClick(&Box(), Qt::LeftButton, {}, QPoint(span.Left + 2 * x + 1, 3 * kCell + 4));
     EXPECT_EQ(Cell(), (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(Table().Caret(), 3);
+    // The caret shows black on white before the third character of "$61".
+    const QImage shown = Box().grab().toImage();
+    const TCellSpan cell = Table().CellSpan(0, 1, Metrics());
+    QImage text(64, 64, QImage::Format_RGB32);
+    QPainter measure(&text);
+    TQtCanvas canvas(measure, text.rect());
+    canvas.SetFont(FontPixelSize(kCell), false);
+    const int caretX = cell.Left + kCell / 4 + canvas.TextWidth("$6");
+    EXPECT_EQ(shown.pixelColor(caretX, 3 * kCell + 4), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(caretX, 3 * kCell + 1), QColor(Qt::white)) << "2 pixels below the row's top";
 
     QTest::keyClick(window_, Qt::Key_Home);
     QTest::keyClicks(window_, "+-");
