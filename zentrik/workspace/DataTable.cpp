@@ -783,6 +783,7 @@ int TDataTable::BorderAt(int x, int y, const TTableMetrics& metrics, int& sectio
 
 TGridMouse TDataTable::MouseDown(int x, int y, const TTableMetrics& metrics) {
     if (!Block()) return {};
+    resizing_ = false;
     CommitEdit();
     Selector.Clear();
     lineEditor_.ClearSelection();
@@ -811,6 +812,12 @@ TGridMouse TDataTable::MouseMove(int x, int y, bool leftDown, const TTableMetric
     }
     int section = 0;
     return {!leftDown && BorderAt(x, y, metrics, section) >= 0, false};
+}
+
+TGridMouse TDataTable::MouseUp() {
+    if (!resizing_) return {};
+    resizing_ = false;
+    return {false, true};
 }
 
 // ---------------------------------------------------------------- declarations

@@ -211,6 +211,8 @@ public:
     // While resizing, a move with the left button held widens the column by the travel;
     // any other move ends the resize. Otherwise tells whether a border is under the mouse.
     TGridMouse MouseMove(int x, int y, bool leftDown, const TTableMetrics& metrics);
+    // Releasing the button ends a resize at once.
+    TGridMouse MouseUp();
     bool Resizing() const { return resizing_; }
     // Clears the character selection of the cell.
     void ClearTextSelection() { lineEditor_.ClearSelection(); }

@@ -104,6 +104,10 @@ void TDataTableView::MouseMove(int x, int y, TShift shift) {
     if (mouse.Repaint) host_.Invalidate();
 }
 
+void TDataTableView::MouseUp(int /*x*/, int /*y*/, TMouseButton button, TShift /*shift*/) {
+    if (button == TMouseButton::Left && table_.MouseUp().Repaint) host_.Invalidate();
+}
+
 void TDataTableView::PaintOn(ICanvas& canvas) {
     const TPD* block = table_.Block();
     page_.HighestRow = table_.Redraw(canvas, Metrics(), page_.Colors, block ? block->ScrollRow : 0, true);

@@ -77,6 +77,7 @@ public:
     void ShiftTabKey() override;
     void MouseDown(int x, int y, TMouseButton button, TShift shift) override;
     void MouseMove(int x, int y, TShift shift) override;
+    void MouseUp(int x, int y, TMouseButton button, TShift shift) override;
     void Paint() override { host_.Invalidate(); }
     void PaintOn(ICanvas& canvas) override;
     IPrintableView* Printable() override { return &print_; }

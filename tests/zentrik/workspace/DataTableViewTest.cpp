@@ -235,6 +235,13 @@ TEST_F(DataTableGrid, ColumnBordersSplitAndDragOnHeadsRowsOnly) {
     view.MouseMove(border + 40, kCell + 9, TShift::None);
     EXPECT_FALSE(table.Resizing());
     EXPECT_EQ(table.ColumnWidth(0, 0), 94) << "a move without the button only ends the drag";
+    // Releasing the button ends the drag too: a later drag over the cells resizes nothing.
+    view.MouseDown(table.CellSpan(0, 1, Metrics()).Right, kCell + 5, TMouseButton::Left, TShift::Left);
+    view.MouseUp(table.CellSpan(0, 1, Metrics()).Right, kCell + 5, TMouseButton::Left, TShift::None);
+    EXPECT_FALSE(table.Resizing());
+    view.MouseDown(300, 2 * kCell + 5, TMouseButton::Left, TShift::Left);
+    view.MouseMove(340, 2 * kCell + 5, TShift::Left);
+    EXPECT_EQ(table.ColumnWidth(0, 1), 64);
 
     const auto file = test::FreshTestFolder() / "project.ini";
     {
