@@ -102,6 +102,7 @@ public:
     TEEMacroOptions& EEMacroOptions() { return eeOptions_; }
     TDebug& Debug() { return debug_; }
     TCompiler& Compiler() { return compiler_; }
+    TAVRDataTable& DataTable() { return dataTable_; }
     // The end of the variables of the last build, for the processor window.
     int32_t StackLimit() const { return stackLimit_; }
     // The message pump runs at most this often during a run.

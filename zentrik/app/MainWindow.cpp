@@ -16,6 +16,7 @@
 #include "zentrik/workspace/ui/QtCanvas.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "zentrik/workspace/ui/SearchForm.h"
+#include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "common/CodePage.h"
 
 #include <QApplication>
@@ -155,7 +156,7 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     printer_ = std::move(printer);
     options_ = new TEnviromentOptionsForm(dialogs.Options, this);
     controller.BindEnvironmentOptions(options_);
-    search_ = new TSearchForm(dialogs.Search, [this] { return controller_->View == 0; }, this);
+    search_ = new TSearchForm(dialogs.Search, this);
     dialogs.Search.BindDialog(search_);
     family.FollowLanguage([this](char letter) {
         options_->SetLanguage(letter);
@@ -178,6 +179,7 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     };
     paintBox_->Wheeled = [this](int rows) { yScroll_->setValue(yScroll_->value() + rows); };
     paintBox_->RightPressed = [this](const QPoint& at) { popup_->popup(at); };
+    tableSearch_ = new TSearchInDataTableForm(this);
     controller.BindPrinting(this);
     BuildMenus();
     BuildDebugMenus();

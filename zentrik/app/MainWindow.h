@@ -29,6 +29,7 @@ class THelpWindow;
 class TObjectSearch;
 class TPaintBox;
 class TSearchForm;
+class TSearchInDataTableForm;
 class TStatusPanel;
 class TWPage;
 
@@ -70,6 +71,7 @@ public:
     THelpWindow* Help() const { return help_; }
     TEnviromentOptionsForm& EnviromentOptions() { return *options_; }
     TSearchForm& Search() { return *search_; }
+    TSearchInDataTableForm& TableSearch() { return *tableSearch_; }
     // The cliche window, made when first opened.
     TClicheForm* Cliches() const { return cliches_; }
     // Opens the About box modally.
@@ -164,6 +166,7 @@ private:
     THelpWindow* help_ = nullptr;
     TEnviromentOptionsForm* options_ = nullptr;
     TSearchForm* search_ = nullptr;
+    TSearchInDataTableForm* tableSearch_ = nullptr;
     TClicheTemplates* templates_ = nullptr;
     TClicheForm* cliches_ = nullptr;
     bool debugLayout_ = false;

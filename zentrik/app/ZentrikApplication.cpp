@@ -1,9 +1,11 @@
 #include "ZentrikApplication.h"
 
 #include "zentrik/workspace/ui/PaintBox.h"
+#include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 
 #include <QApplication>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -32,7 +34,9 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     editorHost_ = std::make_unique<TEditorHost>(*controller_, window_->PaintBox(), *ui_);
     editor_ = std::make_unique<TEditor>(db_, page_, *editorHost_, lineClipboard_,
                                         TEditorServices{setterDialog_, *chipCheck_, *search_});
-    controller_->BindViews(editor_.get(), nullptr);
+    dataView_ = std::make_unique<TDataTableView>(family_->DataTable(), page_, *editorHost_, *ui_);
+    dataView_->BindSearchDialog(&window_->TableSearch());
+    controller_->BindViews(editor_.get(), dataView_.get());
     avrWindows_ = std::make_unique<TAVRWindows>(*window_, chip_, *family_);
     family_->BindWindows(avrWindows_.get());
     TProjectOptionsForm& options = avrWindows_->ProjectOptions();
@@ -72,5 +76,7 @@ void TZentrikApplication::Start() {
     controller_->Startup();
     window_->show();
 }
+
+QPrinter& TZentrikApplication::Printer() { return qtUi_->Printer(); }
 
 } // namespace zk

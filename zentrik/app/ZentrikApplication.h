@@ -9,6 +9,7 @@
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/DataTableView.h"
 #include "zentrik/workspace/EStr.h"
 #include "zentrik/workspace/Editor.h"
 #include "zentrik/workspace/EnviromentOptions.h"
@@ -35,6 +36,7 @@ public:
     TMainWindow& Window() { return *window_; }
     TController& Controller() { return *controller_; }
     TEditor& Editor() { return *editor_; }
+    TDataTableView& DataView() { return *dataView_; }
     TAlgorithmAVRForm& Family() { return *family_; }
     TAVRWindows& AVRWindows() { return *avrWindows_; }
     TAlgorithmTools& Tools() { return tools_; }
@@ -44,6 +46,8 @@ public:
     TEnviromentOptions& EnviromentOptions() { return *options_; }
     TObjectSearch& Search() { return *search_; }
     TClicheTemplates& Templates() { return templates_; }
+    // The printer the print commands print on.
+    QPrinter& Printer();
 
 private:
     // Chip-file faults go to boxes.
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<TFamilyChipCheck> chipCheck_;
     std::unique_ptr<TEditorHost> editorHost_;
     std::unique_ptr<TEditor> editor_;
+    std::unique_ptr<TDataTableView> dataView_;
     std::unique_ptr<TAVRWindows> avrWindows_;
     std::unique_ptr<TDbgWindows> debugWindows_;
 };
