@@ -1,3 +1,4 @@
+#include "tests/support/Command.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/PageFixtures.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPrinter>
 #include <QPainter>
 #include <QSettings>
 #include <QTabBar>
@@ -439,6 +441,28 @@ TEST_F(AlgorithmViewUi, TheClicheWindowInsertsIntoThePage) {
     app_->Controller().CommitEdit();
     // In macro form, at the caret.
     EXPECT_EQ(Page()[2], "F 5,3 NOP* \xB1< * f20");
+}
+
+TEST_F(AlgorithmViewUi, BothPrintCommandsPrintThePage) {
+    Open(ChainPage());
+    ui_.Chosen = (folder_ / "page.wmf").string();
+    window_->Action(TComponent::ToMetafileMenu)->trigger();
+    ASSERT_TRUE(fs::exists(folder_ / "page.wmf"));
+    auto run = test::RunCommandStatus("wmf2svg -o '" + (folder_ / "page.svg").string() + "' '" +
+                                      (folder_ / "page.wmf").string() + "' 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    const std::string svg = test::ReadFileBytes(folder_ / "page.svg");
+    for (const char* text : {">Start<", ">NOP<", ">a=b<", ">Out<"}) EXPECT_NE(svg.find(text), std::string::npos) << text;
+
+    QPrinter& printer = app_->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((folder_ / "page.pdf").string()));
+    window_->Action(TComponent::ToPrinterMenu)->trigger();
+    EXPECT_EQ(ui_.PrintDialogs, 1);
+    run = test::RunCommandStatus("pdftotext '" + (folder_ / "page.pdf").string() + "' - 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    for (const char* text : {"Start", "NOP", "a=b", "inc r1"})
+        EXPECT_NE(run.Output.find(text), std::string::npos) << text << "\n" << run.Output;
 }
 
 } // namespace
