@@ -1,13 +1,17 @@
-// zentrik-render: paints an algorithm page offscreen as a window of a given size shows it
-// (PNG), as the metafile command writes it (WMF) or as it prints (PDF).
+// zentrik-render: paints a page's algorithm or data table offscreen as a window of a given
+// size shows it (PNG), as the metafile command writes it (WMF) or as it prints (PDF).
 #include "common/CodePage.h"
 #include "tools/common/ArgumentReader.h"
 #include "zentrik/chip/AVRSetterForm.h"
+#include "zentrik/chip/AVRDataTable.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/DataTableView.h"
+#include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/Metafile.h"
 #include "zentrik/workspace/PageView.h"
 #include "zentrik/workspace/WPage.h"
+#include "zentrik/workspace/XStr.h"
 #include "zentrik/workspace/ui/PrintView.h"
 #include "zentrik/workspace/ui/QtCanvas.h"
 
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -27,7 +32,7 @@
 namespace {
 
 const char* const usage =
-    "usage: zentrik-render PAGE.alp [--size WxH] [--scroll C,R] (--png | --wmf | --pdf) OUT\n";
+    "usage: zentrik-render PAGE.alp [--view algorithm|data] [--size WxH] [--scroll C,R] (--png | --wmf | --pdf) OUT\n";
 
 enum class TOutput { None, Png, Wmf, Pdf };
 
@@ -37,6 +42,7 @@ struct TOptions {
     TOutput Output = TOutput::None;
     int Width = 800, Height = 600;
     int Column = 0, Row = 0;
+    bool Data = false;  // the data table rather than the algorithm
 };
 
 // Two non-negative numbers joined by Separator.
@@ -69,6 +75,10 @@ TOptions Parse(int argc, char** argv) {
             if (o.Width == 0 || o.Height == 0) throw std::invalid_argument("--size must not be empty");
         } else if (arg == "--scroll") {
             std::tie(o.Column, o.Row) = NumberPair(args.Value(), ',', arg);
+        } else if (arg == "--view") {
+            const std::string view = args.Value();
+            if (view != "algorithm" && view != "data") throw std::invalid_argument("--view takes algorithm or data");
+            o.Data = view == "data";
         } else if (arg == "--png") {
             output(TOutput::Png);
         } else if (arg == "--wmf") {
@@ -94,7 +104,10 @@ std::vector<uint8_t> ReadPageFile(const std::string& name) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-void RenderPng(zk::TAlgorithmView& view, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
+// Paints the view of a window of the page view's size on Canvas.
+using TScreenPaint = std::function<void(zk::ICanvas& canvas)>;
+
+void RenderPng(const TScreenPaint& paint, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
     QImage image(o.Width, o.Height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -102,17 +115,27 @@ void RenderPng(zk::TAlgorithmView& view, zk::TWPage& page, zk::TPg& pg, const TO
     page.SetSize(o.Width, o.Height, canvas);
     pg.Algorithm.ScrollColumn = o.Column;
     pg.Algorithm.ScrollRow = o.Row;
-    view.Paint(canvas);
+    pg.DataTable.ScrollRow = o.Row;
+    paint(canvas);
     painter.end();
     if (!image.save(QString::fromStdString(o.Out), "PNG")) throw std::runtime_error("Can not write \"" + o.Out + "\"");
 }
 
-void RenderPdf(zk::TAlgorithmView& view, const TOptions& o) {
+void RenderPdf(zk::IPrintableView& view, const TOptions& o) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(o.Out));
     printer.setResolution(600);
     zk::PrintView(view, printer, zk::kMetafileUnitsPerInch);
+}
+
+void Render(zk::IPrintableView& print, const TScreenPaint& screen, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
+    switch (o.Output) {
+    case TOutput::Png: RenderPng(screen, page, pg, o); break;
+    case TOutput::Wmf: zk::PrintToMetafile(print, o.Out); break;
+    case TOutput::Pdf: RenderPdf(print, o); break;
+    case TOutput::None: break;
+    }
 }
 
 } // namespace
@@ -139,13 +162,21 @@ int main(int argc, char** argv) {
         db.ConvertObjects();
         zk::TDefaultColors colors;
         zk::TWPage page(colors);
-        zk::TAlgorithmView view(db, page);
-        view.SetterCaption = [&setters](uint16_t setterPage) { return setters.GetPageName(setterPage); };
-        switch (options.Output) {
-        case TOutput::Png: RenderPng(view, page, pg, options); break;
-        case TOutput::Wmf: zk::PrintToMetafile(view, options.Out); break;
-        case TOutput::Pdf: RenderPdf(view, options); break;
-        case TOutput::None: break;
+        if (options.Data) {
+            // Only painted: the names are never declared.
+            zk::TXStr scanner;
+            zk::TExpression expression(scanner);
+            zk::TLineClipboard clipboard;
+            zk::TAVRDataTable table(db, scanner, expression, chip.Model, clipboard);
+            zk::TDataTablePrint print(table, page.Colors);
+            Render(print, [&](zk::ICanvas& canvas) {
+                table.Redraw(canvas, {page.CellWidth, page.CellHeight, page.XWidth, page.Width}, page.Colors,
+                             pg.DataTable.ScrollRow, true);
+            }, page, pg, options);
+        } else {
+            zk::TAlgorithmView view(db, page);
+            view.SetterCaption = [&setters](uint16_t setterPage) { return setters.GetPageName(setterPage); };
+            Render(view, [&](zk::ICanvas& canvas) { view.Paint(canvas); }, page, pg, options);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zentrik-render: %s\n", zk::CodePage::ToUtf8(error.what()).c_str());

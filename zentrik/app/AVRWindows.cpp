@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "zentrik/workspace/ui/CompilingForm.h"
+#include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 #include "common/DataDir.h"
 

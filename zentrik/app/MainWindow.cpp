@@ -2,7 +2,6 @@
 
 #include "AlgorithmAVRForm.h"
 #include "HelpWindow.h"
-#include "PageViewer.h"
 #include "StatusPanel.h"
 #include "ToolIcons.h"
 #include "zentrik/chip/Chip.h"
@@ -12,10 +11,12 @@
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/ui/AboutForm.h"
 #include "zentrik/workspace/ui/EnviromentOptionsForm.h"
+#include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/PrintView.h"
 #include "zentrik/workspace/ui/QtCanvas.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "zentrik/workspace/ui/SearchForm.h"
+#include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "common/CodePage.h"
 
 #include <QApplication>
@@ -52,54 +53,10 @@ constexpr int kBlinkMilliseconds = 500;
 
 QSettings Settings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik")); }
 
-// The page view's canvas: white, "Courier New"; mouse and paint go to the controller.
-class TPaintBox final : public QWidget {
-public:
-    explicit TPaintBox(QWidget* parent) : QWidget(parent) {
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        setPalette(palette);
-        setFont(QFont(QStringLiteral("Courier New")));
-        setMouseTracking(true);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    std::function<void(QMouseEvent*)> OnPress, OnMove, OnRelease, OnDoubleClick;
-    std::function<void(ICanvas&)> OnPaint;
-    std::function<void(int)> OnWheel;
-    std::function<void(QSize)> OnResize;
-
-protected:
-    void paintEvent(QPaintEvent* e) override {
-        if (!OnPaint) return;
-        QPainter painter(this);
-        TQtCanvas canvas(painter, e->rect());
-        OnPaint(canvas);
-    }
-    void resizeEvent(QResizeEvent* e) override {
-        if (OnResize) OnResize(e->size());
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (OnPress) OnPress(e);
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        if (OnMove) OnMove(e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (OnRelease) OnRelease(e);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (OnDoubleClick) OnDoubleClick(e);
-    }
-    void wheelEvent(QWheelEvent* e) override {
-        if (OnWheel && e->angleDelta().y() != 0) OnWheel(e->angleDelta().y() > 0 ? -1 : 1);
-    }
-};
-
 } // namespace
 
 TMainWindow::TMainWindow()
-    : tabs_(new QTabBar), paintBox_(nullptr), xScroll_(new QScrollBar(Qt::Horizontal)),
+    : tabs_(new QTabBar), xScroll_(new QScrollBar(Qt::Horizontal)),
       yScroll_(new QScrollBar(Qt::Vertical)), message_(new TStatusPanel) {
     setWindowTitle(QStringLiteral("Zentrik"));
     auto* central = new QWidget(this);
@@ -115,7 +72,7 @@ TMainWindow::TMainWindow()
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(1, 1, 1, 1);
     grid->setSpacing(0);
-    paintBox_ = new TPaintBox(panel);
+    viewGrid_ = grid;
     xScroll_->setParent(panel);
     yScroll_->setParent(panel);
     for (QScrollBar* bar : {xScroll_, yScroll_}) {
@@ -123,7 +80,8 @@ TMainWindow::TMainWindow()
         bar->setRange(0, 1000);
     }
     auto* corner = new QWidget(panel);
-    grid->addWidget(paintBox_, 0, 0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
     grid->addWidget(yScroll_, 0, 1);
     grid->addWidget(xScroll_, 1, 0);
     grid->addWidget(corner, 1, 1);
@@ -198,20 +156,30 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     printer_ = std::move(printer);
     options_ = new TEnviromentOptionsForm(dialogs.Options, this);
     controller.BindEnvironmentOptions(options_);
-    search_ = new TSearchForm(dialogs.Search, [this] { return controller_->View == 0; }, this);
+    search_ = new TSearchForm(dialogs.Search, this);
     dialogs.Search.BindDialog(search_);
     family.FollowLanguage([this](char letter) {
         options_->SetLanguage(letter);
         search_->SetLanguage(letter);
     });
     templates_ = &dialogs.Templates;
-    viewer_ = std::make_unique<TPageViewer>(db, page, *paintBox_);
-    viewer_->Painted = [this](int highestRow) {
-        const QSignalBlocker block(yScroll_);
-        yScroll_->setRange(0, std::max({highestRow, yScroll_->value(), 1}));
+    // The paint box comes with the controller whose views it shows.
+    paintBox_ = new TPaintBox(controller, page, [this](const std::function<void()>& handler) { Command(handler); });
+    viewGrid_->addWidget(paintBox_, 0, 0);
+    paintBox_->TakeSize();
+    paintBox_->ScrollBarsChanged = [this](const TScrollBars& bars) {
+        const std::pair<QScrollBar*, std::pair<int, int>> settings[] = {
+            {xScroll_, {bars.HorizontalMax, bars.HorizontalPosition}},
+            {yScroll_, {bars.VerticalMax, bars.VerticalPosition}}};
+        for (const auto& [bar, range] : settings) {
+            const QSignalBlocker block(bar);
+            bar->setRange(0, std::max(range.first, range.second));
+            bar->setValue(range.second);
+        }
     };
-    viewer_->SetSize(paintBox_->width(), paintBox_->height());
-    controller.BindViews(viewer_.get(), nullptr);
+    paintBox_->Wheeled = [this](int rows) { yScroll_->setValue(yScroll_->value() + rows); };
+    paintBox_->RightPressed = [this](const QPoint& at) { popup_->popup(at); };
+    tableSearch_ = new TSearchInDataTableForm(this);
     controller.BindPrinting(this);
     BuildMenus();
     BuildDebugMenus();
@@ -224,32 +192,11 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     connect(generate, &QShortcut::activated, this,
             [this] { Command([this] { controller_->DebugCommand(TDebugCommand::GenerateChipFile); }); });
 
-    connect(tabs_, &QTabBar::currentChanged, this, [this](int) { Command([this] { controller_->PageChanged(); }); });
-    tabs_->installEventFilter(this);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) { TabChanged(tab); });
     connect(xScroll_, &QScrollBar::valueChanged, this,
             [this](int value) { Command([this, value] { controller_->ScrollToColumn(value); }); });
     connect(yScroll_, &QScrollBar::valueChanged, this,
             [this](int value) { Command([this, value] { controller_->ScrollToRow(value); }); });
-
-    auto* box = static_cast<TPaintBox*>(paintBox_);
-    box->OnPaint = [this](ICanvas& canvas) { Command([&] { controller_->PaintOn(canvas); }); };
-    box->OnResize = [this](QSize size) { viewer_->SetSize(size.width(), size.height()); };
-    box->OnPress = [this](QMouseEvent* e) {
-        const bool right = e->button() == Qt::RightButton;
-        const QPoint at = e->position().toPoint();
-        Command([&] { controller_->MouseDown(at.x(), at.y(), e->modifiers() & Qt::ShiftModifier, right); });
-        if (right) popup_->exec(e->globalPosition().toPoint());
-    };
-    box->OnMove = [this](QMouseEvent* e) {
-        const QPoint at = e->position().toPoint();
-        Command([&] { controller_->MouseMove(at.x(), at.y(), e->buttons() & Qt::LeftButton); });
-    };
-    box->OnRelease = [this](QMouseEvent* e) {
-        const QPoint at = e->position().toPoint();
-        if (e->button() == Qt::LeftButton) Command([&] { controller_->MouseUp(at.x(), at.y()); });
-    };
-    box->OnDoubleClick = [this](QMouseEvent*) { Command([this] { controller_->EditObject(); }); };
-    box->OnWheel = [this](int rows) { yScroll_->setValue(yScroll_->value() + rows); };
 
     connect(&blink_, &QTimer::timeout, this, [this] { Command([this] { controller_->BlinkCaret(); }); });
     // The caret rests while another program has the focus.
@@ -591,18 +538,25 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TMainWindow::TabChanged(int tab) {
+    Command([this, tab] {
+        if (controller_->PageChanging()) {
+            controller_->PageChanged();
+            return;
+        }
+        // A fragment being placed keeps its page: the old tab comes back, saying nothing.
+        const TPg* current = db_->CurrentPage();
+        if (!current || current->TabIndex == tab) return;
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(current->TabIndex);
+    });
+}
+
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == statusBar() || watched == message_) && event->type() == QEvent::MouseButtonDblClick) {
         if (!message_->Text().isEmpty() && ui_)
             ui_->ShowError(CodePage::FromUtf8(message_->Text().toStdString()));
         return true;
-    }
-    if (watched == tabs_ && event->type() == QEvent::MouseButtonPress) {
-        // A drag under way keeps its page.
-        const int tab = tabs_->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        bool allowed = true;
-        if (tab >= 0 && tab != tabs_->currentIndex()) Command([&] { allowed = controller_->PageChanging(); });
-        return !allowed;
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QPrinter;
 class QMenu;
@@ -26,8 +27,9 @@ class TEnviromentOptions;
 class TEnviromentOptionsForm;
 class THelpWindow;
 class TObjectSearch;
-class TPageViewer;
+class TPaintBox;
 class TSearchForm;
+class TSearchInDataTableForm;
 class TStatusPanel;
 class TWPage;
 
@@ -60,7 +62,7 @@ public:
               const TDialogModels& dialogs, std::function<QPrinter&()> printer);
 
     QTabBar& Tabs() { return *tabs_; }
-    QWidget& PaintBox() { return *paintBox_; }
+    TPaintBox& PaintBox() { return *paintBox_; }
     QAction* Action(TComponent component) const { return actions_[static_cast<size_t>(component)]; }
     TStatusPanel& MessagePanel() { return *message_; }
     QLabel& Panel(int index) { return *panels_[static_cast<size_t>(index)]; }
@@ -69,6 +71,7 @@ public:
     THelpWindow* Help() const { return help_; }
     TEnviromentOptionsForm& EnviromentOptions() { return *options_; }
     TSearchForm& Search() { return *search_; }
+    TSearchInDataTableForm& TableSearch() { return *tableSearch_; }
     // The cliche window, made when first opened.
     TClicheForm* Cliches() const { return cliches_; }
     // Opens the About box modally.
@@ -133,6 +136,9 @@ private:
     void BuildToolBars();
     void BuildPopup();
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // The tab bar's new tab: the page changes unless the controller refuses, which puts the
+    // old tab back.
+    void TabChanged(int tab);
     void ShowLayout(bool debug);
     void ClampToScreen();
 
@@ -141,7 +147,6 @@ private:
     IUi* ui_ = nullptr;
     TDB* db_ = nullptr;
     std::function<QPrinter&()> printer_;
-    std::unique_ptr<TPageViewer> viewer_;
     std::array<QAction*, kComponentCount> actions_{};
     QList<QMenu*> editMenus_, debugMenus_;
     QToolBar* mainToolBar_ = nullptr;
@@ -151,7 +156,8 @@ private:
     QMenu* debugViewMenu_ = nullptr;
     std::array<QMenu*, 6> debugGroupMenus_{};
     QTabBar* tabs_;
-    QWidget* paintBox_;
+    QGridLayout* viewGrid_;
+    TPaintBox* paintBox_ = nullptr;
     QScrollBar* xScroll_;
     QScrollBar* yScroll_;
     std::array<QLabel*, 3> panels_{};
@@ -160,6 +166,7 @@ private:
     THelpWindow* help_ = nullptr;
     TEnviromentOptionsForm* options_ = nullptr;
     TSearchForm* search_ = nullptr;
+    TSearchInDataTableForm* tableSearch_ = nullptr;
     TClicheTemplates* templates_ = nullptr;
     TClicheForm* cliches_ = nullptr;
     bool debugLayout_ = false;

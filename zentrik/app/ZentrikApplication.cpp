@@ -1,8 +1,11 @@
 #include "ZentrikApplication.h"
 
+#include "zentrik/workspace/ui/PaintBox.h"
+#include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 
 #include <QApplication>
+#include <QPrinter>
 
 #include <filesystem>
 
@@ -27,6 +30,13 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     tools_.SetSink(window_.get());
     window_->Bind(*controller_, *family_, *ui_, db_, page_, {*options_, *search_, templates_},
                   [this]() -> QPrinter& { return qtUi_->Printer(); });
+    chipCheck_ = std::make_unique<TFamilyChipCheck>(*family_);
+    editorHost_ = std::make_unique<TEditorHost>(*controller_, window_->PaintBox(), *ui_);
+    editor_ = std::make_unique<TEditor>(db_, page_, *editorHost_, lineClipboard_,
+                                        TEditorServices{setterDialog_, *chipCheck_, *search_});
+    dataView_ = std::make_unique<TDataTableView>(family_->DataTable(), page_, *editorHost_, *ui_);
+    dataView_->BindSearchDialog(&window_->TableSearch());
+    controller_->BindViews(editor_.get(), dataView_.get());
     avrWindows_ = std::make_unique<TAVRWindows>(*window_, chip_, *family_);
     family_->BindWindows(avrWindows_.get());
     TProjectOptionsForm& options = avrWindows_->ProjectOptions();
@@ -53,6 +63,7 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
 }
 
 TZentrikApplication::~TZentrikApplication() {
+    controller_->BindViews(nullptr, nullptr);
     family_->SetDebugViews(nullptr, nullptr);
     debugWindows_.reset();
     family_->BindWindows(nullptr);
@@ -65,5 +76,7 @@ void TZentrikApplication::Start() {
     controller_->Startup();
     window_->show();
 }
+
+QPrinter& TZentrikApplication::Printer() { return qtUi_->Printer(); }
 
 } // namespace zk

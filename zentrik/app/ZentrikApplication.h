@@ -9,7 +9,9 @@
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/DataTableView.h"
 #include "zentrik/workspace/EStr.h"
+#include "zentrik/workspace/Editor.h"
 #include "zentrik/workspace/EnviromentOptions.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/Search.h"
@@ -33,6 +35,8 @@ public:
 
     TMainWindow& Window() { return *window_; }
     TController& Controller() { return *controller_; }
+    TEditor& Editor() { return *editor_; }
+    TDataTableView& DataView() { return *dataView_; }
     TAlgorithmAVRForm& Family() { return *family_; }
     TAVRWindows& AVRWindows() { return *avrWindows_; }
     TDbgWindows& DebugWindows() { return *debugWindows_; }
@@ -43,6 +47,8 @@ public:
     TEnviromentOptions& EnviromentOptions() { return *options_; }
     TObjectSearch& Search() { return *search_; }
     TClicheTemplates& Templates() { return templates_; }
+    // The printer the print commands print on.
+    QPrinter& Printer();
 
 private:
     // Chip-file faults go to boxes.
@@ -54,6 +60,38 @@ private:
 
     private:
         IUi*& ui_;
+    };
+
+    // What the editor asks of the controller and of the paint box.
+    class TEditorHost final : public IEditorHost {
+    public:
+        TEditorHost(TController& controller, IViewHost& view, IUi& ui) : controller_(controller), view_(view), ui_(ui) {}
+        uint8_t Mode() const override { return controller_.Mode; }
+        void SetMode(uint8_t mode) override { controller_.Mode = mode; }
+        bool AlgorithmViewShown() const override { return controller_.View == 1; }
+        void Invalidate() override { view_.Invalidate(); }
+        void InvalidateCaret() override { view_.InvalidateCaret(); }
+        void Scrolled() override { view_.Scrolled(); }
+        void SetCursorShape(TCursorShape shape) override { view_.SetCursorShape(shape); }
+        void ShowHint(const std::string& text) override { view_.ShowHint(text); }
+        // The status panels and menus follow, also after a mouse drag.
+        void Changed() override { controller_.UpdateMenus(); }
+        void ShowError(const std::string& text) override { ui_.ShowError(text); }
+
+    private:
+        TController& controller_;
+        IViewHost& view_;
+        IUi& ui_;
+    };
+
+    // The processor family says whether a chip is chosen (it may ask for one).
+    class TFamilyChipCheck final : public IChipCheck {
+    public:
+        explicit TFamilyChipCheck(IFamilyOperations& family) : family_(family) {}
+        bool CheckChipDefined() override { return family_.CheckChipDefined(); }
+
+    private:
+        IFamilyOperations& family_;
     };
 
     TMessageContext messages_;
@@ -75,6 +113,12 @@ private:
     std::unique_ptr<TEnviromentOptions> options_;
     std::unique_ptr<TObjectSearch> search_;
     std::unique_ptr<TController> controller_;
+    // The setter dialog comes with its own issue.
+    TNullSetterDialog setterDialog_;
+    std::unique_ptr<TFamilyChipCheck> chipCheck_;
+    std::unique_ptr<TEditorHost> editorHost_;
+    std::unique_ptr<TEditor> editor_;
+    std::unique_ptr<TDataTableView> dataView_;
     std::unique_ptr<TAVRWindows> avrWindows_;
     std::unique_ptr<TDbgWindows> debugWindows_;
 };

@@ -265,6 +265,8 @@ void TController::CloseSimulator() {
     family_.CloseSimulator();
     tools_.ShowEditLayout();
     editor_->SetReadOnly(false);
+    // Editing again: the run's execution mark goes.
+    editor_->ClearExecutionPoint();
     editor_->ClearTextSelection();
     UpdateMenus();
 }
@@ -560,15 +562,18 @@ void TController::ShiftHomeKey() {
 void TController::ShiftEndKey() {
     Route(kMode0, [](IAlgorithmView& v) { v.ShiftEndKey(); }, [](IDataTableView& v) { v.ShiftEndKey(); }, false);
 }
-void TController::MouseDown(int x, int y, bool shift, bool right) {
-    Route(kAnyButNoProject, [=](IAlgorithmView& v) { v.MouseDown(x, y, shift, right); },
-          [=](IDataTableView& v) { v.MouseDown(x, y, shift, right); });
+void TController::MouseDown(int x, int y, TMouseButton button, TShift shift) {
+    Route(kAnyButNoProject, [=](IAlgorithmView& v) { v.MouseDown(x, y, button, shift); },
+          [=](IDataTableView& v) { v.MouseDown(x, y, button, shift); });
 }
-void TController::MouseMove(int x, int y, bool buttonDown) {
-    Route(kAnyButNoProject, [=](IAlgorithmView& v) { v.MouseMove(x, y, buttonDown); },
-          [=](IDataTableView& v) { v.MouseMove(x, y, buttonDown); }, false);
+void TController::MouseMove(int x, int y, TShift shift) {
+    Route(kAnyButNoProject, [=](IAlgorithmView& v) { v.MouseMove(x, y, shift); },
+          [=](IDataTableView& v) { v.MouseMove(x, y, shift); }, false);
 }
-void TController::MouseUp(int x, int y) { Route(kMode0, [=](IAlgorithmView& v) { v.MouseUp(x, y); }, nullptr, false); }
+void TController::MouseUp(int x, int y, TMouseButton button, TShift shift) {
+    Route(kMode0, [=](IAlgorithmView& v) { v.MouseUp(x, y, button, shift); },
+          [=](IDataTableView& v) { v.MouseUp(x, y, button, shift); }, false);
+}
 void TController::Paint() {
     Route(kAnyButNoProject, [](IAlgorithmView& v) { v.Paint(); }, [](IDataTableView& v) { v.Paint(); }, false);
 }
@@ -667,7 +672,8 @@ void TController::Scroll(int dColumn, int dRow) {
     };
     buffer.ScrollColumn = advance(buffer.ScrollColumn, dColumn);
     buffer.ScrollRow = advance(buffer.ScrollRow, dRow);
-    CurrentView().Refresh();
+    // A full repaint: no part of the picture is copied.
+    CurrentView().Paint();
 }
 
 void TController::ScrollToColumn(int position) {

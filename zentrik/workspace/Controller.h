@@ -73,6 +73,8 @@ public:
     void BindPrinting(IPrinting* printing) { printing_ = printing; }
     void BindEnvironmentOptions(IModalDialog* dialog) { environmentOptions_ = dialog; }
     IAlgorithmView& Editor() { return *editor_; }
+    // The view of View: the editor or the data table.
+    IView& CurrentView();
     IDataTableView& DataTable() { return *dataTable_; }
     TRFile& RFile() { return rfile_; }
     TDBPages& Pages() { return pages_; }
@@ -150,9 +152,9 @@ public:
     void ShiftDownKey();
     void ShiftHomeKey();
     void ShiftEndKey();
-    void MouseDown(int x, int y, bool shift, bool right);
-    void MouseMove(int x, int y, bool buttonDown);
-    void MouseUp(int x, int y);
+    void MouseDown(int x, int y, TMouseButton button, TShift shift);
+    void MouseMove(int x, int y, TShift shift);
+    void MouseUp(int x, int y, TMouseButton button, TShift shift);
     // Asks the current view to repaint itself.
     void Paint();
     // The current view paints on Canvas (the window's paint event).
@@ -187,7 +189,6 @@ public:
     bool LoadDesktop();
 
 private:
-    IView& CurrentView();
     bool InModes(unsigned modes) const;
     // Runs the command for the algorithm view or the data table by View when a project is open
     // and the mode is one of Modes; either action may be missing.

@@ -5,6 +5,7 @@
 #include "MessageContext.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
+#include "WPage.h"
 #include "XStr.h"
 #include "common/Arithmetic.h"
 #include "common/IniFile.h"
@@ -58,6 +59,24 @@ std::vector<int> LineCounts(TPD& block) {
 
 bool SameChar(char a, char b, bool caseSensitive) {
     return caseSensitive ? a == b : UpCaseChar(a) == UpCaseChar(b);
+}
+
+// Writes Text from X on, showing only the characters that lie wholly between Left and
+// Right: the font is fixed-pitch, and no clipped ink reaches a print or a metafile.
+void ClippedText(ICanvas& canvas, TPoint at, const std::string& text, int left, int right) {
+    const int width = canvas.TextWidth(text);
+    if (at.X >= left && at.X + width <= right) {
+        canvas.TextOut(at, text);
+        return;
+    }
+    size_t first = 0;
+    for (; first < text.size() && at.X < left; ++first) at.X += canvas.TextWidth(text.substr(first, 1));
+    size_t end = first;
+    for (int x = at.X; end < text.size(); ++end) {
+        x += canvas.TextWidth(text.substr(end, 1));
+        if (x > right) break;
+    }
+    if (end > first) canvas.TextOut(at, text.substr(first, end - first));
 }
 
 std::string WidthKey(int section, int column) {
@@ -624,6 +643,181 @@ bool TDataTable::ScrollToCursor(int visibleRows) {
     else if (row >= top + std::max(visibleRows, 1))
         block->ScrollRow = row - std::max(visibleRows, 1) + 1;
     return block->ScrollRow != top;
+}
+
+// ---------------------------------------------------------------- painting and the mouse
+
+namespace {
+constexpr TColor kTitleColor = 0x000080;
+constexpr TColor kHeadColor = 0x008000;
+} // namespace
+
+int TDataTable::Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPageColors& colors, int topRow,
+                       bool editCell) {
+    TPD* block = Block();
+    if (!block || metrics.CellHeight <= 0) return 0;
+    const int cw = metrics.CellWidth, ch = metrics.CellHeight, right = metrics.ViewWidth;
+    const int font = FontPixelSize(ch);
+    const TRect clip = canvas.ClipRect();
+    const auto shown = [&](int top) { return top + ch > clip.Top && top < clip.Bottom; };
+    // The edit shows the current cell only while it belongs to it.
+    const bool ownEdit = editPage_ == db_.CurrentPage() && editCell_ == block->CellOffset;
+    const int sections = std::min(block->SectionCount(), SectionCount());
+    const auto separators = [&](int section, int top) {
+        canvas.SetPen(Colors::Silver, std::max(ch / 16, 1), TPenStyle::Dot);
+        canvas.Line({0, top + ch - 1}, {right, top + ch - 1});
+        for (int c = 0; c + 1 < ColumnCount(section); ++c) {
+            const int border = CellSpan(section, c, metrics).Right;
+            canvas.Line({border, top}, {border, top + ch - 1});
+        }
+    };
+    int rows = 0;
+    int y = -topRow * ch;
+    int cellY = 0;
+    const int32_t keep = block->ReadPos;
+    block->Rewind();
+    for (int s = 0; s < sections; ++s) {
+        if (shown(y)) {
+            canvas.SetPen(Colors::Silver, 1, TPenStyle::Solid);
+            canvas.SetBrush(Colors::Silver);
+            canvas.Rectangle({0, y, right, y + ch});
+            canvas.ClearBrush();
+            canvas.SetFont(font, true);
+            canvas.SetFontColor(kTitleColor);
+            canvas.TextOut({cw, y}, SectionTitle(s));
+            canvas.SetPen(Colors::White, 1, TPenStyle::Solid);
+            canvas.Line({0, y + ch - 1}, {right, y + ch - 1});
+        }
+        y += ch;
+        if (shown(y)) {
+            canvas.SetFont(font, false);
+            canvas.SetFontColor(kHeadColor);
+            for (int c = 0; c < ColumnCount(s); ++c) {
+                const TCellSpan span = CellSpan(s, c, metrics);
+                const bool last = c + 1 == ColumnCount(s);
+                ClippedText(canvas, {span.Left + cw / 4, y}, ColumnHead(s, c), span.Left, last ? INT32_MAX : span.Right);
+                canvas.SetPen(Colors::White, 1, TPenStyle::Solid);
+                canvas.Line({span.Left, y}, {span.Left, y + ch - 1});
+                canvas.SetPen(Colors::Black, 1, TPenStyle::Solid);
+                canvas.Line({span.Right - 1, y}, {span.Right - 1, y + ch - 1});
+            }
+            canvas.SetPen(Colors::Gray, 1, TPenStyle::Solid);
+            canvas.Line({0, y}, {right, y});
+            canvas.Line({0, y + ch - 1}, {right, y + ch - 1});
+        }
+        y += ch;
+        rows += 2;
+        const uint32_t lines = block->ReadCount();
+        for (uint32_t l = 0; l < lines && block->ReadPos < block->Size(); ++l, y += ch, ++rows) {
+            const int32_t lineStart = block->ReadPos;
+            const uint32_t word = block->ReadLineWord();
+            const TColor color = Selector.Selected(lineStart) ? colors.Selected
+                                 : (word & kLineDisabled)     ? colors.Disabled
+                                                              : Colors::Black;
+            canvas.SetFont(font, false);
+            canvas.SetFontColor(color);
+            for (int c = 0; c < block->Columns()[static_cast<size_t>(s)]; ++c) {
+                const bool current = block->ReadPos == block->CellOffset;
+                std::string text = block->ReadString();
+                if (!shown(y) || c >= ColumnCount(s)) continue;
+                if (current && editCell) {
+                    cellY = y;
+                    continue;
+                }
+                if (current && ownEdit) text = editText_;
+                const TCellSpan span = CellSpan(s, c, metrics);
+                ClippedText(canvas, {span.Left + cw / 4, y}, text, span.Left, span.Right);
+            }
+            if (shown(y)) separators(s, y);
+        }
+    }
+    block->ReadPos = keep;
+    if (editCell && shown(cellY) && block->Section < sections) {
+        const std::string& text = ownEdit ? editText_ : block->CellText;
+        FitEditBox(canvas, cw, right);
+        const int left = lineEditor_.BoxLeft, boxRight = left + lineEditor_.BoxWidth;
+        const int x = lineEditor_.TextX(canvas, cw, 0);
+        canvas.SetFont(font, false);
+        canvas.SetBrush(Colors::White);
+        canvas.SetFontColor(colors.Edit);
+        ClippedText(canvas, {x, cellY}, text, left, boxRight);
+        if (ownEdit && lineEditor_.HasSelection()) {
+            const int first = std::clamp(lineEditor_.SelectionFirst(), 1, static_cast<int>(text.size()) + 1);
+            const int last = std::min(lineEditor_.SelectionLast(), static_cast<int>(text.size()));
+            if (last >= first) {
+                const std::string before = text.substr(0, static_cast<size_t>(first - 1));
+                canvas.SetBrush(colors.SelectedTextBackground);
+                canvas.SetFontColor(colors.Selected);
+                ClippedText(canvas, {x + canvas.TextWidth(before), cellY},
+                            text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)), left,
+                            boxRight);
+            }
+        }
+        canvas.ClearBrush();
+        // The opaque text covered the separator above the line.
+        if (block->Line > 0) {
+            canvas.SetPen(Colors::Silver, std::max(ch / 16, 1), TPenStyle::Dot);
+            canvas.Line({0, cellY - 1}, {right, cellY - 1});
+        }
+    }
+    return rows;
+}
+
+TRect TDataTable::CaretRect(ICanvas& measure, const TTableMetrics& metrics, int topRow) {
+    if (!Block()) return {};
+    const int ch = metrics.CellHeight;
+    measure.SetFont(FontPixelSize(ch), false);
+    const int x = lineEditor_.CaretX(measure, metrics.CellWidth, 0);
+    const int y = (CursorRow() - topRow) * ch;
+    return {x, y + 2, x + std::max(ch / 8, 1), y + ch - 2};
+}
+
+int TDataTable::BorderAt(int x, int y, const TTableMetrics& metrics, int& section) {
+    TPD* block = Block();
+    if (!block || y < 0 || metrics.CellHeight <= 0) return -1;
+    const TTableRow row = RowAt(block->ScrollRow + y / metrics.CellHeight);
+    if (row.Kind != TRowKind::Heads) return -1;
+    section = row.Section;
+    return ColumnBorderAt(row.Section, x, metrics.CellWidth);
+}
+
+TGridMouse TDataTable::MouseDown(int x, int y, const TTableMetrics& metrics) {
+    if (!Block()) return {};
+    resizing_ = false;
+    CommitEdit();
+    Selector.Clear();
+    lineEditor_.ClearSelection();
+    int section = 0;
+    const int column = BorderAt(x, y, metrics, section);
+    if (column >= 0) {
+        resizing_ = true;
+        resizeSection_ = section;
+        resizeColumn_ = column;
+        lastX_ = x;
+        return {true, false};
+    }
+    ClickCell(x, y, metrics);
+    return {false, true};
+}
+
+TGridMouse TDataTable::MouseMove(int x, int y, bool leftDown, const TTableMetrics& metrics) {
+    if (resizing_) {
+        if (!leftDown) {
+            resizing_ = false;
+            return {false, true};
+        }
+        ResizeColumn(resizeSection_, resizeColumn_, x - lastX_);
+        lastX_ = x;
+        return {true, true};
+    }
+    int section = 0;
+    return {!leftDown && BorderAt(x, y, metrics, section) >= 0, false};
+}
+
+TGridMouse TDataTable::MouseUp() {
+    if (!resizing_) return {};
+    resizing_ = false;
+    return {false, true};
 }
 
 // ---------------------------------------------------------------- declarations

@@ -1,4 +1,5 @@
 #pragma once
+#include "Canvas.h"
 #include "DB.h"
 #include "EStr.h"
 
@@ -9,7 +10,6 @@
 
 namespace zk {
 
-class ICanvas;
 class TExpression;
 class TIniFile;
 class TXStr;
@@ -56,6 +56,14 @@ struct TTableRow {
 struct TCellSpan {
     int Left = 0;
     int Right = 0;
+};
+
+struct TPageColors;
+
+// What the mouse did over the grid: the cursor to show and whether the grid must be painted.
+struct TGridMouse {
+    bool Split = false;     // on a column border that can be dragged
+    bool Repaint = false;
 };
 
 // The data table: named sections of lines with a fixed set of columns each, kept in the
@@ -186,14 +194,41 @@ public:
     // Makes the current line visible among VisibleRows rows; true when the top row moved.
     bool ScrollToCursor(int visibleRows);
 
+    // --- painting and the mouse -------------------------------------------------------
+    // Paints the table from TopRow on, laid out as RowAt and CellSpan say, so that what a
+    // click hits is what it shows. With EditCell the line editor's box shows the current
+    // cell in the edit colour (the screen); else it is written as the others (print).
+    // Returns the number of rows.
+    int Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPageColors& colors, int topRow, bool editCell);
+    // The caret of the current cell as the last Redraw placed its box; empty without a page.
+    TRect CaretRect(ICanvas& measure, const TTableMetrics& metrics, int topRow);
+    // The column border at X, Y (the page's top row at the top): on a heads row, within 3
+    // pixels of any border but the last. The column left of it, -1 when none.
+    int BorderAt(int x, int y, const TTableMetrics& metrics, int& section);
+    // A left press: commits and clears the selections, then on a border starts resizing the
+    // column left of it, else moves to the cell under the click.
+    TGridMouse MouseDown(int x, int y, const TTableMetrics& metrics);
+    // While resizing, a move with the left button held widens the column by the travel;
+    // any other move ends the resize. Otherwise tells whether a border is under the mouse.
+    TGridMouse MouseMove(int x, int y, bool leftDown, const TTableMetrics& metrics);
+    // Releasing the button ends a resize at once.
+    TGridMouse MouseUp();
+    bool Resizing() const { return resizing_; }
+    // Clears the character selection of the cell.
+    void ClearTextSelection() { lineEditor_.ClearSelection(); }
+    // The line clipboard holds characters (pasted in place of lines).
+    bool ClipboardFilled() const { return lineEditor_.Clipboard().Filled; }
+
     // --- declarations -----------------------------------------------------------------
     // The cursor to the cell where a declaration failed; Caret as for BindField.
     void GotoSection(int caret);
 
+    // The current page's block, null without a page.
+    TPD* Block() const;
+
 protected:
     void AddSection(const std::string& title, const std::vector<std::string>& heads);
 
-    TPD* Block() const;
     TDB& Db() { return db_; }
     TXStr& Scanner() { return scanner_; }
     TExpression& Expression() { return expression_; }
@@ -267,6 +302,11 @@ private:
     std::string editOriginal_;
     int byteCount_ = 0;
     int waitingField_ = 0;  // where the line being declared stopped in the last sweep
+    // The border being dragged: its section, the column left of it, the last mouse x.
+    bool resizing_ = false;
+    int resizeSection_ = 0;
+    int resizeColumn_ = 0;
+    int lastX_ = 0;
 };
 
 } // namespace zk

@@ -82,6 +82,7 @@ public:
     // Replaces the selection by the clipboard text; beeps when it does not fit.
     bool Paste();
     TLineClipboard& Clipboard() { return clipboard_; }
+    const TLineClipboard& Clipboard() const { return clipboard_; }
 
     // Length + 1 when all blank, 1 when empty.
     int FirstNonBlank() const;

@@ -1390,13 +1390,6 @@ void TEditor::MouseUp(int x, int y, TMouseButton button, TShift shift) {
     branchDrag_ = scrollDrag_ = moveDrag_ = false;
 }
 
-void TEditor::MouseDown(int x, int y, bool shift, bool right) {
-    const TShift button = right ? TShift::Right : TShift::Left;
-    MouseDown(x, y, right ? TMouseButton::Right : TMouseButton::Left, shift ? button | TShift::Shift : button);
-}
-
-void TEditor::MouseMove(int x, int y, bool buttonDown) { MouseMove(x, y, buttonDown ? TShift::Left : TShift::None); }
-
 // ---------------------------------------------------------------- painting
 
 TDrawnObject TEditor::CursorDrawing() const {
@@ -1462,10 +1455,17 @@ TRect TEditor::CaretRect(ICanvas& measure) const {
     return {x, y + 2, x + std::max(ch / 8, 1), y + ch - 2};
 }
 
+TScrollBars TEditor::ScrollBars() const {
+    if (!Ready()) return {};
+    // The paint box holds one column more than the visible ones.
+    return {std::max(kMaxColumn - view_.VisibleColumns, 0), Buffer().ScrollColumn,
+            std::max(view_.HighestRow - view_.VisibleRows, 0), Buffer().ScrollRow};
+}
+
 void TEditor::Blink() {
     if (!Ready() || edit_.Kind == ObjKind::Setter) return;
     caretShown_ = !caretShown_;
-    host_.Invalidate();
+    host_.InvalidateCaret();
 }
 
 } // namespace zk

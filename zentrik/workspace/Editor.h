@@ -174,13 +174,9 @@ public:
     bool HitTestText(int x, int y, TShift shift);
     int32_t HitTestBranch(int x, int y);
     bool AltClickBranch(int x, int y);
-    void MouseDown(int x, int y, TMouseButton button, TShift shift);
-    void MouseMove(int x, int y, TShift shift);
-    void MouseUp(int x, int y, TMouseButton button, TShift shift);
-    // The controller's narrower mouse calls.
-    void MouseDown(int x, int y, bool shift, bool right) override;
-    void MouseMove(int x, int y, bool buttonDown) override;
-    void MouseUp(int x, int y) override { MouseUp(x, y, TMouseButton::Left, TShift::None); }
+    void MouseDown(int x, int y, TMouseButton button, TShift shift) override;
+    void MouseMove(int x, int y, TShift shift) override;
+    void MouseUp(int x, int y, TMouseButton button, TShift shift) override;
 
     // --- painting --------------------------------------------------------------------
     void Paint() override { host_.Invalidate(); }
@@ -188,7 +184,9 @@ public:
     void Paint(ICanvas& canvas, bool withCursor);
     IPrintableView* Printable() override { return &printView_; }
     // The caret line in view pixels; empty when no caret shows.
-    TRect CaretRect(ICanvas& measure) const;
+    TRect CaretRect(ICanvas& measure) const override;
+    std::optional<TRect> Band() const override { return selector_.Band(); }
+    TScrollBars ScrollBars() const override;
     void Blink();
     void BlinkCaret() override { Blink(); }
     bool CaretShown() const { return caretShown_; }

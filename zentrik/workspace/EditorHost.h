@@ -1,5 +1,6 @@
 #pragma once
 #include "Search.h"
+#include "Views.h"
 
 #include <cstdint>
 #include <string>
@@ -7,25 +8,15 @@
 
 namespace zk {
 
-enum class TCursorShape { Default, SizeAll };
-
-// What the algorithm editor asks of the controller and of the paint box that shows it.
-class IEditorHost {
+// What the algorithm editor asks of the controller, beside what it asks of the paint box.
+class IEditorHost : public IViewHost {
 public:
-    virtual ~IEditorHost() = default;
     // The controller's mode (0 editing, 1 simulating, 2 on-chip debugging, 3 placing a
     // pasted fragment); the editor switches between 0 and 3 only.
     virtual uint8_t Mode() const = 0;
     virtual void SetMode(uint8_t mode) = 0;
     // False while the data table is shown instead.
     virtual bool AlgorithmViewShown() const = 0;
-    // The page's scroll origin changed (the page holds it): scroll bars follow.
-    virtual void Scrolled() = 0;
-    // The view must be painted again from the model.
-    virtual void Invalidate() = 0;
-    virtual void SetCursorShape(TCursorShape shape) = 0;
-    // An empty text hides the hint.
-    virtual void ShowHint(const std::string& text) = 0;
     // The page was changed (menus and captions follow).
     virtual void Changed() = 0;
     // An error box with OK.
@@ -40,6 +31,7 @@ public:
     bool AlgorithmViewShown() const override { return true; }
     void Scrolled() override {}
     void Invalidate() override {}
+    void InvalidateCaret() override {}
     void SetCursorShape(TCursorShape) override {}
     void ShowHint(const std::string&) override {}
     void Changed() override {}

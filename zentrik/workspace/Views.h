@@ -1,4 +1,7 @@
 #pragma once
+#include "Canvas.h"
+
+#include <optional>
 #include <string>
 
 namespace zk {
@@ -16,6 +19,30 @@ constexpr bool Has(TShift set, TShift keys) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(keys)) == static_cast<unsigned>(keys);
 }
 enum class TMouseButton { Left, Right, Middle };
+
+enum class TCursorShape { Default, SizeAll, SplitH };
+
+// The scroll bars as a view wants them after painting.
+struct TScrollBars {
+    int HorizontalMax = 0, HorizontalPosition = 0;
+    int VerticalMax = 0, VerticalPosition = 0;
+    bool operator==(const TScrollBars&) const = default;
+};
+
+// What a view asks of the paint box that shows it.
+class IViewHost {
+public:
+    virtual ~IViewHost() = default;
+    // The view must be painted again from the model.
+    virtual void Invalidate() = 0;
+    // Only the caret changed: the paint box repaints where it was and where it is now.
+    virtual void InvalidateCaret() = 0;
+    // The page's scroll origin changed (the page holds it): scroll bars follow.
+    virtual void Scrolled() = 0;
+    virtual void SetCursorShape(TCursorShape shape) = 0;
+    // An empty text hides the hint.
+    virtual void ShowHint(const std::string& text) = 0;
+};
 
 // The commands both views take: the algorithm editor and the data table. Until a view is
 // bound the controller holds the null view below, which does nothing and says no.
@@ -54,11 +81,18 @@ public:
     virtual void ShiftDownKey() {}
     virtual void ShiftHomeKey() {}
     virtual void ShiftEndKey() {}
-    virtual void MouseDown(int /*x*/, int /*y*/, bool /*shift*/, bool /*right*/) {}
-    virtual void MouseMove(int /*x*/, int /*y*/, bool /*buttonDown*/) {}
+    // Mouse input in view pixels, with the buttons and keys held.
+    virtual void MouseDown(int /*x*/, int /*y*/, TMouseButton, TShift) {}
+    virtual void MouseMove(int /*x*/, int /*y*/, TShift) {}
+    virtual void MouseUp(int /*x*/, int /*y*/, TMouseButton, TShift) {}
     // Asks for a repaint; the painting itself comes with PaintOn.
     virtual void Paint() {}
     virtual void PaintOn(ICanvas&) {}
+    // The overlays the paint box draws last, inverting what is under them: the caret (empty
+    // when none shows; Measure has the view's font) and a rubber band.
+    virtual TRect CaretRect(ICanvas& /*measure*/) const { return {}; }
+    virtual std::optional<TRect> Band() const { return std::nullopt; }
+    virtual TScrollBars ScrollBars() const { return {}; }
     // The view as print and metafile output see it; nothing when it cannot be printed.
     virtual IPrintableView* Printable() { return nullptr; }
     // Redraws the page from the model.
@@ -83,7 +117,6 @@ public:
     virtual void ToggleLongBranch() {}
     virtual void EditObject() {}
     virtual void ShiftEnterKey() {}
-    virtual void MouseUp(int /*x*/, int /*y*/) {}
     virtual void AddDeleteStopPoint() {}
     virtual void DeleteAllStopPoints() {}
     virtual bool IsStopPointCommandEnabled() const { return false; }

@@ -43,6 +43,7 @@ void TWPage::SetSize(int width, int height, ICanvas& measure) {
     CellWidth = CellHeight = 2 * FontSize;
     VisibleRows = height / CellHeight - 1;
     VisibleColumns = width / CellWidth - 1;
+    Width = width;
     measure.SetFont(FontPixelSize(CellHeight), false);
     XWidth = measure.TextWidth("X");
     HalfXWidth = XWidth / 2;

@@ -58,6 +58,7 @@ public:
 
     int VisibleRows = 0;
     int VisibleColumns = 0;
+    int Width = 0;       // of the paint box, in pixels
     int HighestRow = 0;  // recomputed by every paint
     int CellWidth = kCellSize;
     int CellHeight = kCellSize;

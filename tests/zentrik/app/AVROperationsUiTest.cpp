@@ -144,7 +144,7 @@ protected:
         app_ = std::make_unique<TZentrikApplication>(&ui_);
         app_->Start();
         window_ = &app_->Window();
-        app_->Controller().BindViews(&editor_, nullptr);
+        if (!realEditor_) app_->Controller().BindViews(&editor_, nullptr);
         RestoreFocus();
         TCompilingForm& compiling = app_->AVRWindows().Compiling();
         QObject::connect(&compiling.Bar(), &QProgressBar::valueChanged, [this](int value) { progress_.push_back(value); });
@@ -178,6 +178,8 @@ protected:
     fs::path folder_, project_;
     test::TScriptedUi ui_;
     TPlaceEditor editor_;
+    // The program's own editor instead of the recording one.
+    bool realEditor_ = false;
     std::vector<int> progress_;
     std::unique_ptr<TZentrikApplication> app_;
     TMainWindow* window_ = nullptr;
@@ -564,6 +566,50 @@ TEST_F(AVROperationsUi, InterruptVectorItemsFollowTheChip) {
     Controller().Mode = TController::kEditing;
     first->trigger();
     EXPECT_EQ(editor_.Entered, (std::vector<std::pair<std::string, bool>>{{small.front(), true}}));
+}
+
+// The same places on the program's own editor: its cursor, caret, link editing and marks.
+TEST_F(AVROperationsUi, ErrorPlaceExecutionPointAndVectorItemsReachTheEditor) {
+    realEditor_ = true;
+    Open(WithSecond(), {Vertex("Two", 4, 0), SkipTest("r16<r17", "")});
+    const auto editor = [this]() -> const TEditor& { return app_->Editor(); };
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    const TCompileErrorPlace& place = app_->Family().Compiler().LastError();
+    ASSERT_EQ(place.Page, app_->DB().CurrentPage());
+    EXPECT_EQ(window_->Tabs().currentIndex(), 1);
+    EXPECT_EQ(static_cast<int>(editor().CursorObject().Offset), place.ObjectOffset);
+    EXPECT_TRUE(editor().CursorObject().EditingLink);
+    EXPECT_EQ(editor().LineEditor().Caret(), place.Caret);
+
+    app_.reset();
+    Open({Vertex(), Field("$12->r16"), Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")},
+         {Vertex("Two", 4, 0), Field("NOP")});
+    window_->Tabs().setCurrentIndex(1);
+    ASSERT_EQ(app_->DB().CurrentPage()->TabIndex, 1);
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_EQ(Controller().Mode, TController::kSimulating) << window_->MessagePanel().Text().toStdString();
+    QTest::keyClick(window_, Qt::Key_F9);
+    // The stop point's page comes up with the mark on its object.
+    const int stop = Offsets(app_->DB().Page(0))[2];
+    EXPECT_EQ(window_->Tabs().currentIndex(), 0);
+    EXPECT_EQ(app_->DB().CurrentPage(), app_->DB().Page(0));
+    EXPECT_EQ(editor().ExecutionPoint(), stop);
+    EXPECT_EQ(static_cast<int>(editor().CursorObject().Offset), stop);
+    EXPECT_TRUE(editor().CursorMarks() & MarkBit::ExePoint);
+    window_->Action(C::CloseDebugMenu)->trigger();
+    EXPECT_EQ(editor().ExecutionPoint(), -1);
+    EXPECT_EQ(Controller().Mode, TController::kEditing);
+
+    // A vector item names the vertex under the cursor in macro form.
+    app_->Family().SetChipName("AT90S2313");
+    QTest::keyClick(window_, Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(editor().CursorObject().Kind, ObjKind::Vertex);
+    window_->InterruptVectorMenu().actions().front()->trigger();
+    Controller().CommitEdit();
+    TEObj first(app_->DB().CurrentPageVar());
+    first.Reload();
+    EXPECT_EQ(first.Text, app_->Family().InterruptVectorNames().front());
+    EXPECT_TRUE(first.Flags & ObjFlag::Macro);
 }
 
 TEST_F(AVROperationsUi, ProjectOptionsChooseTheChipAndCancelBringsItBack) {

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
@@ -243,6 +244,10 @@ TEST_F(MainWindowUi, TabActsOnReleaseAndEditorKeysOnlyInTheAlgorithmView) {
     app_->Controller().NewProject();
     calls.clear();
     QTest::keyPress(window_, Qt::Key_Tab);
+    EXPECT_TRUE(calls.empty());
+    // A held key repeats its release: only the real one acts.
+    QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(window_, &repeated);
     EXPECT_TRUE(calls.empty());
     QTest::keyRelease(window_, Qt::Key_Tab);
     EXPECT_EQ(calls, std::vector<std::string>{"editor.TabKey"});

@@ -43,32 +43,26 @@ protected:
     test::TRecordingSink sink_;
     test::TScriptedUi ui_;
     TObjectSearch search_{ui_};
-    bool dataTable_ = false;
-    TSearchForm form_{search_, [this] { return dataTable_; }};
+    TSearchForm form_{search_};
     bool shown_ = false;
     test::Bytes records_ = test::RecordsOf({SampleObject('V', 1, 1, "Start"), SampleObject('F', 1, 2, "xNOP"),
                                             SampleObject('F', 1, 3, "NOP")});
 };
 
-TEST_F(SearchFormUi, OpensOnItsTextWithTheKindsOfTheView) {
+TEST_F(SearchFormUi, OpensOnItsText) {
     search_.Query = {"NOP", 'F', true};
-    for (bool dataTable : {false, true}) {
-        SCOPED_TRACE(dataTable);
-        dataTable_ = dataTable;
-        search_.Cancelled = true;
-        WhenShown([&] {
-            EXPECT_FALSE(search_.Cancelled);
-            EXPECT_EQ(form_.focusWidget(), &form_.TextEdit());
-            EXPECT_EQ(form_.TextEdit().selectedText(), "NOP");
-            EXPECT_TRUE(form_.CaseBox().isChecked());
-            EXPECT_EQ(form_.KindButton(7).isChecked(), dataTable);
-            EXPECT_EQ(form_.KindButton(1).isChecked(), !dataTable);
-            for (int i = 0; i < 7; ++i) EXPECT_EQ(form_.KindButton(i).isEnabled(), !dataTable) << i;
-        });
-        search_.Find(records_, {0, 0, false});
-        EXPECT_TRUE(shown_);
-        EXPECT_TRUE(search_.Cancelled);
-    }
+    search_.Cancelled = true;
+    WhenShown([&] {
+        EXPECT_FALSE(search_.Cancelled);
+        EXPECT_EQ(form_.focusWidget(), &form_.TextEdit());
+        EXPECT_EQ(form_.TextEdit().selectedText(), "NOP");
+        EXPECT_TRUE(form_.CaseBox().isChecked());
+        EXPECT_TRUE(form_.KindButton(1).isChecked());
+        EXPECT_FALSE(form_.KindButton(7).isChecked());
+    });
+    search_.Find(records_, {0, 0, false});
+    EXPECT_TRUE(shown_);
+    EXPECT_TRUE(search_.Cancelled);
 }
 
 TEST_F(SearchFormUi, SearchWithoutATextBeepsAndStaysOpen) {

@@ -63,8 +63,9 @@ public:
     void DownKey() override { Add("DownKey"); }
     void ShiftUpKey() override { Add("ShiftUpKey"); }
     void ShiftHomeKey() override { Add("ShiftHomeKey"); }
-    void MouseDown(int, int, bool, bool) override { Add("MouseDown"); }
-    void MouseMove(int, int, bool) override { Add("MouseMove"); }
+    void MouseDown(int, int, TMouseButton, TShift) override { Add("MouseDown"); }
+    void MouseMove(int, int, TShift) override { Add("MouseMove"); }
+    void MouseUp(int, int, TMouseButton, TShift) override { Add("MouseUp"); }
     void Paint() override { Add("Paint"); }
     void Refresh() override { Add("Refresh"); }
     void Show() override { Add("Show"); }
@@ -73,7 +74,6 @@ public:
     void Insert(TInsert) override { Add("Insert"); }
     void ToggleAsMacro() override { Add("ToggleAsMacro"); }
     void ShiftEnterKey() override { Add("ShiftEnterKey"); }
-    void MouseUp(int, int) override { Add("MouseUp"); }
     void AddDeleteStopPoint() override { Add("AddDeleteStopPoint"); }
     void SetReadOnly(bool on) override { Add(on ? "ReadOnly" : "Editable"); }
     void CancelPlacement() override { Add("CancelPlacement"); }
@@ -113,7 +113,8 @@ public:
     void LeftKey() override { Add("LeftKey"); }
     void UpKey() override { Add("UpKey"); }
     void DownKey() override { Add("DownKey"); }
-    void MouseDown(int, int, bool, bool) override { Add("MouseDown"); }
+    void MouseDown(int, int, TMouseButton, TShift) override { Add("MouseDown"); }
+    void MouseUp(int, int, TMouseButton, TShift) override { Add("MouseUp"); }
     void Paint() override { Add("Paint"); }
     void Refresh() override { Add("Refresh"); }
     void Show() override { Add("Show"); }

@@ -89,9 +89,9 @@ TEST_F(ControllerTest, RoutesByModeAndView) {
         {"Down", [](TController& c) { c.DownKey(); }, {0, 1, 2, 3}, "editor.DownKey", "table.DownKey", true},
         {"ShiftUp", [](TController& c) { c.ShiftUpKey(); }, {0}, "editor.ShiftUpKey", nullptr, false},
         {"ShiftHome", [](TController& c) { c.ShiftHomeKey(); }, {0}, "editor.ShiftHomeKey", nullptr, false},
-        {"MouseDown", [](TController& c) { c.MouseDown(1, 2, false, true); }, {0, 1, 2, 3}, "editor.MouseDown", "table.MouseDown", true},
-        {"MouseMove", [](TController& c) { c.MouseMove(1, 2, false); }, {0, 1, 2, 3}, "editor.MouseMove", nullptr, false},
-        {"MouseUp", [](TController& c) { c.MouseUp(1, 2); }, {0}, "editor.MouseUp", nullptr, false},
+        {"MouseDown", [](TController& c) { c.MouseDown(1, 2, TMouseButton::Right, TShift::Right); }, {0, 1, 2, 3}, "editor.MouseDown", "table.MouseDown", true},
+        {"MouseMove", [](TController& c) { c.MouseMove(1, 2, TShift::None); }, {0, 1, 2, 3}, "editor.MouseMove", nullptr, false},
+        {"MouseUp", [](TController& c) { c.MouseUp(1, 2, TMouseButton::Left, TShift::None); }, {0}, "editor.MouseUp", "table.MouseUp", false},
         {"Paint", [](TController& c) { c.Paint(); }, {0, 1, 2, 3}, "editor.Paint", "table.Paint", false},
         {"AddDeleteStopPoint", [](TController& c) { c.AddDeleteStopPoint(); }, {0, 1}, "editor.AddDeleteStopPoint", nullptr, true},
         {"BlinkCaret", [](TController& c) { c.BlinkCaret(); }, {0}, "editor.BlinkCaret", nullptr, false},
@@ -291,7 +291,8 @@ TEST_F(ControllerTest, ScrollingStopsAtTheOriginAndRepaints) {
     rig_.Controller.Scroll(-10, -2);
     EXPECT_EQ(algorithm.ScrollColumn, 0);
     EXPECT_EQ(algorithm.ScrollRow, 3);
-    EXPECT_EQ(CallsOf("editor.").back(), "editor.Refresh");
+    // A repaint: the cursor stays where it is.
+    EXPECT_EQ(CallsOf("editor.").back(), "editor.Paint");
     rig_.Controller.Scroll(INT_MAX, INT_MIN);
     EXPECT_EQ(algorithm.ScrollColumn, INT32_MAX);
     EXPECT_EQ(algorithm.ScrollRow, 0);
@@ -301,7 +302,7 @@ TEST_F(ControllerTest, ScrollingStopsAtTheOriginAndRepaints) {
     rig_.Controller.ScrollToColumn(9);
     EXPECT_EQ(rig_.Db.CurrentPage()->DataTable.ScrollRow, 7);
     EXPECT_EQ(rig_.Db.CurrentPage()->DataTable.ScrollColumn, 0);
-    EXPECT_EQ(CallsOf("table.").back(), "table.Refresh");
+    EXPECT_EQ(CallsOf("table.").back(), "table.Paint");
 }
 
 TEST_F(ControllerTest, ChipSelectionAndEnableDisableMarkThePageChanged) {

@@ -1,10 +1,26 @@
 #pragma once
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/DataTable.h"
 
 #include <string>
 #include <vector>
 
 namespace zk::test {
+
+// Sections shaped like the page blocks' (the AVR layout), without the chip model: titles
+// "S0:" to "S5:", heads "C00", "C01" and so on.
+class TTestTable : public TDataTable {
+public:
+    TTestTable(TDB& db, TXStr& scanner, TExpression& expression, TLineClipboard& clipboard)
+        : TDataTable(db, scanner, expression, clipboard) {
+        const TColumnCounts& counts = AvrColumnCounts();
+        for (size_t s = 0; s < counts.size(); ++s) {
+            std::vector<std::string> heads;
+            for (int c = 0; c < counts[s]; ++c) heads.push_back("C" + std::to_string(s) + std::to_string(c));
+            AddSection("S" + std::to_string(s) + ":", heads);
+        }
+    }
+};
 
 // One line of a data table as a test writes it.
 struct TTableLine {

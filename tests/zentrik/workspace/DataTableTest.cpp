@@ -18,21 +18,8 @@ namespace {
 
 using test::FillBlock;
 using test::SectionTexts;
+using test::TTestTable;
 using Lines = std::vector<std::vector<std::string>>;
-
-// Sections shaped like the page blocks' (the AVR layout), without the chip model.
-class TTestTable : public TDataTable {
-public:
-    TTestTable(TDB& db, TXStr& scanner, TExpression& expression, TLineClipboard& clipboard)
-        : TDataTable(db, scanner, expression, clipboard) {
-        const TColumnCounts& counts = AvrColumnCounts();
-        for (size_t s = 0; s < counts.size(); ++s) {
-            std::vector<std::string> heads;
-            for (int c = 0; c < counts[s]; ++c) heads.push_back("C" + std::to_string(s) + std::to_string(c));
-            AddSection("S" + std::to_string(s) + ":", heads);
-        }
-    }
-};
 
 class BeepCounter : public IStatusSink {
 public:

@@ -35,10 +35,6 @@ public:
     std::vector<std::string> Errors;
 };
 
-// One record as the tests read a page: "F 5,3 NOP", "C 5,4 a==b ->Out [3,1] s1", flags in hex.
-std::string Describe(const TPObj& record);
-std::vector<std::string> Describe(TPg& page);
-
 // An editor on a page of its own, 1000 x 600 pixels of 18-pixel cells, characters 7 pixels wide.
 class EditorFixture : public testing::Test {
 protected:

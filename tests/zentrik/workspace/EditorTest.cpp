@@ -800,7 +800,7 @@ TEST_F(EditorModel, TheControllerBindsTheEditor) {
     view.KeyPress('!');
     view.DownKey();
     EXPECT_EQ(Page()[1], "F 4,1 !ldi r16,1");
-    view.MouseDown(X(4), Y(2), false, false);
+    view.MouseDown(X(4), Y(2), TMouseButton::Left, TShift::Left);
     EXPECT_EQ(CursorIndex(), 2);
 }
 

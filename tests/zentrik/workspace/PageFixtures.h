@@ -52,6 +52,10 @@ Bytes Format1File(const Bytes* block, const Bytes& records);
 // An AVR data-table block with a few filled cells.
 Bytes SampleBlock();
 
+// One record as the tests read a page: "F 5,3 NOP", "C 5,4 a==b ->Out [3,1] s1", flags in hex.
+std::string Describe(const TPObj& record);
+std::vector<std::string> Describe(TPg& page);
+
 Bytes ReadFile(const std::string& name);
 void WriteFile(const std::string& name, const Bytes& bytes);
 } // namespace zk::test

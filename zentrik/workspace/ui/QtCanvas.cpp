@@ -59,6 +59,13 @@ void TQtCanvas::SetFont(int pixelHeight, bool bold) {
     // Glyphs follow the painter's text hint, which the font would otherwise override.
     font_.setStyleStrategy(painter_.testRenderHint(QPainter::TextAntialiasing) ? QFont::PreferDefault
                                                                                 : QFont::NoAntialias);
+    metrics_.reset();
+    fontOnPainter_ = false;
+}
+
+const QFontMetrics& TQtCanvas::Metrics() {
+    if (!metrics_) metrics_.emplace(font_, painter_.device());
+    return *metrics_;
 }
 
 void TQtCanvas::SetFontColor(TColor color) { fontColor_ = ToQColor(color); }
@@ -93,18 +100,19 @@ void TQtCanvas::Rectangle(const TRect& rect) {
 
 void TQtCanvas::TextOut(TPoint position, const std::string& text) {
     const QString string = FromCore(text);
-    const QFontMetrics metrics(font_, painter_.device());
+    const QFontMetrics& metrics = Metrics();
     if (brushSolid_)
         painter_.fillRect(QRect(position.X, position.Y, metrics.horizontalAdvance(string), metrics.height()),
                           brushColor_);
-    painter_.setFont(font_);
+    if (!fontOnPainter_) {
+        painter_.setFont(font_);
+        fontOnPainter_ = true;
+    }
     painter_.setPen(fontColor_);
     painter_.drawText(position.X, position.Y + metrics.ascent(), string);
 }
 
-int TQtCanvas::TextWidth(const std::string& text) {
-    return QFontMetrics(font_, painter_.device()).horizontalAdvance(FromCore(text));
-}
+int TQtCanvas::TextWidth(const std::string& text) { return Metrics().horizontalAdvance(FromCore(text)); }
 
 TRect TQtCanvas::ClipRect() const { return {clip_.left(), clip_.top(), clip_.right() + 1, clip_.bottom() + 1}; }
 

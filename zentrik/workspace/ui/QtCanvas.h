@@ -3,8 +3,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
+
+#include <optional>
 
 namespace zk {
 
@@ -31,12 +34,17 @@ public:
     TRect ClipRect() const override;
 
 private:
+    // The font's measures, resolved once per font: a page paints thousands of texts.
+    const QFontMetrics& Metrics();
+
     QPainter& painter_;
     QRect clip_;
     QPen pen_;
     bool brushSolid_ = false;
     QColor brushColor_ = Qt::white;
     QFont font_;
+    std::optional<QFontMetrics> metrics_;
+    bool fontOnPainter_ = false;
     QColor fontColor_ = Qt::black;
 };
 

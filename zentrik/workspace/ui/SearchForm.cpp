@@ -34,12 +34,10 @@ const TCaptions kRussian = {"Поиск", "Найти", "Текст для по�
                             {"Текст", "Поле", "Вершина", "Метка", "Условие", "Вектор условия", "Вектор перехода",
                              "Во всех"}};
 
-constexpr size_t kAll = kSearchKinds.size() - 1;
-
 } // namespace
 
-TSearchForm::TSearchForm(TObjectSearch& search, std::function<bool()> dataTableView, QWidget* parent)
-    : QDialog(parent), model_(search), dataTableView_(std::move(dataTableView)), label_(new QLabel(this)),
+TSearchForm::TSearchForm(TObjectSearch& search, QWidget* parent)
+    : QDialog(parent), model_(search), label_(new QLabel(this)),
       text_(new QLineEdit(this)), case_(new QCheckBox(this)), group_(new QGroupBox(this)),
       search_(new QPushButton(this)), cancel_(new QPushButton(this)) {
     text_->setValidator(new TCodePageValidator(text_));
@@ -88,10 +86,6 @@ bool TSearchForm::Execute() {
 void TSearchForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     model_.Cancelled = false;
-    // The data table's lines have no kinds.
-    const bool dataTable = dataTableView_ && dataTableView_();
-    if (dataTable) kinds_[kAll]->setChecked(true);
-    for (size_t i = 0; i < kAll; ++i) kinds_[i]->setEnabled(!dataTable);
     text_->setFocus();
     text_->selectAll();
 }

@@ -4,7 +4,6 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -19,8 +18,7 @@ namespace zk {
 class TSearchForm final : public QDialog, public ISearchDialog {
     Q_OBJECT
 public:
-    // DataTableView tells, as the dialog opens, whether the data table is shown.
-    TSearchForm(TObjectSearch& search, std::function<bool()> dataTableView, QWidget* parent = nullptr);
+    explicit TSearchForm(TObjectSearch& search, QWidget* parent = nullptr);
 
     void SetLanguage(char letter);
     bool Execute() override;
@@ -39,7 +37,6 @@ private:
     void SearchClicked();
 
     TObjectSearch& model_;
-    std::function<bool()> dataTableView_;
     QLabel* label_;
     QLineEdit* text_;
     QCheckBox* case_;

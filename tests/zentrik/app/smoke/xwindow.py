@@ -1,5 +1,8 @@
 """Finding a top-level window by its title and asking it to close, as a window manager does."""
-from Xlib import X, protocol
+import time
+
+from Xlib import X, XK, protocol
+from Xlib.ext import xtest
 
 
 def find_window(d, title):
@@ -19,7 +22,6 @@ def find_window(d, title):
 
 
 def wait_for_window(d, title, timeout, poll=0.2):
-    import time
     deadline = time.time() + timeout
     while time.time() < deadline:
         window = find_window(d, title)
@@ -37,3 +39,20 @@ def request_close(d, window):
                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
     window.send_event(event, event_mask=X.NoEventMask)
     d.flush()
+
+
+def press_keys(d, window, chords):
+    """Gives Window the keyboard and presses each chord (key names held together) in turn,
+    through the XTEST extension, as a keyboard would."""
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    d.sync()
+    time.sleep(0.3)
+    for chord in chords:
+        codes = [d.keysym_to_keycode(XK.string_to_keysym(name)) for name in chord]
+        for code in codes:
+            xtest.fake_input(d, X.KeyPress, code)
+        for code in reversed(codes):
+            xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+        time.sleep(0.05)
+    time.sleep(0.3)

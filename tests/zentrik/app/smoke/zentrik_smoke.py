@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Real-window smoke test, run under xvfb-run: Zentrik reopens the last project from its
 settings, compiles it and opens the simulator with its processor window at F9; a
-WM_DELETE_WINDOW from the window system ends the simulation and a second one the program,
-which exits 0 having written AutoLoad and the project's desktop file.
+WM_DELETE_WINDOW from the window system ends the simulation; then it takes typed keys (a new
+field and its text), gets a second WM_DELETE_WINDOW, saves the page when asked, and exits 0
+having written the page, AutoLoad and the project's desktop file.
 
 usage: zentrik_smoke.py ZENTRIK WRITE_PROJECT WORKDIR
 """
@@ -13,7 +14,9 @@ import sys
 
 from Xlib import display
 
-from xwindow import request_close, wait_for_window
+from xwindow import press_keys, request_close, wait_for_window
+
+TYPED = "smoketyped"
 
 
 def fail(message):
@@ -51,7 +54,13 @@ def main():
             fail("a close during the simulation ended the program")
         except subprocess.TimeoutExpired:
             pass
+        # To the first chain's vertex, a new field after it, and its text.
+        press_keys(d, window, [["Next"], ["Alt_L", "f"]] + [[c] for c in TYPED])
         request_close(d, window)
+        question = wait_for_window(d, "Zentrik", 30)
+        if question is None:
+            fail("no save question")
+        press_keys(d, question, [["Return"]])
         code = process.wait(timeout=30)
     finally:
         if process.poll() is None:
@@ -62,6 +71,12 @@ def main():
         text = settings.read()
     if "AutoLoad=" + first not in text:
         fail("AutoLoad not written:\n" + text)
+    pages = []
+    for name in ("smoke.alp", "second.alg"):
+        with open(os.path.join(project, name), "rb") as page:
+            pages.append(page.read())
+    if not any(TYPED.encode() in page for page in pages):
+        fail("the typed text is in no page file")
     with open(os.path.join(project, "smoke.ini"), "rb") as desktop:
         ini = desktop.read()
     if b"[MainWindow]\r\n" not in ini or b"Page1=second.alg\r\n" not in ini:

@@ -1,3 +1,4 @@
+#include "../DataTableFixture.h"
 #include "../PageFixtures.h"
 #include "QtTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -53,6 +54,40 @@ TEST(RenderDriver, WritesPngWmfAndPdf) {
     EXPECT_NE(run.Output.find("r16->WDTCR"), std::string::npos) << run.Output;
 }
 
+TEST(RenderDriver, DataViewGoesToPngWmfAndPdf) {
+    const fs::path folder = test::FreshTestFolder();
+    TDB db;
+    TPg& pg = test::PageOf(db, test::PaintedObjects());
+    test::FillBlock(pg.DataTable, {{0, {"Counter", "$60", "Byte"}}, {5, {"Limit", "100"}}});
+    pg.FileName = (folder / "table.alp").string();
+    pg.SaveToFile(TDB::kDefaultVersionText);
+    const std::string page = test::Quoted(pg.FileName);
+
+    const fs::path png = folder / "table.png";
+    auto run = test::RunCommand(kRender + " " + page + " --view data --size 640x400 --png " + test::Quoted(png));
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    const QImage image(QString::fromStdString(png.string()));
+    EXPECT_EQ(image.pixelColor(600, 5), QColor(192, 192, 192)) << "the first section's band";
+    EXPECT_EQ(image.pixelColor(600, 27), QColor(Qt::white)) << "its heads row";
+
+    const fs::path wmf = folder / "table.wmf";
+    run = test::RunCommand(kRender + " " + page + " --view data --wmf " + test::Quoted(wmf));
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    run = test::RunCommand("wmf2svg -o " + test::Quoted(folder / "table.svg") + " " + test::Quoted(wmf));
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    const std::string svg = test::ReadFileBytes(folder / "table.svg");
+    for (const char* text : {">SRAM:<", ">Counter<", ">Limit<"}) EXPECT_NE(svg.find(text), std::string::npos) << text;
+
+    const fs::path pdf = folder / "table.pdf";
+    run = test::RunCommand(kRender + " " + page + " --view data --pdf " + test::Quoted(pdf));
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    run = test::RunCommand("pdftotext " + test::Quoted(pdf) + " -");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    for (const char* text : {"SRAM:", "Counter", "$60", "Limit", "100"})
+        EXPECT_NE(run.Output.find(text), std::string::npos) << text << "\n" << run.Output;
+    EXPECT_EQ(run.Output.find("r16->WDTCR"), std::string::npos) << "the algorithm is not printed";
+}
+
 TEST(RenderDriver, DamagedPageGivesTheLoadersMessage) {
     const fs::path folder = test::FreshTestFolder();
     test::Bytes records = test::RecordsOf(test::PaintedObjects());
@@ -69,7 +104,8 @@ TEST(RenderDriver, DamagedPageGivesTheLoadersMessage) {
 
 TEST(RenderDriver, RefusesBadArguments) {
     for (const char* arguments : {"", "page.alp", "page.alp --png a.png --wmf b.wmf", "page.alp --size 10 --png a.png",
-                                  "page.alp --scroll 1,x --png a.png", "page.alp --bogus --png a.png"}) {
+                                  "page.alp --scroll 1,x --png a.png", "page.alp --bogus --png a.png",
+                                  "page.alp --view tables --png a.png"}) {
         const auto run = test::RunCommand(kRender + " " + arguments);
         EXPECT_EQ(run.ExitCode, 2) << arguments << "\n" << run.Output;
         EXPECT_NE(run.Output.find("usage: zentrik-render"), std::string::npos) << arguments;
