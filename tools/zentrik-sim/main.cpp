@@ -163,7 +163,8 @@ void PrintBytes(const char* key, const std::pair<uint32_t, uint32_t>& range, con
     std::printf("\n");
 }
 
-void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, const zk::TDB& db) {
+void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, const zk::TDB& db,
+                const zk::TDbgPins* pins) {
     zk::TDbgCPU& cpu = debug.CPU();
     std::printf("pc=0x%04x\ncycles=%llu\ninstructions=%llu\nsreg=0x%02x\nsp=0x%04x\nregs=", cpu.PC,
                 static_cast<unsigned long long>(cpu.Cycles), static_cast<unsigned long long>(debug.Instructions),
@@ -175,6 +176,11 @@ void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, co
         std::printf("page=%s\nelement=%d\n", db.PageFileName(statement.Page - 1).c_str(), statement.Element);
     if (o.Dump) PrintBytes("sram", *o.Dump, chip.SRAM.Values);
     if (o.DumpEEPROM) PrintBytes("eeprom", *o.DumpEEPROM, chip.EEPROM.Values);
+    if (pins) {
+        std::printf("pins=");
+        for (const zk::TDbgPin& pin : pins->Pins) std::printf("%d", pin.Level);
+        std::printf("\n");
+    }
 }
 
 } // namespace
@@ -242,7 +248,7 @@ int main(int argc, char** argv) {
     if (!alreadyThere && !(options.MaxCycles && *options.MaxCycles == 0)) debug.Run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
-    PrintState(debug, options, chip.Model, build.Db);
+    PrintState(debug, options, chip.Model, build.Db, peripherals ? &peripherals->Pins : nullptr);
     const double instructions = static_cast<double>(debug.Instructions);
     std::fprintf(stderr, "time=%.3f s\ninstructions_per_second=%.0f\nsimulated_time=%.6f s\nrealtime_factor=%.2f\n",
                  seconds, seconds > 0 ? instructions / seconds : 0.0,

@@ -35,6 +35,7 @@ public:
     TController& Controller() { return *controller_; }
     TAlgorithmAVRForm& Family() { return *family_; }
     TAVRWindows& AVRWindows() { return *avrWindows_; }
+    TDbgWindows& DebugWindows() { return *debugWindows_; }
     TAlgorithmTools& Tools() { return tools_; }
     TDB& DB() { return db_; }
     TChip& Chip() { return chip_; }

@@ -25,12 +25,12 @@ struct TCustomScreen {
     }
 };
 
-// A radix code of the desktop file: 0 .. Last; missing, or anything else (a damaged or
-// edited file), Fallback.
+// A radix code of the desktop file: 0 .. Last, Missing when the key is absent, anything
+// else (a damaged or edited file) 3.
 inline uint8_t ReadDisplayCode(const TIniFile& ini, const std::string& section, const std::string& key, int last = 4,
-                               uint8_t fallback = 3) {
-    const int32_t code = ini.ReadInteger(section, key, fallback);
-    return static_cast<uint8_t>(code >= 0 && code <= last ? code : fallback);
+                               uint8_t missing = 3) {
+    const int32_t code = ini.ReadInteger(section, key, missing);
+    return static_cast<uint8_t>(code >= 0 && code <= last ? code : 3);
 }
 
 namespace DbgColors {

@@ -8,6 +8,7 @@
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/ui/CompilingForm.h"
+#include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
@@ -308,6 +309,53 @@ TEST_F(AVROperationsUi, RunStopsAtAStopPointWithTheDriversRegisters) {
             EXPECT_EQ(std::stoi(hex, nullptr, 16), cpu.Data(r)) << "r" << r;
         }
     }
+}
+
+// Stepping with every debug window open and redrawn after each step ends where the headless
+// simulator ends: the same data space, EEPROM and pin levels.
+TEST_F(AVROperationsUi, StepsWithEveryWindowOpenEndAsTheHeadlessSimulator) {
+    Settings().setValue(kOutputTypeKey, 1);
+    Open({Vertex(), Field("$FF->r16"), Field("r16->DDRB"), Field("$03->r16"), Field("r16->TCCR0"),
+          Field("$C2->r16"), Field("r16->ADCSR"), Field("$F0->r16"), Field("r16->PORTC"), Label("Loop"),
+          Field("TCNT0->r17"), Field("r17->PORTB"), Field("PINB->r18"), Field("PINC->r19"), Field("ADCL->r20"),
+          Jump("Loop")});
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_EQ(Controller().Mode, TController::kSimulating) << window_->MessagePanel().Text().toStdString();
+    // The headless run starts from a data space of zeros.
+    TWComponents& chip = app_->Chip().Model;
+    std::fill(chip.SRAM.Values.begin(), chip.SRAM.Values.end(), 0);
+    Debug().Reset();
+    int opened = 0;
+    TDbgWindows& windows = app_->DebugWindows();
+    for (size_t slot = 0; slot < static_cast<size_t>(TDbgSlot::Count); ++slot)
+        for (TCustomDbgForm* window : windows.Windows(static_cast<TDbgSlot>(slot)))
+            if (window->MenuItem->isVisible()) {
+                window->MenuItem->trigger();
+                ++opened;
+            }
+    EXPECT_GE(opened, 20);
+    for (int i = 0; i < 1000; ++i) Debug().TraceInto();
+    ASSERT_FALSE(Debug().StoppedByError) << Debug().ErrorText;
+
+    const test::TCommandRun run = test::RunCommandStatus(
+        Tool("zentrik-sim") + " --chip ATMega163 --hex '" + (project_ / "main.hex").string() + "' --max-cycles " +
+        std::to_string(Debug().CyclesFromStart()) + " --zero-sram --dump-sram 0:" +
+        (std::stringstream() << std::hex << chip.SRAM.SRAMSize - 1).str() + " --dump-eeprom 0:" +
+        (std::stringstream() << std::hex << chip.EEPROM.Values.size() - 1).str() + " 2>/dev/null");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    std::map<std::string, std::string> expected = Values(run.Output);
+    EXPECT_EQ(expected["instructions"], std::to_string(Debug().Instructions));
+    const auto bytes = [](const std::vector<uint8_t>& values) {
+        std::string text;
+        for (uint8_t value : values) text += (text.empty() ? "" : " ") + (std::stringstream() << std::hex << (value >> 4) << (value & 15)).str();
+        return text;
+    };
+    EXPECT_EQ(expected["sram"], bytes(chip.SRAM.Values));
+    EXPECT_EQ(expected["eeprom"], bytes(chip.EEPROM.Values));
+    std::string pins;
+    for (const TDbgPin& pin : app_->Family().Peripherals().Pins.Pins) pins += static_cast<char>('0' + pin.Level);
+    EXPECT_EQ(expected["pins"], pins);
+    EXPECT_NE(pins.find('1'), std::string::npos);
 }
 
 TEST_F(AVROperationsUi, TracesAndTheMenusOfEachDebugState) {

@@ -32,7 +32,6 @@ TDbgEIForm::TDbgEIForm(TDbgFormContext& context, TDbgEI& ei, TDbgPins& pins)
     Page = new QWidget(this);
     layout->addWidget(Page);
     auto* grid = new QGridLayout(Page);
-    grid->setContentsMargins(0, 0, 0, 0);
     const auto interrupt = [this] { return &Descriptors().EI.Interrupts[static_cast<size_t>(Selected())]; };
     INTCheckBox = AddBitBox(Page, QStringLiteral("Enable"), [interrupt] { return interrupt()->INT; });
     INTFCheckBox = AddBitBox(Page, QStringLiteral("Flag"), [interrupt] { return interrupt()->INTF; });

@@ -34,7 +34,7 @@ TDbgPinsForm::TDbgPinsForm(TDbgFormContext& context, TDbgPins& pins)
 TDbgPinsForm::~TDbgPinsForm() = default;
 
 std::string TDbgPinsForm::PinCaption(const TPinRecord& pin, TPinDriver driver) {
-    std::string caption = pin.Name + " " + pin.PortBit;
+    std::string caption = pin.PortBit.empty() ? pin.Name : pin.Name + " " + pin.PortBit;
     switch (driver) {
     case TPinDriver::Port: caption += " <<PORT"; break;
     case TPinDriver::Peripheral: caption += " <<" + pin.Output; break;
@@ -63,7 +63,7 @@ void TDbgPinsForm::BindView() {
         TRow& row = Rows[i];
         row.AnalogCaption = new QLabel(rows_);
         row.AnalogCaption->hide();
-        row.CheckBox = new QCheckBox(FromCore(table.Pins[i].Name + " " + table.Pins[i].PortBit), rows_);
+        row.CheckBox = new QCheckBox(FromCore(PinCaption(table.Pins[i], TPinDriver::User)), rows_);
         connect(row.CheckBox, &QCheckBox::clicked, this, [this, pin](bool checked) {
             pins_.SetPinLevel(pin, checked ? 1 : 0);
             Refresh();
@@ -113,8 +113,9 @@ void TDbgPinsForm::UpdateView() {
     if (!isVisible()) return;
     const TCustomPins& table = Descriptors().Pins;
     for (size_t i = 0; i < Rows.size() && i < table.Pins.size() && i < pins_.Pins.size(); ++i) {
-        const auto pin = static_cast<int32_t>(i);
-        pins_.UpdatePin(pin);
+        // While stopped the rows show the user's edits at once. A run moves pins only
+        // through the hub's own evaluation, which tells the listeners of a change.
+        if (enabled_) pins_.UpdatePin(static_cast<int32_t>(i));
         const TDbgPin& state = pins_.Pins[i];
         TRow& row = Rows[i];
         row.CheckBox->setText(FromCore(PinCaption(table.Pins[i], state.Driver)));
@@ -125,6 +126,7 @@ void TDbgPinsForm::UpdateView() {
 }
 
 void TDbgPinsForm::EnableControls(bool enabled) {
+    enabled_ = enabled;
     for (TRow& row : Rows) {
         row.CheckBox->setEnabled(enabled);
         row.AnalogLabel->SetEnabled(enabled);

@@ -50,6 +50,7 @@ private:
 
     TDbgPins& pins_;
     QWidget* rows_;
+    bool enabled_ = true;
 };
 
 } // namespace zk

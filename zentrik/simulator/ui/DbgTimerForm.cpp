@@ -58,6 +58,7 @@ TDbgTimerForm::TDbgTimerForm(TDbgFormContext& context, TDbgTimer& timer, TDbgPin
     layout->addLayout(tool);
     PageControl = new QTabWidget(this);
     PageControl->setFocusPolicy(Qt::NoFocus);
+    PageControl->setUsesScrollButtons(false);
     layout->addWidget(PageControl);
 
     const auto change = [this](TActiveLabel& label) { LabelChange(label.Tag, label.Value); };

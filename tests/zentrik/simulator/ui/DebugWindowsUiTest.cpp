@@ -1,4 +1,5 @@
 // The CPU-side debug windows on a real chip, driven as a user would.
+#include "tests/zentrik/simulator/ui/DbgWindowsHost.h"
 #include "tests/zentrik/simulator/AvrPrograms.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "tests/zentrik/workspace/RecordingSink.h"
@@ -41,57 +42,16 @@ namespace zk {
 namespace {
 
 // The simulation host until the application starts the simulator itself.
-class DebugWindows : public testing::Test {
+class DebugWindows : public testing::Test, protected test::TDbgWindowsHost {
 protected:
-    explicit DebugWindows(const std::string& chip = "ATMega128") {
-        messages_.Sink = &sink_;
-        test::LoadTestChip(loaded_, {}, chip);
-        debug_ = std::make_unique<TDebug>(loaded_, host_);
-        view_ = new QMenu(&main_);
-        view_->addAction(QStringLiteral("Toggle Algorithm/Data Table"));
-        view_->addSeparator();
-        TDbgFormContext context;
-        context.MainWindow = &main_;
-        context.ViewMenu = view_;
-        for (QMenu*& group : context.Groups) group = view_->addMenu(QStringLiteral("group"));
-        windows_ = std::make_unique<TDbgWindows>(context, *debug_, ui_);
-    }
-    ~DebugWindows() override { windows_.reset(); }
+    explicit DebugWindows(const std::string& chip = "ATMega128") { Build(chip, false); }
 
     void Program(std::initializer_list<uint16_t> words) {
         int32_t at = 0;
         for (uint16_t w : words) Chip().Pgm.Words[static_cast<size_t>(at++)] = w;
         Chip().Pgm.Highest = at - 1;
     }
-    TWComponents& Chip() { return loaded_.Model; }
     TDbgCPU& CPU() { return debug_->CPU(); }
-    int32_t Bit(const std::string& name) {
-        for (size_t i = 0; i < Chip().IOBits.size(); ++i)
-            if (Chip().IOBits[i].Name == name) return static_cast<int32_t>(i);
-        ADD_FAILURE() << "no bit " << name;
-        return -1;
-    }
-    // Types Text into the editor that Label opens and presses Enter.
-    void Edit(TIntegerLabel& label, const QString& text) {
-        TIntegerEditorForm& e = windows_->Dialogs().Editor();
-        QTimer::singleShot(0, &e, [&e, text] {
-            e.Edit->clear();
-            QTest::keyClicks(e.Edit, text);
-            e.EnterButton->click();
-        });
-        QTest::mouseClick(label.ValueLabel, Qt::LeftButton);
-    }
-
-    TMessageContext messages_;
-    TMessageScope scope_{messages_};
-    test::TRecordingSink sink_;
-    test::TScriptedUi ui_;
-    TChip loaded_;
-    IDebugHost host_;
-    std::unique_ptr<TDebug> debug_;
-    QWidget main_;
-    QMenu* view_;
-    std::unique_ptr<TDbgWindows> windows_;
 };
 
 TEST_F(DebugWindows, ProcessorOpensAtTheFirstStartAfterTheToggleItem) {
