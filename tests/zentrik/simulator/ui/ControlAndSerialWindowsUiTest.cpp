@@ -292,6 +292,14 @@ TEST_F(ControlAndSerialWindows, USARTFrameTextMarksTheBitOnTXD) {
     EXPECT_EQ(w.TxFrameLabel->text(), marked(static_cast<size_t>(models_->USARTs.USARTs[0]->TxBitIndex)));
     EXPECT_GE(models_->USARTs.USARTs[0]->TxBitIndex, 2);
     EXPECT_EQ(w.TXDCheckBox->isChecked(), frame[static_cast<size_t>(models_->USARTs.USARTs[0]->TxBitIndex)] == '1');
+
+    // The frame coming in shows the bits received so far.
+    TDbgUSART& usart = *models_->USARTs.USARTs[0];
+    usart.Receiving = true;
+    usart.RxFrame = 0b0110;
+    usart.RxBitIndex = 3;
+    Debug().UpdateWindows();
+    EXPECT_EQ(w.RxFrameLabel->text(), QStringLiteral("Frame: 011"));
 }
 
 TEST_F(ControlAndSerialWindows, USARTMenuIsASubmenuForTwoAndASingleItemForOne) {
