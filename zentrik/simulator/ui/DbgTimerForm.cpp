@@ -26,6 +26,8 @@ constexpr const char* kCodeKeys[] = {"Prescaler_Code", "TCNT_Code",     "OCRA_Co
 constexpr const char* kCaptions[] = {"Prescaler : ",   "TCNT : ",        "OCRA : ",        "OCRB : ", "OCRC : ",
                                      "OCRA Buffer : ", "OCRB Buffer : ", "OCRC Buffer : ", "ICR : ",  "TEMP : "};
 constexpr const char* kChannels = "ABC";
+// The tags of the list labels, after those of the integer labels.
+enum TListTag { CSTag = 100, WGMTag, COMTag };
 
 // A grid of one tab: rows of a caption and its value, and check boxes.
 QGridLayout* Page(QTabWidget* tabs, const QString& title) {
@@ -123,7 +125,6 @@ TDbgTimerForm::TDbgTimerForm(TDbgFormContext& context, TDbgTimer& timer, TDbgPin
         lines->addWidget(OCCheckBoxes[c], c, 1);
         connect(OCCheckBoxes[c], &QCheckBox::clicked, this, [this, c](bool checked) {
             timer_.Channels[static_cast<size_t>(c)].OCLevel = checked ? 1 : 0;
-            pins_.MarkDriversChanged();
             Refresh();
         });
     }
@@ -139,8 +140,8 @@ TDbgTimerForm::TDbgTimerForm(TDbgFormContext& context, TDbgTimer& timer, TDbgPin
     ICES = static_cast<TBoolLabel*>(owned_.back().get());
 
     QGridLayout* clock = Page(PageControl, QStringLiteral("Clock / Mode"));
-    CS = list(Row(clock, QStringLiteral("Clock Select : ")), "CS", 100);
-    WGM = list(Row(clock, QStringLiteral("Mode : ")), "WGM", 101);
+    CS = list(Row(clock, QStringLiteral("Clock Select : ")), "CS", CSTag);
+    WGM = list(Row(clock, QStringLiteral("Mode : ")), "WGM", WGMTag);
     integer(Row(clock, QString::fromLatin1(kCaptions[Prescaler])), Prescaler, 1023);
     bits(clock, clock->rowCount(), 0, "PSR", [this] {
         const TDbgTCPrescaler* prescaler = timer_.Prescaler();
@@ -153,7 +154,7 @@ TDbgTimerForm::TDbgTimerForm(TDbgFormContext& context, TDbgTimer& timer, TDbgPin
     for (int c = 0; c < 3; ++c) {
         const auto row = Row(compare, QStringLiteral("COM : "));
         comRows_[c] = {row[0], row[1]};
-        COM[c] = list(row, "COM", 102 + c);
+        COM[c] = list(row, "COM", COMTag + c);
     }
     for (int c = 0; c < 3; ++c) integer(Row(compare, QString::fromLatin1(kCaptions[OCRA + c])), TLabel(OCRA + c), 65535);
     for (int c = 0; c < 3; ++c)
@@ -227,12 +228,12 @@ void TDbgTimerForm::LabelChange(int tag, int64_t value) {
         WritePair(d.OCRL[c].Address, d.OCRH[c].Address, value);
     } else if (tag == ICR) {
         WritePair(d.ICRL.Address, d.ICRH.Address, value);
-    } else if (tag == 100) {
+    } else if (tag == CSTag) {
         chip.WriteBitField(d.CS[0], d.CSCount, static_cast<uint32_t>(value));
-    } else if (tag == 101) {
+    } else if (tag == WGMTag) {
         chip.WriteBitGroup(d.ModeBits, static_cast<uint32_t>(value));
-    } else if (tag >= 102 && tag <= 104) {
-        chip.WriteBitGroup(d.COM[static_cast<size_t>(tag - 102)], static_cast<uint32_t>(value));
+    } else if (tag >= COMTag && tag < COMTag + 3) {
+        chip.WriteBitGroup(d.COM[static_cast<size_t>(tag - COMTag)], static_cast<uint32_t>(value));
     }
     Refresh();
 }
