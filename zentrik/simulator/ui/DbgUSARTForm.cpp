@@ -125,7 +125,6 @@ void TDbgUSARTForm::BindView() {
     RXDCheckBox->setVisible(d.RXDPin >= 0);
     TXDCheckBox->setVisible(d.TXDPin >= 0);
     UBRR->Max = static_cast<uint64_t>(model_.UBRRMax);
-    Prescaler->SetVisible(!OnChip());
 }
 
 void TDbgUSARTForm::UpdateView() {

@@ -123,6 +123,8 @@ TEST_F(PeripheralWindows, EachChipOffersExactlyItsPeripheralWindows) {
         {"EEPROM Control", {true, true, true}},
         {"Watch Dog Timer", {true, true, true}},
         {"SPI", {false, true, true}},
+        // The first USART's item is in the USART submenu or the single item (its own test).
+        {"USART1", {false, false, true}},
         {"Time", {true, true, true}},
     };
     for (int c = 0; c < 3; ++c) {
