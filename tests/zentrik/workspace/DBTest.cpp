@@ -15,6 +15,7 @@
 namespace zk {
 namespace {
 
+using test::BlockBytes;
 using test::Bytes;
 using test::TRecordingSink;
 namespace fs = std::filesystem;
@@ -123,10 +124,7 @@ TEST(UndoTest, RingKeepsTheLastFifty) {
 
 // The block as it is written, checked like a loaded one.
 bool IsSound(TPD& table) {
-    std::ostringstream out;
-    table.WriteToFile(out);
-    const std::string text = out.str();
-    const Bytes bytes(text.begin(), text.end());
+    const Bytes bytes = BlockBytes(table);
     return TPD::CheckBlock(bytes, table.Columns()) == std::optional<uint32_t>(bytes.size());
 }
 

@@ -166,6 +166,13 @@ Bytes Format1File(const Bytes* block, const Bytes& records) {
     return file;
 }
 
+Bytes BlockBytes(TPD& table) {
+    std::ostringstream out;
+    table.WriteToFile(out);
+    const std::string text = out.str();
+    return Bytes(text.begin(), text.end());
+}
+
 Bytes SampleBlock() {
     TPD table;
     table.LocateCell(0, 0, 0);
@@ -178,10 +185,7 @@ Bytes SampleBlock() {
     table.WriteCell("Limit");
     table.LocateCell(5, 0, 1);
     table.WriteCell("$10");
-    std::ostringstream out;
-    table.WriteToFile(out);
-    const std::string text = out.str();
-    return Bytes(text.begin(), text.end());
+    return BlockBytes(table);
 }
 
 std::string Describe(const TPObj& r) {

@@ -49,6 +49,8 @@ Bytes PageFile(uint32_t format, const Bytes& block, const Bytes& records,
                const std::string& version = TDB::kDefaultVersionText);
 // A format-1 file: the version text, optionally "#" and the block, then Records.
 Bytes Format1File(const Bytes* block, const Bytes& records);
+// A data-table block as it is written to a page file.
+Bytes BlockBytes(TPD& table);
 // An AVR data-table block with a few filled cells.
 Bytes SampleBlock();
 
