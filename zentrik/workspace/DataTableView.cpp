@@ -4,8 +4,6 @@
 #include "Ui.h"
 #include "WPage.h"
 
-#include <algorithm>
-
 namespace zk {
 
 TDataTableView::TDataTableView(TDataTable& table, TWPage& page, IEditorHost& host, IUi& ui)
@@ -128,7 +126,7 @@ TRect TDataTableView::CaretRect(ICanvas& measure) const {
 TScrollBars TDataTableView::ScrollBars() const {
     const TPD* block = table_.Block();
     if (!block) return {};
-    return {0, 0, std::max(page_.HighestRow - page_.VisibleRows, 0), block->ScrollRow};
+    return {0, 0, page_.ScrollRowMax(), block->ScrollRow};
 }
 
 void TDataTableView::BlinkCaret() {

@@ -1459,7 +1459,7 @@ TScrollBars TEditor::ScrollBars() const {
     if (!Ready()) return {};
     // The paint box holds one column more than the visible ones.
     return {std::max(kMaxColumn - view_.VisibleColumns, 0), Buffer().ScrollColumn,
-            std::max(view_.HighestRow - view_.VisibleRows, 0), Buffer().ScrollRow};
+            view_.ScrollRowMax(), Buffer().ScrollRow};
 }
 
 void TEditor::Blink() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "Canvas.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,8 @@ public:
 
     // The paint box's new size; "X" is measured on Measure.
     void SetSize(int width, int height, ICanvas& measure);
+    // The vertical scroll bar's range: the last painted row at the bottom of the view.
+    int ScrollRowMax() const { return std::max(HighestRow - VisibleRows, 0); }
     // A missing value keeps its colour; a value that is no whole number resets all nine.
     void ReadColors();
     void WriteColors();
