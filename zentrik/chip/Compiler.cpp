@@ -79,10 +79,12 @@ bool TCompiler::Compile(bool forMonitor) {
         macro_.SetOptions(eeOptions_);
         pass_ = 0;
         expression_.SetCompilerPass(0);
+        cliche_.KeepClassifications();
         RunPass();
         host_.Progress(50);
         pass_ = 1;
         expression_.SetCompilerPass(1);
+        cliche_.ReuseClassifications();
         RunPass();
         WriteImages();
         host_.SetStackLimit(model_.SRAM.VariablesEnd);
@@ -90,20 +92,26 @@ bool TCompiler::Compile(bool forMonitor) {
         BuildResultText();
         db_.CompiledFor = forMonitor ? 2 : 1;
     } catch (const EAbort&) {
-        expression_.SetCompilerPass(1);
+        EndPasses();
         db_.CompiledFor = 0;
         host_.Progress(100);
         throw;
     } catch (const std::exception& error) {
         if (lastError_.Message.empty()) RecordError(error.what(), false);
-        expression_.SetCompilerPass(1);
+        EndPasses();
         db_.CompiledFor = 0;
         host_.Progress(100);
         throw EAbort();
     }
-    expression_.SetCompilerPass(1);
+    EndPasses();
     host_.Progress(100);
     return true;
+}
+
+// Values are real again, and statements classified outside a compilation are new.
+void TCompiler::EndPasses() {
+    expression_.SetCompilerPass(1);
+    cliche_.StopClassifications();
 }
 
 // Both images or neither: a program image beside the EEPROM image of an older build

@@ -87,6 +87,7 @@ private:
 
     void CheckChip();
     void RunPass();
+    void EndPasses();
     void ResetPass();
     void CollectLabels();
     void FillVectorTable();

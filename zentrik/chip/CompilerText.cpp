@@ -270,6 +270,10 @@ bool TCompiler::CompileProgramData() {
 
 // A data line at the scanner; the scanner stays where it was when there is none.
 bool TCompiler::CompileEEPROMData() {
+    // "Load:", "DB:", "DW:" and "String:": most lines are told apart by their first letter.
+    const char first = UpCaseChar(scanner_.Peek());
+    if (first != 'L' && first != 'D' && first != 'S')
+        return false;
     const int start = scanner_.Position();
     if (LoadFile() || CompileDataLine() || CompileString())
         return true;

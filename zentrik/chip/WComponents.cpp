@@ -10,7 +10,6 @@
 #include <chrono>
 #include <random>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace zk {
 
@@ -22,6 +21,18 @@ constexpr std::array<std::string_view, 31> kReservedWords = {
     "C", "Z", "N", "V", "S", "H", "T", "I", "W", "X", "Y", "JMP", "RJMP", "CALL", "LPM", "WDR",
     "SLEEP", "RET", "RETI", "SKIP", "EE", "VAR", "EEVAR", "Int8", "Int16", "Int24", "Int32",
     "Byte", "Word", "DWord", "SPM"};
+
+constexpr std::size_t kLongestReservedWord = 5;
+// The most words of one length (one letter: C Z N V S H T I W X Y).
+constexpr std::size_t kMostReservedWordsOfALength = 11;
+
+// The reserved words by their length; the rest of each row is empty.
+constexpr auto kReservedWordsByLength = [] {
+    std::array<std::array<std::string_view, kMostReservedWordsOfALength>, kLongestReservedWord + 1> rows{};
+    std::array<std::size_t, kLongestReservedWord + 1> used{};
+    for (std::string_view word : kReservedWords) rows[word.size()][used[word.size()]++] = word;
+    return rows;
+}();
 
 // The largest memories an AVR can address: 22-bit program word addresses, 16-bit data
 // and EEPROM addresses.
@@ -419,12 +430,17 @@ bool TWComponents::BitInRegister(int32_t bitIndex, int32_t registerIndex) const 
 
 // ---------------------------------------------------------------- name lookups
 
-// The reserved words are one to five characters long.
+// The reserved words are one to five characters long; every operand asks, so a name
+// is compared only with the few words of its length and first letter.
 bool TWComponents::IsReservedWord(TXStr& scanner) {
-    static const std::unordered_set<std::string_view, TNoCaseHash, TNoCaseEqual> kWords(kReservedWords.begin(),
-                                                                                        kReservedWords.end());
     const std::string_view name = NameAt(scanner);
-    if (name.empty() || name.size() > 5 || !kWords.contains(name))
+    if (name.empty() || name.size() > kLongestReservedWord)
+        return false;
+    const char first = UpCaseChar(name.front());
+    const auto& words = kReservedWordsByLength[name.size()];
+    if (std::none_of(words.begin(), words.end(), [&](std::string_view word) {
+            return !word.empty() && UpCaseChar(word.front()) == first && EqualNoCase(word, name);
+        }))
         return false;
     scanner.Advance(static_cast<int>(name.size()));
     return true;

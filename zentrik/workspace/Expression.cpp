@@ -20,14 +20,22 @@ std::int64_t Mul(std::int64_t a, std::int64_t b) { return Wrap(static_cast<std::
 
 TExpression::TExpression(TXStr& scanner) : scanner_(scanner) { items_.reserve(256); }
 
-bool TExpression::CanStart(char c) {
-    return IsNameChar(c) || c == '#' || c == '$' || c == '"' || c == '(' || c == '+' || c == '-' || c == '@';
+// The first steps of Parse, without reading anything: most operands of a statement
+// are registers and punctuation, which no expression starts with.
+bool TExpression::CanStart() const {
+    char c = scanner_.Peek();
+    if (c == '+' || c == '-') {
+        const char next = scanner_.Peek(1);
+        if (next == '(') return true;
+        c = next == '+' || next == '-' ? scanner_.Peek(2) : next;
+    }
+    return IsNameChar(c) || c == '#' || c == '$' || c == '(' || c == '@' || (c == '"' && allowStrings_);
 }
 
 bool TExpression::Evaluate() {
     isConstant_ = true;
     const int start = scanner_.Position();
-    if (!CanStart(scanner_.Peek()) || !Read()) {
+    if (!CanStart() || !Read()) {
         scanner_.SetPosition(start);
         return false;
     }
@@ -125,6 +133,9 @@ void TExpression::Parse() {
 }
 
 bool TExpression::GetLiteral() {
+    // Names are the usual operands: they start with none of these.
+    const char c = scanner_.Peek();
+    if (!(c >= '0' && c <= '9') && c != '#' && c != '$' && c != '"') return false;
     const int start = scanner_.Position();
     if (scanner_.GetNumber()) {
         AddItem(scanner_.Number(), start);

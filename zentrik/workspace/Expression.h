@@ -41,10 +41,11 @@ public:
     // by zero) raise ELineMessage with the scanner at the place of the error.
     bool Evaluate();
 
-    // Whether an expression can start with C: a digit, "#" or "$" (numbers), a double
-    // quote (a literal), a bracket, a sign, a name-start character or "@" (names). At
-    // any other character Evaluate gives up at once.
-    static bool CanStart(char c);
+    // Whether an expression may start at the scanner: a bracket, or after at most two
+    // signs a digit, "#" or "$" (numbers), a double quote (a literal, while strings are
+    // allowed), a name-start character or "@" (names). Anywhere else Evaluate gives up
+    // at once.
+    bool CanStart() const;
 
     std::int64_t Value() const { return value_; }
     // False when a name of the expression was a program address.

@@ -34,9 +34,11 @@ std::string_view StringAt(std::span<const uint8_t> b, uint64_t at) {
 
 // End (one past the terminator) of the text at At when it ends before Limit.
 std::optional<uint32_t> StringEnd(std::span<const uint8_t> b, uint32_t at, uint32_t limit) {
-    for (uint32_t i = at; i < limit && i < b.size(); ++i)
-        if (b[i] == 0) return i + 1;
-    return std::nullopt;
+    const uint32_t stop = std::min<uint64_t>(limit, b.size());
+    if (at >= stop) return std::nullopt;
+    const auto* zero = static_cast<const uint8_t*>(std::memchr(b.data() + at, 0, stop - at));
+    if (!zero) return std::nullopt;
+    return static_cast<uint32_t>(zero - b.data()) + 1;
 }
 
 bool IsVertexKind(char kind) { return kind == ObjKind::Vertex || kind == ObjKind::TextHead; }
@@ -116,7 +118,7 @@ std::optional<TRecordParts> ParseRecord(std::span<const uint8_t> b, uint32_t off
         if (rel < 9 || rel >= p.Length - 2) return std::nullopt;
         return offset + rel;
     };
-    auto text = [&](uint32_t start) { return StringEnd(b, start, end).has_value(); };
+    auto text = [&](uint32_t start) { return StringEnd(b, start, end); };
     auto vector = [&](uint32_t start) {
         int8_t n = static_cast<int8_t>(b[start]);
         return n >= 0 && start + 1 + static_cast<uint32_t>(n) <= end;
@@ -125,7 +127,7 @@ std::optional<TRecordParts> ParseRecord(std::span<const uint8_t> b, uint32_t off
         if (!start || *start + 1 >= end) return false;
         p.Side = *start;
         p.Link = *start + 1;
-        return text(p.Link);
+        return text(p.Link).has_value();
     };
     std::optional<uint32_t> comment;
     switch (p.Kind) {
@@ -167,7 +169,11 @@ std::optional<TRecordParts> ParseRecord(std::span<const uint8_t> b, uint32_t off
         comment = at(11);
         break;
     }
-    if (p.Text && !text(p.Text)) return std::nullopt;
+    if (p.Text) {
+        const std::optional<uint32_t> textEnd = text(p.Text);
+        if (!textEnd) return std::nullopt;
+        p.TextLength = *textEnd - 1 - p.Text;
+    }
     if (!comment || !text(*comment)) return std::nullopt;
     p.Comment = *comment;
     return p;
@@ -253,7 +259,7 @@ void TPObj::Decode() {
     if (parts_.Kind == ObjKind::Condition || parts_.Kind == ObjKind::Jump) {
         CalcExtents();
     } else {
-        cells_ = TextCells(static_cast<int>(TextIn(b).size()));
+        cells_ = TextCells(static_cast<int>(parts_.TextLength));
         endColumn_ = column_;
         extentRow_ = minRow_ = maxRow_ = row_;
         WidenPage();
@@ -441,9 +447,11 @@ void TPObj::ClearLinkNumber() {
 char TPObj::Kind() const { return parts_.Kind; }
 uint16_t TPObj::Flags() const { return U16(Bytes(), uint64_t{offset_} + 3); }
 uint32_t TPObj::LinkNumber() const { return U32(Bytes(), uint64_t{offset_} + 5); }
-std::string_view TPObj::TextView() const { return TextIn(Bytes()); }
-std::string_view TPObj::TextIn(std::span<const uint8_t> b) const {
-    return parts_.Text ? StringAt(b, parts_.Text) : std::string_view();
+std::string_view TPObj::TextView() const {
+    if (!parts_.Text) return {};
+    const std::span<const uint8_t> b = Bytes();
+    if (uint64_t{parts_.Text} + parts_.TextLength > b.size()) return {};
+    return {reinterpret_cast<const char*>(b.data() + parts_.Text), parts_.TextLength};
 }
 std::string TPObj::Text() const { return std::string(TextView()); }
 std::string TPObj::Comment() const { return std::string(parts_.Comment ? StringAt(Bytes(), parts_.Comment) : ""); }

@@ -46,6 +46,7 @@ struct TRecordParts {
     char Kind = 0;
     uint32_t Length = 0;
     uint32_t Text = 0;        // 'J' and 'S' have none (0)
+    uint32_t TextLength = 0;  // up to its terminator
     uint32_t Comment = 0;
     uint32_t Side = 0;        // 'L', 'V' and the link part of 'C' and 'J'; else 0
     uint32_t Link = 0;        // 'C', 'J'
@@ -147,7 +148,6 @@ public:
 private:
     std::span<const uint8_t> Bytes() const;
     void LoadHeader(std::span<const uint8_t> b);
-    std::string_view TextIn(std::span<const uint8_t> b) const;
     uint32_t Used() const;
     char KindAt(uint32_t offset) const;
     void WidenPage();

@@ -123,8 +123,8 @@ bool TXStr::MatchTextCI(std::string_view t) {
     return true;
 }
 
+// A zero byte ends the line for SetLine; it cannot match T either, so the line is not cut.
 bool TXStr::BeginsWithCI(std::string_view line, std::string_view t) {
-    line = line.substr(0, line.find('\0'));
     std::size_t at = 0;
     while (at < line.size() && IsBlankChar(line[at])) ++at;
     return !t.empty() && line.size() - at >= t.size() && EqualNoCase(line.substr(at, t.size()), t);

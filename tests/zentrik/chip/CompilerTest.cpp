@@ -115,6 +115,55 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
     }
 }
 
+// The second pass takes the first pass's classification of a statement again: every
+// value in it must be the second pass's (the first pass reads every value as 0), and a
+// name whose address is a value must be looked up again.
+TEST(CompilerTest, SecondPassStatementsGetTheirOwnValues) {
+    struct TCase {
+        std::string Name;
+        TTestPage Page;
+        std::string Chip;
+        Words Expected;
+        std::string Error = "";
+        int32_t Object = 0;
+        int32_t Caret = 0;
+    };
+    const std::vector<TCase> cases{
+        {"a forward label, twice", {Vertex(), Field("End->r16"), Field("End->r16"), Label("End"), Field("NOP")},
+         "AT90S2313", {0xE002, 0xE002, 0x0000}},
+        {"a bit index from a label", {TextHead("Constants:"), TextLine("End Bit"), Vertex(), Field("1->PORTB.Bit"),
+                                      Field("0->PORTB.Bit"), Label("End"), Field("NOP")},
+         "AT90S2313", {0x9AC2, 0x98C2, 0x0000}},
+        {"an I/O bit declared at a label's bit", {TextHead("I/O Bits:"), TextLine("PORTB.End Mine"), Vertex(),
+                                                  Field("1->Mine"), Field("0->Mine"), Label("End"), Field("NOP")},
+         "AT90S2313", {0x9AC2, 0x98C2, 0x0000}},
+        {"an I/O register declared at a label", {TextHead("I/O Registers:"), TextLine("End+1 Mine"), Vertex(),
+                                                 Field("r16->Mine"), Field("r16->Mine"), Label("End"), Field("NOP")},
+         "AT90S2313", {0xB903, 0xB903, 0x0000}},
+        {"a variable at a label", {TextHead("SRAM:"), TextLine("$100+End Buf"), Vertex(), Field("Buf->r16"),
+                                   Field("Buf->r16"), Label("End"), Field("NOP")},
+         "ATMega128", {0x9100, 0x0104, 0x9100, 0x0104, 0x0000}},
+        {"an I/O register that becomes memory", {TextHead("I/O Registers:"), TextLine("End+62 Mine"), Vertex(),
+                                                 Field("r16->Mine"), Field("r16->Mine"), Label("End")},
+         "ATMega128", {}, "Phase error: the code of this object changed its size between the passes", 4, 1},
+        {"a bit index out of range", {TextHead("Constants:"), TextLine("End+7 Bit"), Vertex(), Field("1->PORTB.Bit"),
+                                      Label("End"), Field("NOP")},
+         "AT90S2313", {}, "Bit index can be from 0 to 7", 4, 10},
+        {"a division by zero", {Vertex(), Field("r16=1/(End-End)"), Label("End"), Field("NOP")},
+         "AT90S2313", {}, "Value out of range", 2, 6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCompiled result = CompilePage(c.Page, c.Chip, "second_pass");
+        EXPECT_EQ(result.Error, c.Error);
+        EXPECT_EQ(result.Words, c.Expected);
+        if (!c.Error.empty()) {
+            EXPECT_EQ(result.Place.ObjectNumber, c.Object);
+            EXPECT_EQ(result.Place.Caret, c.Caret);
+        }
+    }
+}
+
 TEST(CompilerTest, TextSectionsDeclareIntoTheChipModel) {
     const auto dir = WorkFolder("sections");
     TCompileRun run(WritePage(dir, "main.alp",
