@@ -101,81 +101,92 @@ std::string DatabaseErrorText(uint32_t offset) {
     return "Error in Database at address " + std::to_string(offset);
 }
 
+// Every walk over a page checks each record it reads: the parts are found with the
+// record's bounds checked once, then read directly.
 std::optional<TRecordParts> ParseRecord(std::span<const uint8_t> b, uint32_t offset) {
     if (offset >= b.size() || b.size() - offset < 3) return std::nullopt;
+    const uint8_t* record = b.data() + offset;
+    auto word = [record](uint32_t at) { return static_cast<uint32_t>(record[at] | record[at + 1] << 8); };
     TRecordParts p;
-    p.Kind = static_cast<char>(b[offset]);
-    p.Length = U16(b, offset + 1);
+    p.Kind = static_cast<char>(record[0]);
+    p.Length = word(1);
     const int minimum = MinRecordSize(p.Kind);
     if (minimum == 0 || p.Length < static_cast<uint32_t>(minimum)) return std::nullopt;
     if (p.Length > b.size() - offset) return std::nullopt;
-    const uint32_t end = offset + p.Length - 2;  // the trailing length word
-    if (U16(b, end) != p.Length) return std::nullopt;
+    const uint32_t end = p.Length - 2;  // the trailing length word, from the record's start
+    if (word(end) != p.Length) return std::nullopt;
 
-    // Offset words are relative to the record; each part must lie in the body.
-    auto at = [&](uint32_t field) -> std::optional<uint32_t> {
-        uint32_t rel = U16(b, offset + field);
-        if (rel < 9 || rel >= p.Length - 2) return std::nullopt;
-        return offset + rel;
+    // Offset words are relative to the record; each part must lie in the body (0: not).
+    auto at = [&](uint32_t field) -> uint32_t {
+        const uint32_t rel = word(field);
+        return rel < 9 || rel >= end ? 0 : rel;
     };
-    auto text = [&](uint32_t start) { return StringEnd(b, start, end); };
+    // The length of the text at Start when its terminator lies in the body.
+    auto text = [&](uint32_t start) -> std::optional<uint32_t> {
+        if (start >= end) return std::nullopt;
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(record + start, 0, end - start));
+        if (!zero) return std::nullopt;
+        return static_cast<uint32_t>(zero - record) - start;
+    };
     auto vector = [&](uint32_t start) {
-        int8_t n = static_cast<int8_t>(b[start]);
+        const auto n = static_cast<int8_t>(record[start]);
         return n >= 0 && start + 1 + static_cast<uint32_t>(n) <= end;
     };
-    auto link = [&](std::optional<uint32_t> start) {
-        if (!start || *start + 1 >= end) return false;
-        p.Side = *start;
-        p.Link = *start + 1;
-        return text(p.Link).has_value();
+    auto link = [&](uint32_t start) {
+        if (!start || start + 1 >= end || !text(start + 1)) return false;
+        p.Side = offset + start;
+        p.Link = offset + start + 1;
+        return true;
     };
-    std::optional<uint32_t> comment;
+    uint32_t comment = 0;
+    uint32_t textAt = 0;
     switch (p.Kind) {
     case ObjKind::Field:
     case ObjKind::Text:
         comment = at(9);
-        p.Text = offset + 11;
+        textAt = 11;
         break;
     case ObjKind::Label:
         comment = at(9);
         p.Side = offset + 11;
-        p.Text = offset + 12;
+        textAt = 12;
         break;
     case ObjKind::Vertex:
         comment = at(12);
         p.Side = offset + 14;
-        p.Text = offset + 15;
+        textAt = 15;
         break;
     case ObjKind::TextHead:
         comment = at(11);
-        p.Text = offset + 13;
+        textAt = 13;
         break;
     case ObjKind::Setter:
         comment = at(9);
         p.SetterPage = offset + 11;
-        if (offset + 14 + b[offset + 13] > end) return std::nullopt;
+        if (14u + record[13] > end) return std::nullopt;
         break;
     case ObjKind::Condition: {
-        auto vec = at(9);
-        if (!vec || !vector(*vec) || !link(at(11))) return std::nullopt;
-        p.Vector = *vec;
+        const uint32_t vec = at(9);
+        if (!vec || !vector(vec) || !link(at(11))) return std::nullopt;
+        p.Vector = offset + vec;
         comment = at(13);
-        p.Text = offset + 15;
+        textAt = 15;
         break;
     }
     case ObjKind::Jump:
         p.Vector = offset + 13;
-        if (!vector(p.Vector) || !link(at(9))) return std::nullopt;
+        if (!vector(13) || !link(at(9))) return std::nullopt;
         comment = at(11);
         break;
     }
-    if (p.Text) {
-        const std::optional<uint32_t> textEnd = text(p.Text);
-        if (!textEnd) return std::nullopt;
-        p.TextLength = *textEnd - 1 - p.Text;
+    if (textAt) {
+        const std::optional<uint32_t> length = text(textAt);
+        if (!length) return std::nullopt;
+        p.Text = offset + textAt;
+        p.TextLength = *length;
     }
-    if (!comment || !text(*comment)) return std::nullopt;
-    p.Comment = *comment;
+    if (!comment || !text(comment)) return std::nullopt;
+    p.Comment = offset + comment;
     return p;
 }
 

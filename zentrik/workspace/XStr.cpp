@@ -59,8 +59,10 @@ TXStr::TXStr() : TXStr(DataDirectory()) {}
 
 TXStr::TXStr(std::filesystem::path tableFolder) : decoder_(std::move(tableFolder)) {}
 
+// Several parsers read the same line in turn: it is copied only when it changes.
 bool TXStr::SetLine(std::string_view line) {
-    line_.assign(line.substr(0, line.find('\0')));
+    line = line.substr(0, line.find('\0'));
+    if (line != line_) line_.assign(line);
     return Restart();
 }
 
