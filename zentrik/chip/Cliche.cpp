@@ -40,7 +40,6 @@ TCliche::TCliche(TWComponents& chip, const TMnemonics& mnemonics, TXStr& scanner
 void TCliche::Clear() {
     ClearOperands();
     targetAddress_ = kNoTarget;
-    StartObject();
 }
 
 // The lists keep their room: every statement fills them again.
@@ -53,8 +52,6 @@ void TCliche::ClearOperands() {
     operands_.EEPROMVariables.clear();
     operands_.Formats.clear();
     bitIndex_ = -1;
-    reusable_ = true;
-    bitColumn_ = -1;
 }
 
 void TCliche::Raise(int column, int index, const std::string& appended) const {
@@ -64,13 +61,10 @@ void TCliche::Raise(int column, int index, const std::string& appended) const {
 // ---------------------------------------------------------------- classification
 
 void TCliche::ParseOperands(std::string_view text) {
-    if (TakeKeptClassification(text))
-        return;
     ClearOperands();
     scanner_.SetLine(text);
     while (!scanner_.AtEnd())
         if (!MatchOperand()) CopyCharacters();
-    KeepClassification(text);
 }
 
 // Reserved words, registers, variables, ports and bits are names; a constant, a bit
@@ -110,7 +104,6 @@ bool TCliche::MatchRegister() {
 }
 
 void TCliche::AddVariable(const TClicheVariable& variable) {
-    reusable_ = false;
     if (operands_.Variables.size() == kMaxOperands) Raise(variable.Column, kTooManySRAMVariables);
     operands_.Variables.push_back(variable);
     signature_ += "VAR";
@@ -129,7 +122,6 @@ bool TCliche::MatchEEPROMVariable() {
     const int start = scanner_.Position();
     const int32_t index = chip_.FindEEPROMVariable(scanner_);
     if (index < 0) return false;
-    reusable_ = false;
     if (operands_.EEPROMVariables.size() == kMaxOperands) Raise(start, kTooManyEEPROMVariables);
     const TVariableRecord& record = chip_.EEPROM.Names[static_cast<std::size_t>(index)];
     operands_.EEPROMVariables.push_back({record.Address, static_cast<uint8_t>(record.Size), false, start});
@@ -141,8 +133,6 @@ bool TCliche::MatchIORegister() {
     const int start = scanner_.Position();
     if (!chip_.FindIORegister(scanner_)) return false;
     const TPortCurrent& found = chip_.IORegisters.Current;
-    // "P5" is found by no name; a register the program declares has an address of the pass.
-    if (chip_.IORegisters.Items.Find(found.Name) >= chip_.IORegisters.ChipCount) reusable_ = false;
     const auto size = static_cast<uint8_t>(found.Kind == 2 ? 2 : 1);
     // IN, OUT, SBI and their kin reach the first 64; above that a register is memory.
     if (found.IOAddress >= 64) {
@@ -160,7 +150,6 @@ bool TCliche::MatchIOBit() {
     const int32_t index = chip_.FindIOBitName(scanner_);
     if (index < 0) return false;
     const TIOBitRecord& bit = chip_.IOBits[static_cast<std::size_t>(index)];
-    if (index >= chip_.ChipIOBitCount) reusable_ = false;
     if (operands_.Ports.size() == kMaxOperands) Raise(start, kTooManyPorts);
     operands_.Ports.push_back({bit.IOAddress, 1, true, start});
     SetBitIndex(bit.Bit, start);
@@ -182,17 +171,11 @@ bool TCliche::MatchBitIndex() {
         scanner_.SetPosition(start);
         return false;
     }
-    SetBitIndex(CheckedBitIndex(valueStart), start);
-    bitColumn_ = valueStart;
+    const int64_t bit = expression_.Value();
+    if (bit < 0 || bit > 7) Raise(valueStart, kBitIndexRange);
+    SetBitIndex(static_cast<int32_t>(bit), start);
     signature_ += '.';
     return true;
-}
-
-// The bit index expression just read at Column.
-int32_t TCliche::CheckedBitIndex(int column) const {
-    const int64_t bit = expression_.Value();
-    if (bit < 0 || bit > 7) Raise(column, kBitIndexRange);
-    return static_cast<int32_t>(bit);
 }
 
 bool TCliche::MatchFormat() {
@@ -219,112 +202,6 @@ void TCliche::CopyCharacters() {
         if (!IsBlankChar(c)) signature_ += c;
         scanner_.Advance();
     } while (IsNameChar(c) && IsNameChar(scanner_.Peek()));
-}
-
-// ---------------------------------------------------------------- kept classifications
-
-void TCliche::KeepClassifications() {
-    reuse_ = TReuse::Keep;
-    kept_.clear();
-    keptObjects_.clear();
-    keptChars_.clear();
-    keptRegisters_.clear();
-    keptPorts_.clear();
-    keptConstants_.clear();
-    keptFormats_.clear();
-}
-
-void TCliche::ReuseClassifications() {
-    reuse_ = TReuse::Reuse;
-    object_ = 0;
-    nextKept_ = objectKeptEnd_ = 0;
-}
-
-void TCliche::StopClassifications() { reuse_ = TReuse::Off; }
-
-void TCliche::StartObject() {
-    if (reuse_ == TReuse::Keep) {
-        keptObjects_.push_back(kept_.size());
-    } else if (reuse_ == TReuse::Reuse) {
-        auto startOf = [&](std::size_t object) {
-            return object < keptObjects_.size() ? keptObjects_[object] : kept_.size();
-        };
-        nextKept_ = startOf(object_);
-        objectKeptEnd_ = startOf(object_ + 1);
-        ++object_;
-    }
-}
-
-namespace {
-
-// Appends Items to Pool; Run tells where they stand there.
-template <class Pool, class Items, class Run>
-void Append(Pool& pool, const Items& items, Run& run) {
-    run.First = static_cast<uint32_t>(pool.size());
-    pool.insert(pool.end(), items.begin(), items.end());
-    run.Count = static_cast<uint32_t>(pool.size() - run.First);
-}
-
-template <class Items, class Pool, class Run>
-void Take(Items& items, const Pool& pool, const Run& run) {
-    items.assign(pool.begin() + run.First, pool.begin() + run.First + run.Count);
-}
-
-} // namespace
-
-void TCliche::KeepClassification(std::string_view text) {
-    if (reuse_ != TReuse::Keep)
-        return;
-    TKeptClassification& kept = kept_.emplace_back();
-    kept.Reusable = reusable_;
-    if (!reusable_)
-        return;
-    Append(keptChars_, text, kept.Text);
-    Append(keptChars_, signature_, kept.Signature);
-    Append(keptRegisters_, operands_.Registers, kept.Registers);
-    Append(keptPorts_, operands_.Ports, kept.Ports);
-    Append(keptConstants_, operands_.Constants, kept.Constants);
-    Append(keptFormats_, operands_.Formats, kept.Formats);
-    kept.BitIndex = bitIndex_;
-    kept.BitColumn = bitColumn_;
-    kept.EndPosition = scanner_.Position();
-}
-
-bool TCliche::TakeKeptClassification(std::string_view text) {
-    if (reuse_ != TReuse::Reuse || nextKept_ >= objectKeptEnd_)
-        return false;
-    const TKeptClassification& kept = kept_[nextKept_++];
-    if (!kept.Reusable || std::string_view(keptChars_).substr(kept.Text.First, kept.Text.Count) != text)
-        return false;
-    ClearOperands();
-    scanner_.SetLine(text);
-    Take(signature_, keptChars_, kept.Signature);
-    Take(operands_.Registers, keptRegisters_, kept.Registers);
-    Take(operands_.Ports, keptPorts_, kept.Ports);
-    Take(operands_.Constants, keptConstants_, kept.Constants);
-    Take(operands_.Formats, keptFormats_, kept.Formats);
-    bitIndex_ = kept.BitIndex;
-    EvaluateAgain(kept.BitColumn);
-    scanner_.SetPosition(kept.EndPosition);
-    return true;
-}
-
-// The expressions of a taken classification in statement order, so that the first
-// error of the pass is the one raised.
-void TCliche::EvaluateAgain(int32_t bitColumn) {
-    auto evaluateBitIndex = [&] {
-        scanner_.SetPosition(bitColumn);
-        expression_.Evaluate();
-        bitIndex_ = CheckedBitIndex(bitColumn);
-        bitColumn = -1;
-    };
-    for (TClicheConstant& constant : operands_.Constants) {
-        if (bitColumn >= 0 && bitColumn < constant.Column) evaluateBitIndex();
-        scanner_.SetPosition(constant.Column);
-        expression_.Evaluate();
-        constant.Value = expression_.Value();
-    }
-    if (bitColumn >= 0) evaluateBitIndex();
 }
 
 // ---------------------------------------------------------------- translation

@@ -85,48 +85,12 @@ public:
     // The last statement does not fall through: RET, RETI, RJMP, JMP or JMP#.
     bool IsJumpOrReturn() const;
 
-    // The compiler's two passes classify the same statements against the same names.
-    // While keeping, each classification is kept (what was kept before is forgotten);
-    // while reusing, a statement that reads as the one kept at its place in the same
-    // object takes that classification again and only evaluates its expressions anew.
-    // A classification that holds a variable, or an I/O register or bit declared by
-    // the program, is not taken again: their addresses are values of the pass.
-    void KeepClassifications();
-    void ReuseClassifications();
-    void StopClassifications();
-
     const std::string& Signature() const { return signature_; }
     const TClicheOperands& Operands() const { return operands_; }
     int32_t BitIndex() const { return bitIndex_; }
 
 private:
-    enum class TReuse { Off, Keep, Reuse };
-
-    // A run of a pool of kept items.
-    struct TKeptRun {
-        uint32_t First = 0;
-        uint32_t Count = 0;
-    };
-
-    struct TKeptClassification {
-        bool Reusable = false;
-        TKeptRun Text;        // in keptChars_
-        TKeptRun Signature;   // in keptChars_
-        TKeptRun Registers;
-        TKeptRun Ports;
-        TKeptRun Constants;
-        TKeptRun Formats;
-        int32_t BitIndex = -1;
-        int32_t BitColumn = -1;   // where an evaluated bit index stands, -1 for none
-        int32_t EndPosition = 0;
-    };
-
     void ClearOperands();
-    void StartObject();
-    void KeepClassification(std::string_view text);
-    bool TakeKeptClassification(std::string_view text);
-    void EvaluateAgain(int32_t bitColumn);
-    int32_t CheckedBitIndex(int column) const;
     bool MatchOperand();
     bool MatchReservedWord();
     bool MatchConstant();
@@ -155,20 +119,6 @@ private:
     std::string signature_;
     TClicheOperands operands_;
     int32_t bitIndex_ = -1;
-    bool reusable_ = false;       // the statement being classified may be taken again
-    int32_t bitColumn_ = -1;      // where its evaluated bit index stands
-
-    TReuse reuse_ = TReuse::Off;
-    std::vector<TKeptClassification> kept_;
-    std::vector<std::size_t> keptObjects_;   // the first kept classification of each object
-    std::string keptChars_;
-    std::vector<TClicheRegister> keptRegisters_;
-    std::vector<TClichePort> keptPorts_;
-    std::vector<TClicheConstant> keptConstants_;
-    std::vector<int32_t> keptFormats_;
-    std::size_t object_ = 0;       // while reusing: the next object
-    std::size_t nextKept_ = 0;     // while reusing: the next classification of the object
-    std::size_t objectKeptEnd_ = 0;
 };
 
 } // namespace zk

@@ -79,12 +79,10 @@ bool TCompiler::Compile(bool forMonitor) {
         macro_.SetOptions(eeOptions_);
         pass_ = 0;
         expression_.SetCompilerPass(0);
-        cliche_.KeepClassifications();
         RunPass();
         host_.Progress(50);
         pass_ = 1;
         expression_.SetCompilerPass(1);
-        cliche_.ReuseClassifications();
         RunPass();
         WriteImages();
         host_.SetStackLimit(model_.SRAM.VariablesEnd);
@@ -92,26 +90,20 @@ bool TCompiler::Compile(bool forMonitor) {
         BuildResultText();
         db_.CompiledFor = forMonitor ? 2 : 1;
     } catch (const EAbort&) {
-        EndPasses();
+        expression_.SetCompilerPass(1);
         db_.CompiledFor = 0;
         host_.Progress(100);
         throw;
     } catch (const std::exception& error) {
         if (lastError_.Message.empty()) RecordError(error.what(), false);
-        EndPasses();
+        expression_.SetCompilerPass(1);
         db_.CompiledFor = 0;
         host_.Progress(100);
         throw EAbort();
     }
-    EndPasses();
+    expression_.SetCompilerPass(1);
     host_.Progress(100);
     return true;
-}
-
-// Values are real again, and statements classified outside a compilation are new.
-void TCompiler::EndPasses() {
-    expression_.SetCompilerPass(1);
-    cliche_.StopClassifications();
 }
 
 // Both images or neither: a program image beside the EEPROM image of an older build
@@ -250,10 +242,12 @@ void TCompiler::CollectLabels() {
     web_.Targets.clear();
     labelIndex_.clear();
     web_.Branches.clear();
+    std::size_t objects = 0;
     while (NextStatement()) {
         const char kind = cursor_.Kind();
         if (cursor_.Flags() & ObjFlag::Disabled)
             continue;
+        ++objects;
         TPg* page = db_.CurrentPage();
         if (TWeb::IsBranchKind(kind)) {
             web_.Branches.push_back(TWeb::BranchAt(page, cursor_));
@@ -275,6 +269,9 @@ void TCompiler::CollectLabels() {
         }
     }
     web_.ResolveBranches();
+    // The first pass notes an end per object: a list grown step by step would take
+    // fresh memory at each step.
+    objectEnds_.reserve(objects);
     collecting_ = false;
     MakeCurrent(db_.Page(0));
 }

@@ -87,7 +87,6 @@ private:
 
     void CheckChip();
     void RunPass();
-    void EndPasses();
     void ResetPass();
     void CollectLabels();
     void FillVectorTable();

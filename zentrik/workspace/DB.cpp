@@ -36,11 +36,6 @@ void PutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& name) {
-    const std::string text = ReadInputFile(name);
-    return {text.begin(), text.end()};
-}
-
 [[noreturn]] void ThrowFileError(const std::string& name) {
     throw ELineMessage(AlgMsg::kErrorInFile, " \"" + name + "\"");
 }
@@ -411,12 +406,13 @@ std::string BackupFileName(const std::string& name) {
 }
 
 void TPg::LoadFromFile(const std::string& name) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(name);
+    // Read once and not copied: every page of memory a large page file takes costs.
+    const std::string text = ReadInputFile(name);
     // Only a file that loads replaces the backup: a damaged one must not destroy the
     // last good copy.
-    LoadFromBytes(bytes, name);
+    LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), name);
     try {
-        WriteFileReplacing(BackupFileName(name), bytes);
+        WriteFileReplacing(BackupFileName(name), text);
     } catch (const std::exception&) {
         Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
     }
