@@ -26,9 +26,12 @@ std::error_code make_error_code(TInputFileError error) {
     return {static_cast<int>(error), category};
 }
 
+namespace {
+
 // The type is checked before the file is opened: opening a pipe would wait for a writer.
 // The read stops one byte past the limit, whatever the file grows to meanwhile.
-std::string ReadInputFile(const fs::path& file) {
+template <class Bytes>
+Bytes ReadInput(const fs::path& file) {
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (error) throw std::system_error(error, file.string());
@@ -38,16 +41,22 @@ std::string ReadInputFile(const fs::path& file) {
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), file.string());
-    std::string bytes;
+    Bytes bytes;
     // The size is only a hint (the file may change), but it spares regrowing a large file.
     if (!error) bytes.reserve(static_cast<std::size_t>(size) + 1);
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
         if (bytes.size() > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
     }
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), file.string());
     return bytes;
 }
+
+} // namespace
+
+std::string ReadInputFile(const fs::path& file) { return ReadInput<std::string>(file); }
+
+std::vector<std::uint8_t> ReadInputBytes(const fs::path& file) { return ReadInput<std::vector<std::uint8_t>>(file); }
 
 } // namespace zk

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zk {
 
@@ -19,6 +20,8 @@ std::error_code make_error_code(TInputFileError error);
 // std::system_error whose text starts with the file name: the system's error when the
 // file cannot be opened or read, a TInputFileError when it is no regular file or larger.
 std::string ReadInputFile(const std::filesystem::path& file);
+// The same as bytes.
+std::vector<std::uint8_t> ReadInputBytes(const std::filesystem::path& file);
 
 } // namespace zk
 

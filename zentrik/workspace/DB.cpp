@@ -93,6 +93,14 @@ void TPCustom::Assign(const uint8_t* source, int32_t n) {
     last_ = n - 1;
 }
 
+void TPCustom::Adopt(std::vector<uint8_t> bytes, std::size_t first) {
+    if (first > bytes.size() || bytes.size() - first > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw std::length_error("buffer too large");
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(first));
+    data_ = std::move(bytes);
+    last_ = static_cast<int32_t>(data_.size()) - 1;
+}
+
 void TPCustom::Assign(std::span<const uint8_t> source) {
     if (source.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("buffer too large");
@@ -406,20 +414,35 @@ std::string BackupFileName(const std::string& name) {
 }
 
 void TPg::LoadFromFile(const std::string& name) {
-    // Read once and not copied: every page of memory a large page file takes costs.
-    const std::string text = ReadInputFile(name);
+    // The records stay in the bytes read: every page of memory a large page file takes costs.
+    std::vector<uint8_t> bytes = ReadInputBytes(name);
+    uint32_t format = 1;
+    TPD table(DataTable.Columns());
+    const std::size_t records = ReadParts(bytes, name, format, table);
     // Only a file that loads replaces the backup: a damaged one must not destroy the
     // last good copy.
-    LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), name);
     try {
-        WriteFileReplacing(BackupFileName(name), text);
+        WriteFileReplacing(BackupFileName(name), bytes);
     } catch (const std::exception&) {
         Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
     }
+    TP0 algorithm(TP0::kStep);
+    algorithm.Adopt(std::move(bytes), records);
+    Take(format, std::move(table), std::move(algorithm), name);
 }
 
 void TPg::LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name) {
     uint32_t format = 1;
+    TPD table(DataTable.Columns());
+    const std::size_t records = ReadParts(bytes, name, format, table);
+    TP0 algorithm(TP0::kStep);
+    algorithm.Assign(bytes.subspan(records));
+    Take(format, std::move(table), std::move(algorithm), name);
+}
+
+std::size_t TPg::ReadParts(std::span<const uint8_t> bytes, const std::string& name, uint32_t& format,
+                           TPD& table) const {
+    format = 1;
     size_t at = 0;
     if (!bytes.empty() && bytes[0] == kHash) {
         if (bytes.size() < 5) ThrowFileError(name);
@@ -434,7 +457,6 @@ void TPg::LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name)
     if (!versionEnd) ThrowFileError(name);
     at = *versionEnd;
 
-    TPD table(DataTable.Columns());
     if (at < bytes.size() && bytes[at] == kHash) {
         ++at;
         auto length = TPD::CheckBlock(bytes.subspan(at), table.Columns());
@@ -456,11 +478,11 @@ void TPg::LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name)
     } else if (auto damaged = FindDamagedRecord(records)) {
         throw ELineMessage::WithText(DatabaseErrorText(*damaged));
     }
+    return at;
+}
 
-    TP0 algorithm(TP0::kStep);
-    algorithm.Assign(records);
+void TPg::Take(uint32_t format, TPD table, TP0 algorithm, const std::string& name) {
     table.Changed = false;
-
     Format = format;
     FileName = name;
     Algorithm = std::move(algorithm);

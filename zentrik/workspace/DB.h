@@ -25,6 +25,9 @@ public:
     TPCustom(TPCustom&&) = default;
     TPCustom& operator=(TPCustom&&) = default;
 
+    // Bytes from First on become the used bytes, without a copy.
+    void Adopt(std::vector<uint8_t> bytes, std::size_t first);
+
     uint8_t* Data() { return data_.data(); }
     const uint8_t* Data() const { return data_.data(); }
     std::span<const uint8_t> Used() const { return {data_.data(), static_cast<size_t>(Size())}; }
@@ -207,6 +210,13 @@ public:
     std::vector<uint8_t> SaveToBytes(const std::string& versionText);
     // Rewrites format-1 records in the current layout and marks the page format 2.
     void ConvertFormat1();
+
+private:
+    // Checks a page file's bytes and reads its format and data table; where its records
+    // start. A damaged or newer file raises its message.
+    std::size_t ReadParts(std::span<const uint8_t> bytes, const std::string& name, uint32_t& format,
+                          TPD& table) const;
+    void Take(uint32_t format, TPD table, TP0 algorithm, const std::string& name);
 };
 
 // The file name with its extension replaced by ".al~".
