@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <random>
+#include <span>
 #include <stdexcept>
 
 namespace zk {
@@ -26,11 +27,18 @@ constexpr std::size_t kLongestReservedWord = 5;
 // The most words of one length (one letter: C Z N V S H T I W X Y).
 constexpr std::size_t kMostReservedWordsOfALength = 11;
 
-// The reserved words by their length; the rest of each row is empty.
+// The reserved words of one length.
+struct TReservedWordRow {
+    std::array<std::string_view, kMostReservedWordsOfALength> Words{};
+    std::size_t Count = 0;
+};
+
 constexpr auto kReservedWordsByLength = [] {
-    std::array<std::array<std::string_view, kMostReservedWordsOfALength>, kLongestReservedWord + 1> rows{};
-    std::array<std::size_t, kLongestReservedWord + 1> used{};
-    for (std::string_view word : kReservedWords) rows[word.size()][used[word.size()]++] = word;
+    std::array<TReservedWordRow, kLongestReservedWord + 1> rows{};
+    for (std::string_view word : kReservedWords) {
+        TReservedWordRow& row = rows[word.size()];
+        row.Words[row.Count++] = word;
+    }
     return rows;
 }();
 
@@ -437,9 +445,10 @@ bool TWComponents::IsReservedWord(TXStr& scanner) {
     if (name.empty() || name.size() > kLongestReservedWord)
         return false;
     const char first = UpCaseChar(name.front());
-    const auto& words = kReservedWordsByLength[name.size()];
+    const TReservedWordRow& row = kReservedWordsByLength[name.size()];
+    const auto words = std::span(row.Words).first(row.Count);
     if (std::none_of(words.begin(), words.end(), [&](std::string_view word) {
-            return !word.empty() && UpCaseChar(word.front()) == first && EqualNoCase(word, name);
+            return UpCaseChar(word.front()) == first && EqualNoCase(word, name);
         }))
         return false;
     scanner.Advance(static_cast<int>(name.size()));

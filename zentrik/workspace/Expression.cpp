@@ -35,7 +35,7 @@ bool TExpression::CanStart() const {
 bool TExpression::Evaluate() {
     isConstant_ = true;
     const int start = scanner_.Position();
-    if (!CanStart() || !Read()) {
+    if (!CanStart() || (IsNameStartChar(scanner_.Peek()) && !KnownNameAt()) || !Read()) {
         scanner_.SetPosition(start);
         return false;
     }
@@ -51,6 +51,17 @@ bool TExpression::Evaluate() {
         value_ = static_cast<std::int64_t>((static_cast<std::uint64_t>(value_) >> (8 * scanner_.Number())) & 0xFF);
     }
     return true;
+}
+
+// An expression that starts with a name starts with a name the callback knows. Most
+// names in statements are registers and ports: asking first spares reading an
+// expression for them; a known name is read again with the expression.
+bool TExpression::KnownNameAt() {
+    const int start = scanner_.Position();
+    TNameValue found;
+    const bool known = nameCallback_ && nameCallback_(found);
+    scanner_.SetPosition(start);
+    return known;
 }
 
 bool TExpression::Read() {

@@ -66,6 +66,7 @@ private:
         int Position;   // scanner position of the item, for errors found while calculating
     };
 
+    bool KnownNameAt();
     bool Read();
     void Reset();
     void Parse();

@@ -8,6 +8,7 @@
 #include "common/DataDir.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace zk {
@@ -25,10 +26,14 @@ constexpr TFormat kFormats[] = {
 
 // Digit value of C in Base, or -1.
 int DigitValue(char c, int base) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    static constexpr std::array<std::int8_t, 256> kDigits = [] {
+        std::array<std::int8_t, 256> digits{};
+        digits.fill(-1);
+        for (int c = '0'; c <= '9'; ++c) digits[c] = static_cast<std::int8_t>(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c) digits[c] = digits[c - 'A' + 'a'] = static_cast<std::int8_t>(c - 'A' + 10);
+        return digits;
+    }();
+    const int digit = kDigits[static_cast<unsigned char>(c)];
     return digit < base ? digit : -1;
 }
 
@@ -181,10 +186,11 @@ bool TXStr::GetNumber() {
         return false;
     }
     // The digit limits keep every value far below 2^63.
+    const int limit = DigitLimit(base);
     int count = 0;
     std::int64_t value = 0;
     for (int digit; (digit = DigitValue(Peek(prefix + count), base)) >= 0; ++count) {
-        if (count == DigitLimit(base)) {
+        if (count == limit) {
             position_ += prefix + count;
             RaiseLineMessage(AlgMsg::kConstantTooLarge);
         }

@@ -140,7 +140,8 @@ TEST_F(ExpressionTest, LiteralsOnlyWhenAllowed) {
 }
 
 TEST_F(ExpressionTest, NothingToReadRestoresThePosition) {
-    for (const char* line : {"", "x", "-", "+x", "-x", ")", "*2", "// 5", "  -", "--", "---5", "--(5)", "-+x"}) {
+    for (const char* line :
+         {"", "x", "-", "+x", "-x", ")", "*2", "// 5", "  -", "--", "---5", "--(5)", "-+x", "->", "-)", "+.5", "++(5)"}) {
         scanner_.SetLine(line);
         const int start = scanner_.Position();
         EXPECT_FALSE(expression_.Evaluate()) << line;
@@ -248,6 +249,8 @@ TEST_F(ExpressionTest, NamesThroughTheCallback) {
         EXPECT_TRUE(expression_.IsConstant()) << c.Line;
     }
     EXPECT_FALSE(Evaluate("B"));
+    EXPECT_FALSE(Evaluate("B+1"));
+    EXPECT_EQ(scanner_.Position(), 0);
 
     ASSERT_TRUE(Evaluate("L+1"));
     EXPECT_EQ(expression_.Value(), 101);
