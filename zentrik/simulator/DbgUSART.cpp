@@ -384,15 +384,16 @@ uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     return now + 2 + static_cast<uint64_t>(BaudCount) + (k - 1) * static_cast<uint64_t>(ReadUBRR() + 1);
 }
 
-// Idle: no frame going out or coming in, and none can start before RXD or a register
-// changes.
-bool TDbgUSART::Idle() const {
-    return !Transmitting && !Receiving && !(Bit(Descriptor().RXEN) && PreviousRXD && !RXDLevel);
+// No frame coming in, and none can start before RXD or a register changes: quiet
+// cycles only count baud ticks, and the transmitter's samples.
+bool TDbgUSART::ReceiverIdle() const {
+    return !Receiving && !(Bit(Descriptor().RXEN) && PreviousRXD && !RXDLevel);
 }
 
-// Idle cycles at once: the baud ticks counted, each tick's step done once, as its
-// repetitions leave the same state.
-void TDbgUSART::SkipIdle(uint64_t cycles) {
+// Cycles with an idle receiver at once: the baud ticks counted, each tick's receiver step
+// done once, as its repetitions leave the same state; a frame going out takes a sample a
+// tick, and no bit ends in quiet cycles.
+void TDbgUSART::SkipBaudTicks(uint64_t cycles) {
     const uint64_t period = static_cast<uint64_t>(UBRR) + 1;
     const auto count = static_cast<uint64_t>(BaudCount);
     const uint64_t ticks = cycles > count ? 1 + (cycles - count - 1) / period : 0;
@@ -406,6 +407,7 @@ void TDbgUSART::SkipIdle(uint64_t cycles) {
         XCKLevel = PreviousXCK = pins_.PinLevel(xck);
         SampleEdge = ShiftEdge = false;
     }
+    if (Transmitting) TxSampleCount += static_cast<int32_t>(steps);
     if (steps > 0) {
         DetectStart(RXDLevel);
         PreviousRXD = RXDLevel;
@@ -418,8 +420,8 @@ void TDbgUSART::SkipIdle(uint64_t cycles) {
 void TDbgUSART::Skip(uint64_t cycles) {
     if (!Present()) return;
     ReadState();
-    if (cycles > 2 && !Synchronous && Idle()) {
-        SkipIdle(cycles - 2);
+    if (cycles > 2 && !Synchronous && ReceiverIdle()) {
+        SkipBaudTicks(cycles - 2);
         cycles = 2;
     }
     while (cycles > 0) {

@@ -80,8 +80,8 @@ private:
     void Receive();
     void CountBaud();
     void EndReadCycle();
-    bool Idle() const;
-    void SkipIdle(uint64_t cycles);
+    bool ReceiverIdle() const;
+    void SkipBaudTicks(uint64_t cycles);
     void StartFrame(bool waitForClock);
     void NextBit();
     // Start detection on the line's level now against PreviousRXD.
