@@ -190,15 +190,30 @@ void TDebug::BeforeIO(void* debug, bool write) {
 
 // The models pass each event cycle together, in the tick order, as on the reference path:
 // an event's effect on a model later in the order shows in the same cycle, on one earlier
-// in the next.
+// in the next. A model whose event lies beyond the cycle passes it quietly; once one has
+// ticked, the later ones are asked again, as that tick may have brought their events in.
 void TDebug::CatchUp() {
     const uint64_t target = cpu_.Cycles;
     for (;;) {
-        FindEvents();
+        FindNextEvent();
         if (nextEvent_ > target) break;
-        for (TDbgModel* m : tickers_) m->PassQuiet(nextEvent_ - 1);
-        for (TDbgModel* m : tickers_)
-            if (m->AdvanceTo(nextEvent_)) return;   // the watchdog reset the simulation
+        const uint64_t cycle = nextEvent_;
+        for (TDbgModel* m : tickers_) m->PassQuiet(cycle - 1);
+        bool ticked = false;
+        for (size_t i = 0; i < tickers_.size(); ++i) {
+            TDbgModel* m = tickers_[i];
+            if (ticked) events_[i] = m->NextEvent();
+            if (events_[i] > cycle) {
+                m->PassQuiet(cycle);
+                continue;
+            }
+            if (m->AdvanceTo(cycle)) {   // the watchdog reset the simulation
+                schedule_.Changed = true;
+                return;
+            }
+            ticked = true;
+        }
+        schedule_.Changed = true;
     }
     for (TDbgModel* m : tickers_) m->PassQuiet(target);
 }
@@ -226,7 +241,6 @@ void TDebug::CatchUpAcrossEvents() {
         SyncModels();
     }
     CatchUp();
-    schedule_.Changed = true;
     cpu_.IOTouched = true;
 }
 
@@ -300,8 +314,9 @@ void TDebug::FindNextEvent() {
 void TDebug::FindEvents() {
     schedule_.Changed = false;
     nextEvent_ = cycleEvent_ = kNoEvent;
+    events_.resize(tickers_.size());
     for (size_t i = 0; i < tickers_.size(); ++i) {
-        const uint64_t event = tickers_[i]->NextEvent();
+        const uint64_t event = events_[i] = tickers_[i]->NextEvent();
         nextEvent_ = std::min(nextEvent_, event);
         if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, event);
     }

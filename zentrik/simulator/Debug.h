@@ -169,6 +169,7 @@ private:
     std::array<std::vector<TDbgView*>, static_cast<size_t>(TDbgSlot::Count)> views_;
     std::vector<TDbgModel*> tickers_;            // in tick order
     std::vector<uint8_t> catchesUp_;             // per ticker: CatchesUpAfterInstruction
+    std::vector<uint64_t> events_;               // per ticker: its next event, as last asked
     std::vector<TDbgModel*> afterStep_;          // in after-instruction order
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
