@@ -143,6 +143,13 @@ void TDbgTimer::ResetState() {
     TEMP = 0;
     skipCount_ = false;
     for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer = 0;
+    Sync();
+}
+
+void TDbgTimer::Sync() {
+    if (!Active) return;
+    ReadRegisters();
+    resting_ = Resting();
 }
 
 const TClockSelectEntry* TDbgTimer::ClockSource() const {
@@ -237,9 +244,9 @@ void TDbgTimer::CountStep() {
     TCNT += CountingDown ? -1 : 1;
 }
 
-void TDbgTimer::InputCapture() {
+bool TDbgTimer::InputCapture() {
     const TCustomTimer& d = Descriptor();
-    if (d.ICPin < 0) return;
+    if (d.ICPin < 0) return false;
     TWComponents& model = chip_.Model;
     if (pins_.PinLevel(d.ICPin)) ICPSamples |= 1;
     const bool rising = model.GetIOBit(d.ICES);
@@ -248,9 +255,10 @@ void TDbgTimer::InputCapture() {
         capture = (ICPSamples & 0x1F) == (rising ? 0x0F : 0x10);
     else
         capture = (ICPSamples & 0x03) == (rising ? 0x01 : 0x02);
-    if (!capture) return;
+    if (!capture) return false;
     model.SetIOBit(d.ICF, true);
     WritePair(d.ICRL, d.ICRH, TCNT);
+    return true;
 }
 
 // A stopped timer without a forced compare only follows its T pin.
@@ -294,6 +302,7 @@ void TDbgTimer::Tick() {
         }
     }
     const int32_t captured = TCNT;
+    bool changed = false;   // a capture wrote ICR, a cleared strobe may let the timer rest
     if (running) {
         if (!skipCount_) {
             switch (source->Source) {
@@ -311,17 +320,20 @@ void TDbgTimer::Tick() {
         }
         const int32_t counted = TCNT;
         TCNT = captured;
-        InputCapture();
+        changed = InputCapture();
         TCNT = counted;
     }
     const TWaveformMode* mode = Mode();
-    if (mode && (mode->Kind == 0 || mode->Kind == 4))
-        for (int32_t c = 0; c < 3; ++c)
-            if (model.GetIOBit(d.FOC[c])) CompareAction(c);
+    for (int32_t c = 0; c < 3; ++c) {
+        if (!model.GetIOBit(d.FOC[c])) continue;
+        changed = true;
+        if (mode && (mode->Kind == 0 || mode->Kind == 4)) CompareAction(c);
+    }
     for (int32_t bit : d.FOC) model.SetIOBit(bit, false);
     WritePair(d.TCNTL, d.TCNTH, TCNT);
     TPrevious = TLevel;
     ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
+    if (changed) Sync();
 }
 
 // The count steps ahead until one sees a value where something happens: BOTTOM where the
@@ -352,14 +364,12 @@ uint64_t TDbgTimer::StepsToEvent() const {
     return steps == kNoEvent ? 1 : steps;
 }
 
-uint64_t TDbgTimer::NextEvent(uint64_t now) {
-    if (!Active) return kNoEvent;
-    if (Resting()) return kNoEvent;
+uint64_t TDbgTimer::NextEvent(uint64_t now) const {
+    if (!Active || resting_) return kNoEvent;
     const TCustomTimer& d = Descriptor();
     const TWComponents& model = chip_.Model;
     for (int32_t bit : d.FOC)
         if (model.GetIOBit(bit)) return now + 1;
-    ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     if (Counted && chip_.Components.Timers.CTCProcess == 0)
         for (const TCompareChannel& channel : Channels)
@@ -392,14 +402,13 @@ void TDbgTimer::Sample(uint64_t cycles, bool running) {
 void TDbgTimer::Skip(uint64_t now, uint64_t cycles) {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
-    if (Resting()) {   // each cycle as Tick leaves a resting timer
+    if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+    if (resting_) {   // each cycle as Tick leaves a resting timer
         if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
-        if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
         TPrevious = TLevel;
         ICPSamples = cycles >= 8 ? 0 : static_cast<uint8_t>(ICPSamples << cycles);
         return;
     }
-    ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
     if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
@@ -490,6 +499,10 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
     for (auto& timer : Timers) timer->Bind(messages);
+}
+
+void TDbgTimers::Sync() {
+    for (auto& timer : Timers) timer->Sync();
 }
 
 void TDbgTimers::Skip(uint64_t cycles) {

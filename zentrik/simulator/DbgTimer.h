@@ -93,8 +93,11 @@ public:
     void Bind(std::vector<std::string>& messages);
     void ResetState();
     void Tick();
+    // Decodes the registers again after the program or the user wrote them; the fast
+    // path works from the decoded values in between.
+    void Sync();
     // The first cycle after now whose tick changes anything observable.
-    uint64_t NextEvent(uint64_t now);
+    uint64_t NextEvent(uint64_t now) const;
     void Skip(uint64_t now, uint64_t cycles);
 
     TPinDrive Drive(int32_t pin) const override;
@@ -108,7 +111,8 @@ private:
     void CountStep();
     void CompareMatch();
     void CompareAction(int32_t channel);
-    void InputCapture();
+    // True when it captured.
+    bool InputCapture();
     uint64_t StepsToEvent() const;
     void MoveCount(uint64_t steps);
     void Sample(uint64_t cycles, bool running);
@@ -133,6 +137,7 @@ private:
     TDbgTCPrescaler* prescaler_ = nullptr;
     TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
+    bool resting_ = true;               // as Resting found at the last Sync
     std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests
     TIOBitRef cs_;
 };
@@ -145,6 +150,7 @@ public:
     std::vector<std::unique_ptr<TDbgTimer>> Timers;
 
     void Bind(std::vector<std::string>& messages) override;
+    void Sync() override;
 
 protected:
     void Skip(uint64_t cycles) override;
