@@ -100,6 +100,7 @@ void TDbgUSART::ResetState() {
     SampleEdge = ShiftEdge = false;
     ReadInCycle = ReadPending = false;
     UBRR = 0;
+    Sync();
 }
 
 // ---- registers -------------------------------------------------------------------------
@@ -176,9 +177,9 @@ void TDbgUSART::WriteUBRRH(uint8_t value) {
 
 // ---- one cycle -----------------------------------------------------------------------
 
-void TDbgUSART::ReadState() {
+void TDbgUSART::Sync() {
+    if (!Present()) return;
     const TCustomUSART& d = Descriptor();
-    UBRR = ReadUBRR();
     DoubleSpeed = Bit(d.U2X);
     SamplesPerBit = DoubleSpeed ? 8 : 16;
     HalfBit = SamplesPerBit / 2;
@@ -186,8 +187,12 @@ void TDbgUSART::ReadState() {
     TwoStopBits = Bit(d.USBS);
     ClockPolarity = Bit(d.UCPOL);
     XCKMaster = Synchronous && d.XCKPin >= 0 && (d.XCKDDR < 0 || Bit(d.XCKDDR));
-    RXDLevel = pins_.PinLevel(d.RXDPin);
     ParityKind = Parity();
+}
+
+void TDbgUSART::TakeLine() {
+    UBRR = ReadUBRR();
+    RXDLevel = pins_.PinLevel(Descriptor().RXDPin);
 }
 
 void TDbgUSART::ClockXCK() {
@@ -228,7 +233,8 @@ void TDbgUSART::EndReadCycle() {
 
 void TDbgUSART::Tick() {
     if (!Present()) return;
-    ReadState();
+    Sync();
+    TakeLine();
     ClockXCK();
     Transmit();
     Receive();
@@ -367,8 +373,8 @@ void TDbgUSART::FrameReceived() {
 uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     if (!Present()) return kNoEvent;
     const TCustomUSART& d = Descriptor();
-    if (Bit(d.UMSEL)) return now + 1;   // the synchronous clock
-    const int64_t samples = Bit(d.U2X) ? 8 : 16;
+    if (Synchronous) return now + 1;   // the synchronous clock
+    const int64_t samples = SamplesPerBit;
     int64_t steps = INT64_MAX;
     if (Transmitting) steps = samples - TxSampleCount;
     if (Receiving)
@@ -419,7 +425,7 @@ void TDbgUSART::SkipBaudTicks(uint64_t cycles) {
 // The last two cycles always do, for the XCK edges.
 void TDbgUSART::Skip(uint64_t cycles) {
     if (!Present()) return;
-    ReadState();
+    TakeLine();
     if (cycles > 2 && !Synchronous && ReceiverIdle()) {
         SkipBaudTicks(cycles - 2);
         cycles = 2;
@@ -468,6 +474,10 @@ TDbgUSARTs::TDbgUSARTs(TChip& chip, TDbgPins& pins) : TDbgUnits(USARTs) {
 
 void TDbgUSARTs::Bind(std::vector<std::string>&) {
     for (auto& usart : USARTs) usart->Bind();
+}
+
+void TDbgUSARTs::Sync() {
+    for (auto& usart : USARTs) usart->Sync();
 }
 
 void TDbgUSARTs::Skip(uint64_t cycles) {
