@@ -190,32 +190,34 @@ void TDebug::BeforeIO(void* debug, bool write) {
 
 // The models pass each event cycle together, in the tick order, as on the reference path:
 // an event's effect on a model later in the order shows in the same cycle, on one earlier
-// in the next. A model whose event lies beyond the cycle passes it quietly; once one has
-// ticked, the later ones are asked again, as that tick may have brought their events in.
+// in the next.
 void TDebug::CatchUp() {
     const uint64_t target = cpu_.Cycles;
     for (;;) {
         FindNextEvent();
         if (nextEvent_ > target) break;
-        const uint64_t cycle = nextEvent_;
-        for (TDbgModel* m : tickers_) m->PassQuiet(cycle - 1);
-        bool ticked = false;
-        for (size_t i = 0; i < tickers_.size(); ++i) {
-            TDbgModel* m = tickers_[i];
-            if (ticked) events_[i] = m->NextEvent();
-            if (events_[i] > cycle) {
-                m->PassQuiet(cycle);
-                continue;
-            }
-            if (m->AdvanceTo(cycle)) {   // the watchdog reset the simulation
-                schedule_.Changed = true;
-                return;
-            }
-            ticked = true;
-        }
+        const bool reset = PassEventCycle(nextEvent_);
         schedule_.Changed = true;
+        if (reset) return;
     }
     for (TDbgModel* m : tickers_) m->PassQuiet(target);
+}
+
+// The models before the first whose event falls in the cycle pass it quietly; the others
+// reach the cycle before, so that its ticks change nothing they have passed. Each after a
+// model that ticked is asked again, as that tick may have brought its event in; one that
+// stays quiet waits at the cycle before until a later one ticks.
+bool TDebug::PassEventCycle(uint64_t cycle) {
+    size_t first = 0;
+    while (events_[first] > cycle) ++first;
+    for (size_t i = 0; i < tickers_.size(); ++i) tickers_[i]->PassQuiet(i < first ? cycle : cycle - 1);
+    for (size_t i = first; i < tickers_.size(); ++i) {
+        if (i > first) events_[i] = tickers_[i]->NextEvent();
+        if (events_[i] > cycle) continue;
+        for (size_t j = first; j < i; ++j) tickers_[j]->PassQuiet(cycle);
+        if (tickers_[i]->AdvanceTo(cycle)) return true;   // the watchdog reset the simulation
+    }
+    return false;
 }
 
 void TDebug::SyncModels() {

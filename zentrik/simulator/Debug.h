@@ -137,6 +137,9 @@ private:
     static void BeforeIO(void* debug, bool write);
     // Every model catches up to the CPU's cycle count.
     void CatchUp();
+    // The models' event cycle, the earliest of their next events; true when a tick reset
+    // the simulation.
+    bool PassEventCycle(uint64_t cycle);
     void SyncModels();
     void AfterStep();
     void FindNextEvent();
