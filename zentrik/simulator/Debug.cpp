@@ -196,9 +196,13 @@ void TDebug::CatchUp() {
     for (;;) {
         FindNextEvent();
         if (nextEvent_ > target) break;
-        const bool reset = PassEventCycle(nextEvent_);
-        schedule_.Changed = true;
-        if (reset) return;
+        const size_t ticked = PassEventCycle(nextEvent_);
+        if (ticked == tickers_.size()) {   // the watchdog reset the simulation
+            schedule_.Changed = true;
+            return;
+        }
+        // The models after the last that ticked were asked after it.
+        AskModels(ticked + 1);
     }
     for (TDbgModel* m : tickers_) m->PassQuiet(target);
 }
@@ -207,17 +211,19 @@ void TDebug::CatchUp() {
 // reach the cycle before, so that its ticks change nothing they have passed. Each after a
 // model that ticked is asked again, as that tick may have brought its event in; one that
 // stays quiet waits at the cycle before until a later one ticks.
-bool TDebug::PassEventCycle(uint64_t cycle) {
+size_t TDebug::PassEventCycle(uint64_t cycle) {
     size_t first = 0;
     while (events_[first] > cycle) ++first;
     for (size_t i = 0; i < tickers_.size(); ++i) tickers_[i]->PassQuiet(i < first ? cycle : cycle - 1);
+    size_t last = first;
     for (size_t i = first; i < tickers_.size(); ++i) {
         if (i > first) events_[i] = tickers_[i]->NextEvent();
         if (events_[i] > cycle) continue;
         for (size_t j = first; j < i; ++j) tickers_[j]->PassQuiet(cycle);
-        if (tickers_[i]->AdvanceTo(cycle)) return true;   // the watchdog reset the simulation
+        if (tickers_[i]->AdvanceTo(cycle)) return tickers_.size();
+        last = i;
     }
-    return false;
+    return last;
 }
 
 void TDebug::SyncModels() {
@@ -314,13 +320,17 @@ void TDebug::FindNextEvent() {
 }
 
 void TDebug::FindEvents() {
+    events_.resize(tickers_.size());
+    AskModels(tickers_.size());
+}
+
+void TDebug::AskModels(size_t count) {
     schedule_.Changed = false;
     nextEvent_ = cycleEvent_ = kNoEvent;
-    events_.resize(tickers_.size());
     for (size_t i = 0; i < tickers_.size(); ++i) {
-        const uint64_t event = events_[i] = tickers_[i]->NextEvent();
-        nextEvent_ = std::min(nextEvent_, event);
-        if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, event);
+        if (i < count) events_[i] = tickers_[i]->NextEvent();
+        nextEvent_ = std::min(nextEvent_, events_[i]);
+        if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, events_[i]);
     }
 }
 

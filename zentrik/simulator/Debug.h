@@ -137,14 +137,16 @@ private:
     static void BeforeIO(void* debug, bool write);
     // Every model catches up to the CPU's cycle count.
     void CatchUp();
-    // The models' event cycle, the earliest of their next events; true when a tick reset
-    // the simulation.
-    bool PassEventCycle(uint64_t cycle);
+    // The models' event cycle, the earliest of their next events. Gives the last model
+    // that ticked in it, or the count of models when a tick reset the simulation.
+    size_t PassEventCycle(uint64_t cycle);
     void SyncModels();
     void AfterStep();
     void FindNextEvent();
     // Asks every model for its next event.
     void FindEvents();
+    // Asks the first count models again and finds the earliest event of all.
+    void AskModels(size_t count);
     // The instruction just run whole may have passed events of models that catch up after
     // it: they do, before anything looks at their flags.
     void CatchUpAcrossEvents();
