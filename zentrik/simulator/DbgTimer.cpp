@@ -171,6 +171,7 @@ void TDbgTimer::ReadRegisters() {
     for (size_t c = 0; c < Channels.size(); ++c) {
         TCompareChannel& channel = Channels[c];
         channel.COM = static_cast<int32_t>(model.ReadBitGroup(d.COM[c]));
+        comCodes_[c] = d.COMBehaviour(WGM, channel.COM, static_cast<int32_t>(c)) & 0x7F;
         const int32_t ocr = Pair(d.OCRL[c], d.OCRH[c]);
         (mode && mode->Update == 1 ? channel.Compare : channel.Buffer) = ocr;
     }
@@ -180,9 +181,7 @@ void TDbgTimer::ReadRegisters() {
     TOP = TopValue(mode ? mode->Top : 0, Channels[0].Compare, ICR);
 }
 
-uint8_t TDbgTimer::COMCode(int32_t channel) const {
-    return Descriptor().COMBehaviour(WGM, Channels[channel].COM, channel) & 0x7F;
-}
+uint8_t TDbgTimer::COMCode(int32_t channel) const { return comCodes_[channel]; }
 
 void TDbgTimer::CompareAction(int32_t c) {
     TCompareChannel& channel = Channels[c];
@@ -274,11 +273,15 @@ bool TDbgTimer::Resting() {
 // Under CTC process 0 a compare match is looked for in the cycle after each count step.
 // A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
 // overflow.
-void TDbgTimer::Tick() {
+void TDbgTimer::Tick() { Step(false); }
+
+void TDbgTimer::EventTick() { Step(true); }
+
+void TDbgTimer::Step(bool decoded) {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
     TWComponents& model = chip_.Model;
-    if (Resting()) {
+    if (decoded ? resting_ : Resting()) {
         if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
         skipCount_ = false;
         if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
@@ -286,7 +289,8 @@ void TDbgTimer::Tick() {
         ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
         return;
     }
-    ReadRegisters();
+    if (!decoded) ReadRegisters();
+    else if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
     skipCount_ = false;
@@ -368,8 +372,8 @@ uint64_t TDbgTimer::NextEvent(uint64_t now) const {
     if (!Active || resting_) return kNoEvent;
     const TCustomTimer& d = Descriptor();
     const TWComponents& model = chip_.Model;
-    for (int32_t bit : d.FOC)
-        if (model.GetIOBit(bit)) return now + 1;
+    for (const TIOBitRef& foc : foc_)
+        if (foc.Get(model.SRAM.Values.data())) return now + 1;
     const TClockSelectEntry* source = ClockSource();
     if (Counted && chip_.Components.Timers.CTCProcess == 0)
         for (const TCompareChannel& channel : Channels)
@@ -499,6 +503,11 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
     for (auto& timer : Timers) timer->Bind(messages);
+}
+
+bool TDbgTimers::EventTick() {
+    for (auto& timer : Timers) timer->EventTick();
+    return false;
 }
 
 void TDbgTimers::Sync() {

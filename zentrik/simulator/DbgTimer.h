@@ -93,6 +93,9 @@ public:
     void Bind(std::vector<std::string>& messages);
     void ResetState();
     void Tick();
+    // The tick of an event cycle on the fast path, from the values decoded at the last
+    // Sync.
+    void EventTick();
     // Decodes the registers again after the program or the user wrote them; the fast
     // path works from the decoded values in between.
     void Sync();
@@ -105,6 +108,8 @@ public:
 
 private:
     void ReadRegisters();
+    // A cycle: decoded, from the values of the last Sync, else from the registers.
+    void Step(bool decoded);
     bool Resting();
     const TClockSelectEntry* ClockSource() const;
     const TWaveformMode* Mode() const;
@@ -138,6 +143,7 @@ private:
     TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
     bool resting_ = true;               // as Resting found at the last Sync
+    std::array<uint8_t, 3> comCodes_{}; // each channel's COMBehaviour code, as decoded
     std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests
     TIOBitRef cs_;
 };
@@ -150,6 +156,7 @@ public:
     std::vector<std::unique_ptr<TDbgTimer>> Timers;
 
     void Bind(std::vector<std::string>& messages) override;
+    bool EventTick() override;
     void Sync() override;
 
 protected:
