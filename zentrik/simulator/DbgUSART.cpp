@@ -421,14 +421,15 @@ void TDbgUSART::SkipBaudTicks(uint64_t cycles) {
     for (uint64_t i = 0; i < std::min<uint64_t>(cycles, 2); ++i) EndReadCycle();
 }
 
-// Cycles between baud ticks only count down; the ones after a tick run as Tick runs them.
-// The last two cycles always do, for the XCK edges.
+// Asynchronous with an idle receiver, the cycles pass at once. Else cycles between baud
+// ticks only count down, the last two for the XCK edges; the ones after a tick run as
+// Tick runs them.
 void TDbgUSART::Skip(uint64_t cycles) {
     if (!Present()) return;
     TakeLine();
-    if (cycles > 2 && !Synchronous && ReceiverIdle()) {
-        SkipBaudTicks(cycles - 2);
-        cycles = 2;
+    if (!Synchronous && ReceiverIdle()) {
+        SkipBaudTicks(cycles);
+        return;
     }
     while (cycles > 0) {
         if (!BaudTick && BaudCount > 0) {
