@@ -92,7 +92,8 @@ void TDbgTCPrescalers::Skip(uint64_t cycles) {
         const auto before = static_cast<uint16_t>(p.Counter - 1);
         p.TickMask = static_cast<uint16_t>(((before & ~p.Counter) << 1) | 1);
         p.Previous = p.Counter;
-        p.LastClockPin = ClockPinLevel(p);
+        // The hub's level stands while no driver has said it changed.
+        p.LastClockPin = pins_.Settled() ? pins_.PinLevel(p.Descriptor->Pin) : ClockPinLevel(p);
     }
 }
 
