@@ -11,10 +11,14 @@ const TCustomPort::TBit* TDbgPort::BitOf(int32_t pin) const {
 void TDbgPort::Bind() {
     pullUp_.Port = this;
     drivesPin_.fill(nullptr);
+    inputs_.clear();
     const TCustomPort& port = Port();
     if (!port.Present) return;
-    for (const TCustomPort::TBit& bit : port.Bits)
-        if (bit.HasBit && bit.Pin >= 0) pins_.SetPortDriver(bit.Pin, this, &pullUp_);
+    for (const TCustomPort::TBit& bit : port.Bits) {
+        if (!bit.HasBit || bit.Pin < 0) continue;
+        pins_.SetPortDriver(bit.Pin, this, &pullUp_);
+        if (const TIOBitRef pin = chip_.Model.IOBitRef(bit.PIN); pin.Address >= 0) inputs_.push_back({bit.Pin, pin});
+    }
 }
 
 void TDbgPort::SetPinOverride(int32_t bit, std::function<bool()> drives) {
@@ -48,10 +52,12 @@ TPinDrive TDbgPort::PullUp(int32_t pin) const {
 }
 
 void TDbgPort::CopyPinsToPIN() const {
-    const TCustomPort& port = Port();
-    if (!port.Present) return;
-    for (const TCustomPort::TBit& bit : port.Bits)
-        if (bit.HasBit && bit.Pin >= 0) chip_.Model.SetIOBit(bit.PIN, pins_.PinLevel(bit.Pin));
+    uint8_t* data = chip_.Model.SRAM.Values.data();
+    for (const TInput& input : inputs_) {
+        const auto mask = static_cast<uint8_t>(1 << input.PIN.Bit);
+        uint8_t& byte = data[input.PIN.Address];
+        byte = pins_.PinLevel(input.Pin) ? byte | mask : byte & ~mask;
+    }
 }
 
 TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : pins_(pins) {

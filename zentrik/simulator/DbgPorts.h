@@ -32,11 +32,18 @@ private:
     const TCustomPort& Port() const { return chip_.Components.Ports.Ports[index_]; }
     const TCustomPort::TBit* BitOf(int32_t pin) const;
 
+    // A pin of the port and its PINx bit, found at Bind.
+    struct TInput {
+        int32_t Pin = -1;
+        TIOBitRef PIN;
+    };
+
     TChip& chip_;
     TDbgPins& pins_;
     int32_t index_;
     TPullUp pullUp_;
     std::array<std::function<bool()>, 8> drivesPin_;
+    std::vector<TInput> inputs_;
 };
 
 // The seven ports as one model: it copies the pin levels into PINx after every instruction
