@@ -14,6 +14,7 @@ void TDbgEI::Bind(std::vector<std::string>&) {
         if (i.ISCCount == 0 || i.INTF < 0 || i.Pin < 0) continue;
         sensed_.push_back({n, i.Pin, model.IOBitRef(i.INTF), model.IOBitRef(i.ISC0), model.IOBitRef(i.ISC1),
                            i.ISCCount == 1, i.AnyChange != 0});
+        WatchFlag(i.INTF);
     }
     pins_.AddListener(this);
 }

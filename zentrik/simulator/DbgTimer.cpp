@@ -503,7 +503,11 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 }
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
-    for (auto& timer : Timers) timer->Bind(messages);
+    for (auto& timer : Timers) {
+        timer->Bind(messages);
+        if (timer->Active)
+            for (int32_t flag : timer->Descriptor().OCF) WatchFlag(flag);
+    }
 }
 
 bool TDbgTimers::EventTick() {

@@ -106,6 +106,7 @@ void TDebug::Finish() {
 void TDebug::Bind() {
     cpu_.Bind(TCPUBinding::Of(chip_.Components));
     BindMessages.clear();
+    schedule_.Watched.clear();
     for (TDbgSlot slot : bindOrder) {
         if (slot == S::AllInterrupts) {
             std::vector<std::string> messages = interrupts_.Bind();
@@ -178,6 +179,13 @@ bool TDebug::DispatchInterrupt() {
     if (pendingVector_ < 0) return false;
     interrupts_.Take(cpu_, pendingVector_);
     return true;
+}
+
+// The flag the entry cleared may bring an event closer, if a model's next event reads it.
+bool TDebug::EntryMovesEvents() const {
+    if (!FastPath || pendingVector_ < 0) return true;
+    const TInterruptRecord& v = model_.Interrupts[pendingVector_];
+    return v.ClearOnEntry && v.ActiveLevel != 0 && schedule_.Watches(v.FlagBit);
 }
 
 // The CPU is about to reach the I/O space: the models catch up to the cycle in progress,
@@ -266,8 +274,8 @@ inline void TDebug::StepUnguarded() {
     }
     interruptTaken_ = false;
     if (cpu_.DelayInterrupt || !FastPath || (cpu_.GetSREG() & sreg::I)) interruptTaken_ = DispatchInterrupt();
-    if (!Plain && interruptTaken_) {
-        schedule_.Changed = true;   // the flag cleared on entry may bring an event closer
+    if (!Plain && interruptTaken_ && EntryMovesEvents()) {
+        schedule_.Changed = true;
         FindNextEvent();
     }
     if (Plain || (FastPath && (tickers_.empty() || CanRunWhole()))) {
