@@ -76,7 +76,11 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
         catchesUp_.push_back(m.CatchesUpAfterInstruction());
     });
     afterStep_.clear();
-    ForEachModel(afterInstructionOrder, [this](TDbgModel& m) { afterStep_.push_back(&m); });
+    eagerAfterStep_ = false;
+    ForEachModel(afterInstructionOrder, [this](TDbgModel& m) {
+        afterStep_.push_back(&m);
+        eagerAfterStep_ = eagerAfterStep_ || !m.Lazy();
+    });
     eagerModels_ = eagerModels_ || !model.Lazy();
     cpu_.OnIOAccess = &TDebug::BeforeIO;
     cpu_.IOAccessObject = this;
@@ -310,6 +314,10 @@ void TDebug::AfterStep() {
     }
     const bool asked = schedule_.AfterInstruction;
     schedule_.AfterInstruction = false;
+    if (!asked && !eagerAfterStep_) {
+        FindNextEvent();
+        return;
+    }
     bool called = false;
     for (TDbgModel* m : afterStep_) {
         if (m->Lazy() && !asked) continue;

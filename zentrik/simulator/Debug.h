@@ -177,6 +177,7 @@ private:
     std::vector<uint8_t> catchesUp_;             // per ticker: CatchesUpAfterInstruction
     std::vector<uint64_t> events_;               // per ticker: its next event, as last asked
     std::vector<TDbgModel*> afterStep_;          // in after-instruction order
+    bool eagerAfterStep_ = false;                // one of them without the lazy contract
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
     uint64_t cycleEvent_ = 0;                    // ... of those that cannot catch up after an instruction
