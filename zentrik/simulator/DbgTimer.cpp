@@ -40,7 +40,7 @@ void TDbgTCPrescaler::Reset() {
 void TDbgTCPrescalers::Bind(std::vector<std::string>&) {
     Prescalers.clear();
     for (const TCustomTCPrescaler& descriptor : chip_.Components.Timers.Prescalers)
-        Prescalers.push_back({&descriptor});
+        Prescalers.push_back({&descriptor, chip_.Model.IOBitRef(descriptor.AS), chip_.Model.IOBitRef(descriptor.PSR)});
 }
 
 void TDbgTCPrescalers::ResetState() {
@@ -77,7 +77,8 @@ bool TDbgTCPrescalers::Tick() {
 }
 
 bool TDbgTCPrescalers::Steady(const TDbgTCPrescaler& p) const {
-    return !chip_.Model.GetIOBit(p.Descriptor->AS) && !chip_.Model.GetIOBit(p.Descriptor->PSR);
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    return !p.AS.Get(data) && !p.PSR.Get(data);
 }
 
 uint64_t TDbgTCPrescalers::NextEvent() const {
@@ -121,7 +122,12 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
     const TCustomTimer& d = Descriptor();
     Active = index_ < chip_.Components.Timers.Count && d.TCNTL.Present();
     prescaler_ = nullptr;
-    for (size_t c = 0; c < foc_.size(); ++c) foc_[c] = chip_.Model.IOBitRef(d.FOC[c]);
+    for (size_t c = 0; c < foc_.size(); ++c) {
+        foc_[c] = chip_.Model.IOBitRef(d.FOC[c]);
+        ocf_[c] = chip_.Model.IOBitRef(d.OCF[c]);
+        ocie_[c] = chip_.Model.IOBitRef(d.OCIE[c]);
+    }
+    ctc_ = chip_.Model.IOBitRef(d.CTC);
     cs_ = chip_.Model.IOBitRef(d.CS[0]);
     if (index_ >= chip_.Components.Timers.Count) return;
     prescaler_ = prescalers_.FindByName(d.NumberText[0], messages);
@@ -350,13 +356,13 @@ uint64_t TDbgTimer::StepsToEvent() const {
     const int32_t mask = TopMask(mode->Top);
     if ((mask >= 0 && (TCNT & mask) != TCNT) || TCNT > TOP || TOP < 0) return 1;
     const TCustomTimer& d = Descriptor();
-    const TWComponents& model = chip_.Model;
-    std::array<int32_t, 12> marks{Descriptor().Max, TOP};
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    std::array<int32_t, 12> marks{d.Max, TOP};
     size_t count = 2;
     if (!SingleSlope(mode->Kind) || mode->Overflow == 2 || mode->Update == 3) marks[count++] = 0;
     for (int32_t c = 0; c < 3; ++c) {
-        const bool acts = d.OCRL[c].Present() && (!model.GetIOBit(d.OCF[c]) || model.GetIOBit(d.OCIE[c]) ||
-                                                   COMCode(c) != 0 || (c == 0 && model.GetIOBit(d.CTC)));
+        const bool acts = d.OCRL[c].Present() && (!ocf_[c].Get(data) || ocie_[c].Get(data) || COMCode(c) != 0 ||
+                                                   (c == 0 && ctc_.Get(data)));
         if (!acts) continue;
         for (int32_t delta = -1; delta <= 1; ++delta) marks[count++] = Channels[c].Compare + delta;
     }

@@ -14,6 +14,7 @@ namespace zk {
 // The run-time state of one timer prescaler.
 struct TDbgTCPrescaler {
     const TCustomTCPrescaler* Descriptor = nullptr;
+    TIOBitRef AS, PSR;   // found at Bind
     uint16_t Counter = 0;
     uint16_t Previous = 0;
     uint16_t TickMask = 0;   // bit n: the divide-by-2^n output fired in this cycle
@@ -145,6 +146,8 @@ private:
     bool resting_ = true;               // as Resting found at the last Sync
     std::array<uint8_t, 3> comCodes_{}; // each channel's COMBehaviour code, as decoded
     std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests
+    std::array<TIOBitRef, 3> ocf_, ocie_;
+    TIOBitRef ctc_;
     TIOBitRef cs_;
 };
 
