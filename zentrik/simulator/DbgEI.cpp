@@ -5,7 +5,17 @@
 namespace zk {
 
 void TDbgEI::Bind(std::vector<std::string>&) {
-    Previous.assign(static_cast<size_t>(std::max(chip_.Components.EI.Count, 0)), 0);
+    const TCustomEI& ei = chip_.Components.EI;
+    const TWComponents& model = chip_.Model;
+    Previous.assign(static_cast<size_t>(std::max(ei.Count, 0)), 0);
+    sensed_.clear();
+    for (int32_t n = 0; n < static_cast<int32_t>(Previous.size()); ++n) {
+        const TCustomEI::TInterrupt& i = ei.Interrupts[n];
+        if (i.ISCCount == 0 || i.INTF < 0 || i.Pin < 0) continue;
+        sensed_.push_back({n, i.Pin, model.IOBitRef(i.INTF), model.IOBitRef(i.ISC0), model.IOBitRef(i.ISC1),
+                           i.ISCCount == 1, i.AnyChange != 0});
+        WatchFlag(i.INTF);
+    }
     pins_.AddListener(this);
 }
 
@@ -21,11 +31,10 @@ int32_t TDbgEI::PINB() const {
     return model.SRAM.Values[ei.PINBIOAddress + model.IORegisters.PortsOrg];
 }
 
-bool TDbgEI::Condition(int32_t n, uint8_t previous, uint8_t level) const {
-    const TCustomEI::TInterrupt& i = chip_.Components.EI.Interrupts[n];
-    const TWComponents& model = chip_.Model;
-    const int32_t sense = model.GetIOBit(i.ISC0) | (model.GetIOBit(i.ISC1) << 1);
-    if (i.ISCCount == 1) return sense == 0 ? previous && !level : !previous && level;
+bool TDbgEI::Condition(const TSensed& i, uint8_t previous, uint8_t level) const {
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    const int32_t sense = i.ISC0.Get(data) | (i.ISC1.Get(data) << 1);
+    if (i.OneBit) return sense == 0 ? previous && !level : !previous && level;
     switch (sense) {
     case 0: return !level;
     case 1: return i.AnyChange && level != previous;
@@ -41,12 +50,10 @@ bool TDbgEI::Tick() {
         if (pinb != LastPINB) model.SetIOBit(ei.PCIF, true);
         LastPINB = static_cast<uint8_t>(pinb);
     }
-    for (int32_t n = 0; n < static_cast<int32_t>(Previous.size()); ++n) {
-        const TCustomEI::TInterrupt& i = ei.Interrupts[n];
-        if (i.ISCCount == 0 || i.INTF < 0 || i.Pin < 0) continue;
+    for (const TSensed& i : sensed_) {
         const uint8_t level = pins_.PinLevel(i.Pin);
-        if (Condition(n, Previous[n], level)) model.SetIOBit(i.INTF, true);
-        Previous[n] = level;
+        if (Condition(i, Previous[i.Index], level)) model.SetIOBit(ei.Interrupts[i.Index].INTF, true);
+        Previous[i.Index] = level;
     }
     return false;
 }
@@ -54,16 +61,13 @@ bool TDbgEI::Tick() {
 // Quiet while every pin keeps its level, PINB its byte and no low level finds its flag
 // cleared.
 uint64_t TDbgEI::NextEvent() const {
-    const TCustomEI& ei = chip_.Components.EI;
-    const TWComponents& model = chip_.Model;
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
     if (const int32_t pinb = PINB(); pinb >= 0 && pinb != LastPINB) return Time + 1;
-    for (int32_t n = 0; n < static_cast<int32_t>(Previous.size()); ++n) {
-        const TCustomEI::TInterrupt& i = ei.Interrupts[n];
-        if (i.ISCCount == 0 || i.INTF < 0 || i.Pin < 0) continue;
+    for (const TSensed& i : sensed_) {
         const uint8_t level = pins_.PinLevel(i.Pin);
-        if (level != Previous[n]) return Time + 1;
+        if (level != Previous[i.Index]) return Time + 1;
         // A steady level acts only when low.
-        if (!level && !model.GetIOBit(i.INTF) && Condition(n, level, level)) return Time + 1;
+        if (!level && !i.INTF.Get(data) && Condition(i, level, level)) return Time + 1;
     }
     return kNoEvent;
 }

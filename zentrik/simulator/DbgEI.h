@@ -25,13 +25,23 @@ public:
     void PinsChanged() override { Reschedule(); }
 
 private:
+    // An interrupt with a sense control, a flag and a pin, its bits found at Bind.
+    struct TSensed {
+        int32_t Index = 0;   // in Previous
+        int32_t Pin = -1;
+        TIOBitRef INTF, ISC0, ISC1;
+        bool OneBit = false;   // a single sense bit: falling or rising edge
+        bool AnyChange = false;
+    };
+
     // The byte at PINB, -1 when the chip has no pin-change interrupt.
     int32_t PINB() const;
-    // Whether interrupt n's condition holds for its pin level L after level P.
-    bool Condition(int32_t n, uint8_t previous, uint8_t level) const;
+    // Whether the interrupt's condition holds for its pin level L after level P.
+    bool Condition(const TSensed& i, uint8_t previous, uint8_t level) const;
 
     TChip& chip_;
     TDbgPins& pins_;
+    std::vector<TSensed> sensed_;
 };
 
 } // namespace zk

@@ -16,6 +16,11 @@ struct TDbgSchedule {
     bool Changed = true;
     // A lazy model wants its InstructionDone call after the instruction in progress.
     bool AfterInstruction = true;
+    // Per I/O bit: an interrupt flag some model's next event reads, which an interrupt
+    // entry that clears it may bring closer.
+    std::vector<uint8_t> Watched;
+
+    bool Watches(int32_t bit) const { return bit >= 0 && static_cast<size_t>(bit) < Watched.size() && Watched[bit]; }
 };
 
 // The model half of a peripheral: its state, its clock cycles and its event contract.
@@ -84,6 +89,12 @@ protected:
     // A lazy model wants its InstructionDone call after the instruction in progress.
     void AskInstructionDone() const {
         if (Schedule) Schedule->AfterInstruction = true;
+    }
+    // At Bind: NextEvent reads this interrupt flag.
+    void WatchFlag(int32_t bit) const {
+        if (!Schedule || bit < 0) return;
+        if (Schedule->Watched.size() <= static_cast<size_t>(bit)) Schedule->Watched.resize(static_cast<size_t>(bit) + 1);
+        Schedule->Watched[bit] = 1;
     }
 };
 

@@ -66,6 +66,8 @@ public:
     bool EventTick() override;
     void Sync() override { MarkDriversChanged(); }
     uint64_t NextEvent() const override { return changed_ ? Time + 1 : kNoEvent; }
+    // No pin waits for evaluation: each holds what its drivers say.
+    bool Settled() const { return !changed_; }
     bool Lazy() const override { return true; }
     bool CatchesUpAfterInstruction() const override { return true; }
 

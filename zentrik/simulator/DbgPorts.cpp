@@ -11,10 +11,20 @@ const TCustomPort::TBit* TDbgPort::BitOf(int32_t pin) const {
 void TDbgPort::Bind() {
     pullUp_.Port = this;
     drivesPin_.fill(nullptr);
+    inputs_.clear();
+    const TWComponents& model = chip_.Model;
     const TCustomPort& port = Port();
+    for (size_t n = 0; n < outputs_.size(); ++n) {
+        const TCustomPort::TBit& bit = port.Bits[n];
+        outputs_[n] = {bit.PORT >= 0, bit.DD >= 0, model.IOBitRef(bit.PORT), model.IOBitRef(bit.DD)};
+    }
+    pud_ = model.IOBitRef(chip_.Components.Ports.PUDBit);
     if (!port.Present) return;
-    for (const TCustomPort::TBit& bit : port.Bits)
-        if (bit.HasBit && bit.Pin >= 0) pins_.SetPortDriver(bit.Pin, this, &pullUp_);
+    for (const TCustomPort::TBit& bit : port.Bits) {
+        if (!bit.HasBit || bit.Pin < 0) continue;
+        pins_.SetPortDriver(bit.Pin, this, &pullUp_);
+        if (const TIOBitRef pin = chip_.Model.IOBitRef(bit.PIN); pin.Address >= 0) inputs_.push_back({bit.Pin, pin});
+    }
 }
 
 void TDbgPort::SetPinOverride(int32_t bit, std::function<bool()> drives) {
@@ -23,14 +33,20 @@ void TDbgPort::SetPinOverride(int32_t bit, std::function<bool()> drives) {
     pins_.MarkDriversChanged();
 }
 
+const TDbgPort::TOutput* TDbgPort::OutputOf(int32_t pin) const {
+    const TPinRecord& record = chip_.Components.Pins.Pins[pin];
+    if (record.PortIndex != index_ || record.BitNumber < 0) return nullptr;
+    return &outputs_[record.BitNumber];
+}
+
 TPinDrive TDbgPort::Drive(int32_t pin) const {
-    const TCustomPort::TBit* bit = BitOf(pin);
-    if (!bit || bit->PORT < 0) return {};
-    const TWComponents& model = chip_.Model;
-    const uint8_t level = model.GetIOBit(bit->PORT);
-    if (bit->DD < 0) return {true, level, level * 1023};
+    const TOutput* bit = OutputOf(pin);
+    if (!bit || !bit->HasPORT) return {};
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    const uint8_t level = bit->PORT.Get(data);
+    if (!bit->HasDD) return {true, level, level * 1023};
     const auto number = chip_.Components.Pins.Pins[pin].BitNumber;
-    if (!model.GetIOBit(bit->DD) || (drivesPin_[number] && !drivesPin_[number]())) return {};
+    if (!bit->DD.Get(data) || (drivesPin_[number] && !drivesPin_[number]())) return {};
     return {true, level, level * 1023};
 }
 
@@ -39,19 +55,19 @@ void TDbgPort::SetLevel(int32_t pin, int32_t value) {
 }
 
 TPinDrive TDbgPort::PullUp(int32_t pin) const {
-    const TCustomPort::TBit* bit = BitOf(pin);
-    const TWComponents& model = chip_.Model;
-    if (!bit || bit->DD < 0 || model.GetIOBit(bit->DD) || !model.GetIOBit(bit->PORT) ||
-        model.GetIOBit(chip_.Components.Ports.PUDBit))
-        return {};
+    const TOutput* bit = OutputOf(pin);
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    if (!bit || !bit->HasDD || bit->DD.Get(data) || !bit->PORT.Get(data) || pud_.Get(data)) return {};
     return {true, 1, 1023};
 }
 
 void TDbgPort::CopyPinsToPIN() const {
-    const TCustomPort& port = Port();
-    if (!port.Present) return;
-    for (const TCustomPort::TBit& bit : port.Bits)
-        if (bit.HasBit && bit.Pin >= 0) chip_.Model.SetIOBit(bit.PIN, pins_.PinLevel(bit.Pin));
+    uint8_t* data = chip_.Model.SRAM.Values.data();
+    for (const TInput& input : inputs_) {
+        const auto mask = static_cast<uint8_t>(1 << input.PIN.Bit);
+        uint8_t& byte = data[input.PIN.Address];
+        byte = pins_.PinLevel(input.Pin) ? byte | mask : byte & ~mask;
+    }
 }
 
 TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : pins_(pins) {

@@ -32,11 +32,27 @@ private:
     const TCustomPort& Port() const { return chip_.Components.Ports.Ports[index_]; }
     const TCustomPort::TBit* BitOf(int32_t pin) const;
 
+    // A pin of the port and its PINx bit, found at Bind.
+    struct TInput {
+        int32_t Pin = -1;
+        TIOBitRef PIN;
+    };
+    // A bit's PORTxn and DDxn, found at Bind; Has... false where the chip names none.
+    struct TOutput {
+        bool HasPORT = false, HasDD = false;
+        TIOBitRef PORT, DD;
+    };
+    // The bit of the pin in this port, none for a pin of another port.
+    const TOutput* OutputOf(int32_t pin) const;
+
     TChip& chip_;
     TDbgPins& pins_;
     int32_t index_;
     TPullUp pullUp_;
     std::array<std::function<bool()>, 8> drivesPin_;
+    std::vector<TInput> inputs_;
+    std::array<TOutput, 8> outputs_{};
+    TIOBitRef pud_;
 };
 
 // The seven ports as one model: it copies the pin levels into PINx after every instruction

@@ -40,7 +40,7 @@ void TDbgTCPrescaler::Reset() {
 void TDbgTCPrescalers::Bind(std::vector<std::string>&) {
     Prescalers.clear();
     for (const TCustomTCPrescaler& descriptor : chip_.Components.Timers.Prescalers)
-        Prescalers.push_back({&descriptor});
+        Prescalers.push_back({&descriptor, chip_.Model.IOBitRef(descriptor.AS), chip_.Model.IOBitRef(descriptor.PSR)});
 }
 
 void TDbgTCPrescalers::ResetState() {
@@ -77,7 +77,8 @@ bool TDbgTCPrescalers::Tick() {
 }
 
 bool TDbgTCPrescalers::Steady(const TDbgTCPrescaler& p) const {
-    return !chip_.Model.GetIOBit(p.Descriptor->AS) && !chip_.Model.GetIOBit(p.Descriptor->PSR);
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    return !p.AS.Get(data) && !p.PSR.Get(data);
 }
 
 uint64_t TDbgTCPrescalers::NextEvent() const {
@@ -92,7 +93,8 @@ void TDbgTCPrescalers::Skip(uint64_t cycles) {
         const auto before = static_cast<uint16_t>(p.Counter - 1);
         p.TickMask = static_cast<uint16_t>(((before & ~p.Counter) << 1) | 1);
         p.Previous = p.Counter;
-        p.LastClockPin = ClockPinLevel(p);
+        // The hub's level stands while no driver has said it changed.
+        p.LastClockPin = pins_.Settled() ? pins_.PinLevel(p.Descriptor->Pin) : ClockPinLevel(p);
     }
 }
 
@@ -120,7 +122,12 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
     const TCustomTimer& d = Descriptor();
     Active = index_ < chip_.Components.Timers.Count && d.TCNTL.Present();
     prescaler_ = nullptr;
-    for (size_t c = 0; c < foc_.size(); ++c) foc_[c] = chip_.Model.IOBitRef(d.FOC[c]);
+    for (size_t c = 0; c < foc_.size(); ++c) {
+        foc_[c] = chip_.Model.IOBitRef(d.FOC[c]);
+        ocf_[c] = chip_.Model.IOBitRef(d.OCF[c]);
+        ocie_[c] = chip_.Model.IOBitRef(d.OCIE[c]);
+    }
+    ctc_ = chip_.Model.IOBitRef(d.CTC);
     cs_ = chip_.Model.IOBitRef(d.CS[0]);
     if (index_ >= chip_.Components.Timers.Count) return;
     prescaler_ = prescalers_.FindByName(d.NumberText[0], messages);
@@ -143,6 +150,13 @@ void TDbgTimer::ResetState() {
     TEMP = 0;
     skipCount_ = false;
     for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer = 0;
+    Sync();
+}
+
+void TDbgTimer::Sync() {
+    if (!Active) return;
+    ReadRegisters();
+    resting_ = Resting();
 }
 
 const TClockSelectEntry* TDbgTimer::ClockSource() const {
@@ -164,6 +178,7 @@ void TDbgTimer::ReadRegisters() {
     for (size_t c = 0; c < Channels.size(); ++c) {
         TCompareChannel& channel = Channels[c];
         channel.COM = static_cast<int32_t>(model.ReadBitGroup(d.COM[c]));
+        comCodes_[c] = d.COMBehaviour(WGM, channel.COM, static_cast<int32_t>(c)) & 0x7F;
         const int32_t ocr = Pair(d.OCRL[c], d.OCRH[c]);
         (mode && mode->Update == 1 ? channel.Compare : channel.Buffer) = ocr;
     }
@@ -173,9 +188,7 @@ void TDbgTimer::ReadRegisters() {
     TOP = TopValue(mode ? mode->Top : 0, Channels[0].Compare, ICR);
 }
 
-uint8_t TDbgTimer::COMCode(int32_t channel) const {
-    return Descriptor().COMBehaviour(WGM, Channels[channel].COM, channel) & 0x7F;
-}
+uint8_t TDbgTimer::COMCode(int32_t channel) const { return comCodes_[channel]; }
 
 void TDbgTimer::CompareAction(int32_t c) {
     TCompareChannel& channel = Channels[c];
@@ -237,9 +250,9 @@ void TDbgTimer::CountStep() {
     TCNT += CountingDown ? -1 : 1;
 }
 
-void TDbgTimer::InputCapture() {
+bool TDbgTimer::InputCapture() {
     const TCustomTimer& d = Descriptor();
-    if (d.ICPin < 0) return;
+    if (d.ICPin < 0) return false;
     TWComponents& model = chip_.Model;
     if (pins_.PinLevel(d.ICPin)) ICPSamples |= 1;
     const bool rising = model.GetIOBit(d.ICES);
@@ -248,9 +261,10 @@ void TDbgTimer::InputCapture() {
         capture = (ICPSamples & 0x1F) == (rising ? 0x0F : 0x10);
     else
         capture = (ICPSamples & 0x03) == (rising ? 0x01 : 0x02);
-    if (!capture) return;
+    if (!capture) return false;
     model.SetIOBit(d.ICF, true);
     WritePair(d.ICRL, d.ICRH, TCNT);
+    return true;
 }
 
 // A stopped timer without a forced compare only follows its T pin.
@@ -266,11 +280,15 @@ bool TDbgTimer::Resting() {
 // Under CTC process 0 a compare match is looked for in the cycle after each count step.
 // A compare clear takes that cycle's count step, so TCNT runs 0..OCR without a false
 // overflow.
-void TDbgTimer::Tick() {
+void TDbgTimer::Tick() { Step(false); }
+
+void TDbgTimer::EventTick() { Step(true); }
+
+void TDbgTimer::Step(bool decoded) {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
     TWComponents& model = chip_.Model;
-    if (Resting()) {
+    if (decoded ? resting_ : Resting()) {
         if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
         skipCount_ = false;
         if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
@@ -278,7 +296,8 @@ void TDbgTimer::Tick() {
         ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
         return;
     }
-    ReadRegisters();
+    if (!decoded) ReadRegisters();
+    else if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
     skipCount_ = false;
@@ -294,6 +313,7 @@ void TDbgTimer::Tick() {
         }
     }
     const int32_t captured = TCNT;
+    bool changed = false;   // a capture wrote ICR, a cleared strobe may let the timer rest
     if (running) {
         if (!skipCount_) {
             switch (source->Source) {
@@ -311,17 +331,20 @@ void TDbgTimer::Tick() {
         }
         const int32_t counted = TCNT;
         TCNT = captured;
-        InputCapture();
+        changed = InputCapture();
         TCNT = counted;
     }
     const TWaveformMode* mode = Mode();
-    if (mode && (mode->Kind == 0 || mode->Kind == 4))
-        for (int32_t c = 0; c < 3; ++c)
-            if (model.GetIOBit(d.FOC[c])) CompareAction(c);
+    for (int32_t c = 0; c < 3; ++c) {
+        if (!model.GetIOBit(d.FOC[c])) continue;
+        changed = true;
+        if (mode && (mode->Kind == 0 || mode->Kind == 4)) CompareAction(c);
+    }
     for (int32_t bit : d.FOC) model.SetIOBit(bit, false);
     WritePair(d.TCNTL, d.TCNTH, TCNT);
     TPrevious = TLevel;
     ICPSamples = static_cast<uint8_t>(ICPSamples << 1);
+    if (changed) Sync();
 }
 
 // The count steps ahead until one sees a value where something happens: BOTTOM where the
@@ -333,13 +356,13 @@ uint64_t TDbgTimer::StepsToEvent() const {
     const int32_t mask = TopMask(mode->Top);
     if ((mask >= 0 && (TCNT & mask) != TCNT) || TCNT > TOP || TOP < 0) return 1;
     const TCustomTimer& d = Descriptor();
-    const TWComponents& model = chip_.Model;
-    std::array<int32_t, 12> marks{Descriptor().Max, TOP};
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    std::array<int32_t, 12> marks{d.Max, TOP};
     size_t count = 2;
     if (!SingleSlope(mode->Kind) || mode->Overflow == 2 || mode->Update == 3) marks[count++] = 0;
     for (int32_t c = 0; c < 3; ++c) {
-        const bool acts = d.OCRL[c].Present() && (!model.GetIOBit(d.OCF[c]) || model.GetIOBit(d.OCIE[c]) ||
-                                                   COMCode(c) != 0 || (c == 0 && model.GetIOBit(d.CTC)));
+        const bool acts = d.OCRL[c].Present() && (!ocf_[c].Get(data) || ocie_[c].Get(data) || COMCode(c) != 0 ||
+                                                   (c == 0 && ctc_.Get(data)));
         if (!acts) continue;
         for (int32_t delta = -1; delta <= 1; ++delta) marks[count++] = Channels[c].Compare + delta;
     }
@@ -352,14 +375,12 @@ uint64_t TDbgTimer::StepsToEvent() const {
     return steps == kNoEvent ? 1 : steps;
 }
 
-uint64_t TDbgTimer::NextEvent(uint64_t now) {
-    if (!Active) return kNoEvent;
-    if (Resting()) return kNoEvent;
+uint64_t TDbgTimer::NextEvent(uint64_t now) const {
+    if (!Active || resting_) return kNoEvent;
     const TCustomTimer& d = Descriptor();
     const TWComponents& model = chip_.Model;
-    for (int32_t bit : d.FOC)
-        if (model.GetIOBit(bit)) return now + 1;
-    ReadRegisters();
+    for (const TIOBitRef& foc : foc_)
+        if (foc.Get(model.SRAM.Values.data())) return now + 1;
     const TClockSelectEntry* source = ClockSource();
     if (Counted && chip_.Components.Timers.CTCProcess == 0)
         for (const TCompareChannel& channel : Channels)
@@ -392,14 +413,13 @@ void TDbgTimer::Sample(uint64_t cycles, bool running) {
 void TDbgTimer::Skip(uint64_t now, uint64_t cycles) {
     if (!Active) return;
     const TCustomTimer& d = Descriptor();
-    if (Resting()) {   // each cycle as Tick leaves a resting timer
+    if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
+    if (resting_) {   // each cycle as Tick leaves a resting timer
         if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
-        if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
         TPrevious = TLevel;
         ICPSamples = cycles >= 8 ? 0 : static_cast<uint8_t>(ICPSamples << cycles);
         return;
     }
-    ReadRegisters();
     const TClockSelectEntry* source = ClockSource();
     const bool running = source && source->Source != 0;
     if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
@@ -489,7 +509,20 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 }
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
-    for (auto& timer : Timers) timer->Bind(messages);
+    for (auto& timer : Timers) {
+        timer->Bind(messages);
+        if (timer->Active)
+            for (int32_t flag : timer->Descriptor().OCF) WatchFlag(flag);
+    }
+}
+
+bool TDbgTimers::EventTick() {
+    for (auto& timer : Timers) timer->EventTick();
+    return false;
+}
+
+void TDbgTimers::Sync() {
+    for (auto& timer : Timers) timer->Sync();
 }
 
 void TDbgTimers::Skip(uint64_t cycles) {

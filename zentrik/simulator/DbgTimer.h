@@ -14,6 +14,7 @@ namespace zk {
 // The run-time state of one timer prescaler.
 struct TDbgTCPrescaler {
     const TCustomTCPrescaler* Descriptor = nullptr;
+    TIOBitRef AS, PSR;   // found at Bind
     uint16_t Counter = 0;
     uint16_t Previous = 0;
     uint16_t TickMask = 0;   // bit n: the divide-by-2^n output fired in this cycle
@@ -93,8 +94,14 @@ public:
     void Bind(std::vector<std::string>& messages);
     void ResetState();
     void Tick();
+    // The tick of an event cycle on the fast path, from the values decoded at the last
+    // Sync.
+    void EventTick();
+    // Decodes the registers again after the program or the user wrote them; the fast
+    // path works from the decoded values in between.
+    void Sync();
     // The first cycle after now whose tick changes anything observable.
-    uint64_t NextEvent(uint64_t now);
+    uint64_t NextEvent(uint64_t now) const;
     void Skip(uint64_t now, uint64_t cycles);
 
     TPinDrive Drive(int32_t pin) const override;
@@ -102,13 +109,16 @@ public:
 
 private:
     void ReadRegisters();
+    // A cycle: decoded, from the values of the last Sync, else from the registers.
+    void Step(bool decoded);
     bool Resting();
     const TClockSelectEntry* ClockSource() const;
     const TWaveformMode* Mode() const;
     void CountStep();
     void CompareMatch();
     void CompareAction(int32_t channel);
-    void InputCapture();
+    // True when it captured.
+    bool InputCapture();
     uint64_t StepsToEvent() const;
     void MoveCount(uint64_t steps);
     void Sample(uint64_t cycles, bool running);
@@ -133,7 +143,11 @@ private:
     TDbgTCPrescaler* prescaler_ = nullptr;
     TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
+    bool resting_ = true;               // as Resting found at the last Sync
+    std::array<uint8_t, 3> comCodes_{}; // each channel's COMBehaviour code, as decoded
     std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests
+    std::array<TIOBitRef, 3> ocf_, ocie_;
+    TIOBitRef ctc_;
     TIOBitRef cs_;
 };
 
@@ -145,6 +159,8 @@ public:
     std::vector<std::unique_ptr<TDbgTimer>> Timers;
 
     void Bind(std::vector<std::string>& messages) override;
+    bool EventTick() override;
+    void Sync() override;
 
 protected:
     void Skip(uint64_t cycles) override;

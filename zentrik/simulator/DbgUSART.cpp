@@ -100,6 +100,7 @@ void TDbgUSART::ResetState() {
     SampleEdge = ShiftEdge = false;
     ReadInCycle = ReadPending = false;
     UBRR = 0;
+    Sync();
 }
 
 // ---- registers -------------------------------------------------------------------------
@@ -176,9 +177,9 @@ void TDbgUSART::WriteUBRRH(uint8_t value) {
 
 // ---- one cycle -----------------------------------------------------------------------
 
-void TDbgUSART::ReadState() {
+void TDbgUSART::Sync() {
+    if (!Present()) return;
     const TCustomUSART& d = Descriptor();
-    UBRR = ReadUBRR();
     DoubleSpeed = Bit(d.U2X);
     SamplesPerBit = DoubleSpeed ? 8 : 16;
     HalfBit = SamplesPerBit / 2;
@@ -186,8 +187,12 @@ void TDbgUSART::ReadState() {
     TwoStopBits = Bit(d.USBS);
     ClockPolarity = Bit(d.UCPOL);
     XCKMaster = Synchronous && d.XCKPin >= 0 && (d.XCKDDR < 0 || Bit(d.XCKDDR));
-    RXDLevel = pins_.PinLevel(d.RXDPin);
     ParityKind = Parity();
+}
+
+void TDbgUSART::TakeLine() {
+    UBRR = ReadUBRR();
+    RXDLevel = pins_.PinLevel(Descriptor().RXDPin);
 }
 
 void TDbgUSART::ClockXCK() {
@@ -228,7 +233,8 @@ void TDbgUSART::EndReadCycle() {
 
 void TDbgUSART::Tick() {
     if (!Present()) return;
-    ReadState();
+    Sync();
+    TakeLine();
     ClockXCK();
     Transmit();
     Receive();
@@ -367,8 +373,8 @@ void TDbgUSART::FrameReceived() {
 uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     if (!Present()) return kNoEvent;
     const TCustomUSART& d = Descriptor();
-    if (Bit(d.UMSEL)) return now + 1;   // the synchronous clock
-    const int64_t samples = Bit(d.U2X) ? 8 : 16;
+    if (Synchronous) return now + 1;   // the synchronous clock
+    const int64_t samples = SamplesPerBit;
     int64_t steps = INT64_MAX;
     if (Transmitting) steps = samples - TxSampleCount;
     if (Receiving)
@@ -384,15 +390,16 @@ uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     return now + 2 + static_cast<uint64_t>(BaudCount) + (k - 1) * static_cast<uint64_t>(ReadUBRR() + 1);
 }
 
-// Idle: no frame going out or coming in, and none can start before RXD or a register
-// changes.
-bool TDbgUSART::Idle() const {
-    return !Transmitting && !Receiving && !(Bit(Descriptor().RXEN) && PreviousRXD && !RXDLevel);
+// No frame coming in, and none can start before RXD or a register changes: quiet
+// cycles only count baud ticks, and the transmitter's samples.
+bool TDbgUSART::ReceiverIdle() const {
+    return !Receiving && !(Bit(Descriptor().RXEN) && PreviousRXD && !RXDLevel);
 }
 
-// Idle cycles at once: the baud ticks counted, each tick's step done once, as its
-// repetitions leave the same state.
-void TDbgUSART::SkipIdle(uint64_t cycles) {
+// Cycles with an idle receiver at once: the baud ticks counted, each tick's receiver step
+// done once, as its repetitions leave the same state; a frame going out takes a sample a
+// tick, and no bit ends in quiet cycles.
+void TDbgUSART::SkipBaudTicks(uint64_t cycles) {
     const uint64_t period = static_cast<uint64_t>(UBRR) + 1;
     const auto count = static_cast<uint64_t>(BaudCount);
     const uint64_t ticks = cycles > count ? 1 + (cycles - count - 1) / period : 0;
@@ -406,6 +413,7 @@ void TDbgUSART::SkipIdle(uint64_t cycles) {
         XCKLevel = PreviousXCK = pins_.PinLevel(xck);
         SampleEdge = ShiftEdge = false;
     }
+    if (Transmitting) TxSampleCount += static_cast<int32_t>(steps);
     if (steps > 0) {
         DetectStart(RXDLevel);
         PreviousRXD = RXDLevel;
@@ -413,14 +421,15 @@ void TDbgUSART::SkipIdle(uint64_t cycles) {
     for (uint64_t i = 0; i < std::min<uint64_t>(cycles, 2); ++i) EndReadCycle();
 }
 
-// Cycles between baud ticks only count down; the ones after a tick run as Tick runs them.
-// The last two cycles always do, for the XCK edges.
+// Asynchronous with an idle receiver, the cycles pass at once. Else cycles between baud
+// ticks only count down, the last two for the XCK edges; the ones after a tick run as
+// Tick runs them.
 void TDbgUSART::Skip(uint64_t cycles) {
     if (!Present()) return;
-    ReadState();
-    if (cycles > 2 && !Synchronous && Idle()) {
-        SkipIdle(cycles - 2);
-        cycles = 2;
+    TakeLine();
+    if (!Synchronous && ReceiverIdle()) {
+        SkipBaudTicks(cycles);
+        return;
     }
     while (cycles > 0) {
         if (!BaudTick && BaudCount > 0) {
@@ -466,6 +475,10 @@ TDbgUSARTs::TDbgUSARTs(TChip& chip, TDbgPins& pins) : TDbgUnits(USARTs) {
 
 void TDbgUSARTs::Bind(std::vector<std::string>&) {
     for (auto& usart : USARTs) usart->Bind();
+}
+
+void TDbgUSARTs::Sync() {
+    for (auto& usart : USARTs) usart->Sync();
 }
 
 void TDbgUSARTs::Skip(uint64_t cycles) {

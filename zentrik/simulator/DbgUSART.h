@@ -52,6 +52,9 @@ public:
     void Bind();
     void ResetState();
     void Tick();
+    // Decodes the frame format and clock again after the program or the user wrote
+    // them; the fast path works from the decoded values in between.
+    void Sync();
     // The first cycle after now whose tick changes anything observable.
     uint64_t NextEvent(uint64_t now) const;
     void Skip(uint64_t cycles);
@@ -74,14 +77,16 @@ public:
 
 private:
     bool Bit(int32_t bit) const { return chip_.Model.GetIOBit(bit); }
-    void ReadState();
+    // What a cycle reads anew: the baud rate, which shows in UBRR from the first cycle
+    // after a write, and the level on RXD.
+    void TakeLine();
     void ClockXCK();
     void Transmit();
     void Receive();
     void CountBaud();
     void EndReadCycle();
-    bool Idle() const;
-    void SkipIdle(uint64_t cycles);
+    bool ReceiverIdle() const;
+    void SkipBaudTicks(uint64_t cycles);
     void StartFrame(bool waitForClock);
     void NextBit();
     // Start detection on the line's level now against PreviousRXD.
@@ -112,6 +117,7 @@ public:
     std::vector<std::unique_ptr<TDbgUSART>> USARTs;
 
     void Bind(std::vector<std::string>& messages) override;
+    void Sync() override;
 
 protected:
     void Skip(uint64_t cycles) override;

@@ -76,7 +76,11 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
         catchesUp_.push_back(m.CatchesUpAfterInstruction());
     });
     afterStep_.clear();
-    ForEachModel(afterInstructionOrder, [this](TDbgModel& m) { afterStep_.push_back(&m); });
+    eagerAfterStep_ = false;
+    ForEachModel(afterInstructionOrder, [this](TDbgModel& m) {
+        afterStep_.push_back(&m);
+        eagerAfterStep_ = eagerAfterStep_ || !m.Lazy();
+    });
     eagerModels_ = eagerModels_ || !model.Lazy();
     cpu_.OnIOAccess = &TDebug::BeforeIO;
     cpu_.IOAccessObject = this;
@@ -106,6 +110,7 @@ void TDebug::Finish() {
 void TDebug::Bind() {
     cpu_.Bind(TCPUBinding::Of(chip_.Components));
     BindMessages.clear();
+    schedule_.Watched.clear();
     for (TDbgSlot slot : bindOrder) {
         if (slot == S::AllInterrupts) {
             std::vector<std::string> messages = interrupts_.Bind();
@@ -180,6 +185,13 @@ bool TDebug::DispatchInterrupt() {
     return true;
 }
 
+// The flag the entry cleared may bring an event closer, if a model's next event reads it.
+bool TDebug::EntryMovesEvents() const {
+    if (!FastPath || pendingVector_ < 0) return true;
+    const TInterruptRecord& v = model_.Interrupts[pendingVector_];
+    return v.ClearOnEntry && v.ActiveLevel != 0 && schedule_.Watches(v.FlagBit);
+}
+
 // The CPU is about to reach the I/O space: the models catch up to the cycle in progress,
 // and after a write they read their registers again when the instruction ends.
 void TDebug::BeforeIO(void* debug, bool write) {
@@ -194,13 +206,36 @@ void TDebug::BeforeIO(void* debug, bool write) {
 void TDebug::CatchUp() {
     const uint64_t target = cpu_.Cycles;
     for (;;) {
-        FindEvents();
+        FindNextEvent();
         if (nextEvent_ > target) break;
-        for (TDbgModel* m : tickers_) m->PassQuiet(nextEvent_ - 1);
-        for (TDbgModel* m : tickers_)
-            if (m->AdvanceTo(nextEvent_)) return;   // the watchdog reset the simulation
+        const size_t ticked = PassEventCycle(nextEvent_);
+        if (ticked == tickers_.size()) {   // the watchdog reset the simulation
+            schedule_.Changed = true;
+            return;
+        }
+        // The models after the last that ticked were asked after it.
+        AskModels(ticked + 1);
     }
     for (TDbgModel* m : tickers_) m->PassQuiet(target);
+}
+
+// The models before the first whose event falls in the cycle pass it quietly; the others
+// reach the cycle before, so that its ticks change nothing they have passed. Each after a
+// model that ticked is asked again, as that tick may have brought its event in; one that
+// stays quiet waits at the cycle before until a later one ticks.
+size_t TDebug::PassEventCycle(uint64_t cycle) {
+    size_t first = 0;
+    while (events_[first] > cycle) ++first;
+    for (size_t i = 0; i < tickers_.size(); ++i) tickers_[i]->PassQuiet(i < first ? cycle : cycle - 1);
+    size_t last = first;
+    for (size_t i = first; i < tickers_.size(); ++i) {
+        if (i > first) events_[i] = tickers_[i]->NextEvent();
+        if (events_[i] > cycle) continue;
+        for (size_t j = first; j < i; ++j) tickers_[j]->PassQuiet(cycle);
+        if (tickers_[i]->AdvanceTo(cycle)) return tickers_.size();
+        last = i;
+    }
+    return last;
 }
 
 void TDebug::SyncModels() {
@@ -226,7 +261,6 @@ void TDebug::CatchUpAcrossEvents() {
         SyncModels();
     }
     CatchUp();
-    schedule_.Changed = true;
     cpu_.IOTouched = true;
 }
 
@@ -244,8 +278,8 @@ inline void TDebug::StepUnguarded() {
     }
     interruptTaken_ = false;
     if (cpu_.DelayInterrupt || !FastPath || (cpu_.GetSREG() & sreg::I)) interruptTaken_ = DispatchInterrupt();
-    if (!Plain && interruptTaken_) {
-        schedule_.Changed = true;   // the flag cleared on entry may bring an event closer
+    if (!Plain && interruptTaken_ && EntryMovesEvents()) {
+        schedule_.Changed = true;
         FindNextEvent();
     }
     if (Plain || (FastPath && (tickers_.empty() || CanRunWhole()))) {
@@ -280,6 +314,10 @@ void TDebug::AfterStep() {
     }
     const bool asked = schedule_.AfterInstruction;
     schedule_.AfterInstruction = false;
+    if (!asked && !eagerAfterStep_) {
+        FindNextEvent();
+        return;
+    }
     bool called = false;
     for (TDbgModel* m : afterStep_) {
         if (m->Lazy() && !asked) continue;
@@ -298,12 +336,17 @@ void TDebug::FindNextEvent() {
 }
 
 void TDebug::FindEvents() {
+    events_.resize(tickers_.size());
+    AskModels(tickers_.size());
+}
+
+void TDebug::AskModels(size_t count) {
     schedule_.Changed = false;
     nextEvent_ = cycleEvent_ = kNoEvent;
     for (size_t i = 0; i < tickers_.size(); ++i) {
-        const uint64_t event = tickers_[i]->NextEvent();
-        nextEvent_ = std::min(nextEvent_, event);
-        if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, event);
+        if (i < count) events_[i] = tickers_[i]->NextEvent();
+        nextEvent_ = std::min(nextEvent_, events_[i]);
+        if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, events_[i]);
     }
 }
 

@@ -137,11 +137,16 @@ private:
     static void BeforeIO(void* debug, bool write);
     // Every model catches up to the CPU's cycle count.
     void CatchUp();
+    // The models' event cycle, the earliest of their next events. Gives the last model
+    // that ticked in it, or the count of models when a tick reset the simulation.
+    size_t PassEventCycle(uint64_t cycle);
     void SyncModels();
     void AfterStep();
     void FindNextEvent();
     // Asks every model for its next event.
     void FindEvents();
+    // Asks the first count models again and finds the earliest event of all.
+    void AskModels(size_t count);
     // The instruction just run whole may have passed events of models that catch up after
     // it: they do, before anything looks at their flags.
     void CatchUpAcrossEvents();
@@ -156,6 +161,7 @@ private:
     void RunBatch(TStatement& start, int64_t& depth);
     void StepFailed(const std::exception& e);
     bool DispatchInterrupt();
+    bool EntryMovesEvents() const;
     void RunSimulator();
     void BuildStopMap();
     void BuildBreakMap(const TStatement& start);
@@ -169,7 +175,9 @@ private:
     std::array<std::vector<TDbgView*>, static_cast<size_t>(TDbgSlot::Count)> views_;
     std::vector<TDbgModel*> tickers_;            // in tick order
     std::vector<uint8_t> catchesUp_;             // per ticker: CatchesUpAfterInstruction
+    std::vector<uint64_t> events_;               // per ticker: its next event, as last asked
     std::vector<TDbgModel*> afterStep_;          // in after-instruction order
+    bool eagerAfterStep_ = false;                // one of them without the lazy contract
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
     uint64_t cycleEvent_ = 0;                    // ... of those that cannot catch up after an instruction

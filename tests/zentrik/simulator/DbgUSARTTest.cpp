@@ -366,5 +366,32 @@ TEST_P(USARTEcho, PartnerGetsEveryFrameBack) {
     }
 }
 
+// The run loop against the reference while frames go out beside a Timer0 interrupt, the
+// user changing the baud rate and the double speed between runs, in the middle of frames:
+// each run ends in the same state on both paths.
+TEST(USARTRuns, BaudRateChangedWhileSending) {
+    test::ForEachChip("usart_send.c", [](const test::TChipProgram& c, const test::TAvrProgram& program) {
+        TBench fast(c.Chip, true, program.Hex), reference(c.Chip, false, program.Hex);
+        const TCustomUSART& d = fast.Loaded.Components.USARTs.USARTs[0];
+        for (int run = 0; reference.Debug->CPU().PC != program.StopWord; ++run) {
+            ASSERT_LT(run, 200) << "the program does not reach its end";
+            for (TBench* b : {&fast, &reference}) {
+                if (run % 3 == 1) b->Chip.SRAM.Values[d.UBRRL.Address] = static_cast<uint8_t>(2 + run % 7);
+                if (run % 4 == 2 && d.U2X >= 0) b->Chip.SetIOBit(d.U2X, run % 8 == 2);
+                b->Debug->Refresh();
+                b->Debug->CycleLimit = b->Debug->CyclesFromStart() + 300 + run % 7 * 53;
+                b->Debug->Run();
+            }
+            const std::string where = "run " + std::to_string(run);
+            ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
+            ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
+            ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
+            test::ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        }
+        EXPECT_EQ(fast.Chip.SRAM.Values[program.Result], 12);
+    });
+}
+
 } // namespace
 } // namespace zk
