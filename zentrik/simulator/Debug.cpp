@@ -75,6 +75,8 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
         tickers_.push_back(&m);
         catchesUp_.push_back(m.CatchesUpAfterInstruction());
     });
+    events_.assign(tickers_.size(), kNoEvent);
+    schedule_.Changed = true;
     afterStep_.clear();
     eagerAfterStep_ = false;
     ForEachModel(afterInstructionOrder, [this](TDbgModel& m) {
@@ -336,7 +338,6 @@ void TDebug::FindNextEvent() {
 }
 
 void TDebug::FindEvents() {
-    events_.resize(tickers_.size());
     AskModels(tickers_.size());
 }
 

@@ -25,7 +25,8 @@ public:
     TPCustom(TPCustom&&) = default;
     TPCustom& operator=(TPCustom&&) = default;
 
-    // Bytes from First on become the used bytes, without a copy.
+    // Bytes from First on become the used bytes: they move to the front of Bytes
+    // itself, so no second buffer is taken.
     void Adopt(std::vector<uint8_t> bytes, std::size_t first);
 
     uint8_t* Data() { return data_.data(); }
