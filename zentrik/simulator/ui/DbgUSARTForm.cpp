@@ -22,6 +22,29 @@ enum { kRxUDR, kTxUDR, kUBRR, kPrescaler, kUMSEL, kUSBS, kUCPOL, kUCSZ, kUPM };
 
 using TBitOf = int32_t TCustomUSART::*;
 
+struct TDirection {
+    std::unique_ptr<TIntegerLabel> UDR;
+    QCheckBox* Pin;
+    QLabel* Frame;
+};
+
+// A receiver or transmitter group: its bit boxes, then its UDR row, pin box and frame line.
+TDirection FillDirection(QGroupBox& group, std::initializer_list<QCheckBox*> boxes, TValueDialogs& dialogs,
+                         const char* udrName, const TActiveLabel::TOnChange& change, int32_t tag,
+                         const char* pinCaption) {
+    auto* layout = new QGridLayout(&group);
+    int row = 0;
+    for (QCheckBox* box : boxes) layout->addWidget(box, row++, 0, 1, 2);
+    TDirection direction;
+    direction.UDR = AddIntegerRow(dialogs, *layout, row++, 0, QStringLiteral("UDR : "), 255, udrName, change, tag);
+    direction.Pin = new QCheckBox(QString::fromLatin1(pinCaption), &group);
+    layout->addWidget(direction.Pin, row++, 0, 1, 2);
+    direction.Frame = new QLabel(&group);
+    layout->addWidget(direction.Frame, row++, 0, 1, 2);
+    layout->setRowStretch(row, 1);
+    return direction;
+}
+
 } // namespace
 
 TDbgUSARTForm::TDbgUSARTForm(TDbgFormContext& context, TDbgUSART& model, TDbgPins& pins, int32_t index)
@@ -36,8 +59,6 @@ TDbgUSARTForm::TDbgUSARTForm(TDbgFormContext& context, TDbgUSART& model, TDbgPin
     TValueDialogs& dialogs = *context.Dialogs;
 
     auto* receiver = new QGroupBox(QStringLiteral("Receiver"), this);
-    auto* rx = new QGridLayout(receiver);
-    int row = 0;
     RXENCheckBox = bit(receiver, "Receiver Enable", &TCustomUSART::RXEN);
     RXCIECheckBox = bit(receiver, "Complete Interrupt Enable", &TCustomUSART::RXCIE);
     RXCCheckBox = bit(receiver, "Receive Complete", &TCustomUSART::RXC);
@@ -46,36 +67,31 @@ TDbgUSARTForm::TDbgUSARTForm(TDbgFormContext& context, TDbgUSART& model, TDbgPin
     UPECheckBox = bit(receiver, "Parity Error", &TCustomUSART::UPE);
     RXB8CheckBox = bit(receiver, "Data Bit 8", &TCustomUSART::RXB8);
     MPCMCheckBox = bit(receiver, "Multiprocessor Communication Mode", &TCustomUSART::MPCM);
-    for (QCheckBox* box : {RXENCheckBox, RXCIECheckBox, RXCCheckBox, FECheckBox, DORCheckBox, UPECheckBox, RXB8CheckBox, MPCMCheckBox})
-        rx->addWidget(box, row++, 0, 1, 2);
-    RxUDR = AddIntegerRow(dialogs, *rx, row++, 0, QStringLiteral("UDR : "), 255, "RX UDR", change, kRxUDR);
-    RXDCheckBox = new QCheckBox(QStringLiteral(">> RXD"), receiver);
-    rx->addWidget(RXDCheckBox, row++, 0, 1, 2);
-    RxFrameLabel = new QLabel(receiver);
-    rx->addWidget(RxFrameLabel, row++, 0, 1, 2);
-    rx->setRowStretch(row, 1);
+    TDirection rx = FillDirection(*receiver,
+                                  {RXENCheckBox, RXCIECheckBox, RXCCheckBox, FECheckBox, DORCheckBox, UPECheckBox,
+                                   RXB8CheckBox, MPCMCheckBox},
+                                  dialogs, "RX UDR", change, kRxUDR, ">> RXD");
+    RxUDR = std::move(rx.UDR);
+    RXDCheckBox = rx.Pin;
+    RxFrameLabel = rx.Frame;
 
     auto* transmitter = new QGroupBox(QStringLiteral("Transmitter"), this);
-    auto* tx = new QGridLayout(transmitter);
-    row = 0;
     TXENCheckBox = bit(transmitter, "Transmitter Enable", &TCustomUSART::TXEN);
     TXCIECheckBox = bit(transmitter, "Complete Interrupt Enable", &TCustomUSART::TXCIE);
     TXCCheckBox = bit(transmitter, "Transmit Complete", &TCustomUSART::TXC);
     UDRECheckBox = bit(transmitter, "Data Register Empty", &TCustomUSART::UDRE);
     UDRIECheckBox = bit(transmitter, "Data Register Empty Interrupt Enable", &TCustomUSART::UDRIE);
     TXB8CheckBox = bit(transmitter, "Data Bit 8", &TCustomUSART::TXB8);
-    for (QCheckBox* box : {TXENCheckBox, TXCIECheckBox, TXCCheckBox, UDRECheckBox, UDRIECheckBox, TXB8CheckBox})
-        tx->addWidget(box, row++, 0, 1, 2);
-    TxUDR = AddIntegerRow(dialogs, *tx, row++, 0, QStringLiteral("UDR : "), 255, "TX UDR", change, kTxUDR);
-    TXDCheckBox = new QCheckBox(QStringLiteral("<< TXD"), transmitter);
-    tx->addWidget(TXDCheckBox, row++, 0, 1, 2);
-    TxFrameLabel = new QLabel(transmitter);
-    tx->addWidget(TxFrameLabel, row++, 0, 1, 2);
-    tx->setRowStretch(row, 1);
+    TDirection tx = FillDirection(*transmitter,
+                                  {TXENCheckBox, TXCIECheckBox, TXCCheckBox, UDRECheckBox, UDRIECheckBox, TXB8CheckBox},
+                                  dialogs, "TX UDR", change, kTxUDR, "<< TXD");
+    TxUDR = std::move(tx.UDR);
+    TXDCheckBox = tx.Pin;
+    TxFrameLabel = tx.Frame;
 
     grid->addWidget(receiver, 0, 0, 1, 2);
     grid->addWidget(transmitter, 0, 2, 1, 2);
-    row = 1;
+    int row = 1;
     const std::vector<std::string> stopBits = TCustomUSART::StopBitsList().Texts;
     const std::vector<std::string> polarity = TCustomUSART::ClockPolarityList().Texts;
     UMSELLabel = AddBoolRow(dialogs, *grid, row++, 0, QStringLiteral("Mode : "), "UMSEL", "Asynchronous", "Synchronous",
