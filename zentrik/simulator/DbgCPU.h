@@ -158,11 +158,12 @@ private:
     [[noreturn]] void RaiseStack(uint32_t sp, int message, uint32_t bound) const;
     void CheckStack(uint32_t sp) const;
 
-    // The handler of each program word (PC is 16 bits wide), decoded on its first
-    // execution and kept while the word stays the same.
+    // The handler of each program word (PC is 16 bits wide) that runs the whole
+    // instruction at once, decoded on its first execution and kept while the word stays
+    // the same.
     struct TDecoded {
-        THandler Handler = nullptr;
-        uint16_t Word = 0;
+        THandler Handler;
+        uint16_t Word;
     };
     std::vector<TDecoded> decoded_;
     TWComponents& chip_;
