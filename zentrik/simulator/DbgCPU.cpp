@@ -1,5 +1,6 @@
 #include "DbgCPU.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <stdexcept>
@@ -619,8 +620,9 @@ void TDbgCPU::Bind(const TCPUBinding& binding) {
 // The model's memory moves when a chip is loaded.
 void TDbgCPU::TakeMemory() {
     data_ = chip_.SRAM.Values.data();
-    ioFirst_ = chip_.IORegisters.PortsOrg;
-    ioEnd_ = chip_.IORegisters.PortsOrg + chip_.IORegisters.PortsSize;
+    const auto size = static_cast<uint32_t>(chip_.SRAM.SRAMSize);
+    ioFirst_ = std::min(static_cast<uint32_t>(std::max(chip_.IORegisters.PortsOrg, 0)), size);
+    ioEnd_ = std::min(ioFirst_ + static_cast<uint32_t>(std::max(chip_.IORegisters.PortsSize, 0)), size);
 }
 
 void TDbgCPU::Reset() {

@@ -121,19 +121,26 @@ public:
     void SkipNext();
 
     // Hooked access (bound check, hooks, masks, last-written mark) and its bookkeeping.
-    // The working registers are plain memory to the interrupt sources.
+    // The working registers are plain memory to the interrupt sources, and no hook or
+    // mask lies below the I/O space: those belong to the chip's I/O registers.
     uint8_t ReadData(int32_t address) {
-        if (address >= ioFirst_ && address < chip_.SRAM.SRAMSize &&
-            (address < ioEnd_ || chip_.SRAM.ReadActions[address].Code))
+        const auto a = static_cast<uint32_t>(address);
+        if (a < ioFirst_) return data_[a];
+        if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize) && (a < ioEnd_ || chip_.SRAM.ReadActions[a].Code))
             return ReadIO(address);
         return chip_.SRAM.ReadByte(address);
     }
     void WriteData(int32_t address, uint8_t value) {
-        if (address >= ioFirst_ && address < chip_.SRAM.SRAMSize &&
-            (address < ioEnd_ || chip_.SRAM.WriteActions[address].Code))
+        const auto a = static_cast<uint32_t>(address);
+        if (a < ioFirst_) {
+            chip_.SRAM.LastWritten = address;
+            data_[a] = value;
+        } else if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize) &&
+                   (a < ioEnd_ || chip_.SRAM.WriteActions[a].Code)) {
             WriteIO(address, value);
-        else
+        } else {
             chip_.SRAM.WriteByte(address, value);
+        }
     }
     // Direct access: no check, hook or mask.
     uint8_t& Data(int32_t address) { return chip_.SRAM.Values[address]; }
@@ -168,8 +175,9 @@ private:
     std::vector<TDecoded> decoded_;
     TWComponents& chip_;
     TCPUBinding binding_;
-    int32_t ioFirst_ = 0;
-    int32_t ioEnd_ = 0;
+    // The I/O space's data addresses, within the data space.
+    uint32_t ioFirst_ = 0;
+    uint32_t ioEnd_ = 0;
     uint8_t* data_ = nullptr;
 };
 
