@@ -666,13 +666,13 @@ bool TDbgCPU::Step() {
     return --Remaining == 0;
 }
 
-// A fresh instruction, its handler called once for all its cycles.
-inline uint32_t TDbgCPU::ExecuteFresh() {
+// A fresh instruction, its handler called once for all its cycles. The program's words
+// stay where they are while instructions run.
+inline uint32_t TDbgCPU::ExecuteFresh(const uint16_t* words, size_t count) {
     const uint64_t start = Cycles++;
     const uint32_t pc = PC;
-    const std::vector<uint16_t>& words = chip_.Pgm.Words;
     TDecoded& entry = decoded_[pc];
-    if (pc < words.size() && entry.Word == words[pc]) {
+    if (pc < count && entry.Word == words[pc]) {
         Opcode = entry.Word;
     } else {
         Decode();
@@ -699,7 +699,7 @@ uint32_t TDbgCPU::Execute() {
         return n;
     }
     data_ = chip_.SRAM.Values.data();
-    return ExecuteFresh();
+    return ExecuteFresh(chip_.Pgm.Words.data(), chip_.Pgm.Words.size());
 }
 
 void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions) {
@@ -710,6 +710,8 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
         ~TCount() { Total += N; }
     } done{instructions};
     data_ = chip_.SRAM.Values.data();
+    const uint16_t* const words = chip_.Pgm.Words.data();
+    const size_t count = chip_.Pgm.Words.size();
     // Once an instruction completed and the run goes on, the CPU is neither asleep nor
     // busy; only the models' catch-up in an I/O access (an EEPROM read) may stall it.
     bool unfinished = Sleeping || Remaining != 0;
@@ -718,7 +720,7 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
             Execute();
             unfinished = false;
         } else {
-            ExecuteFresh();
+            ExecuteFresh(words, count);
         }
         ++done.N;
         if (breaks[PC] || Cycles >= cycleLimit || DelayInterrupt || IOTouched || Sleeping) return;

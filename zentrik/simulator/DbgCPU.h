@@ -121,22 +121,20 @@ public:
     void SkipNext();
 
     // Hooked access (bound check, hooks, masks, last-written mark) and its bookkeeping.
-    // The working registers are plain memory to the interrupt sources, and no hook or
-    // mask lies below the I/O space: those belong to the chip's I/O registers.
+    // The working registers are plain memory to the interrupt sources, and no mask lies
+    // outside the I/O space: the chip file places every register within it.
     uint8_t ReadData(int32_t address) {
         const auto a = static_cast<uint32_t>(address);
-        if (a < ioFirst_) return data_[a];
-        if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize) && (a < ioEnd_ || chip_.SRAM.ReadActions[a].Code))
-            return ReadIO(address);
+        if (Plain(a, chip_.SRAM.ReadActions)) return data_[a];
+        if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize)) return ReadIO(address);
         return chip_.SRAM.ReadByte(address);
     }
     void WriteData(int32_t address, uint8_t value) {
         const auto a = static_cast<uint32_t>(address);
-        if (a < ioFirst_) {
+        if (Plain(a, chip_.SRAM.WriteActions)) {
             chip_.SRAM.LastWritten = address;
             data_[a] = value;
-        } else if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize) &&
-                   (a < ioEnd_ || chip_.SRAM.WriteActions[a].Code)) {
+        } else if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize)) {
             WriteIO(address, value);
         } else {
             chip_.SRAM.WriteByte(address, value);
@@ -156,12 +154,18 @@ public:
     [[noreturn]] void RaiseBeyondProgram(uint32_t address) const;
 
 private:
+    // A data address of plain memory: below the I/O space, or above it without a hook.
+    template <class TActions>
+    bool Plain(uint32_t address, const TActions& actions) const {
+        return address < ioFirst_ ||
+               (address >= ioEnd_ && address < static_cast<uint32_t>(chip_.SRAM.SRAMSize) && !actions[address].Code);
+    }
     void TakeMemory();
     bool CoreRegister(int32_t address) const;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
     void Decode();
-    uint32_t ExecuteFresh();
+    uint32_t ExecuteFresh(const uint16_t* words, size_t count);
     [[noreturn]] void RaiseStack(uint32_t sp, int message, uint32_t bound) const;
     void CheckStack(uint32_t sp) const;
 

@@ -334,6 +334,7 @@ TEST_F(Cpu, StoresAreHookedWritesAndMarkLastWritten) {
         {0x0040, 0x0F, true},    // an I/O address: implemented bits apply
         {0x0005, 0xFF, false},   // a working register
         {0x0200, 0xFF, false},   // SRAM
+        {0x0300, 0x3C, true},    // SRAM with a hook, which stores the value's low nibble doubled
     };
     for (const TCase& c : cases) {
         SetUp();
@@ -342,6 +343,10 @@ TEST_F(Cpu, StoresAreHookedWritesAndMarkLastWritten) {
         R(27) = c.Address >> 8;
         R(16) = 0xFF;
         chip.SRAM.ImplementedBits[0x40] = 0x0F;
+        chip.SRAM.SetWriteAction(0x300, {[](void* data, uint8_t value) {
+                                             static_cast<uint8_t*>(data)[0x300] = (value & 0x0F) * 4;
+                                         },
+                                         chip.SRAM.Values.data()});
         cpu->IOTouched = false;
         Instruction();
         EXPECT_EQ(chip.SRAM.Values[c.Address], c.Stored) << c.Address;
