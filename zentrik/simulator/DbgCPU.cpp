@@ -1,5 +1,6 @@
 #include "DbgCPU.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <stdexcept>
@@ -23,11 +24,17 @@ std::string Hex(uint32_t value, int digits) {
 
 // A multi-cycle instruction: its first call sets the count and, when asked, moves PC past
 // the instruction word; true on the call of the last cycle, where the work is done.
+// Whole, the one call counts the cycles after the first and goes on to the work, leaving
+// on an error the state the calls of each cycle leave.
+template <bool Whole>
 inline bool LastCycle(TDbgCPU& c, uint32_t cycles, bool advance) {
-    if (c.Remaining == 0) {
+    if (Whole || c.Remaining == 0) {
         c.Remaining = cycles;
         if (advance) c.NextPC();
-        return false;
+        if (!Whole) return false;
+        c.Cycles += cycles - 1;
+        c.Remaining = 1;
+        return true;
     }
     return c.Remaining == 1;
 }
@@ -119,9 +126,9 @@ void Dec(TDbgCPU& c) {
     Done(c);
 }
 
-template <bool Subtracting>
+template <bool Subtracting, bool Whole>
 void WordImmediate(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     const int rd = field::RdWord(c.Opcode);
     const uint16_t before = Pair(c, rd);
     const uint16_t w = Subtracting ? before - field::K6(c.Opcode) : before + field::K6(c.Opcode);
@@ -135,9 +142,9 @@ void WordImmediate(TDbgCPU& c) {
 
 enum class TMul { MUL, MULS, MULSU, FMUL, FMULS, FMULSU };
 
-template <TMul Kind>
+template <TMul Kind, bool Whole>
 void Multiply(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     const uint16_t w = c.Opcode;
     int rd, rr;
     if constexpr (Kind == TMul::MUL) {
@@ -203,9 +210,9 @@ void Ldi(TDbgCPU& c) {
 
 enum class TMode { Plain, PostIncrement, PreDecrement, Displacement };
 
-template <int Pointer, TMode Mode>
+template <int Pointer, TMode Mode, bool Whole>
 void Load(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     const int rd = field::Rd5(c.Opcode);
     uint16_t p = Pair(c, Pointer);
     if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
@@ -214,9 +221,9 @@ void Load(TDbgCPU& c) {
     if constexpr (Mode == TMode::PostIncrement) SetPair(c, Pointer, p + 1);
 }
 
-template <int Pointer, TMode Mode>
+template <int Pointer, TMode Mode, bool Whole>
 void Store(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     const uint8_t value = c.Reg(field::Rd5(c.Opcode));
     uint16_t p = Pair(c, Pointer);
     if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
@@ -226,14 +233,16 @@ void Store(TDbgCPU& c) {
 }
 
 // LDS and STS: PC moves to the address word on the first cycle and past it on the last.
+template <bool Whole>
 void Lds(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     c.WriteData(field::Rd5(c.Opcode), c.ReadData(c.ProgramWord(c.PC)));
     c.NextPC();
 }
 
+template <bool Whole>
 void Sts(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     c.WriteData(c.ProgramWord(c.PC), c.Reg(field::Rd5(c.Opcode)));
     c.NextPC();
 }
@@ -245,9 +254,9 @@ uint8_t ProgramByte(TDbgCPU& c, uint32_t address) {
     return (address & 1) ? value >> 8 : value & 0xFF;
 }
 
-template <bool Extended, bool Increment, bool ToR0>
+template <bool Extended, bool Increment, bool ToR0, bool Whole>
 void LoadProgram(TDbgCPU& c) {
-    if (!LastCycle(c, 3, true)) return;
+    if (!LastCycle<Whole>(c, 3, true)) return;
     const int rd = ToR0 ? 0 : field::Rd5(c.Opcode);
     const int32_t rampz = c.Binding().RAMPZ;
     const uint32_t high = Extended && rampz >= 0 ? c.Reg(rampz) : 0;
@@ -271,21 +280,23 @@ void Out(TDbgCPU& c) {
     Done(c);
 }
 
+template <bool Whole>
 void Push(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     c.PushByte(c.Reg(field::Rd5(c.Opcode)));
 }
 
+template <bool Whole>
 void Pop(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     c.WriteData(field::Rd5(c.Opcode), c.PopByte());
 }
 
 // ---- bits -------------------------------------------------------------------------------
 
-template <bool Set>
+template <bool Set, bool Whole>
 void SetIOBitInstruction(TDbgCPU& c) {
-    if (!LastCycle(c, 2, true)) return;
+    if (!LastCycle<Whole>(c, 2, true)) return;
     const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
     const uint8_t mask = 1 << field::Bit(c.Opcode);
     // A chip with fewer than 32 I/O registers leaves addresses of SBI and CBI outside the
@@ -317,55 +328,72 @@ void Bld(TDbgCPU& c) {
 
 // ---- branches, skips, jumps, calls ---------------------------------------------------
 
-template <bool WhenSet>
+// A taken branch jumps on its second cycle.
+template <bool WhenSet, bool Whole>
 void Branch(TDbgCPU& c) {
-    if (c.Remaining != 0) {
-        c.SetPC((c.PC + field::Branch7(c.Opcode)) & 0xFFFF);
+    const auto jump = [&c] { c.SetPC((c.PC + field::Branch7(c.Opcode)) & 0xFFFF); };
+    if (!Whole && c.Remaining != 0) {
+        jump();
         return;
     }
     c.Remaining = 1;
     c.NextPC();
     const bool bit = (c.Sreg() >> field::Bit(c.Opcode)) & 1;
-    if (bit == WhenSet) c.Remaining += 1;
+    if (bit != WhenSet) return;
+    if (!Whole) {
+        c.Remaining += 1;
+        return;
+    }
+    ++c.Cycles;
+    jump();
 }
 
 // The skips: the test on the first call, one word more on each further call.
-template <class Test>
+template <bool Whole, class Test>
 void Skip(TDbgCPU& c, Test test) {
-    if (c.Remaining != 0) {
+    if (!Whole && c.Remaining != 0) {
         c.NextPC();
         return;
     }
     c.Remaining = 1;
     const bool skip = test();
     c.NextPC();
-    if (skip) c.SkipNext();
+    if (!skip) return;
+    c.SkipNext();
+    while (Whole && c.Remaining > 1) {
+        --c.Remaining;
+        ++c.Cycles;
+        c.NextPC();
+    }
 }
 
+template <bool Whole>
 void Cpse(TDbgCPU& c) {
-    Skip(c, [&c] { return c.Reg(field::Rd5(c.Opcode)) == c.Reg(field::Rr5(c.Opcode)); });
+    Skip<Whole>(c, [&c] { return c.Reg(field::Rd5(c.Opcode)) == c.Reg(field::Rr5(c.Opcode)); });
 }
 
-template <bool WhenSet>
+template <bool WhenSet, bool Whole>
 void SkipRegisterBit(TDbgCPU& c) {
-    Skip(c, [&c] { return ((c.Reg(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1) == WhenSet; });
+    Skip<Whole>(c, [&c] { return ((c.Reg(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1) == WhenSet; });
 }
 
-template <bool WhenSet>
+template <bool WhenSet, bool Whole>
 void SkipIOBit(TDbgCPU& c) {
-    Skip(c, [&c] {
+    Skip<Whole>(c, [&c] {
         const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
         return ((c.ReadData(address) >> field::Bit(c.Opcode)) & 1) == WhenSet;
     });
 }
 
+template <bool Whole>
 void Rjmp(TDbgCPU& c) {
-    if (!LastCycle(c, 2, false)) return;
+    if (!LastCycle<Whole>(c, 2, false)) return;
     c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode) + 1);
 }
 
+template <bool Whole>
 void Ijmp(TDbgCPU& c) {
-    if (!LastCycle(c, 2, false)) return;
+    if (!LastCycle<Whole>(c, 2, false)) return;
     c.SetPC(Pair(c, Z));
 }
 
@@ -375,36 +403,40 @@ uint32_t LongTarget(TDbgCPU& c) {
     return target;
 }
 
+template <bool Whole>
 void Jmp(TDbgCPU& c) {
-    if (!LastCycle(c, 3, false)) return;
+    if (!LastCycle<Whole>(c, 3, false)) return;
     c.SetPC(LongTarget(c));
 }
 
+template <bool Whole>
 void Rcall(TDbgCPU& c) {
-    if (!LastCycle(c, 3, false)) return;
+    if (!LastCycle<Whole>(c, 3, false)) return;
     c.PushReturnAddress(1);
     c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode));
     c.CallExecuted = true;
 }
 
+template <bool Whole>
 void Icall(TDbgCPU& c) {
-    if (!LastCycle(c, 3, false)) return;
+    if (!LastCycle<Whole>(c, 3, false)) return;
     c.PushReturnAddress(1);
     c.SetPC(Pair(c, Z));
     c.CallExecuted = true;
 }
 
+template <bool Whole>
 void Call(TDbgCPU& c) {
-    if (!LastCycle(c, 4, false)) return;
+    if (!LastCycle<Whole>(c, 4, false)) return;
     const uint32_t target = LongTarget(c);
     c.PushReturnAddress(2);
     c.SetPC(target);
     c.CallExecuted = true;
 }
 
-template <bool FromInterrupt>
+template <bool FromInterrupt, bool Whole>
 void Return(TDbgCPU& c) {
-    if (!LastCycle(c, 4, false)) return;
+    if (!LastCycle<Whole>(c, 4, false)) return;
     c.PopReturnAddress();
     if (FromInterrupt) {
         c.Sreg() = c.Sreg() | sreg::I;
@@ -438,13 +470,15 @@ using H = TDbgCPU::THandler;
 using I = TInstruction;
 using M = TMode;
 
-constexpr auto handlers = [] {
+// Whole: each instruction in one call (the fast path); else one call per cycle.
+template <bool W>
+constexpr std::array<H, static_cast<std::size_t>(I::Count)> Handlers() {
     std::array<H, static_cast<std::size_t>(I::Count)> t{};
     auto set = [&t](I i, H h) { t[static_cast<std::size_t>(i)] = h; };
     set(I::CPC, Subtract<false, true, false>);
     set(I::SBC, Subtract<false, true, true>);
     set(I::ADD, Add<false>);
-    set(I::CPSE, Cpse);
+    set(I::CPSE, Cpse<W>);
     set(I::CP, Subtract<false, false, false>);
     set(I::SUB, Subtract<false, false, true>);
     set(I::ADC, Add<true>);
@@ -452,51 +486,51 @@ constexpr auto handlers = [] {
     set(I::EOR, Logic<TLogic::Eor, false>);
     set(I::OR, Logic<TLogic::Or, false>);
     set(I::MOV, Mov);
-    set(I::MUL, Multiply<TMul::MUL>);
-    set(I::BRBS, Branch<true>);
-    set(I::BRBC, Branch<false>);
+    set(I::MUL, Multiply<TMul::MUL, W>);
+    set(I::BRBS, Branch<true, W>);
+    set(I::BRBC, Branch<false, W>);
     set(I::MOVW, Movw);
-    set(I::MULS, Multiply<TMul::MULS>);
-    set(I::ADIW, WordImmediate<false>);
-    set(I::SBIW, WordImmediate<true>);
-    set(I::CBI, SetIOBitInstruction<false>);
-    set(I::SBIC, SkipIOBit<false>);
-    set(I::SBI, SetIOBitInstruction<true>);
-    set(I::SBIS, SkipIOBit<true>);
+    set(I::MULS, Multiply<TMul::MULS, W>);
+    set(I::ADIW, WordImmediate<false, W>);
+    set(I::SBIW, WordImmediate<true, W>);
+    set(I::CBI, SetIOBitInstruction<false, W>);
+    set(I::SBIC, SkipIOBit<false, W>);
+    set(I::SBI, SetIOBitInstruction<true, W>);
+    set(I::SBIS, SkipIOBit<true, W>);
     set(I::CPI, Subtract<true, false, false>);
     set(I::SBCI, Subtract<true, true, true>);
     set(I::SUBI, Subtract<true, false, true>);
     set(I::ORI, Logic<TLogic::Or, true>);
     set(I::ANDI, Logic<TLogic::And, true>);
-    set(I::RJMP, Rjmp);
-    set(I::RCALL, Rcall);
+    set(I::RJMP, Rjmp<W>);
+    set(I::RCALL, Rcall<W>);
     set(I::LDI, Ldi);
-    set(I::LD_Z, Load<Z, M::Plain>);
-    set(I::LD_Y, Load<Y, M::Plain>);
-    set(I::ST_Z, Store<Z, M::Plain>);
-    set(I::ST_Y, Store<Y, M::Plain>);
-    set(I::LDS, Lds);
-    set(I::LD_ZInc, Load<Z, M::PostIncrement>);
-    set(I::LD_ZDec, Load<Z, M::PreDecrement>);
-    set(I::LPM_Z, LoadProgram<false, false, false>);
-    set(I::LPM_ZInc, LoadProgram<false, true, false>);
-    set(I::ELPM_Z, LoadProgram<true, false, false>);
-    set(I::ELPM_ZInc, LoadProgram<true, true, false>);
-    set(I::LD_YInc, Load<Y, M::PostIncrement>);
-    set(I::LD_YDec, Load<Y, M::PreDecrement>);
-    set(I::LD_X, Load<X, M::Plain>);
-    set(I::LD_XInc, Load<X, M::PostIncrement>);
-    set(I::LD_XDec, Load<X, M::PreDecrement>);
-    set(I::POP, Pop);
-    set(I::STS, Sts);
-    set(I::ST_ZInc, Store<Z, M::PostIncrement>);
-    set(I::ST_ZDec, Store<Z, M::PreDecrement>);
-    set(I::ST_YInc, Store<Y, M::PostIncrement>);
-    set(I::ST_YDec, Store<Y, M::PreDecrement>);
-    set(I::ST_X, Store<X, M::Plain>);
-    set(I::ST_XInc, Store<X, M::PostIncrement>);
-    set(I::ST_XDec, Store<X, M::PreDecrement>);
-    set(I::PUSH, Push);
+    set(I::LD_Z, Load<Z, M::Plain, W>);
+    set(I::LD_Y, Load<Y, M::Plain, W>);
+    set(I::ST_Z, Store<Z, M::Plain, W>);
+    set(I::ST_Y, Store<Y, M::Plain, W>);
+    set(I::LDS, Lds<W>);
+    set(I::LD_ZInc, Load<Z, M::PostIncrement, W>);
+    set(I::LD_ZDec, Load<Z, M::PreDecrement, W>);
+    set(I::LPM_Z, LoadProgram<false, false, false, W>);
+    set(I::LPM_ZInc, LoadProgram<false, true, false, W>);
+    set(I::ELPM_Z, LoadProgram<true, false, false, W>);
+    set(I::ELPM_ZInc, LoadProgram<true, true, false, W>);
+    set(I::LD_YInc, Load<Y, M::PostIncrement, W>);
+    set(I::LD_YDec, Load<Y, M::PreDecrement, W>);
+    set(I::LD_X, Load<X, M::Plain, W>);
+    set(I::LD_XInc, Load<X, M::PostIncrement, W>);
+    set(I::LD_XDec, Load<X, M::PreDecrement, W>);
+    set(I::POP, Pop<W>);
+    set(I::STS, Sts<W>);
+    set(I::ST_ZInc, Store<Z, M::PostIncrement, W>);
+    set(I::ST_ZDec, Store<Z, M::PreDecrement, W>);
+    set(I::ST_YInc, Store<Y, M::PostIncrement, W>);
+    set(I::ST_YDec, Store<Y, M::PreDecrement, W>);
+    set(I::ST_X, Store<X, M::Plain, W>);
+    set(I::ST_XInc, Store<X, M::PostIncrement, W>);
+    set(I::ST_XDec, Store<X, M::PreDecrement, W>);
+    set(I::PUSH, Push<W>);
     set(I::COM, Com);
     set(I::NEG, Neg);
     set(I::SWAP, Swap);
@@ -507,34 +541,37 @@ constexpr auto handlers = [] {
     set(I::DEC, Dec);
     set(I::IN, In);
     set(I::OUT, Out);
-    set(I::LDD_Z, Load<Z, M::Displacement>);
-    set(I::LDD_Y, Load<Y, M::Displacement>);
-    set(I::STD_Z, Store<Z, M::Displacement>);
-    set(I::STD_Y, Store<Y, M::Displacement>);
+    set(I::LDD_Z, Load<Z, M::Displacement, W>);
+    set(I::LDD_Y, Load<Y, M::Displacement, W>);
+    set(I::STD_Z, Store<Z, M::Displacement, W>);
+    set(I::STD_Y, Store<Y, M::Displacement, W>);
     set(I::BSET, StatusBit<true>);
     set(I::BCLR, StatusBit<false>);
     set(I::BLD, Bld);
     set(I::BST, Bst);
-    set(I::SBRC, SkipRegisterBit<false>);
-    set(I::SBRS, SkipRegisterBit<true>);
-    set(I::JMP, Jmp);
-    set(I::CALL, Call);
+    set(I::SBRC, SkipRegisterBit<false, W>);
+    set(I::SBRS, SkipRegisterBit<true, W>);
+    set(I::JMP, Jmp<W>);
+    set(I::CALL, Call<W>);
     set(I::NOP, Nop);
-    set(I::IJMP, Ijmp);
-    set(I::RET, Return<false>);
-    set(I::ICALL, Icall);
-    set(I::RETI, Return<true>);
+    set(I::IJMP, Ijmp<W>);
+    set(I::RET, Return<false, W>);
+    set(I::ICALL, Icall<W>);
+    set(I::RETI, Return<true, W>);
     set(I::SLEEP, Sleep);
     set(I::WDR, Wdr);
-    set(I::LPM_R0, LoadProgram<false, false, true>);
-    set(I::ELPM_R0, LoadProgram<true, false, true>);
+    set(I::LPM_R0, LoadProgram<false, false, true, W>);
+    set(I::ELPM_R0, LoadProgram<true, false, true, W>);
     set(I::SPM, Nop);
-    set(I::MULSU, Multiply<TMul::MULSU>);
-    set(I::FMUL, Multiply<TMul::FMUL>);
-    set(I::FMULS, Multiply<TMul::FMULS>);
-    set(I::FMULSU, Multiply<TMul::FMULSU>);
+    set(I::MULSU, Multiply<TMul::MULSU, W>);
+    set(I::FMUL, Multiply<TMul::FMUL, W>);
+    set(I::FMULS, Multiply<TMul::FMULS, W>);
+    set(I::FMULSU, Multiply<TMul::FMULSU, W>);
     return t;
-}();
+}
+
+constexpr auto handlers = Handlers<false>();
+constexpr auto wholeHandlers = Handlers<true>();
 
 } // namespace
 
@@ -560,7 +597,8 @@ TCPUBinding TCPUBinding::Of(const TCustomComponents& components) {
     return binding;
 }
 
-TDbgCPU::TDbgCPU(TWComponents& chip) : decoded_(65536), chip_(chip) {}
+// Word 0 is NOP.
+TDbgCPU::TDbgCPU(TWComponents& chip) : decoded_(65536, TDecoded{Nop, 0}), chip_(chip) {}
 
 void TDbgCPU::Bind(const TCPUBinding& binding) {
     const int32_t size = chip_.SRAM.SRAMSize;
@@ -582,8 +620,9 @@ void TDbgCPU::Bind(const TCPUBinding& binding) {
 // The model's memory moves when a chip is loaded.
 void TDbgCPU::TakeMemory() {
     data_ = chip_.SRAM.Values.data();
-    ioFirst_ = chip_.IORegisters.PortsOrg;
-    ioEnd_ = chip_.IORegisters.PortsOrg + chip_.IORegisters.PortsSize;
+    const auto size = static_cast<uint32_t>(chip_.SRAM.SRAMSize);
+    ioFirst_ = std::min(static_cast<uint32_t>(std::max(chip_.IORegisters.PortsOrg, 0)), size);
+    ioEnd_ = std::min(ioFirst_ + static_cast<uint32_t>(std::max(chip_.IORegisters.PortsSize, 0)), size);
 }
 
 void TDbgCPU::Reset() {
@@ -627,31 +666,30 @@ bool TDbgCPU::Step() {
     return --Remaining == 0;
 }
 
-// A fresh instruction: its handler runs once per cycle, as Step would call it.
-inline uint32_t TDbgCPU::ExecuteFresh() {
-    ++Cycles;
+// A fresh instruction, its handler called once for all its cycles. The program's words
+// stay where they are while instructions run.
+inline uint32_t TDbgCPU::ExecuteFresh(const uint16_t* words, size_t count) {
+    const uint64_t start = Cycles++;
     const uint32_t pc = PC;
-    const std::vector<uint16_t>& words = chip_.Pgm.Words;
     TDecoded& entry = decoded_[pc];
-    if (pc < words.size() && entry.Word == words[pc] && entry.Handler) {
+    if (pc < count && entry.Word == words[pc]) {
         Opcode = entry.Word;
-        Handler = entry.Handler;
     } else {
         Decode();
-        entry = {Handler, Opcode};
+        entry = {wholeHandlers[static_cast<std::size_t>(DecodeInstruction(Opcode))], Opcode};
     }
     CallExecuted = false;
     ReturnExecuted = false;
     chip_.SRAM.LastWritten = -1;
-    const THandler handler = Handler;
-    handler(*this);
-    uint32_t n = 1;
-    while (--Remaining != 0) {
-        ++Cycles;
-        ++n;
-        handler(*this);
+    try {
+        entry.Handler(*this);
+    } catch (...) {
+        // Step goes on with an instruction an error left unfinished one cycle at a time.
+        Handler = handlers[static_cast<std::size_t>(DecodeInstruction(Opcode))];
+        throw;
     }
-    return n;
+    Remaining = 0;
+    return static_cast<uint32_t>(Cycles - start);
 }
 
 uint32_t TDbgCPU::Execute() {
@@ -661,18 +699,30 @@ uint32_t TDbgCPU::Execute() {
         return n;
     }
     data_ = chip_.SRAM.Values.data();
-    return ExecuteFresh();
+    return ExecuteFresh(chip_.Pgm.Words.data(), chip_.Pgm.Words.size());
 }
 
 void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions) {
-    for (uint32_t i = 0; i < maxInstructions; ++i) {
-        if (Sleeping || Remaining != 0 || Stall != 0) {
+    // Counted here and added on the way out, an error's way too.
+    struct TCount {
+        uint64_t& Total;
+        uint32_t N = 0;
+        ~TCount() { Total += N; }
+    } done{instructions};
+    data_ = chip_.SRAM.Values.data();
+    const uint16_t* const words = chip_.Pgm.Words.data();
+    const size_t count = chip_.Pgm.Words.size();
+    // Once an instruction completed and the run goes on, the CPU is neither asleep nor
+    // busy; only the models' catch-up in an I/O access (an EEPROM read) may stall it.
+    bool unfinished = Sleeping || Remaining != 0;
+    while (done.N < maxInstructions) {
+        if (unfinished || Stall != 0) {
             Execute();
+            unfinished = false;
         } else {
-            data_ = chip_.SRAM.Values.data();
-            ExecuteFresh();
+            ExecuteFresh(words, count);
         }
-        ++instructions;
+        ++done.N;
         if (breaks[PC] || Cycles >= cycleLimit || DelayInterrupt || IOTouched || Sleeping) return;
     }
 }

@@ -121,19 +121,24 @@ public:
     void SkipNext();
 
     // Hooked access (bound check, hooks, masks, last-written mark) and its bookkeeping.
-    // The working registers are plain memory to the interrupt sources.
+    // The working registers are plain memory to the interrupt sources, and no mask lies
+    // outside the I/O space: the chip file places every register within it.
     uint8_t ReadData(int32_t address) {
-        if (address >= ioFirst_ && address < chip_.SRAM.SRAMSize &&
-            (address < ioEnd_ || chip_.SRAM.ReadActions[address].Code))
-            return ReadIO(address);
+        const auto a = static_cast<uint32_t>(address);
+        if (Plain(a, chip_.SRAM.ReadActions)) return data_[a];
+        if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize)) return ReadIO(address);
         return chip_.SRAM.ReadByte(address);
     }
     void WriteData(int32_t address, uint8_t value) {
-        if (address >= ioFirst_ && address < chip_.SRAM.SRAMSize &&
-            (address < ioEnd_ || chip_.SRAM.WriteActions[address].Code))
+        const auto a = static_cast<uint32_t>(address);
+        if (Plain(a, chip_.SRAM.WriteActions)) {
+            chip_.SRAM.LastWritten = address;
+            data_[a] = value;
+        } else if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize)) {
             WriteIO(address, value);
-        else
+        } else {
             chip_.SRAM.WriteByte(address, value);
+        }
     }
     // Direct access: no check, hook or mask.
     uint8_t& Data(int32_t address) { return chip_.SRAM.Values[address]; }
@@ -149,26 +154,34 @@ public:
     [[noreturn]] void RaiseBeyondProgram(uint32_t address) const;
 
 private:
+    // A data address of plain memory: below the I/O space, or above it without a hook.
+    template <class TActions>
+    bool Plain(uint32_t address, const TActions& actions) const {
+        return address < ioFirst_ ||
+               (address >= ioEnd_ && address < static_cast<uint32_t>(chip_.SRAM.SRAMSize) && !actions[address].Code);
+    }
     void TakeMemory();
     bool CoreRegister(int32_t address) const;
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
     void Decode();
-    uint32_t ExecuteFresh();
+    uint32_t ExecuteFresh(const uint16_t* words, size_t count);
     [[noreturn]] void RaiseStack(uint32_t sp, int message, uint32_t bound) const;
     void CheckStack(uint32_t sp) const;
 
-    // The handler of each program word (PC is 16 bits wide), decoded on its first
-    // execution and kept while the word stays the same.
+    // The handler of each program word (PC is 16 bits wide) that runs the whole
+    // instruction at once, decoded on its first execution and kept while the word stays
+    // the same.
     struct TDecoded {
-        THandler Handler = nullptr;
-        uint16_t Word = 0;
+        THandler Handler;
+        uint16_t Word;
     };
     std::vector<TDecoded> decoded_;
     TWComponents& chip_;
     TCPUBinding binding_;
-    int32_t ioFirst_ = 0;
-    int32_t ioEnd_ = 0;
+    // The I/O space's data addresses, within the data space.
+    uint32_t ioFirst_ = 0;
+    uint32_t ioEnd_ = 0;
     uint8_t* data_ = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace zk {
@@ -89,27 +90,36 @@ inline uint8_t SetFlags(uint8_t s, uint8_t result, uint8_t lowByte, bool setN, u
     return static_cast<uint8_t>(s | ((((s >> 2) ^ (s >> 3)) & 1) << 4));
 }
 
+// Z, N, V and S of an 8-bit result R with the overflow V (0 or 1), at V * 256 + R.
+inline constexpr auto kZNVS = [] {
+    std::array<uint8_t, 512> t{};
+    for (unsigned v = 0; v < 2; ++v) {
+        for (unsigned r = 0; r < 256; ++r) {
+            const unsigned n = r >> 7;
+            t[v * 256 + r] = static_cast<uint8_t>(((r == 0) << 1) | (n << 2) | (v << 3) | ((n ^ v) << 4));
+        }
+    }
+    return t;
+}();
+
 // SREG after the 8-bit addition Rd + Rr (+ C) of ADD and ADC, from its full sum
 // (0..511): C is the carry out of bit 7, H the carry out of bit 3 (bit 4 of
 // Rd xor Rr xor sum), V a sign change the operands' signs do not explain. The same flags as
 // the instruction set's bit formulas. I and T stay.
 inline uint8_t AddFlags(uint8_t s, uint8_t rd, uint8_t rr, unsigned sum) {
-    const unsigned r = sum & 0xFF;
-    const unsigned v = ((~(rd ^ rr) & (rd ^ sum)) >> 7) & 1;
-    const unsigned n = r >> 7;
-    return static_cast<uint8_t>((s & (sreg::I | sreg::T)) | ((sum >> 8) & 1) | ((r == 0) << 1) | (n << 2) |
-                                (v << 3) | ((n ^ v) << 4) | ((rd ^ rr ^ sum) & 0x10) << 1);
+    const unsigned v = ~(rd ^ rr) & (rd ^ sum) & 0x80;
+    return static_cast<uint8_t>((s & (sreg::I | sreg::T)) | ((sum >> 8) & 1) | ((rd ^ rr ^ sum) & 0x10) << 1 |
+                                kZNVS[(v << 1) | (sum & 0xFF)]);
 }
 
 // SREG after the 8-bit subtraction Rd - Rr (- C) from its full difference (as an unsigned
 // wrap of the signed one); withCarry (SBC, SBCI, CPC) keeps Z only while the result is 0.
 inline uint8_t SubFlags(uint8_t s, uint8_t rd, uint8_t rr, unsigned difference, bool withCarry) {
-    const unsigned r = difference & 0xFF;
-    const unsigned v = (((rd ^ rr) & (rd ^ difference)) >> 7) & 1;
-    const unsigned n = r >> 7;
-    const unsigned z = r == 0 && (!withCarry || (s & sreg::Z));
-    return static_cast<uint8_t>((s & (sreg::I | sreg::T)) | ((difference >> 8) & 1) | (z << 1) | (n << 2) |
-                                (v << 3) | ((n ^ v) << 4) | ((rd ^ rr ^ difference) & 0x10) << 1);
+    const unsigned v = (rd ^ rr) & (rd ^ difference) & 0x80;
+    uint8_t znvs = kZNVS[(v << 1) | (difference & 0xFF)];
+    if (withCarry) znvs &= static_cast<uint8_t>(s | ~sreg::Z);
+    return static_cast<uint8_t>((s & (sreg::I | sreg::T)) | ((difference >> 8) & 1) |
+                                ((rd ^ rr ^ difference) & 0x10) << 1 | znvs);
 }
 
 } // namespace zk

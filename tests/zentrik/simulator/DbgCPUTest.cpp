@@ -325,15 +325,34 @@ TEST_F(Cpu, LoadPostIncrementIntoThePointerKeepsTheIncrement) {
 }
 
 TEST_F(Cpu, StoresAreHookedWritesAndMarkLastWritten) {
-    Program({0x930C, 0x0000});   // ST X, r16
-    R(26) = 0x40;   // an I/O address: implemented bits apply
-    R(27) = 0x00;
-    R(16) = 0xFF;
-    chip.SRAM.ImplementedBits[0x40] = 0x0F;
-    Instruction();
-    EXPECT_EQ(chip.SRAM.Values[0x40], 0x0F);
-    EXPECT_EQ(chip.SRAM.LastWritten, 0x40);
-    EXPECT_TRUE(cpu->IOTouched);
+    struct TCase {
+        uint16_t Address;
+        uint8_t Stored;
+        bool IOTouched;
+    };
+    const TCase cases[] = {
+        {0x0040, 0x0F, true},    // an I/O address: implemented bits apply
+        {0x0005, 0xFF, false},   // a working register
+        {0x0200, 0xFF, false},   // SRAM
+        {0x0300, 0x3C, true},    // SRAM with a hook, which stores the value's low nibble doubled
+    };
+    for (const TCase& c : cases) {
+        SetUp();
+        Program({0x930C, 0x0000});   // ST X, r16
+        R(26) = c.Address & 0xFF;
+        R(27) = c.Address >> 8;
+        R(16) = 0xFF;
+        chip.SRAM.ImplementedBits[0x40] = 0x0F;
+        chip.SRAM.SetWriteAction(0x300, {[](void* data, uint8_t value) {
+                                             static_cast<uint8_t*>(data)[0x300] = (value & 0x0F) * 4;
+                                         },
+                                         chip.SRAM.Values.data()});
+        cpu->IOTouched = false;
+        Instruction();
+        EXPECT_EQ(chip.SRAM.Values[c.Address], c.Stored) << c.Address;
+        EXPECT_EQ(chip.SRAM.LastWritten, c.Address) << c.Address;
+        EXPECT_EQ(cpu->IOTouched, c.IOTouched) << c.Address;
+    }
 }
 
 TEST_F(Cpu, DataBeyondTheDataSpaceStops) {
