@@ -280,12 +280,7 @@ void TCompiler::PutWord(int32_t address, uint16_t word, int32_t elementRef) {
     TPgm& pgm = model_.Pgm;
     if (address < 0 || address >= pgm.ProgramSize)
         throw EAVRMessage(kProgramAddress, OutOfLimitText(address, pgm.ProgramSize - 1));
-    const auto a = static_cast<std::size_t>(address);
-    pgm.Words[a] = word;
-    pgm.ElementRefs[a] = elementRef;
-    pgm.Pages[a] = pgm.CurrentPage;
-    pgm.Occupied[a] = 1;
-    pgm.Highest = std::max(pgm.Highest, address);
+    pgm.Place(address, word, elementRef);
 }
 
 void TCompiler::PutJmp(int32_t address, int32_t target, int32_t elementRef) {

@@ -260,9 +260,13 @@ void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType 
 void TPgm::SetSize(int32_t size) {
     const auto n = static_cast<std::size_t>(size);
     Words.assign(n, 0);
-    ElementRefs.assign(n, 0);
-    Pages.assign(n, 0);
-    Occupied.assign(n, 0);
+    ElementRefs.clear();
+    Pages.clear();
+    Occupied.clear();
+    // Reserved, not filled: only the words written take memory.
+    ElementRefs.reserve(n);
+    Pages.reserve(n);
+    Occupied.reserve(n);
     ProgramSize = size;
     PC = 0;
     Highest = -1;
@@ -270,9 +274,9 @@ void TPgm::SetSize(int32_t size) {
 
 void TPgm::Reset() {
     std::fill(Words.begin(), Words.end(), uint16_t{0});
-    std::fill(ElementRefs.begin(), ElementRefs.end(), 0);
-    std::fill(Pages.begin(), Pages.end(), 0);
-    std::fill(Occupied.begin(), Occupied.end(), uint8_t{0});
+    ElementRefs.clear();
+    Pages.clear();
+    Occupied.clear();
     PC = 0;
     Highest = -1;
 }
@@ -281,20 +285,36 @@ void TPgm::CheckSpace(int32_t count) const {
     const int64_t end = int64_t{PC} + std::max(count, 0);
     if (PC < 0 || end > ProgramSize)
         throw EAVRMessage(kProgramAddress, OutOfLimitText(end, int64_t{ProgramSize} - 1));
-    for (int64_t a = PC; a < end; ++a)
+    for (int64_t a = PC; a < std::min<int64_t>(end, static_cast<int64_t>(Occupied.size())); ++a)
         if (Occupied[static_cast<std::size_t>(a)])
             throw EAVRMessage(kAddress, std::to_string(a) + AVRText(kAlreadyOccupied));
 }
 
 void TPgm::AddWord(uint16_t word, int32_t elementRef) {
     CheckSpace(1);
-    const auto a = static_cast<std::size_t>(PC);
+    Place(PC, word, elementRef);
+    ++PC;
+}
+
+void TPgm::Place(int32_t address, uint16_t word, int32_t elementRef) {
+    const auto a = static_cast<std::size_t>(address);
+    if (a >= Occupied.size()) Extend(address + 1);
     Words[a] = word;
     ElementRefs[a] = elementRef;
     Pages[a] = CurrentPage;
     Occupied[a] = 1;
-    Highest = std::max(Highest, PC);
-    ++PC;
+    Highest = std::max(Highest, address);
+}
+
+void TPgm::Extend(int32_t end) {
+    // A page of words at a time: one growth step per word would cost more than it saves.
+    constexpr int64_t kStep = 1024;
+    const int64_t rounded = (int64_t{end} + kStep - 1) / kStep * kStep;
+    const auto n = static_cast<std::size_t>(std::max<int64_t>(std::min<int64_t>(rounded, ProgramSize), end));
+    if (n <= Occupied.size()) return;
+    ElementRefs.resize(n);
+    Pages.resize(n);
+    Occupied.resize(n);
 }
 
 void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group) const {
