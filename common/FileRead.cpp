@@ -1,8 +1,10 @@
 #include "FileRead.h"
 
+#include "FreshMemory.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 
 namespace zk {
 
@@ -28,6 +30,14 @@ std::error_code make_error_code(TInputFileError error) {
 
 namespace {
 
+// Room for Count more bytes after the first Used, its memory mapped at once.
+template <class Bytes>
+void Grow(Bytes& bytes, std::size_t used, std::size_t count) {
+    bytes.reserve(used + count);
+    PopulateForWriting(bytes.data() + used, bytes.capacity() - used);
+    bytes.resize(used + count);
+}
+
 // The type is checked before the file is opened: opening a pipe would wait for a writer.
 // The read stops one byte past the limit, whatever the file grows to meanwhile.
 template <class Bytes>
@@ -42,14 +52,22 @@ Bytes ReadInput(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), file.string());
     Bytes bytes;
-    // The size is only a hint (the file may change), but it spares regrowing a large file.
-    if (!error) bytes.reserve(static_cast<std::size_t>(size) + 1);
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
+    // The bytes go straight into the result. The size is only a hint (the file may
+    // change); one byte more shows the end.
+    constexpr std::size_t kStep = 65536;
+    std::size_t count = error ? kStep : static_cast<std::size_t>(size) + 1;
+    std::size_t used = 0;
+    for (;;) {
+        count = std::min<std::size_t>(count, kMaxInputFileSize + 1 - used);
+        Grow(bytes, used, count);
+        in.read(reinterpret_cast<char*>(bytes.data() + used), static_cast<std::streamsize>(count));
+        used += static_cast<std::size_t>(in.gcount());
+        if (used < bytes.size()) break;
+        if (used > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
+        count = std::max(used, kStep);
     }
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), file.string());
+    bytes.resize(used);
     return bytes;
 }
 
