@@ -324,11 +324,7 @@ void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType typ
         switch (type) {
         case TOutputType::IntelHex: FormatFiles::WriteHexWords(Words.data(), count, base, group); break;
         case TOutputType::General: FormatFiles::WriteRomWords(Words.data(), count, base, group); break;
-        default: {
-            const std::vector<uint8_t> bytes = FormatFiles::WordBytes(Words.data(), count);
-            FormatFiles::WriteBin(bytes.data(), bytes.size(), base, group);
-            break;
-        }
+        default: FormatFiles::WriteBinWords(Words.data(), count, base, group); break;
         }
     } catch (const std::exception&) {
         RaiseCannotSave(base);
