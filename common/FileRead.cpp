@@ -30,14 +30,6 @@ std::error_code make_error_code(TInputFileError error) {
 
 namespace {
 
-// Room for Count more bytes after the first Used, its memory mapped at once.
-template <class Bytes>
-void Grow(Bytes& bytes, std::size_t used, std::size_t count) {
-    bytes.reserve(used + count);
-    PopulateForWriting(bytes.data() + used, bytes.capacity() - used);
-    bytes.resize(used + count);
-}
-
 // The type is checked before the file is opened: opening a pipe would wait for a writer.
 // The read stops one byte past the limit, whatever the file grows to meanwhile.
 template <class Bytes>
@@ -59,7 +51,7 @@ Bytes ReadInput(const fs::path& file) {
     std::size_t used = 0;
     for (;;) {
         count = std::min<std::size_t>(count, kMaxInputFileSize + 1 - used);
-        Grow(bytes, used, count);
+        ResizeFresh(bytes, used + count);
         in.read(reinterpret_cast<char*>(bytes.data() + used), static_cast<std::streamsize>(count));
         used += static_cast<std::size_t>(in.gcount());
         if (used < bytes.size()) break;

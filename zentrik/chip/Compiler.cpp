@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "Chip.h"
 #include "common/FileWrite.h"
+#include "common/FreshMemory.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -271,7 +272,7 @@ void TCompiler::CollectLabels() {
     web_.ResolveBranches();
     // The first pass notes an end per object: a list grown step by step would take
     // fresh memory at each step.
-    objectEnds_.reserve(objects);
+    ReserveFresh(objectEnds_, objects);
     collecting_ = false;
     MakeCurrent(db_.Page(0));
 }

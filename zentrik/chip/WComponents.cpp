@@ -1,6 +1,7 @@
 #include "WComponents.h"
 
 #include "FormatFiles.h"
+#include "common/FreshMemory.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
@@ -154,11 +155,11 @@ void TIORegisters::Reset() {
 
 void TSRAM::SetSize(int32_t size, int32_t org) {
     const auto n = static_cast<std::size_t>(size);
-    Values.assign(n, 0);
-    ImplementedBits.assign(n, 255);
-    WriteOneClears.assign(n, 0);
-    ReadActions.assign(n, TReadAction{});
-    WriteActions.assign(n, TWriteAction{});
+    AssignFresh(Values, n, uint8_t{0});
+    AssignFresh(ImplementedBits, n, uint8_t{255});
+    AssignFresh(WriteOneClears, n, uint8_t{0});
+    AssignFresh(ReadActions, n, TReadAction{});
+    AssignFresh(WriteActions, n, TWriteAction{});
     SRAMSize = size;
     SRAMOrg = org;
     NextFree = org;
@@ -259,7 +260,7 @@ void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType 
 
 void TPgm::SetSize(int32_t size) {
     const auto n = static_cast<std::size_t>(size);
-    Words.assign(n, 0);
+    AssignFresh(Words, n, uint16_t{0});
     ElementRefs.clear();
     Pages.clear();
     Occupied.clear();
@@ -272,11 +273,12 @@ void TPgm::SetSize(int32_t size) {
     Highest = -1;
 }
 
+// The lists keep their length: the next pass writes the memory this one touched.
 void TPgm::Reset() {
     std::fill(Words.begin(), Words.end(), uint16_t{0});
-    ElementRefs.clear();
-    Pages.clear();
-    Occupied.clear();
+    std::fill(ElementRefs.begin(), ElementRefs.end(), 0);
+    std::fill(Pages.begin(), Pages.end(), 0);
+    std::fill(Occupied.begin(), Occupied.end(), uint8_t{0});
     PC = 0;
     Highest = -1;
 }
@@ -307,14 +309,14 @@ void TPgm::Place(int32_t address, uint16_t word, int32_t elementRef) {
 }
 
 void TPgm::Extend(int32_t end) {
-    // A page of words at a time: one growth step per word would cost more than it saves.
-    constexpr int64_t kStep = 1024;
+    // Some pages at a time: one growth step per word would cost more than it saves.
+    constexpr int64_t kStep = 4096;
     const int64_t rounded = (int64_t{end} + kStep - 1) / kStep * kStep;
     const auto n = static_cast<std::size_t>(std::max<int64_t>(std::min<int64_t>(rounded, ProgramSize), end));
     if (n <= Occupied.size()) return;
-    ElementRefs.resize(n);
-    Pages.resize(n);
-    Occupied.resize(n);
+    ResizeFresh(ElementRefs, n);
+    ResizeFresh(Pages, n);
+    ResizeFresh(Occupied, n);
 }
 
 void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group) const {

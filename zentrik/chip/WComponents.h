@@ -274,9 +274,9 @@ public:
     std::vector<uint16_t> Words;
     int32_t PC = 0;
     int32_t Highest = -1;
-    // ElementRefs, Pages and Occupied end soon after the highest word placed since
-    // Reset, so the memory of the words a program leaves empty is never touched; an
-    // address past their end is an empty word.
+    // ElementRefs, Pages and Occupied end soon after the highest word placed since the
+    // chip was loaded, so the memory of the words a program leaves empty is never
+    // touched; an address past their end is an empty word.
     std::vector<int32_t> ElementRefs;
     std::vector<int32_t> Pages;
     // 1 for every word placed since Reset, whatever its value.
