@@ -2,7 +2,6 @@
 
 #include "FreshMemory.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -44,22 +43,16 @@ Bytes ReadInput(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), file.string());
     Bytes bytes;
-    // The bytes go straight into the result. The size is only a hint (the file may
-    // change); one byte more shows the end.
-    constexpr std::size_t kStep = 65536;
-    std::size_t count = error ? kStep : static_cast<std::size_t>(size) + 1;
-    std::size_t used = 0;
-    for (;;) {
-        count = std::min<std::size_t>(count, kMaxInputFileSize + 1 - used);
-        ResizeFresh(bytes, used + count);
-        in.read(reinterpret_cast<char*>(bytes.data() + used), static_cast<std::streamsize>(count));
-        used += static_cast<std::size_t>(in.gcount());
-        if (used < bytes.size()) break;
-        if (used > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
-        count = std::max(used, kStep);
+    // The size is only a hint (the file may change), but it spares regrowing a large file;
+    // its memory is mapped at once. The chunks are copied in rather than read into a
+    // zero-filled result: a pass over fresh memory costs more than the copy.
+    if (!error) ReserveFresh(bytes, static_cast<std::size_t>(size) + 1);
+    char buffer[16384];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (bytes.size() > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
     }
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), file.string());
-    bytes.resize(used);
     return bytes;
 }
 
