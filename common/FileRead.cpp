@@ -1,8 +1,9 @@
 #include "FileRead.h"
 
+#include "FreshMemory.h"
+
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 
 namespace zk {
 
@@ -42,9 +43,11 @@ Bytes ReadInput(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), file.string());
     Bytes bytes;
-    // The size is only a hint (the file may change), but it spares regrowing a large file.
-    if (!error) bytes.reserve(static_cast<std::size_t>(size) + 1);
-    char buffer[65536];
+    // The size is only a hint (the file may change), but it spares regrowing a large file;
+    // its memory is mapped at once. The chunks are copied in rather than read into a
+    // zero-filled result: a pass over fresh memory costs more than the copy.
+    if (!error) ReserveFresh(bytes, static_cast<std::size_t>(size) + 1);
+    char buffer[16384];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
         if (bytes.size() > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());

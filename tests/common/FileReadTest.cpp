@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -27,6 +28,25 @@ TEST(FileReadTest, ReadsARegularFileWhole) {
     const std::string bytes("\0\1\xFF\r\n", 5);
     test::WriteFileBytes(file, bytes);
     EXPECT_EQ(ReadInputFile(file), bytes);
+}
+
+// The size read beforehand is only a hint: the system's own files give 0 and still hold
+// text, and a file is read whole whatever its size.
+TEST(FileReadTest, ReadsToTheEndWhateverTheSizeSaid) {
+    const fs::path dir = test::FreshTestFolder();
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{200001}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+        const fs::path file = dir / ("size" + std::to_string(size));
+        test::WriteFileBytes(file, bytes);
+        EXPECT_EQ(ReadInputFile(file), bytes) << size;
+        EXPECT_EQ(ReadInputBytes(file), std::vector<std::uint8_t>(bytes.begin(), bytes.end())) << size;
+    }
+    ASSERT_EQ(fs::file_size("/proc/self/status"), 0u);
+    const std::string status = ReadInputFile("/proc/self/status");
+    EXPECT_EQ(status.rfind("Name:", 0), 0u);
+    EXPECT_NE(status.find("\nVmRSS:"), std::string::npos);
+    EXPECT_EQ(status.back(), '\n');
 }
 
 // A device, a pipe or a file beyond the limit would hold a reader for ever or fill the

@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "Chip.h"
 #include "common/FileWrite.h"
+#include "common/FreshMemory.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/Expression.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -271,7 +272,7 @@ void TCompiler::CollectLabels() {
     web_.ResolveBranches();
     // The first pass notes an end per object: a list grown step by step would take
     // fresh memory at each step.
-    objectEnds_.reserve(objects);
+    ReserveFresh(objectEnds_, objects);
     collecting_ = false;
     MakeCurrent(db_.Page(0));
 }
@@ -280,12 +281,7 @@ void TCompiler::PutWord(int32_t address, uint16_t word, int32_t elementRef) {
     TPgm& pgm = model_.Pgm;
     if (address < 0 || address >= pgm.ProgramSize)
         throw EAVRMessage(kProgramAddress, OutOfLimitText(address, pgm.ProgramSize - 1));
-    const auto a = static_cast<std::size_t>(address);
-    pgm.Words[a] = word;
-    pgm.ElementRefs[a] = elementRef;
-    pgm.Pages[a] = pgm.CurrentPage;
-    pgm.Occupied[a] = 1;
-    pgm.Highest = std::max(pgm.Highest, address);
+    pgm.Place(address, word, elementRef);
 }
 
 void TCompiler::PutJmp(int32_t address, int32_t target, int32_t elementRef) {

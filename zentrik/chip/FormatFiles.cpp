@@ -2,6 +2,7 @@
 
 #include "common/FileWrite.h"
 
+#include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,22 @@ std::vector<uint8_t> WordBytes(const uint16_t* data, std::size_t count) {
     return bytes;
 }
 
+namespace {
+
+// The words' bytes, low byte first. On a little-endian host they already lie so: a copy
+// would only take fresh memory.
+template <class Write>
+void WithWordBytes(const uint16_t* data, std::size_t count, Write write) {
+    if constexpr (std::endian::native == std::endian::little) {
+        write(reinterpret_cast<const uint8_t*>(data), count * 2);
+    } else {
+        const std::vector<uint8_t> bytes = WordBytes(data, count);
+        write(bytes.data(), bytes.size());
+    }
+}
+
+} // namespace
+
 void WriteRomBytes(const uint8_t* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
     const std::string text = RomText(data, count);
     WriteFile(name, ".rom", text.data(), text.size(), group);
@@ -103,13 +120,15 @@ void WriteHexBytes(const uint8_t* data, std::size_t count, const std::filesystem
 }
 
 void WriteHexWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
-    const std::vector<uint8_t> bytes = WordBytes(data, count);
-    const std::string text = HexText(bytes.data(), bytes.size());
-    WriteFile(name, ".hex", text.data(), text.size(), group);
+    WithWordBytes(data, count, [&](const uint8_t* bytes, std::size_t size) { WriteHexBytes(bytes, size, name, group); });
 }
 
 void WriteBin(const void* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
     WriteFile(name, ".bin", data, count, group);
+}
+
+void WriteBinWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group) {
+    WithWordBytes(data, count, [&](const uint8_t* bytes, std::size_t size) { WriteBin(bytes, size, name, group); });
 }
 
 } // namespace zk::FormatFiles

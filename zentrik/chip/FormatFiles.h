@@ -30,6 +30,9 @@ void WriteHexWords(const uint16_t* data, std::size_t count, const std::filesyste
 
 // The Count bytes as they lie in memory.
 void WriteBin(const void* data, std::size_t count, const std::filesystem::path& name, TFileGroup* group = nullptr);
+// The words low byte first.
+void WriteBinWords(const uint16_t* data, std::size_t count, const std::filesystem::path& name,
+                   TFileGroup* group = nullptr);
 
 // A word image as the bytes of program memory: each word low byte first, whatever the host.
 std::vector<uint8_t> WordBytes(const uint16_t* data, std::size_t count);

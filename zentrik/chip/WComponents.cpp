@@ -1,6 +1,7 @@
 #include "WComponents.h"
 
 #include "FormatFiles.h"
+#include "common/FreshMemory.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 #include "zentrik/workspace/XStr.h"
@@ -154,11 +155,11 @@ void TIORegisters::Reset() {
 
 void TSRAM::SetSize(int32_t size, int32_t org) {
     const auto n = static_cast<std::size_t>(size);
-    Values.assign(n, 0);
-    ImplementedBits.assign(n, 255);
-    WriteOneClears.assign(n, 0);
-    ReadActions.assign(n, TReadAction{});
-    WriteActions.assign(n, TWriteAction{});
+    AssignFresh(Values, n, uint8_t{0});
+    AssignFresh(ImplementedBits, n, uint8_t{255});
+    AssignFresh(WriteOneClears, n, uint8_t{0});
+    AssignFresh(ReadActions, n, TReadAction{});
+    AssignFresh(WriteActions, n, TWriteAction{});
     SRAMSize = size;
     SRAMOrg = org;
     NextFree = org;
@@ -259,15 +260,20 @@ void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType 
 
 void TPgm::SetSize(int32_t size) {
     const auto n = static_cast<std::size_t>(size);
-    Words.assign(n, 0);
-    ElementRefs.assign(n, 0);
-    Pages.assign(n, 0);
-    Occupied.assign(n, 0);
+    AssignFresh(Words, n, uint16_t{0});
+    ElementRefs.clear();
+    Pages.clear();
+    Occupied.clear();
+    // Reserved, not filled: only the words written take memory.
+    ElementRefs.reserve(n);
+    Pages.reserve(n);
+    Occupied.reserve(n);
     ProgramSize = size;
     PC = 0;
     Highest = -1;
 }
 
+// The lists keep their length: the next pass writes the memory this one touched.
 void TPgm::Reset() {
     std::fill(Words.begin(), Words.end(), uint16_t{0});
     std::fill(ElementRefs.begin(), ElementRefs.end(), 0);
@@ -281,20 +287,36 @@ void TPgm::CheckSpace(int32_t count) const {
     const int64_t end = int64_t{PC} + std::max(count, 0);
     if (PC < 0 || end > ProgramSize)
         throw EAVRMessage(kProgramAddress, OutOfLimitText(end, int64_t{ProgramSize} - 1));
-    for (int64_t a = PC; a < end; ++a)
+    for (int64_t a = PC; a < std::min<int64_t>(end, static_cast<int64_t>(Occupied.size())); ++a)
         if (Occupied[static_cast<std::size_t>(a)])
             throw EAVRMessage(kAddress, std::to_string(a) + AVRText(kAlreadyOccupied));
 }
 
 void TPgm::AddWord(uint16_t word, int32_t elementRef) {
     CheckSpace(1);
-    const auto a = static_cast<std::size_t>(PC);
+    Place(PC, word, elementRef);
+    ++PC;
+}
+
+void TPgm::Place(int32_t address, uint16_t word, int32_t elementRef) {
+    const auto a = static_cast<std::size_t>(address);
+    if (a >= Occupied.size()) Extend(address + 1);
     Words[a] = word;
     ElementRefs[a] = elementRef;
     Pages[a] = CurrentPage;
     Occupied[a] = 1;
-    Highest = std::max(Highest, PC);
-    ++PC;
+    Highest = std::max(Highest, address);
+}
+
+void TPgm::Extend(int32_t end) {
+    // Some pages at a time: one growth step per word would cost more than it saves.
+    constexpr int64_t kStep = 4096;
+    const int64_t rounded = (int64_t{end} + kStep - 1) / kStep * kStep;
+    const auto n = static_cast<std::size_t>(std::max<int64_t>(std::min<int64_t>(rounded, ProgramSize), end));
+    if (n <= Occupied.size()) return;
+    ResizeFresh(ElementRefs, n);
+    ResizeFresh(Pages, n);
+    ResizeFresh(Occupied, n);
 }
 
 void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group) const {
@@ -304,11 +326,7 @@ void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType typ
         switch (type) {
         case TOutputType::IntelHex: FormatFiles::WriteHexWords(Words.data(), count, base, group); break;
         case TOutputType::General: FormatFiles::WriteRomWords(Words.data(), count, base, group); break;
-        default: {
-            const std::vector<uint8_t> bytes = FormatFiles::WordBytes(Words.data(), count);
-            FormatFiles::WriteBin(bytes.data(), bytes.size(), base, group);
-            break;
-        }
+        default: FormatFiles::WriteBinWords(Words.data(), count, base, group); break;
         }
     } catch (const std::exception&) {
         RaiseCannotSave(base);

@@ -274,9 +274,12 @@ public:
     std::vector<uint16_t> Words;
     int32_t PC = 0;
     int32_t Highest = -1;
+    // ElementRefs, Pages and Occupied end soon after the highest word placed since the
+    // chip was loaded, so the memory of the words a program leaves empty is never
+    // touched; an address past their end is an empty word.
     std::vector<int32_t> ElementRefs;
     std::vector<int32_t> Pages;
-    // 1 for every word placed by AddWord since Reset, whatever its value.
+    // 1 for every word placed since Reset, whatever its value.
     std::vector<uint8_t> Occupied;
     int32_t ProgramSize = 0;
     // The open project's current page number, stored with every word: 1 for the first
@@ -290,6 +293,10 @@ public:
     void CheckSpace(int32_t count) const;
     // Every word placed at PC goes through here.
     void AddWord(uint16_t word, int32_t elementRef);
+    // Places a word of the current page at an address inside the program memory.
+    void Place(int32_t address, uint16_t word, int32_t elementRef);
+    // ElementRefs, Pages and Occupied cover at least the first End words.
+    void Extend(int32_t end);
 
     // Writes the first page's name, in its folder, with Highest + 1 words; as above.
     void SaveImage(const std::filesystem::path& firstPageFile, TOutputType type, TFileGroup* group = nullptr) const;

@@ -78,6 +78,7 @@ void LoadHexImage(std::istream& in, TPgm& pgm) {
                 uint16_t& w = pgm.Words[word];
                 w = (address & 1) ? static_cast<uint16_t>((w & 0x00FF) | (r[4 + i] << 8))
                                   : static_cast<uint16_t>((w & 0xFF00) | r[4 + i]);
+                pgm.Extend(word + 1);
                 pgm.Occupied[word] = 1;
                 if (word > pgm.Highest) pgm.Highest = word;
             }

@@ -80,6 +80,8 @@ TEST_F(FormatFilesTest, BinaryIsTheBytesAsTheyLie) {
     EXPECT_EQ(ReadFileBytes(dir_ / "raw.bin"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
     const uint16_t words[] = {0x940C, 0x0034};
     EXPECT_EQ(FormatFiles::WordBytes(words, 2), (std::vector<uint8_t>{0x0C, 0x94, 0x34, 0x00}));
+    FormatFiles::WriteBinWords(words, 2, dir_ / "words");
+    EXPECT_EQ(ReadFileBytes(dir_ / "words.bin"), std::string("\x0C\x94\x34\x00", 4));
 }
 
 TEST_F(FormatFilesTest, WritingAgainReplacesTheFile) {

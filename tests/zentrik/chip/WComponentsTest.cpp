@@ -270,6 +270,35 @@ TEST_F(ProgramMemoryTest, AWordIsPlacedOnlyOnce) {
     EXPECT_NO_THROW(model.Pgm.AddWord(0x2222, 0));
 }
 
+// Words, statements and occupation of a larger earlier program are gone after Reset,
+// wherever the words stood.
+TEST_F(ProgramMemoryTest, ResetForgetsEveryPlacedWord) {
+    TChipSizes sizes = SmallChip();
+    sizes.ProgramSize = 3000;
+    model.ChipLoaded(sizes);
+    model.Pgm.CurrentPage = 4;
+    for (int32_t address : {0, 1023, 1024, 2047, 2999}) {
+        model.Pgm.PC = address;
+        model.Pgm.AddWord(0x1234, address + 1);
+        EXPECT_EQ(model.Pgm.ElementRefs.at(static_cast<std::size_t>(address)), address + 1);
+        EXPECT_EQ(model.Pgm.Pages.at(static_cast<std::size_t>(address)), 4);
+        model.Pgm.PC = address;
+        EXPECT_THROW(model.Pgm.CheckSpace(1), EAVRMessage) << address;
+    }
+    EXPECT_EQ(model.Pgm.ElementRefs.at(1500), 0);
+    model.Reset();
+    model.Pgm.AddWord(0x1111, 9);
+    model.Pgm.PC = 1;
+    EXPECT_NO_THROW(model.Pgm.CheckSpace(2999));
+    const std::vector<uint16_t> words(model.Pgm.Words.begin() + 1, model.Pgm.Words.end());
+    EXPECT_EQ(words, std::vector<uint16_t>(2999, 0));
+    for (std::size_t address = 1; address < model.Pgm.ElementRefs.size(); ++address) {
+        EXPECT_EQ(model.Pgm.ElementRefs[address], 0) << address;
+        EXPECT_EQ(model.Pgm.Pages[address], 0) << address;
+    }
+    EXPECT_EQ(model.Pgm.Highest, 0);
+}
+
 using ChipModelLifecycleTest = ChipModelTest;
 
 TEST_F(ChipModelLifecycleTest, ResetKeepsTheChipAndDropsTheUser) {

@@ -76,6 +76,7 @@ protected:
         chip.Pgm.Highest = std::max<int32_t>(chip.Pgm.Highest, static_cast<int32_t>(at) - 1);
     }
     void Statement(uint32_t from, uint32_t to, int32_t element, int32_t page = 1) {
+        chip.Pgm.Extend(static_cast<int32_t>(to) + 1);
         for (uint32_t a = from; a <= to; ++a) {
             chip.Pgm.ElementRefs[a] = element;
             chip.Pgm.Pages[a] = page;
@@ -151,6 +152,25 @@ const Names windowOrder = {"ProgramMap", "SRAMMap", "EEPROMMap", "IOMap", "Worki
                            "Processor", "Timers", "EEPROM", "AllInterrupts", "ExternalInterrupts", "Watchdog",
                            "Pins", "SRAMWatch", "EEPROMWatch", "LabelsWatch", "Comparator", "ADC", "SPI",
                            "USARTs", "ProcessTime"};
+
+// A compile writes statements only as far as its words reach.
+TEST_F(Debugger, AnAddressPastTheWrittenWordsHasNoStatement) {
+    chip.Pgm.CurrentPage = 2;
+    chip.Pgm.Place(3000, 0x9518, 7);
+    EXPECT_EQ(debug->StatementAt(3000), (TStatement{7, 2}));
+    const uint32_t last = static_cast<uint32_t>(chip.Pgm.ProgramSize) - 1;
+    for (uint32_t pc : {2999u, 3001u, last, last + 1, 0xFFFFFFFFu})
+        EXPECT_EQ(debug->StatementAt(pc), TStatement{}) << pc;
+    chip.Reset();
+    EXPECT_EQ(debug->StatementAt(3000), TStatement{});
+    chip.Pgm.Place(0, 0x9518, 8);
+    EXPECT_EQ(debug->StatementAt(3000), TStatement{});
+    Started();
+    debug->CPU().PC = 3000;
+    EXPECT_FALSE(debug->PCInAlgorithm());
+    debug->CPU().PC = 0;
+    EXPECT_TRUE(debug->PCInAlgorithm());
+}
 
 TEST_F(Debugger, CallsParticipantsInTheFixedOrders) {
     AttachRecorders();
@@ -758,6 +778,7 @@ void CompareTraces(const std::string& file, bool withSource, TDbgSlot slot) {
 void AddStatements(TMachine& m, int round) {
     TPgm& pgm = m.Chip.Pgm;
     m.Host.StopPoints.clear();
+    pgm.Extend(pgm.Highest + 1);
     for (int32_t w = 0; w <= pgm.Highest; ++w) {
         const int32_t element = w / 3;
         pgm.ElementRefs[w] = element;

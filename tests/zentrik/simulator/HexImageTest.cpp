@@ -6,6 +6,7 @@
 
 #include "AvrPrograms.h"
 #include "zentrik/simulator/HexImage.h"
+#include "zentrik/workspace/MessageExceptions.h"
 
 namespace zk {
 namespace {
@@ -86,11 +87,19 @@ TEST_F(HexImage, FilesThatAreNoRegularFilesAreRefused) {
 }
 
 TEST_F(HexImage, LoadingClearsTheOldImage) {
-    chip.Pgm.Words[10] = 0x1234;
-    chip.Pgm.Highest = 10;
+    chip.Pgm.CurrentPage = 1;
+    chip.Pgm.Place(0, 0x5678, 3);
+    chip.Pgm.Place(2000, 0x1234, 4);
     Load(":020000000000FE\n:00000001FF\n");
-    EXPECT_EQ(chip.Pgm.Words[10], 0);
+    EXPECT_EQ(chip.Pgm.Words[2000], 0);
     EXPECT_EQ(chip.Pgm.Highest, 0);
+    // The image's words belong to no statement; the compiled ones are not occupied.
+    EXPECT_EQ(chip.Pgm.ElementRefs.at(0), 0);
+    EXPECT_EQ(chip.Pgm.Pages.at(0), 0);
+    chip.Pgm.PC = 0;
+    EXPECT_THROW(chip.Pgm.CheckSpace(1), EAVRMessage);
+    chip.Pgm.PC = 1;
+    EXPECT_NO_THROW(chip.Pgm.CheckSpace(2500));
 }
 
 } // namespace
