@@ -187,6 +187,18 @@ bool TDebug::DispatchInterrupt() {
     return true;
 }
 
+// The instruction after SEI or RETI runs before any interrupt. With none pending it may
+// run with the others: one that becomes pending in it is taken after it all the same, as
+// an access or an event stops the run there.
+void TDebug::ReleaseDelay() {
+    if (!(cpu_.GetSREG() & sreg::I) || cpu_.Cycles >= nextEvent_) return;
+    if (cpu_.IOTouched) {
+        pendingVector_ = interrupts_.FirstPending();
+        cpu_.IOTouched = false;
+    }
+    if (pendingVector_ < 0) cpu_.DelayInterrupt = false;
+}
+
 // The flag the entry cleared may bring an event closer, if a model's next event reads it.
 bool TDebug::EntryMovesEvents() const {
     if (!FastPath || pendingVector_ < 0) return true;
@@ -469,9 +481,10 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
     StoppedByError = false;
     for (uint32_t i = 0; i < batch;) {
         const uint64_t cycleLimit = CPUCycleLimit();
+        const bool settled = Plain || (FastPath && !syncPending_ && !eagerModels_ && !schedule_.AfterInstruction);
+        if (!Plain && settled && cpu_.DelayInterrupt) ReleaseDelay();
         // No interrupt can be taken before an I/O access changes a flag or an enable bit.
-        const bool quiet = !cpu_.DelayInterrupt && (Plain || (FastPath && !syncPending_ && !eagerModels_ &&
-                                                              !schedule_.AfterInstruction)) &&
+        const bool quiet = !cpu_.DelayInterrupt && settled &&
                            (!(cpu_.GetSREG() & sreg::I) || (!cpu_.IOTouched && pendingVector_ < 0));
         if (quiet && cpu_.Sleeping && (Plain || nextEvent_ > cpu_.Cycles + 1)) {
             // Nothing happens before the next event: the sleeping steps pass at once.
