@@ -187,10 +187,12 @@ bool TDebug::DispatchInterrupt() {
     return true;
 }
 
-// The instruction after SEI or RETI runs before any interrupt. With none pending it may
-// run with the others: one that becomes pending in it is taken after it all the same, as
-// an access or an event stops the run there.
-void TDebug::ReleaseDelay() {
+// Before a run on the fast path, with the models caught up: the pending vector, found
+// again when an access or an event may have moved a flag, so that a run may follow when
+// there is none. The instruction after SEI or RETI then runs with the others: an
+// interrupt that becomes pending in it is taken after it all the same, as an access or an
+// event stops the run there.
+void TDebug::FindPending() {
     if (!(cpu_.GetSREG() & sreg::I) || cpu_.Cycles >= nextEvent_) return;
     if (cpu_.IOTouched) {
         pendingVector_ = interrupts_.FirstPending();
@@ -482,7 +484,7 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
     for (uint32_t i = 0; i < batch;) {
         const uint64_t cycleLimit = CPUCycleLimit();
         const bool settled = Plain || (FastPath && !syncPending_ && !eagerModels_ && !schedule_.AfterInstruction);
-        if (!Plain && settled && cpu_.DelayInterrupt) ReleaseDelay();
+        if (!Plain && settled && (cpu_.DelayInterrupt || cpu_.IOTouched)) FindPending();
         // No interrupt can be taken before an I/O access changes a flag or an enable bit.
         const bool quiet = !cpu_.DelayInterrupt && settled &&
                            (!(cpu_.GetSREG() & sreg::I) || (!cpu_.IOTouched && pendingVector_ < 0));

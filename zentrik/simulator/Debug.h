@@ -161,7 +161,7 @@ private:
     void RunBatch(TStatement& start, int64_t& depth);
     void StepFailed(const std::exception& e);
     bool DispatchInterrupt();
-    void ReleaseDelay();
+    void FindPending();
     bool EntryMovesEvents() const;
     void RunSimulator();
     void BuildStopMap();
