@@ -245,7 +245,7 @@ size_t TDebug::PassEventCycle(uint64_t cycle) {
     for (size_t i = 0; i < tickers_.size(); ++i) tickers_[i]->PassQuiet(i < first ? cycle : cycle - 1);
     size_t last = first;
     for (size_t i = first; i < tickers_.size(); ++i) {
-        if (i > first) events_[i] = tickers_[i]->NextEvent();
+        if (i > first) events_[i] = tickers_[i]->ComingEvent();
         if (events_[i] > cycle) continue;
         for (size_t j = first; j < i; ++j) tickers_[j]->PassQuiet(cycle);
         if (tickers_[i]->AdvanceTo(cycle)) return tickers_.size();
@@ -359,7 +359,7 @@ void TDebug::AskModels(size_t count) {
     schedule_.Changed = false;
     nextEvent_ = cycleEvent_ = kNoEvent;
     for (size_t i = 0; i < tickers_.size(); ++i) {
-        if (i < count) events_[i] = tickers_[i]->NextEvent();
+        if (i < count) events_[i] = tickers_[i]->ComingEvent();
         nextEvent_ = std::min(nextEvent_, events_[i]);
         if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, events_[i]);
     }
