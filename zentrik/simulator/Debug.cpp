@@ -183,6 +183,8 @@ bool TDebug::DispatchInterrupt() {
         cpu_.IOTouched = false;
     }
     if (pendingVector_ < 0) return false;
+    // The events asked for after the entry cleared its flag lie after the entry.
+    if (EntryMovesEvents()) CatchUp();
     interrupts_.Take(cpu_, pendingVector_);
     return true;
 }
@@ -220,19 +222,22 @@ void TDebug::BeforeIO(void* debug, bool write) {
 // an event's effect on a model later in the order shows in the same cycle, on one earlier
 // in the next.
 void TDebug::CatchUp() {
-    const uint64_t target = cpu_.Cycles;
+    if (PassEvents())
+        for (TDbgModel* m : tickers_) m->PassQuiet(cpu_.Cycles);
+}
+
+bool TDebug::PassEvents() {
     for (;;) {
         FindNextEvent();
-        if (nextEvent_ > target) break;
+        if (nextEvent_ > cpu_.Cycles) return true;
         const size_t ticked = PassEventCycle(nextEvent_);
         if (ticked == tickers_.size()) {   // the watchdog reset the simulation
             schedule_.Changed = true;
-            return;
+            return false;
         }
         // The models after the last that ticked were asked after it.
         AskModels(ticked + 1);
     }
-    for (TDbgModel* m : tickers_) m->PassQuiet(target);
 }
 
 // The models before the first whose event falls in the cycle pass it quietly; the others
@@ -276,7 +281,8 @@ void TDebug::CatchUpAcrossEvents() {
         ioWritten_ = false;
         SyncModels();
     }
-    CatchUp();
+    // The quiet cycles after the events pass when an access, an entry or a look needs them.
+    PassEvents();
     cpu_.IOTouched = true;
 }
 
@@ -334,6 +340,7 @@ void TDebug::AfterStep() {
         FindNextEvent();
         return;
     }
+    CatchUp();   // what the calls change comes after the instruction
     bool called = false;
     for (TDbgModel* m : afterStep_) {
         if (m->Lazy() && !asked) continue;
