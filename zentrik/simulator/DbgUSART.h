@@ -86,6 +86,7 @@ private:
     void CountBaud();
     void EndReadCycle();
     bool ReceiverIdle() const;
+    int64_t SteadyBits() const;
     void SkipBaudTicks(uint64_t cycles);
     void StartFrame(bool waitForClock);
     void NextBit();
