@@ -57,6 +57,9 @@ void TDbgUSART::Bind() {
     const TCustomUSART& d = Descriptor();
     TWComponents& model = chip_.Model;
     UBRRMax = d.UBRRMax;
+    ubrrLow_ = d.UBRRL.Present() ? d.UBRRL.Address : -1;
+    ubrrHigh_ = !d.UBRRH.Present() ? THighBits::None : d.URSEL >= 0 ? THighBits::Kept : THighBits::Register;
+    ubrr8_ = model.IOBitRef(d.UBRR8);
     Hook(d.UDR.Address, MakeReadAction<&TDbgUSART::ReadUDR>(this), MakeWriteAction<&TDbgUSART::WriteUDR>(this));
     if (d.UCSRA.Present()) {
         for (int32_t bit : {d.RXC, d.UDRE, d.FE, d.Overrun, d.UPE})
@@ -106,12 +109,13 @@ void TDbgUSART::ResetState() {
 // ---- registers -------------------------------------------------------------------------
 
 int32_t TDbgUSART::ReadUBRR() const {
-    const TCustomUSART& d = Descriptor();
-    const TWComponents& model = chip_.Model;
-    const int32_t low = d.UBRRL.Present() ? model.SRAM.Values[d.UBRRL.Address] : 0;
-    if (!d.UBRRH.Present()) return low;
-    if (d.URSEL >= 0) return low | (UBRR & 0xF00);
-    return low | (std::max(model.ReadBitField(d.UBRR8, 4), 0) << 8);
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    const int32_t low = ubrrLow_ >= 0 ? data[ubrrLow_] : 0;
+    switch (ubrrHigh_) {
+    case THighBits::None: return low;
+    case THighBits::Kept: return low | (UBRR & 0xF00);
+    default: return low | (std::max(ubrr8_.Field(data, 4), 0) << 8);
+    }
 }
 
 void TDbgUSART::WriteUBRR(int32_t value) {

@@ -103,9 +103,17 @@ private:
     void RemoveHooks();
     uint8_t Mask(int32_t bit) const;
 
+    // Where UBRR's high bits are: nowhere, kept in UBRR (UBRRH shares UCSRC's address), or
+    // in their own register.
+    enum class THighBits : uint8_t { None, Kept, Register };
+
     TChip& chip_;
     TDbgPins& pins_;
     int32_t index_;
+    // UBRR's parts, found at Bind as the baud generator reads them every cycle.
+    int32_t ubrrLow_ = -1;
+    THighBits ubrrHigh_ = THighBits::None;
+    TIOBitRef ubrr8_;
     std::vector<int32_t> hooked_;   // data addresses whose hooks point here
     uint8_t statusBits_ = 0;        // UCSRA bits only the USART sets
 };
