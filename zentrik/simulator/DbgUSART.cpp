@@ -60,6 +60,7 @@ void TDbgUSART::Bind() {
     ubrrLow_ = d.UBRRL.Present() ? d.UBRRL.Address : -1;
     ubrrHigh_ = !d.UBRRH.Present() ? THighBits::None : d.URSEL >= 0 ? THighBits::Kept : THighBits::Register;
     ubrr8_ = model.IOBitRef(d.UBRR8);
+    rxen_ = model.IOBitRef(d.RXEN);
     Hook(d.UDR.Address, MakeReadAction<&TDbgUSART::ReadUDR>(this), MakeWriteAction<&TDbgUSART::WriteUDR>(this));
     if (d.UCSRA.Present()) {
         for (int32_t bit : {d.RXC, d.UDRE, d.FE, d.Overrun, d.UPE})
@@ -329,8 +330,7 @@ void TDbgUSART::Receive() {
 }
 
 void TDbgUSART::DetectStart(uint8_t level) {
-    const TCustomUSART& d = Descriptor();
-    const bool enabled = Bit(d.RXEN);
+    const bool enabled = ReceiverEnabled();
     Receiving = enabled && PreviousRXD == 1 && level == 0;
     if (enabled && !Receiving) return;
     RxSampleCount = RxBitIndex = 0;
@@ -386,7 +386,7 @@ uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     if (Transmitting) steps = samples - TxSampleCount + (TxSampleCount < samples ? SteadyBits() - 1 : 0) * samples;
     if (Receiving)
         steps = std::min(steps, samples - RxSampleCount + (RxFrameLength - 1 - RxBitIndex) * samples);
-    else if (Bit(d.RXEN) && PreviousRXD && !pins_.PinLevel(d.RXDPin))
+    else if (ReceiverEnabled() && PreviousRXD && !pins_.PinLevel(d.RXDPin))
         steps = 1;
     if (steps == INT64_MAX) return kNoEvent;
     uint64_t k = static_cast<uint64_t>(std::max<int64_t>(steps, 1));
@@ -407,7 +407,7 @@ int64_t TDbgUSART::SteadyBits() const {
 // No frame coming in, and none can start before RXD or a register changes: quiet
 // cycles only count baud ticks, and the transmitter's samples.
 bool TDbgUSART::ReceiverIdle() const {
-    return !Receiving && !(Bit(Descriptor().RXEN) && PreviousRXD && !RXDLevel);
+    return !Receiving && !(ReceiverEnabled() && PreviousRXD && !RXDLevel);
 }
 
 // Cycles with an idle receiver at once: the baud ticks counted, each tick's receiver step

@@ -77,6 +77,7 @@ public:
 
 private:
     bool Bit(int32_t bit) const { return chip_.Model.GetIOBit(bit); }
+    bool ReceiverEnabled() const { return rxen_.Get(chip_.Model.SRAM.Values.data()); }
     // What a cycle reads anew: the baud rate, which shows in UBRR from the first cycle
     // after a write, and the level on RXD.
     void TakeLine();
@@ -110,10 +111,11 @@ private:
     TChip& chip_;
     TDbgPins& pins_;
     int32_t index_;
-    // UBRR's parts, found at Bind as the baud generator reads them every cycle.
+    // UBRR's parts and RXEN, found at Bind as the baud generator and the receiver read
+    // them every cycle.
     int32_t ubrrLow_ = -1;
     THighBits ubrrHigh_ = THighBits::None;
-    TIOBitRef ubrr8_;
+    TIOBitRef ubrr8_, rxen_;
     std::vector<int32_t> hooked_;   // data addresses whose hooks point here
     uint8_t statusBits_ = 0;        // UCSRA bits only the USART sets
 };

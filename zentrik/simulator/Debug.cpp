@@ -189,7 +189,7 @@ bool TDebug::DispatchInterrupt() {
     return true;
 }
 
-// Before a run on the fast path, with the models caught up: the pending vector, found
+// Before a run on the fast path, the models past their events: the pending vector, found
 // again when an access or an event may have moved a flag, so that a run may follow when
 // there is none. The instruction after SEI or RETI then runs with the others: an
 // interrupt that becomes pending in it is taken after it all the same, as an access or an
