@@ -24,7 +24,10 @@ void TDbgADC::ResetState() {
     Holding = false;
     SetTiming();
     PrescalerCount = Divisor() / 2;
+    Sync();
 }
+
+void TDbgADC::Sync() { Asleep = !Active || (!chip_.Model.GetIOBit(chip_.Components.ADC.ADEN) && NextEvent() == kNoEvent); }
 
 void TDbgADC::ClockEdge() {
     const TCustomADC& adc = chip_.Components.ADC;

@@ -29,6 +29,8 @@ public:
     void ResetState() override;
     bool Tick() override;
     uint64_t NextEvent() const override;
+    // Switched off, it sleeps: its prescaler rests.
+    void Sync() override;
     bool Lazy() const override { return true; }
     bool CatchesUpAfterInstruction() const override { return true; }
 

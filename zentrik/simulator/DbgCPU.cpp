@@ -740,10 +740,13 @@ uint8_t TDbgCPU::ReadIO(int32_t address) {
     return value;
 }
 
+// Of the core's registers only SREG's I bit enables interrupts: a write that leaves it
+// clear lets no interrupt in.
 void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
-    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, true);
+    const bool core = CoreRegister(address);
+    if (OnIOAccess && !core) OnIOAccess(IOAccessObject, true);
     chip_.SRAM.WriteByte(address, value);
-    IOTouched = true;
+    if (!core || (GetSREG() & sreg::I)) IOTouched = true;
 }
 
 uint16_t TDbgCPU::GetSP() const {

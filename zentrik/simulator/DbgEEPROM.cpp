@@ -11,6 +11,7 @@ void TDbgEEPROM::ResetState() {
     WriteCountdown = 0;
     MWECountdown = 0;
     chip_.Model.EEPROM.LastWritten = -1;
+    SleepWhenIdle();
 }
 
 int32_t TDbgEEPROM::Address() const {

@@ -28,6 +28,7 @@ public:
     void ResetState() override;
     bool Tick() override;
     uint64_t NextEvent() const override;
+    void Sync() override { SleepWhenIdle(); }
     bool Lazy() const override { return true; }
 
     void SetCyclesForWrite(int32_t cycles) { CyclesForWrite = cycles < 1 ? 1 : cycles; }

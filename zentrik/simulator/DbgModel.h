@@ -60,6 +60,12 @@ public:
     // Cycles ticked since the reset.
     uint64_t Time = 0;
     TDbgSchedule* Schedule = nullptr;
+    // Sure to have no event and quiet cycles that change nothing until its own Sync or
+    // ResetState looks again: the fast path neither asks it nor passes it cycles.
+    bool Asleep = false;
+
+    // The next event as the fast path asks for it.
+    uint64_t ComingEvent() const { return Asleep ? kNoEvent : NextEvent(); }
 
     // The reference cycle: Tick, and the clock moves on, unless the tick reset the
     // simulation and with it every model's clock.
@@ -75,13 +81,16 @@ public:
     // pass at once.
     void PassQuiet(uint64_t cycle) {
         if (cycle <= Time) return;
-        Skip(cycle - Time);
+        if (!Asleep) Skip(cycle - Time);
         Time = cycle;
     }
 
 protected:
     // Cycles known to be quiet (none reaches NextEvent) pass at once.
     virtual void Skip(uint64_t /*cycles*/) {}
+    // For a model whose events come from its own registers alone, which Sync reads again,
+    // and whose quiet cycles change nothing while it has none.
+    void SleepWhenIdle() { Asleep = NextEvent() == kNoEvent; }
     // Lets the controller know that a next event may have moved.
     void Reschedule() const {
         if (Schedule) Schedule->Changed = true;

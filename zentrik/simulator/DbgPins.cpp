@@ -1,16 +1,13 @@
 #include "DbgPins.h"
 
+#include <algorithm>
+
 namespace zk {
-
-namespace {
-
-bool Active(const IPinDriver* driver, int32_t pin) { return driver && driver->Drive(pin).Active; }
-
-} // namespace
 
 void TDbgPins::Bind(std::vector<std::string>&) {
     Pins.assign(static_cast<size_t>(chip_.Components.Pins.Count()), TDbgPin());
     marked_.assign(Pins.size(), 0);
+    markedPins_.clear();
     listeners_.clear();
     MarkDriversChanged();
 }
@@ -45,43 +42,53 @@ void TDbgPins::MarkDriversChanged() {
 
 void TDbgPins::MarkPinChanged(int32_t pin) {
     if (!Inside(pin)) return;
+    if (!marked_[pin]) markedPins_.push_back(pin);
     marked_[pin] = 1;
     changed_ = true;
     Reschedule();
 }
 
 TPinDriver TDbgPins::SelectDriver(int32_t pin) const {
+    TPinDrive drive;
+    return SelectDriver(pin, drive);
+}
+
+TPinDriver TDbgPins::SelectDriver(int32_t pin, TPinDrive& drive) const {
     const TDbgPin& p = Pins[pin];
-    if (Active(p.Peripheral, pin)) return TPinDriver::Peripheral;
-    if (Active(p.Port, pin)) return TPinDriver::Port;
-    if (Active(p.AnalogSource, pin)) return TPinDriver::Analog;
+    const auto active = [pin, &drive](const IPinDriver* driver) {
+        if (!driver) return false;
+        drive = driver->Drive(pin);
+        return drive.Active;
+    };
+    if (active(p.Peripheral)) return TPinDriver::Peripheral;
+    if (active(p.Port)) return TPinDriver::Port;
+    if (active(p.AnalogSource)) return TPinDriver::Analog;
     if (p.Held) return TPinDriver::User;
-    if (Active(p.PullUp, pin)) return TPinDriver::PullUp;
+    if (active(p.PullUp)) return TPinDriver::PullUp;
     return TPinDriver::User;
 }
 
 void TDbgPins::UpdatePin(int32_t pin) {
     if (!Inside(pin)) return;
     TDbgPin& p = Pins[pin];
-    p.Driver = SelectDriver(pin);
+    TPinDrive drive;
+    p.Driver = SelectDriver(pin, drive);
     switch (p.Driver) {
     case TPinDriver::Port:
-    case TPinDriver::Peripheral: {
-        const TPinDrive drive = (p.Driver == TPinDriver::Port ? p.Port : p.Peripheral)->Drive(pin);
+    case TPinDriver::Peripheral:
         p.Driven = 1;
         p.Held = false;
         p.Level = drive.Level;
         p.Analog = p.Level * 1023;
         break;
-    }
     case TPinDriver::Analog:
         p.Driven = 0;
-        p.Analog = p.AnalogSource->Drive(pin).Analog;
+        p.Analog = drive.Analog;
         p.Level = p.Analog >= 512;
         break;
     case TPinDriver::PullUp:
         p.Driven = 0;
-        p.Level = p.PullUp->Drive(pin).Level;
+        p.Level = drive.Level;
         p.Analog = p.Level * 1023;
         break;
     case TPinDriver::User:
@@ -92,14 +99,21 @@ void TDbgPins::UpdatePin(int32_t pin) {
 
 void TDbgPins::Evaluate(bool all) {
     bool moved = false;
-    for (int32_t pin = 0; pin < PinCount(); ++pin) {
-        if (!all && !marked_[pin]) continue;
+    const auto evaluate = [this, &moved](int32_t pin) {
         marked_[pin] = 0;
         const uint8_t level = Pins[pin].Level;
         const int32_t analog = Pins[pin].Analog;
         UpdatePin(pin);
         moved = moved || level != Pins[pin].Level || analog != Pins[pin].Analog;
+    };
+    if (all) {
+        for (int32_t pin = 0; pin < PinCount(); ++pin) evaluate(pin);
+    } else {
+        // In pin order, as the full pass takes them: a driver may read a pin before it.
+        std::sort(markedPins_.begin(), markedPins_.end());
+        for (int32_t pin : markedPins_) evaluate(pin);
     }
+    markedPins_.clear();
     changed_ = all_ = false;
     if (!moved) return;
     for (IPinListener* listener : listeners_) listener->PinsChanged();

@@ -72,6 +72,8 @@ public:
     bool CatchesUpAfterInstruction() const override { return true; }
 
     TPinDriver SelectDriver(int32_t pin) const;
+    // The same, with what the deciding driver says.
+    TPinDriver SelectDriver(int32_t pin, TPinDrive& drive) const;
     void UpdatePin(int32_t pin);
     void SetPinLevel(int32_t pin, uint8_t level);
     void SetPinAnalog(int32_t pin, int32_t value);
@@ -98,6 +100,7 @@ private:
     TChip& chip_;
     std::vector<IPinListener*> listeners_;
     std::vector<uint8_t> marked_;
+    std::vector<int32_t> markedPins_;   // the marked ones, in the order marked
     bool changed_ = true;   // some pin needs evaluating
     bool all_ = true;       // every pin does
 };

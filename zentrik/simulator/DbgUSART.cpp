@@ -57,6 +57,10 @@ void TDbgUSART::Bind() {
     const TCustomUSART& d = Descriptor();
     TWComponents& model = chip_.Model;
     UBRRMax = d.UBRRMax;
+    ubrrLow_ = d.UBRRL.Present() ? d.UBRRL.Address : -1;
+    ubrrHigh_ = !d.UBRRH.Present() ? THighBits::None : d.URSEL >= 0 ? THighBits::Kept : THighBits::Register;
+    ubrr8_ = model.IOBitRef(d.UBRR8);
+    rxen_ = model.IOBitRef(d.RXEN);
     Hook(d.UDR.Address, MakeReadAction<&TDbgUSART::ReadUDR>(this), MakeWriteAction<&TDbgUSART::WriteUDR>(this));
     if (d.UCSRA.Present()) {
         for (int32_t bit : {d.RXC, d.UDRE, d.FE, d.Overrun, d.UPE})
@@ -106,12 +110,13 @@ void TDbgUSART::ResetState() {
 // ---- registers -------------------------------------------------------------------------
 
 int32_t TDbgUSART::ReadUBRR() const {
-    const TCustomUSART& d = Descriptor();
-    const TWComponents& model = chip_.Model;
-    const int32_t low = d.UBRRL.Present() ? model.SRAM.Values[d.UBRRL.Address] : 0;
-    if (!d.UBRRH.Present()) return low;
-    if (d.URSEL >= 0) return low | (UBRR & 0xF00);
-    return low | (std::max(model.ReadBitField(d.UBRR8, 4), 0) << 8);
+    const uint8_t* data = chip_.Model.SRAM.Values.data();
+    const int32_t low = ubrrLow_ >= 0 ? data[ubrrLow_] : 0;
+    switch (ubrrHigh_) {
+    case THighBits::None: return low;
+    case THighBits::Kept: return low | (UBRR & 0xF00);
+    default: return low | (std::max(ubrr8_.Field(data, 4), 0) << 8);
+    }
 }
 
 void TDbgUSART::WriteUBRR(int32_t value) {
@@ -325,8 +330,7 @@ void TDbgUSART::Receive() {
 }
 
 void TDbgUSART::DetectStart(uint8_t level) {
-    const TCustomUSART& d = Descriptor();
-    const bool enabled = Bit(d.RXEN);
+    const bool enabled = ReceiverEnabled();
     Receiving = enabled && PreviousRXD == 1 && level == 0;
     if (enabled && !Receiving) return;
     RxSampleCount = RxBitIndex = 0;
@@ -369,17 +373,20 @@ void TDbgUSART::FrameReceived() {
 
 // Transmitter and receiver act in the cycle after a baud tick: the first such cycle is
 // now + 1 when the last cycle ticked, the next one cycle after the coming tick. Whatever
-// they do between a bit's first and last baud tick stays inside the model.
+// they do between a bit's first and last baud tick stays inside the model, and so does a
+// bit going out at the level of the one before.
 uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     if (!Present()) return kNoEvent;
     const TCustomUSART& d = Descriptor();
     if (Synchronous) return now + 1;   // the synchronous clock
     const int64_t samples = SamplesPerBit;
     int64_t steps = INT64_MAX;
-    if (Transmitting) steps = samples - TxSampleCount;
+    // A sample count beyond the bit (the double speed set in the middle of one) ends it at
+    // the next tick.
+    if (Transmitting) steps = samples - TxSampleCount + (TxSampleCount < samples ? SteadyBits() - 1 : 0) * samples;
     if (Receiving)
         steps = std::min(steps, samples - RxSampleCount + (RxFrameLength - 1 - RxBitIndex) * samples);
-    else if (Bit(d.RXEN) && PreviousRXD && !pins_.PinLevel(d.RXDPin))
+    else if (ReceiverEnabled() && PreviousRXD && !pins_.PinLevel(d.RXDPin))
         steps = 1;
     if (steps == INT64_MAX) return kNoEvent;
     uint64_t k = static_cast<uint64_t>(std::max<int64_t>(steps, 1));
@@ -390,15 +397,22 @@ uint64_t TDbgUSART::NextEvent(uint64_t now) const {
     return now + 2 + static_cast<uint64_t>(BaudCount) + (k - 1) * static_cast<uint64_t>(ReadUBRR() + 1);
 }
 
+// The bits from the next on up to the first that moves TXD or ends the frame.
+int64_t TDbgUSART::SteadyBits() const {
+    int32_t bit = TxBitIndex + 1;
+    while (bit < TxFrameLength && ((TxFrame >> bit) & 1) == TXDLevel) ++bit;
+    return bit - TxBitIndex;
+}
+
 // No frame coming in, and none can start before RXD or a register changes: quiet
 // cycles only count baud ticks, and the transmitter's samples.
 bool TDbgUSART::ReceiverIdle() const {
-    return !Receiving && !(Bit(Descriptor().RXEN) && PreviousRXD && !RXDLevel);
+    return !Receiving && !(ReceiverEnabled() && PreviousRXD && !RXDLevel);
 }
 
 // Cycles with an idle receiver at once: the baud ticks counted, each tick's receiver step
 // done once, as its repetitions leave the same state; a frame going out takes a sample a
-// tick, and no bit ends in quiet cycles.
+// tick, and the bits that end in quiet cycles leave TXD as it is.
 void TDbgUSART::SkipBaudTicks(uint64_t cycles) {
     const uint64_t period = static_cast<uint64_t>(UBRR) + 1;
     const auto count = static_cast<uint64_t>(BaudCount);
@@ -413,7 +427,11 @@ void TDbgUSART::SkipBaudTicks(uint64_t cycles) {
         XCKLevel = PreviousXCK = pins_.PinLevel(xck);
         SampleEdge = ShiftEdge = false;
     }
-    if (Transmitting) TxSampleCount += static_cast<int32_t>(steps);
+    if (Transmitting && steps > 0) {
+        const uint64_t samples = static_cast<uint64_t>(TxSampleCount) + steps;
+        TxBitIndex += static_cast<int32_t>(samples / static_cast<uint64_t>(SamplesPerBit));
+        TxSampleCount = static_cast<int32_t>(samples % static_cast<uint64_t>(SamplesPerBit));
+    }
     if (steps > 0) {
         DetectStart(RXDLevel);
         PreviousRXD = RXDLevel;

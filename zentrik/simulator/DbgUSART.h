@@ -77,6 +77,7 @@ public:
 
 private:
     bool Bit(int32_t bit) const { return chip_.Model.GetIOBit(bit); }
+    bool ReceiverEnabled() const { return rxen_.Get(chip_.Model.SRAM.Values.data()); }
     // What a cycle reads anew: the baud rate, which shows in UBRR from the first cycle
     // after a write, and the level on RXD.
     void TakeLine();
@@ -86,6 +87,7 @@ private:
     void CountBaud();
     void EndReadCycle();
     bool ReceiverIdle() const;
+    int64_t SteadyBits() const;
     void SkipBaudTicks(uint64_t cycles);
     void StartFrame(bool waitForClock);
     void NextBit();
@@ -102,9 +104,18 @@ private:
     void RemoveHooks();
     uint8_t Mask(int32_t bit) const;
 
+    // Where UBRR's high bits are: nowhere, kept in UBRR (UBRRH shares UCSRC's address), or
+    // in their own register.
+    enum class THighBits : uint8_t { None, Kept, Register };
+
     TChip& chip_;
     TDbgPins& pins_;
     int32_t index_;
+    // UBRR's parts and RXEN, found at Bind as the baud generator and the receiver read
+    // them every cycle.
+    int32_t ubrrLow_ = -1;
+    THighBits ubrrHigh_ = THighBits::None;
+    TIOBitRef ubrr8_, rxen_;
     std::vector<int32_t> hooked_;   // data addresses whose hooks point here
     uint8_t statusBits_ = 0;        // UCSRA bits only the USART sets
 };

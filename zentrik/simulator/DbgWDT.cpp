@@ -27,6 +27,7 @@ void TDbgWDT::Bind(std::vector<std::string>&) {
 void TDbgWDT::ResetState() {
     Elapsed = 0;
     ChangeWindow = 0;
+    SleepWhenIdle();
 }
 
 int32_t TDbgWDT::WDP() const {

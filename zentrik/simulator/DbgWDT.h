@@ -30,6 +30,7 @@ public:
     void ResetState() override;
     bool Tick() override;
     uint64_t NextEvent() const override;
+    void Sync() override { SleepWhenIdle(); }
     bool Lazy() const override { return true; }
 
     // The WDP field now in WDTCR, and its time-out in CPU cycles (at least 1).

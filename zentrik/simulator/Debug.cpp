@@ -183,8 +183,24 @@ bool TDebug::DispatchInterrupt() {
         cpu_.IOTouched = false;
     }
     if (pendingVector_ < 0) return false;
+    // The events asked for after the entry cleared its flag lie after the entry.
+    if (EntryMovesEvents()) CatchUp();
     interrupts_.Take(cpu_, pendingVector_);
     return true;
+}
+
+// Before a run on the fast path, the models past their events: the pending vector, found
+// again when an access or an event may have moved a flag, so that a run may follow when
+// there is none. The instruction after SEI or RETI then runs with the others: an
+// interrupt that becomes pending in it is taken after it all the same, as an access or an
+// event stops the run there.
+void TDebug::FindPending() {
+    if (!(cpu_.GetSREG() & sreg::I) || cpu_.Cycles >= nextEvent_) return;
+    if (cpu_.IOTouched) {
+        pendingVector_ = interrupts_.FirstPending();
+        cpu_.IOTouched = false;
+    }
+    if (pendingVector_ < 0) cpu_.DelayInterrupt = false;
 }
 
 // The flag the entry cleared may bring an event closer, if a model's next event reads it.
@@ -206,19 +222,22 @@ void TDebug::BeforeIO(void* debug, bool write) {
 // an event's effect on a model later in the order shows in the same cycle, on one earlier
 // in the next.
 void TDebug::CatchUp() {
-    const uint64_t target = cpu_.Cycles;
+    if (PassEvents())
+        for (TDbgModel* m : tickers_) m->PassQuiet(cpu_.Cycles);
+}
+
+bool TDebug::PassEvents() {
     for (;;) {
         FindNextEvent();
-        if (nextEvent_ > target) break;
+        if (nextEvent_ > cpu_.Cycles) return true;
         const size_t ticked = PassEventCycle(nextEvent_);
         if (ticked == tickers_.size()) {   // the watchdog reset the simulation
             schedule_.Changed = true;
-            return;
+            return false;
         }
         // The models after the last that ticked were asked after it.
         AskModels(ticked + 1);
     }
-    for (TDbgModel* m : tickers_) m->PassQuiet(target);
 }
 
 // The models before the first whose event falls in the cycle pass it quietly; the others
@@ -231,7 +250,7 @@ size_t TDebug::PassEventCycle(uint64_t cycle) {
     for (size_t i = 0; i < tickers_.size(); ++i) tickers_[i]->PassQuiet(i < first ? cycle : cycle - 1);
     size_t last = first;
     for (size_t i = first; i < tickers_.size(); ++i) {
-        if (i > first) events_[i] = tickers_[i]->NextEvent();
+        if (i > first) events_[i] = tickers_[i]->ComingEvent();
         if (events_[i] > cycle) continue;
         for (size_t j = first; j < i; ++j) tickers_[j]->PassQuiet(cycle);
         if (tickers_[i]->AdvanceTo(cycle)) return tickers_.size();
@@ -262,7 +281,8 @@ void TDebug::CatchUpAcrossEvents() {
         ioWritten_ = false;
         SyncModels();
     }
-    CatchUp();
+    // The quiet cycles after the events pass when an access, an entry or a look needs them.
+    PassEvents();
     cpu_.IOTouched = true;
 }
 
@@ -320,6 +340,7 @@ void TDebug::AfterStep() {
         FindNextEvent();
         return;
     }
+    CatchUp();   // what the calls change comes after the instruction
     bool called = false;
     for (TDbgModel* m : afterStep_) {
         if (m->Lazy() && !asked) continue;
@@ -345,7 +366,7 @@ void TDebug::AskModels(size_t count) {
     schedule_.Changed = false;
     nextEvent_ = cycleEvent_ = kNoEvent;
     for (size_t i = 0; i < tickers_.size(); ++i) {
-        if (i < count) events_[i] = tickers_[i]->NextEvent();
+        if (i < count) events_[i] = tickers_[i]->ComingEvent();
         nextEvent_ = std::min(nextEvent_, events_[i]);
         if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, events_[i]);
     }
@@ -469,9 +490,10 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
     StoppedByError = false;
     for (uint32_t i = 0; i < batch;) {
         const uint64_t cycleLimit = CPUCycleLimit();
+        const bool settled = Plain || (FastPath && !syncPending_ && !eagerModels_ && !schedule_.AfterInstruction);
+        if (!Plain && settled && (cpu_.DelayInterrupt || cpu_.IOTouched)) FindPending();
         // No interrupt can be taken before an I/O access changes a flag or an enable bit.
-        const bool quiet = !cpu_.DelayInterrupt && (Plain || (FastPath && !syncPending_ && !eagerModels_ &&
-                                                              !schedule_.AfterInstruction)) &&
+        const bool quiet = !cpu_.DelayInterrupt && settled &&
                            (!(cpu_.GetSREG() & sreg::I) || (!cpu_.IOTouched && pendingVector_ < 0));
         if (quiet && cpu_.Sleeping && (Plain || nextEvent_ > cpu_.Cycles + 1)) {
             // Nothing happens before the next event: the sleeping steps pass at once.

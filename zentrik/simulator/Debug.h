@@ -137,6 +137,9 @@ private:
     static void BeforeIO(void* debug, bool write);
     // Every model catches up to the CPU's cycle count.
     void CatchUp();
+    // The models pass the events up to the CPU's cycle count, not the quiet cycles after
+    // them; false when one reset the simulation.
+    bool PassEvents();
     // The models' event cycle, the earliest of their next events. Gives the last model
     // that ticked in it, or the count of models when a tick reset the simulation.
     size_t PassEventCycle(uint64_t cycle);
@@ -161,6 +164,7 @@ private:
     void RunBatch(TStatement& start, int64_t& depth);
     void StepFailed(const std::exception& e);
     bool DispatchInterrupt();
+    void FindPending();
     bool EntryMovesEvents() const;
     void RunSimulator();
     void BuildStopMap();

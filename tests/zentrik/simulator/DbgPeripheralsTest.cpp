@@ -407,6 +407,34 @@ TEST(PeripheralPrograms, LowLevelInterruptReentersAsOnTheReferencePath) {
     EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles);
 }
 
+// The run loop of both paths in short runs of changing lengths: each ends in the same
+// state, in the middle of handlers, right after SEI, RETI or an OUT to SREG alike, while
+// models wake and sleep (the ADC, the EEPROM, the watchdog's resets).
+TEST(PeripheralRuns, ShortRunsEndInTheReferenceState) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    for (const char* file : {"sreg_gates.S", "timer_interrupts.c", "analog.c", "eeprom.c", "watchdog.c"}) {
+        SCOPED_TRACE(file);
+        const test::TAvrProgram program = test::BuildAvrProgram(file);
+        TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
+        for (int run = 0; reference.Debug->CPU().PC != program.StopWord; ++run) {
+            if (reference.Debug->CyclesFromStart() > 600000) break;   // the watchdog program never ends
+            for (TBench* b : {&fast, &reference}) {
+                b->Debug->CycleLimit = b->Debug->CyclesFromStart() + 1 + run * 7919 % 293;
+                b->Debug->Run();
+            }
+            const std::string where = "run " + std::to_string(run);
+            ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
+            ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
+            ASSERT_EQ(fast.Debug->Instructions, reference.Debug->Instructions) << where;
+            ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
+            ASSERT_EQ(fast.Chip.EEPROM.Values, reference.Chip.EEPROM.Values) << where;
+            test::ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        }
+    }
+}
+
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still
 // counts as a step.
 TEST(PeripheralPrograms, SleepBetweenOverflowsEndsAsOnTheReferencePath) {
