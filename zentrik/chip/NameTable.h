@@ -19,12 +19,13 @@ constexpr std::string_view NamePart(std::string_view text) {
 }
 
 // Hashing and comparing names without regard to case, so that a name as written finds
-// its record without a copy.
+// its record without a copy. The hash drops the bit that tells a letter's case: texts
+// equal but for case hash alike, and no case test runs per character.
 struct TNoCaseHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const {
         std::size_t hash = 14695981039346656037ull;
-        for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpCaseChar(c))) * 1099511628211ull;
+        for (char c : name) hash = (hash ^ (static_cast<unsigned char>(c) & 0xDFu)) * 1099511628211ull;
         return hash;
     }
 };

@@ -23,23 +23,20 @@ constexpr std::array<std::string_view, 31> kReservedWords = {
     "SLEEP", "RET", "RETI", "SKIP", "EE", "VAR", "EEVAR", "Int8", "Int16", "Int24", "Int32",
     "Byte", "Word", "DWord", "SPM"};
 
-constexpr std::size_t kLongestReservedWord = 5;
-// The most words of one length (one letter: C Z N V S H T I W X Y).
-constexpr std::size_t kMostReservedWordsOfALength = 11;
+constexpr int kLongestReservedWord = 5;
 
-// The reserved words of one length.
-struct TReservedWordRow {
-    std::array<std::string_view, kMostReservedWordsOfALength> Words{};
-    std::size_t Count = 0;
-};
+// A name of at most kLongestReservedWord characters in upper case, one byte each.
+constexpr uint64_t PackedName(std::string_view name) {
+    uint64_t key = 0;
+    for (char c : name) key = key << 8 | static_cast<unsigned char>(UpCaseChar(c));
+    return key;
+}
 
-constexpr auto kReservedWordsByLength = [] {
-    std::array<TReservedWordRow, kLongestReservedWord + 1> rows{};
-    for (std::string_view word : kReservedWords) {
-        TReservedWordRow& row = rows[word.size()];
-        row.Words[row.Count++] = word;
-    }
-    return rows;
+constexpr auto kReservedWordKeys = [] {
+    std::array<uint64_t, kReservedWords.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = PackedName(kReservedWords[i]);
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }();
 
 // The largest memories an AVR can address: 22-bit program word addresses, 16-bit data
@@ -438,20 +435,17 @@ bool TWComponents::BitInRegister(int32_t bitIndex, int32_t registerIndex) const 
 
 // ---------------------------------------------------------------- name lookups
 
-// The reserved words are one to five characters long; every operand asks, so a name
-// is compared only with the few words of its length and first letter.
+// Every operand asks: the name is packed while it is read and searched as one number.
 bool TWComponents::IsReservedWord(TXStr& scanner) {
-    const std::string_view name = NameAt(scanner);
-    if (name.empty() || name.size() > kLongestReservedWord)
+    uint64_t key = 0;
+    int length = 0;
+    for (char c; IsNameChar(c = scanner.Peek(length)); ++length) {
+        if (length == kLongestReservedWord) return false;
+        key = key << 8 | static_cast<unsigned char>(UpCaseChar(c));
+    }
+    if (length == 0 || !std::binary_search(kReservedWordKeys.begin(), kReservedWordKeys.end(), key))
         return false;
-    const char first = UpCaseChar(name.front());
-    const TReservedWordRow& row = kReservedWordsByLength[name.size()];
-    const auto words = std::span(row.Words).first(row.Count);
-    if (std::none_of(words.begin(), words.end(), [&](std::string_view word) {
-            return UpCaseChar(word.front()) == first && EqualNoCase(word, name);
-        }))
-        return false;
-    scanner.Advance(static_cast<int>(name.size()));
+    scanner.Advance(length);
     return true;
 }
 

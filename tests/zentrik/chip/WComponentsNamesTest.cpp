@@ -46,6 +46,23 @@ protected:
     TXStr scanner{testing::TempDir()};
 };
 
+// A reserved word counts as a whole name in any case; the scanner moves past it only.
+TEST_F(NamesTest, ReservedWordsAreWholeNamesInAnyCase) {
+    const struct { const char* line; bool reserved; } cases[] = {
+        {"C", true},      {"y->r0", true},   {"Jmp 5", true},  {"rEtI", true},   {"SLEEP", true},
+        {"dword", true},  {"INT24:", true},  {"eevar", true},  {"Spm", true},    {"ee.1", true},
+        {"CC", false},    {"SLEEPS", false}, {"Int64", false}, {"Int8x", false}, {"JMP_", false},
+        {"RET1", false},  {"A", false},      {"R", false},     {"8", false},     {"_C", false},
+        {"->C", false},   {"", false},       {"DWORDS", false}, {"VARIABLE", false},
+    };
+    for (const auto& k : cases) {
+        TXStr& x = At(k.line);
+        const int start = x.Position();
+        EXPECT_EQ(TWComponents::IsReservedWord(x), k.reserved) << k.line;
+        EXPECT_EQ(x.Position(), k.reserved ? start + static_cast<int>(TXStr::NameOf(k.line).size()) : start) << k.line;
+    }
+}
+
 TEST_F(NamesTest, RegisterNotation) {
     struct Case {
         const char* line;
