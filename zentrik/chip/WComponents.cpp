@@ -32,11 +32,32 @@ constexpr uint64_t PackedName(std::string_view name) {
     return key;
 }
 
-constexpr auto kReservedWordKeys = [] {
-    std::array<uint64_t, kReservedWords.size()> keys{};
-    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = PackedName(kReservedWords[i]);
-    std::sort(keys.begin(), keys.end());
-    return keys;
+// The reserved words by a perfect hash of their packed names: each word has a slot of
+// its own, so a name is one multiplication and one comparison from the answer.
+constexpr int kReservedSlotBits = 7;
+
+constexpr std::size_t ReservedSlot(uint64_t key, uint64_t multiplier) {
+    return static_cast<std::size_t>((key * multiplier) >> (64 - kReservedSlotBits));
+}
+
+constexpr uint64_t kReservedMultiplier = [] {
+    for (uint64_t multiplier = 0x9E3779B97F4A7C15ull;; multiplier += 0x2545F4914F6CDD1Dull * 2) {
+        std::array<bool, std::size_t{1} << kReservedSlotBits> taken{};
+        bool clash = false;
+        for (std::string_view word : kReservedWords) {
+            bool& slot = taken[ReservedSlot(PackedName(word), multiplier)];
+            clash = clash || slot;
+            slot = true;
+        }
+        if (!clash) return multiplier;
+    }
+}();
+
+constexpr auto kReservedWordSlots = [] {
+    std::array<uint64_t, std::size_t{1} << kReservedSlotBits> slots{};   // 0: no word
+    for (std::string_view word : kReservedWords)
+        slots[ReservedSlot(PackedName(word), kReservedMultiplier)] = PackedName(word);
+    return slots;
 }();
 
 // The largest memories an AVR can address: 22-bit program word addresses, 16-bit data
@@ -435,7 +456,7 @@ bool TWComponents::BitInRegister(int32_t bitIndex, int32_t registerIndex) const 
 
 // ---------------------------------------------------------------- name lookups
 
-// Every operand asks: the name is packed while it is read and searched as one number.
+// Every operand asks: the name is packed while it is read and looked up as one number.
 bool TWComponents::IsReservedWord(TXStr& scanner) {
     uint64_t key = 0;
     int length = 0;
@@ -443,7 +464,7 @@ bool TWComponents::IsReservedWord(TXStr& scanner) {
         if (length == kLongestReservedWord) return false;
         key = key << 8 | static_cast<unsigned char>(UpCaseChar(c));
     }
-    if (length == 0 || !std::binary_search(kReservedWordKeys.begin(), kReservedWordKeys.end(), key))
+    if (length == 0 || kReservedWordSlots[ReservedSlot(key, kReservedMultiplier)] != key)
         return false;
     scanner.Advance(length);
     return true;

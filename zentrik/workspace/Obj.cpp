@@ -263,6 +263,11 @@ void TPObj::LoadHeader(std::span<const uint8_t> b) {
 void TPObj::Decode() {
     const std::span<const uint8_t> b = Bytes();
     LoadHeader(b);
+    DecodeParts(b);
+}
+
+// After LoadHeader: the parts, the side and the extents.
+void TPObj::DecodeParts(std::span<const uint8_t> b) {
     auto parts = ParseRecord(b, offset_);
     if (!parts) ThrowDamaged(offset_);
     parts_ = *parts;
@@ -292,8 +297,9 @@ void TPObj::WidenPage() {
     pageMaxRow_ = std::max(pageMaxRow_, maxRow_);
 }
 
-bool TPObj::Next() {
-    const std::span<const uint8_t> b = Bytes();
+bool TPObj::Next() { return Next(Bytes()); }
+
+bool TPObj::Next(std::span<const uint8_t> b) {
     const uint32_t length = U16(b, uint64_t{offset_} + 1);
     const uint64_t next = uint64_t{offset_} + length;
     if (next == b.size()) return false;
@@ -320,9 +326,11 @@ bool TPObj::Prev() {
     return true;
 }
 
+// The walks of a page take this step per record: the header is read once.
 bool TPObj::NextObject() {
-    if (!Next()) return false;
-    Decode();
+    const std::span<const uint8_t> b = Bytes();
+    if (!Next(b)) return false;
+    DecodeParts(b);
     return true;
 }
 
