@@ -124,6 +124,7 @@ std::optional<TRecordParts> ParseRecord(std::span<const uint8_t> b, uint32_t off
     // The length of the text at Start when its terminator lies in the body.
     auto text = [&](uint32_t start) -> std::optional<uint32_t> {
         if (start >= end) return std::nullopt;
+        if (record[start] == 0) return 0u;   // most comments are empty
         const auto* zero = static_cast<const uint8_t*>(std::memchr(record + start, 0, end - start));
         if (!zero) return std::nullopt;
         return static_cast<uint32_t>(zero - record) - start;
