@@ -83,6 +83,7 @@ private:
     int32_t LabelCount() const override;
     std::string_view LabelName(int32_t index) const override;
     int32_t FindLabel(std::string_view name) const override;
+    bool HasLabelNames() const override { return !labelIndex_.empty(); }
     int32_t LabelAddress(int32_t index) const override;
 
     void CheckChip();

@@ -522,7 +522,7 @@ int32_t TWComponents::FindConstantName(TXStr& scanner) const { return MatchName(
 int32_t TWComponents::FindInterruptName(TXStr& scanner) const { return MatchName(scanner, Interrupts); }
 
 int32_t TWComponents::FindLabelName(TXStr& scanner) const {
-    if (!Labels)
+    if (!Labels || !Labels->HasLabelNames())
         return -1;
     const std::string_view name = NameAt(scanner);
     const int32_t i = name.empty() ? -1 : Labels->FindLabel(name);

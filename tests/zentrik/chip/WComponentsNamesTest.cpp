@@ -176,6 +176,31 @@ TEST_F(NamesTest, NameIndexFindsTheFirstRecordOfAName) {
     EXPECT_EQ(model.FindIOBitName(At("portb3")), 3) << "the chip's bits stay after a reset";
 }
 
+// The index tells names apart by their first character before it hashes: letters in
+// either case, digits and "_" each start names of their own, and a name once taken out
+// or cleared is not found by its first character alone.
+TEST(NameIndex, FirstCharactersTellNamesApart) {
+    TNameIndex index;
+    EXPECT_EQ(index.Find("a"), -1);
+    index.Add("alpha", 0);
+    index.Add("_b", 1);
+    index.Add("9c", 2);
+    index.Add("Zeta", 3);
+    const struct { const char* name; int32_t index; } lookups[] = {
+        {"ALPHA", 0}, {"Alpha", 0}, {"_B", 1}, {"9C", 2}, {"zeta", 3}, {"ZETA", 3},
+        {"alph", -1}, {"_c", -1}, {"8c", -1}, {"?c", -1}, {"", -1}, {"beta", -1},
+        {"\x7F", -1}, {"!lpha", -1}, {"Alpha ", -1},
+    };
+    for (const auto& l : lookups) EXPECT_EQ(index.Find(l.name), l.index) << l.name;
+    index.Truncate(2);
+    EXPECT_EQ(index.Find("9c"), -1);
+    EXPECT_EQ(index.Find("_b"), 1);
+    index.clear();
+    EXPECT_EQ(index.Find("alpha"), -1);
+    index.Add("Alpha", 7);
+    EXPECT_EQ(index.Find("aLPHA"), 7);
+}
+
 TEST_F(NamesTest, CheckNewNameTestsInOrder) {
     struct Case {
         const char* line;
