@@ -68,12 +68,18 @@ void TCliche::ParseOperands(std::string_view text) {
 }
 
 // Reserved words, registers, variables, ports and bits are names; a constant, a bit
-// index or a format may start with other characters too.
+// index or a format may start with other characters too. The first character rules
+// out the recognisers that cannot match, so each is asked only where it might.
 bool TCliche::MatchOperand() {
-    if (IsNameChar(scanner_.Peek()))
-        return MatchReservedWord() || MatchConstant() || MatchRegister() || MatchSRAMVariable() ||
-               MatchEEPROMVariable() || MatchIORegister() || MatchIOBit();
-    return MatchConstant() || MatchBitIndex() || MatchFormat();
+    const char c = scanner_.Peek();
+    if (IsNameChar(c))
+        return (IsNameStartChar(c) && MatchReservedWord()) || MatchConstant() || MatchRegister() ||
+               MatchSRAMVariable() || MatchEEPROMVariable() || MatchIORegister() || MatchIOBit();
+    switch (c) {
+    case '.': return MatchBitIndex();
+    case ':': return MatchFormat();
+    default: return expression_.CanStart() && MatchConstant();
+    }
 }
 
 bool TCliche::MatchReservedWord() {

@@ -182,8 +182,7 @@ void TCompiler::RunPass() {
         ResetPass();
         objectCounter_ = 0;
         while (NextStatement()) {
-            const uint16_t flags = cursor_.Flags();
-            if (flags & ObjFlag::Disabled)
+            if (objectFlags_ & ObjFlag::Disabled)
                 continue;
             cliche_.Clear();
             cliche_.SetElementRef(static_cast<int32_t>(cursor_.Offset()));
@@ -246,7 +245,7 @@ void TCompiler::CollectLabels() {
     std::size_t objects = 0;
     while (NextStatement()) {
         const char kind = cursor_.Kind();
-        if (cursor_.Flags() & ObjFlag::Disabled)
+        if (objectFlags_ & ObjFlag::Disabled)
             continue;
         ++objects;
         TPg* page = db_.CurrentPage();
@@ -312,6 +311,13 @@ void TCompiler::FillVectorTable() {
 // ---------------------------------------------------------------- walking the objects
 
 bool TCompiler::NextObject() {
+    if (!StepObject()) return false;
+    objectFlags_ = cursor_.Flags();
+    objectText_ = cursor_.TextView();
+    return true;
+}
+
+bool TCompiler::StepObject() {
     TPg* page = db_.CurrentPage();
     if (pageOpened_) {
         pageOpened_ = false;
@@ -353,9 +359,9 @@ std::filesystem::path TCompiler::ProjectFile(const std::string& name) const {
 
 bool TCompiler::CompileInclude() {
     // Every object passes here: most are told apart without the scanner.
-    if ((cursor_.Flags() & ObjFlag::Disabled) || !TXStr::BeginsWithCI(cursor_.TextView(), "Compile:"))
+    if ((objectFlags_ & ObjFlag::Disabled) || !TXStr::BeginsWithCI(objectText_, "Compile:"))
         return false;
-    scanner_.SetLine(cursor_.TextView());
+    scanner_.SetLine(objectText_);
     scanner_.MatchTextCI("Compile:");
     if (!scanner_.SkipBlanks())
         RaiseAt(kFileNameExpected);
@@ -407,9 +413,9 @@ void TCompiler::CompileOperation() {
     section_ = 'W';
     if (IsEmptyLine() || CompileProgramData())
         return;
-    if (cursor_.Flags() & ObjFlag::Macro) {
-        macro_.CompileMacroOperation(cursor_.TextView());
-    } else if (!cliche_.Emit(cursor_.TextView())) {
+    if (objectFlags_ & ObjFlag::Macro) {
+        macro_.CompileMacroOperation(objectText_);
+    } else if (!cliche_.Emit(objectText_)) {
         scanner_.SetPosition(0);
         RaiseAt(kTemplateNotFound);
     }

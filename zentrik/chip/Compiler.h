@@ -83,6 +83,7 @@ private:
     int32_t LabelCount() const override;
     std::string_view LabelName(int32_t index) const override;
     int32_t FindLabel(std::string_view name) const override;
+    bool HasLabelNames() const override { return !labelIndex_.empty(); }
     int32_t LabelAddress(int32_t index) const override;
 
     void CheckChip();
@@ -93,6 +94,7 @@ private:
     void PutWord(int32_t address, uint16_t word, int32_t elementRef);
     void PutJmp(int32_t address, int32_t target, int32_t elementRef);
     bool NextObject();
+    bool StepObject();
     bool NextStatement();
     bool CompileInclude();
     void CompileObject();
@@ -155,6 +157,10 @@ private:
     TEEMacroOptions eeOptions_;
 
     TPObj cursor_;
+    // The flags and text of the object at the cursor, read once per step: a pass asks
+    // for them several times per object.
+    uint16_t objectFlags_ = 0;
+    std::string_view objectText_;
     char section_ = 'W';
     bool linkError_ = false;
     bool algorithmView_ = true;

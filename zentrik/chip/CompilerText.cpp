@@ -52,7 +52,7 @@ void TCompiler::CompileText() {
 }
 
 // The scanner gets the object's text; true when it holds nothing.
-bool TCompiler::IsEmptyLine() { return !scanner_.SetLine(cursor_.TextView()); }
+bool TCompiler::IsEmptyLine() { return !scanner_.SetLine(objectText_); }
 
 // The scanner back at the first item of the object's text; false when there is none.
 bool TCompiler::RestartLine() { return scanner_.Restart(); }

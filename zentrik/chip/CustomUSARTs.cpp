@@ -19,6 +19,13 @@ std::string ParityText(int32_t kind) {
     return std::string(kTexts[kind & 3]);
 }
 
+// Whether Name is Base, the suffix and Tail: every register and bit of the chip meets
+// each pattern, so the names are compared in place rather than built.
+bool IsNamed(std::string_view name, std::string_view base, std::string_view suffix, std::string_view tail = {}) {
+    return name.size() == base.size() + suffix.size() + tail.size() && name.starts_with(base) &&
+           name.substr(base.size(), suffix.size()) == suffix && name.ends_with(tail);
+}
+
 } // namespace
 
 void TCustomUSART::ScanNames(const TResolveContext& context) {
@@ -43,16 +50,16 @@ void TCustomUSART::ScanNames(const TResolveContext& context) {
     for (int32_t i = 0; i < static_cast<int32_t>(registers.size()); ++i) {
         const std::string& name = registers[i].Name;
         const TIORegisterRef ref = context.RegisterAt(i);
-        if (name == "UDR" + s) UDR = ref;
-        if (name == "UCR" + s) UCSRB = ref, UCSRBName = name;
-        if (name == "USR" + s) UCSRA = ref, UCSRAName = name;
-        if (name == "UBRR" + s) UBRRL = ref, UBRRLName = name;
-        if (name == "UBRR" + s + "L") UBRRL = ref, UBRRLName = name;
+        if (IsNamed(name, "UDR", s)) UDR = ref;
+        if (IsNamed(name, "UCR", s)) UCSRB = ref, UCSRBName = name;
+        if (IsNamed(name, "USR", s)) UCSRA = ref, UCSRAName = name;
+        if (IsNamed(name, "UBRR", s)) UBRRL = ref, UBRRLName = name;
+        if (IsNamed(name, "UBRR", s, "L")) UBRRL = ref, UBRRLName = name;
         if (name == "UBRRHI") UBRRH = ref, UBRRHName = name, SharedUBRRHI = !s.empty();
-        if (name == "UBRR" + s + "H") UBRRH = ref, UBRRHName = name;
-        if (name == "UCSR" + s + "A") UCSRA = ref, UCSRAName = name;
-        if (name == "UCSR" + s + "B") UCSRB = ref, UCSRBName = name;
-        if (name == "UCSR" + s + "C") UCSRC = ref, UCSRCName = name;
+        if (IsNamed(name, "UBRR", s, "H")) UBRRH = ref, UBRRHName = name;
+        if (IsNamed(name, "UCSR", s, "A")) UCSRA = ref, UCSRAName = name;
+        if (IsNamed(name, "UCSR", s, "B")) UCSRB = ref, UCSRBName = name;
+        if (IsNamed(name, "UCSR", s, "C")) UCSRC = ref, UCSRCName = name;
     }
     Present = UDR.Present();
     if (!Present) return;
@@ -72,21 +79,22 @@ void TCustomUSART::ScanNames(const TResolveContext& context) {
                                                                          {"TXCIE", &TXCIE},
                                                                          {"RXCIE", &RXCIE},
                                                                          {"URSEL", &URSEL}}};
+    constexpr std::string_view kDigits = "012";
     const auto& bits = context.Model.IOBits;
     for (int32_t i = 0; i < static_cast<int32_t>(bits.size()); ++i) {
         const std::string& name = bits[i].Name;
         for (int k = 0; k < 3; ++k)
-            if (name == "UCSZ" + s + std::to_string(k)) UCSZBits[k] = i, CharacterSizeName = "UCSZ";
+            if (IsNamed(name, "UCSZ", s, kDigits.substr(k, 1))) UCSZBits[k] = i, CharacterSizeName = "UCSZ";
         for (int k = 0; k < 2; ++k)
-            if (name == "UPM" + s + std::to_string(k)) UPMBits[k] = i;
+            if (IsNamed(name, "UPM", s, kDigits.substr(k, 1))) UPMBits[k] = i;
         for (const auto& [base, field] : early)
-            if (name == std::string(base) + s) *field = i;
-        if (name == "UBRR" + s + "8") UBRR8 = i;
-        if (name == "OR" + s) Overrun = i, OverrunName = "OR";
-        if (name == "DOR" + s) Overrun = i, OverrunName = "DOR";
+            if (IsNamed(name, base, s)) *field = i;
+        if (IsNamed(name, "UBRR", s, "8")) UBRR8 = i;
+        if (IsNamed(name, "OR", s)) Overrun = i, OverrunName = "OR";
+        if (IsNamed(name, "DOR", s)) Overrun = i, OverrunName = "DOR";
         for (const auto& [base, field] : late)
-            if (name == std::string(base) + s) *field = i;
-        if (name == "CHR9" + s) UCSZBits[0] = i, CharacterSizeName = "CHR9";
+            if (IsNamed(name, base, s)) *field = i;
+        if (IsNamed(name, "CHR9", s)) UCSZBits[0] = i, CharacterSizeName = "CHR9";
     }
     Synchronous = UMSEL >= 0;
     Name = (Synchronous ? "USART" : "UART") + s;

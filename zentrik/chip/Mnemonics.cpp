@@ -204,16 +204,40 @@ const TMnemonicItemArray& TMnemonics::Table(TMnemonicTable table) const {
     return tables_[static_cast<int>(table)];
 }
 
+std::size_t TMnemonics::TFirstRows::SlotOf(std::string_view signature) const {
+    // The multiplication carries every character into the top bits the slot is taken from.
+    return static_cast<std::size_t>((TNoCaseHash{}(signature) * 0x9E3779B97F4A7C15ull) >> Shift);
+}
+
 const TChipMnemonic* TMnemonics::Find(TMnemonicTable table, std::string_view signature) const {
     const int t = static_cast<int>(table);
-    const auto found = firstRows_[t].find(signature);
-    return found == firstRows_[t].end() ? nullptr : &tables_[t][found->second];
+    const TFirstRows& index = firstRows_[t];
+    if (index.Slots.empty()) return nullptr;
+    for (std::size_t slot = index.SlotOf(signature);; slot = (slot + 1) & index.Mask) {
+        const int32_t row = index.Slots[slot];
+        if (row < 0) return nullptr;
+        const TChipMnemonic& found = tables_[t][static_cast<std::size_t>(row)];
+        if (EqualNoCase(found.Signature, signature)) return &found;
+    }
 }
 
 void TMnemonics::IndexTables() {
     for (int t = 0; t < 4; ++t) {
-        firstRows_[t].clear();
-        for (std::size_t row = 0; row < tables_[t].size(); ++row) firstRows_[t].try_emplace(tables_[t][row].Signature, row);
+        const TMnemonicItemArray& rows = tables_[t];
+        TFirstRows& index = firstRows_[t];
+        int bits = 2;
+        while ((std::size_t{1} << bits) < rows.size() * 4) ++bits;
+        index.Slots.assign(std::size_t{1} << bits, -1);
+        index.Shift = 64 - bits;
+        index.Mask = index.Slots.size() - 1;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            std::size_t slot = index.SlotOf(rows[row].Signature);
+            // A later row of a signature already there stays unreachable, as in a walk.
+            while (index.Slots[slot] >= 0 &&
+                   !EqualNoCase(rows[static_cast<std::size_t>(index.Slots[slot])].Signature, rows[row].Signature))
+                slot = (slot + 1) & index.Mask;
+            if (index.Slots[slot] < 0) index.Slots[slot] = static_cast<int32_t>(row);
+        }
     }
 }
 

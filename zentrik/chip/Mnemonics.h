@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zk {
@@ -91,11 +90,20 @@ public:
                                      std::vector<uint8_t>& output);
 
 private:
+    // Each signature's first row of a table, by open addressing over at most a quarter
+    // full power-of-two array of row numbers: every statement asks, and a lookup hashes
+    // once and mostly compares a single row.
+    struct TFirstRows {
+        std::vector<int32_t> Slots;
+        int Shift = 64;
+        std::size_t Mask = 0;
+        std::size_t SlotOf(std::string_view signature) const;
+    };
+
     void IndexTables();
 
     TMnemonicItemArray tables_[4];
-    // Per table: each signature's first row.
-    std::unordered_map<std::string_view, std::size_t, TNoCaseHash, TNoCaseEqual> firstRows_[4];
+    TFirstRows firstRows_[4];
 };
 
 } // namespace zk

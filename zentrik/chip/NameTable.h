@@ -19,12 +19,13 @@ constexpr std::string_view NamePart(std::string_view text) {
 }
 
 // Hashing and comparing names without regard to case, so that a name as written finds
-// its record without a copy.
+// its record without a copy. The hash drops the bit that tells a letter's case: texts
+// equal but for case hash alike, and no case test runs per character.
 struct TNoCaseHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const {
         std::size_t hash = 14695981039346656037ull;
-        for (char c : name) hash = (hash ^ static_cast<unsigned char>(UpCaseChar(c))) * 1099511628211ull;
+        for (char c : name) hash = (hash ^ (static_cast<unsigned char>(c) & 0xDFu)) * 1099511628211ull;
         return hash;
     }
 };
@@ -44,10 +45,15 @@ public:
     // Name stands at Index; an earlier position of the same name keeps it.
     void Add(std::string_view name, int32_t index) {
         const std::string_view part = NamePart(name);
-        if (!part.empty()) first_.try_emplace(std::string(part), index);
+        if (part.empty()) return;
+        first_.try_emplace(std::string(part), index);
+        initials_ |= InitialBit(part.front());
     }
 
-    void clear() { first_.clear(); }
+    void clear() {
+        first_.clear();
+        initials_ = 0;
+    }
 
     // Forgets the positions from Count on.
     void Truncate(std::size_t count) {
@@ -56,13 +62,19 @@ public:
 
     // The first position of Name, -1 when none.
     int32_t Find(std::string_view name) const {
-        if (first_.empty()) return -1;
+        if (name.empty() || !(initials_ & InitialBit(name.front()))) return -1;
         const auto found = first_.find(name);
         return found == first_.end() ? -1 : found->second;
     }
 
 private:
+    // Name characters, letters in either case alike, have bits of their own.
+    static constexpr uint64_t InitialBit(char c) { return uint64_t{1} << (UpCaseChar(c) & 63); }
+
     std::unordered_map<std::string, int32_t, TNoCaseHash, TNoCaseEqual> first_;
+    // The first characters of the names once added: a name starting otherwise is no
+    // name of the index, which tells most lookups apart without hashing.
+    uint64_t initials_ = 0;
 };
 
 // A table of named records (each with a Name) in their order, with an index of the

@@ -24,23 +24,41 @@ constexpr std::array<std::string_view, 31> kReservedWords = {
     "SLEEP", "RET", "RETI", "SKIP", "EE", "VAR", "EEVAR", "Int8", "Int16", "Int24", "Int32",
     "Byte", "Word", "DWord", "SPM"};
 
-constexpr std::size_t kLongestReservedWord = 5;
-// The most words of one length (one letter: C Z N V S H T I W X Y).
-constexpr std::size_t kMostReservedWordsOfALength = 11;
+constexpr int kLongestReservedWord = 5;
 
-// The reserved words of one length.
-struct TReservedWordRow {
-    std::array<std::string_view, kMostReservedWordsOfALength> Words{};
-    std::size_t Count = 0;
-};
+// A name of at most kLongestReservedWord characters in upper case, one byte each.
+constexpr uint64_t PackedName(std::string_view name) {
+    uint64_t key = 0;
+    for (char c : name) key = key << 8 | static_cast<unsigned char>(UpCaseChar(c));
+    return key;
+}
 
-constexpr auto kReservedWordsByLength = [] {
-    std::array<TReservedWordRow, kLongestReservedWord + 1> rows{};
-    for (std::string_view word : kReservedWords) {
-        TReservedWordRow& row = rows[word.size()];
-        row.Words[row.Count++] = word;
+// The reserved words by a perfect hash of their packed names: each word has a slot of
+// its own, so a name is one multiplication and one comparison from the answer.
+constexpr int kReservedSlotBits = 7;
+
+constexpr std::size_t ReservedSlot(uint64_t key, uint64_t multiplier) {
+    return static_cast<std::size_t>((key * multiplier) >> (64 - kReservedSlotBits));
+}
+
+constexpr uint64_t kReservedMultiplier = [] {
+    for (uint64_t multiplier = 0x9E3779B97F4A7C15ull;; multiplier += 0x2545F4914F6CDD1Dull * 2) {
+        std::array<bool, std::size_t{1} << kReservedSlotBits> taken{};
+        bool clash = false;
+        for (std::string_view word : kReservedWords) {
+            bool& slot = taken[ReservedSlot(PackedName(word), multiplier)];
+            clash = clash || slot;
+            slot = true;
+        }
+        if (!clash) return multiplier;
     }
-    return rows;
+}();
+
+constexpr auto kReservedWordSlots = [] {
+    std::array<uint64_t, std::size_t{1} << kReservedSlotBits> slots{};   // 0: no word
+    for (std::string_view word : kReservedWords)
+        slots[ReservedSlot(PackedName(word), kReservedMultiplier)] = PackedName(word);
+    return slots;
 }();
 
 // The largest memories an AVR can address: 22-bit program word addresses, 16-bit data
@@ -456,20 +474,17 @@ bool TWComponents::BitInRegister(int32_t bitIndex, int32_t registerIndex) const 
 
 // ---------------------------------------------------------------- name lookups
 
-// The reserved words are one to five characters long; every operand asks, so a name
-// is compared only with the few words of its length and first letter.
+// Every operand asks: the name is packed while it is read and looked up as one number.
 bool TWComponents::IsReservedWord(TXStr& scanner) {
-    const std::string_view name = NameAt(scanner);
-    if (name.empty() || name.size() > kLongestReservedWord)
+    uint64_t key = 0;
+    int length = 0;
+    for (char c; IsNameChar(c = scanner.Peek(length)); ++length) {
+        if (length == kLongestReservedWord) return false;
+        key = key << 8 | static_cast<unsigned char>(UpCaseChar(c));
+    }
+    if (length == 0 || kReservedWordSlots[ReservedSlot(key, kReservedMultiplier)] != key)
         return false;
-    const char first = UpCaseChar(name.front());
-    const TReservedWordRow& row = kReservedWordsByLength[name.size()];
-    const auto words = std::span(row.Words).first(row.Count);
-    if (std::none_of(words.begin(), words.end(), [&](std::string_view word) {
-            return UpCaseChar(word.front()) == first && EqualNoCase(word, name);
-        }))
-        return false;
-    scanner.Advance(static_cast<int>(name.size()));
+    scanner.Advance(length);
     return true;
 }
 
@@ -525,7 +540,7 @@ int32_t TWComponents::FindConstantName(TXStr& scanner) const { return MatchName(
 int32_t TWComponents::FindInterruptName(TXStr& scanner) const { return MatchName(scanner, Interrupts); }
 
 int32_t TWComponents::FindLabelName(TXStr& scanner) const {
-    if (!Labels)
+    if (!Labels || !Labels->HasLabelNames())
         return -1;
     const std::string_view name = NameAt(scanner);
     const int32_t i = name.empty() ? -1 : Labels->FindLabel(name);

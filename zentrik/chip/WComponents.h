@@ -155,6 +155,9 @@ public:
     virtual std::string_view LabelName(int32_t index) const = 0;
     // The first label whose name equals Name without regard to case, -1 when none.
     virtual int32_t FindLabel(std::string_view name) const = 0;
+    // False when FindLabel finds nothing whatever the name: every name an expression
+    // meets is asked for, and most programs name no label.
+    virtual bool HasLabelNames() const { return LabelCount() > 0; }
     virtual int32_t LabelAddress(int32_t index) const = 0;   // program word address
 };
 

@@ -124,6 +124,7 @@ std::optional<TRecordParts> ParseRecord(std::span<const uint8_t> b, uint32_t off
     // The length of the text at Start when its terminator lies in the body.
     auto text = [&](uint32_t start) -> std::optional<uint32_t> {
         if (start >= end) return std::nullopt;
+        if (record[start] == 0) return 0u;   // most comments are empty
         const auto* zero = static_cast<const uint8_t*>(std::memchr(record + start, 0, end - start));
         if (!zero) return std::nullopt;
         return static_cast<uint32_t>(zero - record) - start;
@@ -263,6 +264,11 @@ void TPObj::LoadHeader(std::span<const uint8_t> b) {
 void TPObj::Decode() {
     const std::span<const uint8_t> b = Bytes();
     LoadHeader(b);
+    DecodeParts(b);
+}
+
+// After LoadHeader: the parts, the side and the extents.
+void TPObj::DecodeParts(std::span<const uint8_t> b) {
     auto parts = ParseRecord(b, offset_);
     if (!parts) ThrowDamaged(offset_);
     parts_ = *parts;
@@ -292,8 +298,9 @@ void TPObj::WidenPage() {
     pageMaxRow_ = std::max(pageMaxRow_, maxRow_);
 }
 
-bool TPObj::Next() {
-    const std::span<const uint8_t> b = Bytes();
+bool TPObj::Next() { return Next(Bytes()); }
+
+bool TPObj::Next(std::span<const uint8_t> b) {
     const uint32_t length = U16(b, uint64_t{offset_} + 1);
     const uint64_t next = uint64_t{offset_} + length;
     if (next == b.size()) return false;
@@ -320,9 +327,11 @@ bool TPObj::Prev() {
     return true;
 }
 
+// The walks of a page take this step per record: the header is read once.
 bool TPObj::NextObject() {
-    if (!Next()) return false;
-    Decode();
+    const std::span<const uint8_t> b = Bytes();
+    if (!Next(b)) return false;
+    DecodeParts(b);
     return true;
 }
 

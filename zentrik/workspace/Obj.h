@@ -148,6 +148,8 @@ public:
 private:
     std::span<const uint8_t> Bytes() const;
     void LoadHeader(std::span<const uint8_t> b);
+    void DecodeParts(std::span<const uint8_t> b);
+    bool Next(std::span<const uint8_t> b);
     uint32_t Used() const;
     char KindAt(uint32_t offset) const;
     void WidenPage();

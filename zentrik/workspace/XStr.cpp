@@ -64,10 +64,10 @@ TXStr::TXStr() : TXStr(DataDirectory()) {}
 
 TXStr::TXStr(std::filesystem::path tableFolder) : decoder_(std::move(tableFolder)) {}
 
-// Several parsers read the same line in turn: it is copied only when it changes.
+// Several parsers read the same line in turn: it is cut and copied only when it
+// changes. The line held has no zero byte, so an equal line has none to cut at.
 bool TXStr::SetLine(std::string_view line) {
-    line = line.substr(0, line.find('\0'));
-    if (line != line_) line_.assign(line);
+    if (line != line_) line_.assign(line.substr(0, line.find('\0')));
     return Restart();
 }
 

@@ -35,7 +35,7 @@ constexpr bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
+        if (a[i] != b[i] && UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
     return true;
 }
 

@@ -88,6 +88,15 @@ TEST_F(ClicheTest, StatementsGiveTheirSignatures) {
         {"foo bar->r1", "foobar->R"},
         {"r16?", "R?"},
         {"<<r16<", "<<R<"},
+        // the first character decides which recognisers are asked
+        {"3r16", "#R"},
+        {"5_->r0", "#_->R"},
+        {".r16", ".R"},
+        {"r16.Ten-9", "R."},
+        {"r16:Int8:Word", "RFF"},
+        {"Int8->r0", "Int8->R"},
+        {"ret", "ret"},
+        {"@r16", "@R"},
     };
     for (const auto& k : cases) {
         c.cliche.ParseOperands(k.statement);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -110,6 +112,36 @@ TEST(Mnemonics, BuildChipTablesKeepsOrderAndDuplicatesAndMovesPast) {
     position = 0;
     m.BuildChipTables(second, position);
     EXPECT_EQ(Signatures(m.Table(TMnemonicTable::Operations)), (std::vector<std::string_view>{"NOP"}));
+}
+
+// Every row, in any order and with repeats, is found by its signature in any case, and
+// a signature the table does not hold finds nothing.
+TEST(Mnemonics, FindGivesTheFirstRowOfASignatureWithoutRegardToCase) {
+    TMnemonics m;
+    EXPECT_EQ(m.Find(TMnemonicTable::Operations, "NOP"), nullptr);
+    std::vector<uint32_t> rows;
+    for (uint32_t row = TMnemonics::kOperationCount; row-- > 0;) rows.push_back(row);
+    rows.push_back(0);
+    rows.push_back(106);
+    m.SelectOperations(rows);
+    for (auto table : {TMnemonicTable::Operations, TMnemonicTable::Conditions, TMnemonicTable::Skips,
+                       TMnemonicTable::InvertedSkips}) {
+        const TMnemonicItemArray& items = m.Table(table);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::string lower(items[i].Signature);
+            for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            const std::size_t first = static_cast<std::size_t>(
+                std::find_if(items.begin(), items.end(),
+                             [&](const TChipMnemonic& r) { return r.Signature == items[i].Signature; }) -
+                items.begin());
+            EXPECT_EQ(m.Find(table, lower), &items[first]) << lower;
+            EXPECT_EQ(m.Find(table, lower + "R"), m.Find(table, std::string(items[i].Signature) + "r")) << lower;
+        }
+    }
+    // "{" and "[" differ only in the bit that tells a letter's case.
+    for (std::string_view absent : {"", "R->PP", "R-->R", "NOPE", "R=>R", "{X]->R", "R->{Y++]"})
+        EXPECT_EQ(m.Find(TMnemonicTable::Operations, absent), nullptr) << absent;
+    EXPECT_EQ(m.Find(TMnemonicTable::Skips, "R->R"), nullptr);
 }
 
 TEST(Mnemonics, BuildChipTablesStartsAtThePosition) {

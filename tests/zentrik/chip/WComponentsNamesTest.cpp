@@ -46,6 +46,23 @@ protected:
     TXStr scanner{testing::TempDir()};
 };
 
+// A reserved word counts as a whole name in any case; the scanner moves past it only.
+TEST_F(NamesTest, ReservedWordsAreWholeNamesInAnyCase) {
+    const struct { const char* line; bool reserved; } cases[] = {
+        {"C", true},      {"y->r0", true},   {"Jmp 5", true},  {"rEtI", true},   {"SLEEP", true},
+        {"dword", true},  {"INT24:", true},  {"eevar", true},  {"Spm", true},    {"ee.1", true},
+        {"CC", false},    {"SLEEPS", false}, {"Int64", false}, {"Int8x", false}, {"JMP_", false},
+        {"RET1", false},  {"A", false},      {"R", false},     {"8", false},     {"_C", false},
+        {"->C", false},   {"", false},       {"DWORDS", false}, {"VARIABLE", false},
+    };
+    for (const auto& k : cases) {
+        TXStr& x = At(k.line);
+        const int start = x.Position();
+        EXPECT_EQ(TWComponents::IsReservedWord(x), k.reserved) << k.line;
+        EXPECT_EQ(x.Position(), k.reserved ? start + static_cast<int>(TXStr::NameOf(k.line).size()) : start) << k.line;
+    }
+}
+
 TEST_F(NamesTest, RegisterNotation) {
     struct Case {
         const char* line;
@@ -157,6 +174,31 @@ TEST_F(NamesTest, NameIndexFindsTheFirstRecordOfAName) {
     model.Reset();
     EXPECT_EQ(model.FindConstantName(At("Limit")), -1);
     EXPECT_EQ(model.FindIOBitName(At("portb3")), 3) << "the chip's bits stay after a reset";
+}
+
+// The index tells names apart by their first character before it hashes: letters in
+// either case, digits and "_" each start names of their own, and a name once taken out
+// or cleared is not found by its first character alone.
+TEST(NameIndex, FirstCharactersTellNamesApart) {
+    TNameIndex index;
+    EXPECT_EQ(index.Find("a"), -1);
+    index.Add("alpha", 0);
+    index.Add("_b", 1);
+    index.Add("9c", 2);
+    index.Add("Zeta", 3);
+    const struct { const char* name; int32_t index; } lookups[] = {
+        {"ALPHA", 0}, {"Alpha", 0}, {"_B", 1}, {"9C", 2}, {"zeta", 3}, {"ZETA", 3},
+        {"alph", -1}, {"_c", -1}, {"8c", -1}, {"?c", -1}, {"", -1}, {"beta", -1},
+        {"\x7F", -1}, {"!lpha", -1}, {"Alpha ", -1},
+    };
+    for (const auto& l : lookups) EXPECT_EQ(index.Find(l.name), l.index) << l.name;
+    index.Truncate(2);
+    EXPECT_EQ(index.Find("9c"), -1);
+    EXPECT_EQ(index.Find("_b"), 1);
+    index.clear();
+    EXPECT_EQ(index.Find("alpha"), -1);
+    index.Add("Alpha", 7);
+    EXPECT_EQ(index.Find("aLPHA"), 7);
 }
 
 TEST_F(NamesTest, CheckNewNameTestsInOrder) {

@@ -121,6 +121,15 @@ TEST_F(XStrTest, SetLineSkipsBlanksAndSeesComments) {
     // The line ends at its first zero byte, as the zero-terminated text did.
     EXPECT_TRUE(scanner_.SetLine(std::string("ab\0cd", 5)));
     EXPECT_EQ(scanner_.Length(), 2);
+    // The same line again, or one equal to it up to its zero byte, reads alike.
+    for (const std::string& again : {std::string("ab"), std::string("ab\0", 3), std::string("ab\0cd", 5)}) {
+        scanner_.Advance();
+        EXPECT_TRUE(scanner_.SetLine(again));
+        EXPECT_EQ(scanner_.Line(), "ab");
+        EXPECT_EQ(scanner_.Position(), 0);
+    }
+    EXPECT_TRUE(scanner_.SetLine("abc"));
+    EXPECT_EQ(scanner_.Line(), "abc");
 }
 
 TEST_F(XStrTest, PositionStaysInsideTheLine) {
