@@ -153,7 +153,6 @@ private:
     // The instruction just run whole may have passed events of models that catch up after
     // it: they do, before anything looks at their flags.
     void CatchUpAcrossEvents();
-    bool SleepToNextEvent(uint64_t cycleLimit, uint32_t steps);
     bool CanRunWhole() const;
     // The cycle limit on the CPU's own count.
     uint64_t CPUCycleLimit() const { return CycleLimit > cyclesBeforeReset_ ? CycleLimit - cyclesBeforeReset_ : 0; }
