@@ -1,0 +1,39 @@
+#pragma once
+#include "ProductSettings.h"
+
+#include <filesystem>
+#include <string>
+
+namespace zk {
+
+// What Zentrik's uninstall command needs of its window and of the system.
+class IHandOverHost {
+public:
+    virtual ~IHandOverHost() = default;
+    // Question box with Yes and No, captioned "Uninstall"; true for Yes.
+    virtual bool AskUninstall(const std::string& text) = 0;
+    // Closes the program the normal way, asking to save changed pages; false when the user
+    // cancelled.
+    virtual bool CloseProgram() = 0;
+    // Starts Program detached from Zentrik.
+    virtual void Start(const std::filesystem::path& program) = 0;
+};
+
+inline constexpr char kAskUninstall[] = "Do you want to uninstall Zentrik?";
+// The suite's desktop entries that an installation puts into share/applications.
+inline constexpr const char* kSuiteDesktopEntries[] = {"zentrik.desktop", "dokrano.desktop"};
+
+// The installation's folders as the uninstaller finds them, written at start when missing: the
+// destination folder is Prefix; the start menu folder is DataHome/applications/zentrik, made
+// then with copies of the suite's installed desktop entries (pointing at Prefix/bin) and a
+// marker, so that the uninstaller has a folder of its own to remove.
+void RegisterInstallation(IProductSettings& settings, const std::filesystem::path& prefix,
+                          const std::filesystem::path& dataHome, const std::string& tag);
+
+// The uninstall command of the installation at Prefix: asks, closes Zentrik with its save
+// questions, names version Tag for the uninstaller and starts Prefix/bin/uninstallzk. False,
+// with nothing written, when the user said No or cancelled a save question.
+bool RunUninstaller(IHandOverHost& host, IProductSettings& settings, const std::filesystem::path& prefix,
+                    const std::string& tag);
+
+} // namespace zk
