@@ -4,6 +4,7 @@
 #include "common/FileWrite.h"
 #include "common/Installation.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace zk {
@@ -16,7 +17,8 @@ std::string PointAtPrograms(const std::string& entry, const std::filesystem::pat
     std::string result, line;
     while (std::getline(lines, line)) {
         for (const std::string key : {"Exec=", "TryExec="}) {
-            if (line.starts_with(key) && line.size() > key.size() && line[key.size()] != '/') {
+            const std::string command = line.substr(std::min(line.size(), key.size()));
+            if (line.starts_with(key) && !command.empty() && command.substr(0, command.find(' ')).find('/') == std::string::npos) {
                 line = key + (bin / line.substr(key.size())).string();
                 break;
             }

@@ -58,6 +58,7 @@ TEST(HandOver, RegistersAnInstallationWithAStartMenuFolderOfItsOwn) {
     fs::create_directories(prefix / "share" / "applications");
     test::WriteFileBytes(prefix / "share" / "applications" / "zentrik.desktop",
                          "[Desktop Entry]\nType=Application\nExec=zentrik\nTryExec=zentrik\n");
+    test::WriteFileBytes(prefix / "share" / "applications" / "dokrano.desktop", "Exec=\"/opt/x y/dokrano\" %f\n");
     test::WriteFileBytes(prefix / "share" / "applications" / "other.desktop", "[Desktop Entry]\n");
     test::TFakeSettings settings;
     RegisterInstallation(settings, prefix, root / "data", "V40");
@@ -69,6 +70,7 @@ TEST(HandOver, RegistersAnInstallationWithAStartMenuFolderOfItsOwn) {
     EXPECT_EQ(test::ReadFileBytes(menu / "zentrik.desktop"),
               "[Desktop Entry]\nType=Application\nExec=" + (prefix / "bin" / "zentrik").string() +
                   "\nTryExec=" + (prefix / "bin" / "zentrik").string() + "\n");
+    EXPECT_EQ(test::ReadFileBytes(menu / "dokrano.desktop"), "Exec=\"/opt/x y/dokrano\" %f\n");
     EXPECT_FALSE(fs::exists(menu / "other.desktop"));
     EXPECT_EQ(test::ReadFileBytes(menu / ".zentrik-installation"), "V40\n");
 

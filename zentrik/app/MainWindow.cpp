@@ -396,6 +396,10 @@ void TMainWindow::BindProjectOptions(std::function<void()> show) {
         connect(Action(item), &QAction::triggered, this, [this, show] { Command(show); });
 }
 
+void TMainWindow::BindCommand(C component, std::function<void()> handler) {
+    connect(Action(component), &QAction::triggered, this, [this, handler] { Command(handler); });
+}
+
 void TMainWindow::ShowLayout(bool debug) {
     debugLayout_ = debug;
     menuBar()->clear();
@@ -418,6 +422,7 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
             action->setText(text);
     }
     for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
+    if (QAction* uninstall = Action(C::UnInstallMenu)) uninstall->setStatusTip(FromCore(state.UninstallTip));
     if (state.DebugLayout != debugLayout_ && mainToolBar_) ShowLayout(state.DebugLayout);
     if (help_ && family_) help_->SetLanguage(family_->Language());
     // The cliche window shows the chip of the moment.

@@ -84,6 +84,8 @@ public:
     void WriteSettings();
     // The project options of the menu and the pop-up menu.
     void BindProjectOptions(std::function<void()> show);
+    // A command whose handler lives outside the window.
+    void BindCommand(TComponent component, std::function<void()> handler);
     // The interrupt-vector items: the loaded chip's vector names, the rest hidden.
     void FillInterruptVectors();
     QMenu& InterruptVectorMenu() { return *interruptMenu_; }

@@ -3,6 +3,7 @@
 #include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
+#include "common/CodePage.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -58,6 +59,8 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     debugWindows_->SetOnChip([this] { return controller_->Mode == TController::kMonitor; });
     family_->SetDebugViews([this](TDbgSlot slot) { return debugWindows_->Views(slot); },
                            [this] { debugWindows_->ClearSymbols(); });
+    uninstall_ = std::make_unique<TUninstallCommand>(*window_);
+    window_->BindCommand(TComponent::UnInstallMenu, [this] { uninstall_->Run(); });
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
@@ -73,6 +76,8 @@ TZentrikApplication::~TZentrikApplication() {
 }
 
 void TZentrikApplication::Start() {
+    tools_.SetInstalled(uninstall_->Installation.has_value());
+    if (const auto failure = uninstall_->Register()) window_->ShowStatusMessage(CodePage::FromUtf8(*failure));
     controller_->Startup();
     window_->show();
 }

@@ -3,6 +3,7 @@
 #include "AlgorithmAVRForm.h"
 #include "MainWindow.h"
 #include "QtUi.h"
+#include "UninstallCommand.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
@@ -47,6 +48,7 @@ public:
     TEnviromentOptions& EnviromentOptions() { return *options_; }
     TObjectSearch& Search() { return *search_; }
     TClicheTemplates& Templates() { return templates_; }
+    TUninstallCommand& Uninstall() { return *uninstall_; }
     // The printer the print commands print on.
     QPrinter& Printer();
 
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<TDataTableView> dataView_;
     std::unique_ptr<TAVRWindows> avrWindows_;
     std::unique_ptr<TDbgWindows> debugWindows_;
+    std::unique_ptr<TUninstallCommand> uninstall_;
 };
 
 } // namespace zk

@@ -29,10 +29,6 @@ const TTexts& Texts() {
     return texts;
 }
 
-// Commands whose dialogs come with later parts of the program.
-constexpr C kNotYetAvailable[] = {
-    C::UnInstallMenu};
-
 // Commands without an action: present in the form, never shown.
 constexpr C kHidden[] = {C::ReopenMenu, C::GenerateChipMenu, C::GenerateHelpMenu,
                          C::SelectAllMenu, C::RecombinationMenu};
@@ -61,7 +57,6 @@ TAlgorithmTools::TAlgorithmTools() {
     state_.Enabled.fill(true);
     state_.Visible.fill(true);
     for (C c : kHidden) state_.Visible[static_cast<size_t>(c)] = false;
-    for (C c : kNotYetAvailable) Set(c, false);
     state_.Text = Texts().English;
 }
 
@@ -76,7 +71,11 @@ void TAlgorithmTools::SetSink(IMenuStateSink* sink) {
 void TAlgorithmTools::Set(TComponent c, bool enabled) { state_.Enabled[static_cast<size_t>(c)] = enabled; }
 
 void TAlgorithmTools::Apply() {
-    for (C c : kNotYetAvailable) Set(c, false);
+    if (!installed_) Set(C::UnInstallMenu, false);
+    state_.UninstallTip = installed_ ? std::string()
+                          : CodePage::FromUtf8(language_ == 'R'
+                                ? "Zentrik запущен из дерева сборки, а не из установки: удалять нечего"
+                                : "Zentrik runs from a build tree, not from an installation: there is nothing to uninstall");
     if (sink_) sink_->ApplyMenuState(state_);
 }
 
@@ -188,7 +187,14 @@ void TAlgorithmTools::DebugResetAndRun() {
 
 void TAlgorithmTools::SetLanguage(char letter) {
     if (letter != 'E' && letter != 'R') return;
+    language_ = letter;
     state_.Text = letter == 'E' ? Texts().English : Texts().Russian;
+    Apply();
+}
+
+void TAlgorithmTools::SetInstalled(bool installed) {
+    installed_ = installed;
+    Set(C::UnInstallMenu, installed);
     Apply();
 }
 

@@ -40,6 +40,8 @@ struct TMenuState {
     std::array<std::string, kComponentCount> Text;
     std::array<std::string, 3> Panels;
     bool DebugLayout = false;
+    // Why UnInstall is disabled; empty when Zentrik runs from an installation.
+    std::string UninstallTip;
 
     bool IsEnabled(TComponent c) const { return Enabled[static_cast<size_t>(c)]; }
     bool IsVisible(TComponent c) const { return Visible[static_cast<size_t>(c)]; }
@@ -72,6 +74,8 @@ public:
     void DebugResetAndRun();
     // Every text of the components for 'E' or 'R'; another letter changes nothing.
     void SetLanguage(char letter);
+    // UnInstall is offered only by a program that runs from an installation.
+    void SetInstalled(bool installed);
     // A text the processor family sets itself (UTF-8 source, kept as Windows-1251).
     void SetText(TComponent component, const std::string& utf8);
     // Clears the editor's execution-point mark; some debugging states call it.
@@ -87,6 +91,8 @@ private:
 
     TMenuState state_;
     IMenuStateSink* sink_ = nullptr;
+    char language_ = 'E';
+    bool installed_ = false;
 };
 
 } // namespace zk

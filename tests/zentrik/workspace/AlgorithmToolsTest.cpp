@@ -131,8 +131,21 @@ TEST_F(AlgorithmToolsTest, DocumentCommandsComeBackWithTheNextRefresh) {
         EXPECT_TRUE(Enabled(c));
     for (C c : {C::EnviromentOptionsMenu, C::EnviromentOptionsPopUpmenu, C::AboutMenu, C::TemplatesMenu})
         EXPECT_TRUE(Enabled(c));
-    // The uninstaller comes with a later part of the program and stays disabled throughout.
+    // A build tree is no installation: nothing to uninstall, and the tip says why.
     EXPECT_FALSE(Enabled(C::UnInstallMenu));
+    EXPECT_FALSE(tools_.State().UninstallTip.empty());
+}
+
+TEST_F(AlgorithmToolsTest, UninstallFollowsTheInstallation) {
+    tools_.SetInstalled(true);
+    tools_.UpdateStatusBar({});
+    EXPECT_TRUE(Enabled(C::UnInstallMenu));
+    EXPECT_TRUE(tools_.State().UninstallTip.empty());
+    tools_.SetInstalled(false);
+    tools_.UpdateStatusBar({});
+    EXPECT_FALSE(Enabled(C::UnInstallMenu));
+    tools_.SetLanguage('R');
+    EXPECT_NE(CodePage::ToUtf8(tools_.State().UninstallTip).find("удалять нечего"), std::string::npos);
 }
 
 TEST_F(AlgorithmToolsTest, DebuggingStates) {
