@@ -34,6 +34,8 @@ qreal Pixels(int twips) { return twips / 15.0; }
 struct TParagraph {
     Qt::Alignment alignment = Qt::AlignLeft;
     int leftIndent = 0, rightIndent = 0, firstIndent = 0, spaceBefore = 0, spaceAfter = 0;
+    int lineSpacing = 0;       // \slN: at least N twips, exactly -N when negative, 0 single
+    bool lineMultiple = false; // \slmult1: \sl in 240ths of a single line
     int style = 0;
     int list = 0; // \lsN
     int level = 0;
@@ -90,6 +92,40 @@ QTextListFormat::Style ListStyle(int levelNumbering) {
     }
 }
 
+// Twips of the longest distance kept (22 inches).
+constexpr int kMaxTwips = 31680;
+
+struct TFieldArgument {
+    QString text;
+    bool isSwitch = false; // such as \l, unquoted
+};
+
+// The arguments of a field instruction: quoted ones with \" and \\ standing for " and \ inside,
+// the others up to a blank.
+std::vector<TFieldArgument> FieldArguments(const QString& instruction) {
+    std::vector<TFieldArgument> arguments;
+    qsizetype at = 0;
+    while (at < instruction.size()) {
+        if (instruction[at].isSpace()) {
+            ++at;
+            continue;
+        }
+        TFieldArgument argument;
+        if (instruction[at] == '"') {
+            for (++at; at < instruction.size() && instruction[at] != '"'; ++at) {
+                if (instruction[at] == '\\' && at + 1 < instruction.size()) ++at;
+                argument.text += instruction[at];
+            }
+            ++at;
+        } else {
+            argument.isSwitch = instruction[at] == '\\';
+            while (at < instruction.size() && !instruction[at].isSpace()) argument.text += instruction[at++];
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
 // A packed device-independent bitmap made into a BMP file.
 QImage DibImage(const QByteArray& dib) {
     if (dib.size() < 40) return {};
@@ -120,7 +156,7 @@ public:
     uint32_t Finish(uint32_t problems) {
         if (TableDepth(current_) > 0) current_ = TParagraph();
         while (!tables_.empty()) EndTable();
-        ApplyParagraph(current_);
+        if (!paragraphPending_) ApplyParagraph(current_);
         QVariantMap styles;
         for (const auto& [key, name] : styleNames_) styles.insert(key, name);
         document_.setProperty(RtfStylesProperty, styles);
@@ -260,6 +296,8 @@ private:
             group.destination = TDestination::Ignored;
         } else if (word == "result") {
             group.destination = TDestination::Text;
+        } else if (word == "field") {
+            instruction_.clear(); // a field without an instruction is no link
         } else if (word == "fldrslt") {
             group.link = LinkOf(instruction_);
         } else if (word == "plain") {
@@ -274,11 +312,11 @@ private:
             chars.setFontUnderline(false);
         } else if (word == "strike") {
             chars.setFontStrikeOut(value != 0);
-        } else if (word == "super") {
+        } else if (word == "super" || (word == "up" && value != 0)) {
             chars.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-        } else if (word == "sub") {
+        } else if (word == "sub" || (word == "dn" && value != 0)) {
             chars.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-        } else if (word == "nosupersub") {
+        } else if (word == "nosupersub" || word == "up" || word == "dn") {
             chars.setVerticalAlignment(QTextCharFormat::AlignNormal);
         } else if (word == "fs" && param && *param > 0) {
             chars.setFontPointSize(std::min(*param, 3276) / 2.0);
@@ -311,6 +349,10 @@ private:
             paragraph.spaceBefore = value;
         } else if (word == "sa") {
             paragraph.spaceAfter = value;
+        } else if (word == "sl") {
+            paragraph.lineSpacing = param ? std::clamp(*param, -kMaxTwips, kMaxTwips) : 0;
+        } else if (word == "slmult") {
+            paragraph.lineMultiple = value != 0;
         } else if (word == "s") {
             paragraph.style = value;
             if (value != 0 && !styleNames_.count("s" + QString::number(value))) problems_ |= rpUnknownStyle;
@@ -363,12 +405,20 @@ private:
         return group.nestedRowProperties ? std::max(2, static_cast<int>(tables_.size())) : 1;
     }
 
+    // The target of a HYPERLINK field: its first argument, or "#" and the bookmark after \l.
     static QString LinkOf(const QString& instruction) {
-        const QString text = instruction.trimmed();
-        if (!text.startsWith("HYPERLINK", Qt::CaseInsensitive)) return {};
-        const qsizetype open = text.indexOf('"');
-        const qsizetype close = open < 0 ? -1 : text.indexOf('"', open + 1);
-        return close > open ? text.mid(open + 1, close - open - 1) : text.mid(9).trimmed();
+        const std::vector<TFieldArgument> arguments = FieldArguments(instruction);
+        if (arguments.empty() || arguments[0].isSwitch || arguments[0].text.compare("HYPERLINK", Qt::CaseInsensitive) != 0)
+            return {};
+        for (size_t i = 1; i < arguments.size(); ++i) {
+            const TFieldArgument& argument = arguments[i];
+            if (!argument.isSwitch) return argument.text;
+            const bool withArgument = argument.text == "\\l" || argument.text == "\\o" || argument.text == "\\t";
+            if (!withArgument || i + 1 >= arguments.size()) continue;
+            if (argument.text == "\\l") return "#" + arguments[i + 1].text;
+            ++i;
+        }
+        return {};
     }
 
     QColor Colour(int index) const {
@@ -410,6 +460,10 @@ private:
     // Opens and closes tables down to the paragraph's depth and puts the cursor into the
     // current cell of the innermost.
     void PlaceParagraph(const TParagraph& paragraph) {
+        if (paragraphPending_) {
+            cursor_.insertBlock(QTextBlockFormat());
+            paragraphPending_ = false;
+        }
         const size_t depth = static_cast<size_t>(TableDepth(paragraph));
         while (tables_.size() > depth) EndTable();
         for (size_t level = 0; level < depth; ++level) {
@@ -542,10 +596,11 @@ private:
         tables_.pop_back();
     }
 
+    // The paragraph a \par opens exists once something goes into it, so a final \par adds none.
     void EndParagraph(const TParagraph& paragraph) {
         PlaceParagraph(paragraph);
         ApplyParagraph(paragraph);
-        cursor_.insertBlock(QTextBlockFormat());
+        paragraphPending_ = true;
     }
 
     // The paragraph properties in force at its end go to the current block.
@@ -557,6 +612,12 @@ private:
         format.setTextIndent(Pixels(paragraph.firstIndent));
         format.setTopMargin(Pixels(paragraph.spaceBefore));
         format.setBottomMargin(Pixels(paragraph.spaceAfter));
+        if (paragraph.lineSpacing > 0 && paragraph.lineMultiple)
+            format.setLineHeight(paragraph.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+        else if (paragraph.lineSpacing > 0)
+            format.setLineHeight(Pixels(paragraph.lineSpacing), QTextBlockFormat::MinimumHeight);
+        else if (paragraph.lineSpacing < 0)
+            format.setLineHeight(Pixels(-paragraph.lineSpacing), QTextBlockFormat::FixedHeight);
         if (paragraph.style != 0) format.setProperty(ParagraphStyleProperty, paragraph.style);
         if (paragraph.boxed) format.setProperty(BoxedParagraphProperty, true);
         if (pageBreak_ || paragraph.pageBreakBefore) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -653,6 +714,7 @@ private:
     uint32_t problems_ = 0;
     TParagraph current_; // the paragraph properties of the text read last
     bool pageBreak_ = false;
+    bool paragraphPending_ = false; // a \par ended the last paragraph
 
     std::map<int, QString> fontNames_;
     int font_ = 0;
