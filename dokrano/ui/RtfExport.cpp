@@ -171,8 +171,9 @@ private:
             body_.GroupBegin();
             body_.Control("*");
             body_.Control("fldinst");
+            // A quote would end the field's argument, and readers differ on backslash escapes.
             QString target = format.anchorHref();
-            target.replace('\\', "\\\\").replace('"', "\\\"");
+            target.replace('"', "%22").replace('\\', "%5C");
             body_.Text(Ucs4(" HYPERLINK \"" + target + "\" "));
             body_.GroupEnd();
             body_.GroupBegin();

@@ -71,15 +71,37 @@ int TableDepth(const TParagraph& paragraph) {
     return paragraph.inTable ? 1 : 0;
 }
 
+// What a first reading learns of a table: Qt indexes a whole table again after each row or
+// column added, so the second reading makes every table at its full size at once.
+struct TTablePlan {
+    int rows = 1, columns = 1;
+    std::vector<int> edges; // all right cell edges of the table, ascending
+};
+
 // One open table: the outermost, or one inside a cell of the table before it.
 struct TTableLevel {
-    QTextTable* table = nullptr;
-    int row = 0, column = 0;
+    QTextTable* table = nullptr; // none in the first reading
+    size_t number = 0;           // of the table in reading order
+    int row = 0, column = 0;     // the row, and the cell in it by its number
+    int usedColumns = 1;
+    int cursorRow = -1, cursorCell = -1; // the cell the cursor is in
     bool rowOpen = false;
     std::vector<TCellDefinition> definition; // of the open row; empty until its \cellx words came
     std::vector<int> edges;                  // right cell edges of the table, ascending
     std::vector<std::vector<TCellDefinition>> rows;
 };
+
+// Places Cells on the grid of Edges: each from the column after its left neighbour's edge to
+// the column of its own.
+void PlaceOnEdges(std::vector<TCellDefinition>& cells, const std::vector<int>& edges) {
+    int left = std::numeric_limits<int>::min();
+    for (TCellDefinition& cell : cells) {
+        cell.column = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), left) - edges.begin());
+        const int end = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), cell.right) - edges.begin());
+        cell.span = std::max(1, end - cell.column);
+        left = cell.right;
+    }
+}
 
 QTextListFormat::Style ListStyle(int levelNumbering) {
     switch (levelNumbering) {
@@ -147,21 +169,27 @@ QImage DibImage(const QByteArray& dib) {
     return QImage::fromData(file + dib, "BMP");
 }
 
+// Survey: the first reading, which only learns the tables' sizes; Plans: what it learnt, for
+// the second reading, which builds the document.
 class TDocumentBuilder : public IRtfSink {
 public:
-    explicit TDocumentBuilder(QTextDocument& document) : document_(document), cursor_(&document) {
+    TDocumentBuilder(QTextDocument& document, bool survey, std::vector<TTablePlan> plans = {})
+        : document_(document), cursor_(&document), surveying_(survey), plans_(std::move(plans)) {
         groups_.emplace_back();
     }
 
     uint32_t Finish(uint32_t problems) {
         if (TableDepth(current_) > 0) current_ = TParagraph();
         while (!tables_.empty()) EndTable();
+        if (surveying_) return problems;
         if (!paragraphPending_) ApplyParagraph(current_);
         QVariantMap styles;
         for (const auto& [key, name] : styleNames_) styles.insert(key, name);
         document_.setProperty(RtfStylesProperty, styles);
         return problems | problems_;
     }
+
+    std::vector<TTablePlan> Plans() const { return plans_; }
 
     void GroupBegin() override {
         groups_.push_back(groups_.back());
@@ -449,6 +477,7 @@ private:
     void Insert(const QString& text, const TGroup& group) {
         current_ = group.paragraph;
         PlaceParagraph(group.paragraph);
+        if (surveying_) return;
         QTextCharFormat format = group.chars;
         if (!group.link.isEmpty()) {
             format.setAnchor(true);
@@ -461,7 +490,7 @@ private:
     // current cell of the innermost.
     void PlaceParagraph(const TParagraph& paragraph) {
         if (paragraphPending_) {
-            cursor_.insertBlock(QTextBlockFormat());
+            if (!surveying_) cursor_.insertBlock(QTextBlockFormat());
             paragraphPending_ = false;
         }
         const size_t depth = static_cast<size_t>(TableDepth(paragraph));
@@ -472,45 +501,59 @@ private:
             } else if (!tables_[level].rowOpen) {
                 // A new row ends the tables inside the last one.
                 while (tables_.size() > level + 1) EndTable();
-                tables_[level].table->appendRows(1);
-                ++tables_[level].row;
+                TTableLevel& open = tables_[level];
+                if (++open.row >= Rows(open)) open.table->appendRows(1);
                 StartRow(level);
             } else if (level + 1 < tables_.size()) {
                 continue; // the cursor is in a table inside this one's cell
             }
             TTableLevel& open = tables_[level];
+            if (open.cursorRow == open.row && open.cursorCell == open.column) continue;
+            // Leaving a cell ends the tables inside it.
+            while (tables_.size() > level + 1) EndTable();
+            open.cursorRow = open.row;
+            open.cursorCell = open.column;
             const int column = GridColumn(open);
-            if (open.table->columns() < column + 1) open.table->appendColumns(column + 1 - open.table->columns());
-            const QTextTableCell cell = open.table->cellAt(open.row, column);
-            if (open.table->cellAt(cursor_) != cell) {
-                // Leaving a cell ends the tables inside it.
-                while (tables_.size() > level + 1) EndTable();
-                cursor_ = cell.firstCursorPosition();
-            }
+            open.usedColumns = std::max(open.usedColumns, column + 1);
+            if (surveying_) continue;
+            if (open.table->columns() <= column) open.table->appendColumns(column + 1 - open.table->columns());
+            // The last position: cells that share a column of the grid keep their order.
+            cursor_ = open.table->cellAt(open.row, column).lastCursorPosition();
         }
+    }
+
+    // The rows the table has been made with; as many as are read in the first reading.
+    static int Rows(const TTableLevel& open) {
+        return open.table ? open.table->rows() : std::numeric_limits<int>::max();
     }
 
     void OpenTable() {
         const size_t level = tables_.size();
-        // The table follows the paragraph before it, with no empty one between.
-        const QTextTable* around = level > 0 ? tables_.back().table : nullptr;
-        if (cursor_.block().text().isEmpty() && cursor_.block().previous().isValid() && cursor_.currentTable() == around &&
-            (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_)))
-            cursor_.deletePreviousChar();
-        const auto& definition = definitions_[static_cast<int>(level) + 1];
-        QTextTable* table = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(definition.size())));
-        QTextTableFormat format = table->format();
-        format.setCellPadding(3);
-        format.setCellSpacing(0);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        table->setFormat(format);
-        tables_.push_back({});
-        tables_.back().table = table;
+        TTableLevel open;
+        open.number = tablesOpened_++;
+        open.usedColumns = std::max<int>(1, static_cast<int>(definitions_[static_cast<int>(level) + 1].size()));
+        if (!surveying_) {
+            const TTablePlan plan = open.number < plans_.size() ? plans_[open.number] : TTablePlan();
+            open.edges = plan.edges;
+            // The table follows the paragraph before it, with no empty one between.
+            const QTextTable* around = level > 0 ? tables_.back().table : nullptr;
+            if (cursor_.block().length() == 1 && cursor_.block().previous().isValid() &&
+                (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_)))
+                cursor_.deletePreviousChar();
+            open.table = cursor_.insertTable(plan.rows, std::max(plan.columns, open.usedColumns));
+            QTextTableFormat format = open.table->format();
+            format.setCellPadding(3);
+            format.setCellSpacing(0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            open.table->setFormat(format);
+        }
+        tables_.push_back(std::move(open));
         StartRow(level);
     }
 
-    // Places the row's cells on the grid of all cell edges the table has shown so far; the
-    // rows of a table inside a cell learn their cells only at their end.
+    // Places the row's cells on the grid of the table's cell edges: all of them, learnt in the
+    // first reading, when the table is built. The rows of a table inside a cell learn their
+    // cells only at their end.
     void StartRow(size_t level) {
         TTableLevel& open = tables_[level];
         open.column = 0;
@@ -521,16 +564,11 @@ private:
     }
 
     static void PlaceCells(TTableLevel& open) {
-        for (const TCellDefinition& cell : open.definition)
-            if (!std::binary_search(open.edges.begin(), open.edges.end(), cell.right))
-                open.edges.insert(std::upper_bound(open.edges.begin(), open.edges.end(), cell.right), cell.right);
-        int left = std::numeric_limits<int>::min();
-        for (TCellDefinition& cell : open.definition) {
-            cell.column = static_cast<int>(std::upper_bound(open.edges.begin(), open.edges.end(), left) - open.edges.begin());
-            const int end = static_cast<int>(std::upper_bound(open.edges.begin(), open.edges.end(), cell.right) - open.edges.begin());
-            cell.span = std::max(1, end - cell.column);
-            left = cell.right;
+        for (const TCellDefinition& cell : open.definition) {
+            const auto at = std::lower_bound(open.edges.begin(), open.edges.end(), cell.right);
+            if (at == open.edges.end() || *at != cell.right) open.edges.insert(at, cell.right);
         }
+        PlaceOnEdges(open.definition, open.edges);
     }
 
     static int GridColumn(const TTableLevel& open) {
@@ -564,35 +602,50 @@ private:
         open.rowOpen = false;
     }
 
-    // Merges wide cells and the cells the row definitions mark, then leaves the innermost table.
+    // Merges wide cells and the cells the row definitions mark, then leaves the innermost
+    // table. The first reading notes the table's size.
     void EndTable() {
         if (tables_.empty()) return;
-        const TTableLevel& open = tables_.back();
+        TTableLevel& open = tables_.back();
+        const int columns = std::max(open.usedColumns, static_cast<int>(open.edges.size()));
+        if (surveying_) {
+            if (plans_.size() <= open.number) plans_.resize(open.number + 1);
+            plans_[open.number] = {open.row + 1, columns, open.edges};
+            tables_.pop_back();
+            return;
+        }
         QTextTable* table = open.table;
+        if (table->rows() > open.row + 1) table->removeRows(open.row + 1, table->rows() - open.row - 1);
+        if (table->columns() < columns) table->appendColumns(columns - table->columns());
+        if (table->columns() > columns) table->removeColumns(columns, table->columns() - columns);
+        // Each row's cells by their first column, to find the cell below one.
+        std::vector<std::map<int, const TCellDefinition*>> byColumn(open.rows.size());
+        for (size_t row = 0; row < open.rows.size(); ++row) {
+            PlaceOnEdges(open.rows[row], open.edges);
+            for (const TCellDefinition& cell : open.rows[row]) byColumn[row].emplace(cell.column, &cell);
+        }
         const auto find = [&](size_t row, int column) -> const TCellDefinition* {
-            if (row >= open.rows.size()) return nullptr;
-            for (const TCellDefinition& cell : open.rows[row])
-                if (cell.column == column) return &cell;
-            return nullptr;
+            if (row >= byColumn.size()) return nullptr;
+            const auto found = byColumn[row].find(column);
+            return found == byColumn[row].end() ? nullptr : found->second;
         };
         for (size_t row = 0; row < open.rows.size() && static_cast<int>(row) < table->rows(); ++row) {
             const std::vector<TCellDefinition>& cells = open.rows[row];
             for (size_t i = 0; i < cells.size(); ++i) {
                 const TCellDefinition& cell = cells[i];
                 if (cell.mergedWithLeft || cell.mergedWithAbove) continue;
-                int columns = cell.span;
-                for (size_t next = i + 1; next < cells.size() && cells[next].mergedWithLeft; ++next) columns += cells[next].span;
+                int spanned = cell.span;
+                for (size_t next = i + 1; next < cells.size() && cells[next].mergedWithLeft; ++next) spanned += cells[next].span;
                 int rows = 1;
                 for (const TCellDefinition* below = find(row + 1, cell.column); below && below->mergedWithAbove;
                      below = find(row + static_cast<size_t>(++rows), cell.column)) {}
-                columns = std::min(columns, table->columns() - cell.column);
+                spanned = std::min(spanned, table->columns() - cell.column);
                 rows = std::min(rows, table->rows() - static_cast<int>(row));
-                if (columns >= 1 && (rows > 1 || columns > 1))
-                    table->mergeCells(static_cast<int>(row), cell.column, rows, columns);
+                if (spanned >= 1 && (rows > 1 || spanned > 1))
+                    table->mergeCells(static_cast<int>(row), cell.column, rows, spanned);
             }
         }
-        cursor_ = table->lastCursorPosition();
-        cursor_.movePosition(QTextCursor::NextBlock);
+        cursor_.setPosition(table->lastPosition() + 1);
         tables_.pop_back();
     }
 
@@ -605,6 +658,7 @@ private:
 
     // The paragraph properties in force at its end go to the current block.
     void ApplyParagraph(const TParagraph& paragraph) {
+        if (surveying_) return;
         QTextBlockFormat format;
         format.setAlignment(paragraph.alignment);
         format.setLeftMargin(Pixels(paragraph.leftIndent));
@@ -658,6 +712,7 @@ private:
     }
 
     void InsertPicture() {
+        if (surveying_) return PlaceParagraph(groups_.back().paragraph);
         QByteArray data = pictureBinary_.isEmpty() ? QByteArray::fromHex(pictureHex_) : pictureBinary_;
         std::map<std::string, int> values;
         std::string kind;
@@ -738,6 +793,9 @@ private:
     TCellDefinition cell_;
     bool cellBorders_ = false;
     std::vector<TTableLevel> tables_; // the open tables, outermost first
+    const bool surveying_;
+    std::vector<TTablePlan> plans_; // of every table in reading order
+    size_t tablesOpened_ = 0;
 
     std::vector<std::pair<std::string, std::optional<int32_t>>> pictureControls_;
     QByteArray pictureHex_;
@@ -748,10 +806,20 @@ private:
 } // namespace
 
 uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
+    // One edit without undo steps: Qt then finds frames and lays the text out once, not after
+    // every insertion.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
     document.clear();
-    TDocumentBuilder builder(document);
-    const uint32_t problems = ReadRtf(rtf, builder);
-    return builder.Finish(problems);
+    TDocumentBuilder survey(document, true);
+    survey.Finish(ReadRtf(rtf, survey));
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    TDocumentBuilder builder(document, false, survey.Plans());
+    const uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
+    edit.endEditBlock();
+    document.setUndoRedoEnabled(undo);
+    return problems;
 }
 
 } // namespace zk::dokrano

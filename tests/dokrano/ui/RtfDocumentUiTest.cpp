@@ -216,9 +216,12 @@ TEST(RtfDocumentTest, LinkTargetsAreQuotedArgumentsOfTheirOwnField) {
     EXPECT_EQ(LinkOf(document, "three").toStdString(), "#mark");
     EXPECT_EQ(LinkOf(document, "four").toStdString(), "http://b.example/");
 
+    // Written, quotes and backslashes are escaped as in URLs: readers differ on \" in fields.
     QTextDocument again;
-    ReadRtfDocument(WriteRtfDocument(document), again);
-    EXPECT_EQ(LinkOf(again, "one").toStdString(), "http://a.example/?q=\"x\" y");
+    const std::string written = WriteRtfDocument(document);
+    EXPECT_NE(written.find("HYPERLINK \"http://a.example/?q=%22x%22 y\""), std::string::npos) << written;
+    ReadRtfDocument(written, again);
+    EXPECT_EQ(LinkOf(again, "one").toStdString(), "http://a.example/?q=%22x%22 y");
 }
 
 TEST(RtfDocumentTest, ListLevelsNumberThemselvesAndALeadingTableHasNoParagraphBefore) {
@@ -329,6 +332,33 @@ TEST(RtfDocumentTest, ATableInsideACellIsATableAgainAndWritesBackTheSame) {
     EXPECT_EQ(ReadRtfDocument(written, again), 0u);
     EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(document));
     EXPECT_EQ(WriteRtfDocument(again), written);
+}
+
+// Rows that span columns before the row that shows the inner edges, as LibreOffice writes
+// spanned header rows.
+TEST(RtfDocumentTest, CellsArePlacedOnAllTheTablesEdges) {
+    const std::string rtf =
+        "{\\rtf1\\trowd\\cellx4000\\pard\\intbl head\\cell\\row"
+        "\\trowd\\cellx3000\\cellx4000\\pard\\intbl x\\cell y\\cell\\row"
+        "\\trowd\\cellx1000\\cellx3000\\cellx4000\\pard\\intbl p\\cell q\\cell r\\cell\\row\\pard after\\par}";
+    QTextDocument document;
+    EXPECT_EQ(ReadRtfDocument(rtf, document), 0u);
+    QTextTable* table = FirstTable(document);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 3);
+    ASSERT_EQ(table->columns(), 3);
+    const struct {
+        int row, column, span;
+        const char* text;
+    } cells[] = {{0, 0, 3, "head"}, {1, 0, 2, "x"}, {1, 2, 1, "y"}, {2, 0, 1, "p"}, {2, 1, 1, "q"}, {2, 2, 1, "r"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.text);
+        const QTextTableCell cell = table->cellAt(c.row, c.column);
+        EXPECT_EQ(cell.column(), c.column);
+        EXPECT_EQ(cell.columnSpan(), c.span);
+        EXPECT_EQ(CellText(cell).toStdString(), c.text);
+    }
+    EXPECT_EQ(BlockTexts(document), (QStringList{"", "after"}));
 }
 
 // Depth is bounded: deeper tables fill the cells of the deepest one.
