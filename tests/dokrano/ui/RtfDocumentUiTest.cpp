@@ -343,21 +343,13 @@ TEST(RtfDocumentTest, CellsArePlacedOnAllTheTablesEdges) {
         "\\trowd\\cellx1000\\cellx3000\\cellx4000\\pard\\intbl p\\cell q\\cell r\\cell\\row\\pard after\\par}";
     QTextDocument document;
     EXPECT_EQ(ReadRtfDocument(rtf, document), 0u);
-    QTextTable* table = FirstTable(document);
-    ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rows(), 3);
-    ASSERT_EQ(table->columns(), 3);
+    EXPECT_EQ(test::ShapeOf(document).tables, (QStringList{"3 x 3", "0,0:1 x 3", "1,0:1 x 2"}));
+    ASSERT_NE(FirstTable(document), nullptr);
     const struct {
-        int row, column, span;
+        int row, column;
         const char* text;
-    } cells[] = {{0, 0, 3, "head"}, {1, 0, 2, "x"}, {1, 2, 1, "y"}, {2, 0, 1, "p"}, {2, 1, 1, "q"}, {2, 2, 1, "r"}};
-    for (const auto& c : cells) {
-        SCOPED_TRACE(c.text);
-        const QTextTableCell cell = table->cellAt(c.row, c.column);
-        EXPECT_EQ(cell.column(), c.column);
-        EXPECT_EQ(cell.columnSpan(), c.span);
-        EXPECT_EQ(CellText(cell).toStdString(), c.text);
-    }
+    } cells[] = {{0, 0, "head"}, {1, 0, "x"}, {1, 2, "y"}, {2, 0, "p"}, {2, 1, "q"}, {2, 2, "r"}};
+    for (const auto& c : cells) EXPECT_EQ(CellText(FirstTable(document)->cellAt(c.row, c.column)).toStdString(), c.text);
     EXPECT_EQ(BlockTexts(document), (QStringList{"", "after"}));
 }
 
