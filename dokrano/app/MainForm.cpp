@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QBitmap>
 #include <QPainter>
 #include <QStyle>
 #include <QTextBrowser>
@@ -106,6 +107,9 @@ TMainForm::TMainForm(IDkUi* ui, const QString& dataFolder, const QString& docume
         epStatusPanel1->SetGlyph(StatusGlyphIndex >= 0 && StatusGlyphIndex < glyphs_.size() ? glyphs_[StatusGlyphIndex] : QImage());
     });
     epStatusPanel1->SetGlyph(glyphs_[0]);
+    QPixmap icon = QPixmap::fromImage(glyphs_[2]);
+    icon.setMask(icon.createMaskFromColor(glyphs_[2].pixelColor(0, glyphs_[2].height() - 1)));
+    setWindowIcon(QIcon(icon));
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         Guard([&] {
             if (auto* form = window ? qobject_cast<TForm1*>(window->widget()) : nullptr) form->Activated();

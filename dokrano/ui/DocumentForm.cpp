@@ -229,19 +229,25 @@ void TForm1::BuildRichTextCommands() {
         for (const QString& item : items) menu->addAction(item);
         menu->setEnabled(false);
     }
-    const QList<QStringList> panels = {
-        {QStringLiteral("Очистить содержание текущего пункта"), QStringLiteral("Загрузить в пункт документ"),
-         QStringLiteral("Сохранить документ из текущего пункта")},
-        {QStringLiteral("Отступ влево"), QStringLiteral("Отступ вправо"), QStringLiteral("Стиль текста"),
-         QStringLiteral("Задний фон текста"), QStringLiteral("Текст параграфа"), QStringLiteral("Цвет текста")},
-        {QStringLiteral("Слева"), QStringLiteral("Центр"), QStringLiteral("Справа"), QStringLiteral("По ширине"),
-         QStringLiteral("Жирный"), QStringLiteral("Курсив"), QStringLiteral("Подчёркивание")},
+    // Each button: its short label and its hint.
+    using TButtons = QList<std::pair<QString, QString>>;
+    const QList<TButtons> panels = {
+        {{"Очистить", "Очистить содержание текущего пункта"}, {"Загрузить", "Загрузить в пункт документ"},
+         {"Выгрузить", "Сохранить документ из текущего пункта"}},
+        {{"⇤", "Отступ влево"}, {"⇥", "Отступ вправо"}, {"Шрифт", "Стиль текста"}, {"Фон", "Задний фон текста"},
+         {"Фон ¶", "Текст параграфа"}, {"Цвет", "Цвет текста"}},
+        {{"Сл", "Слева"}, {"Цн", "Центр"}, {"Сп", "Справа"}, {"Шр", "По ширине"}, {"Ж", "Жирный"}, {"К", "Курсив"},
+         {"Ч", "Подчёркивание"}},
     };
     int number = 6;
-    for (const QStringList& hints : panels) {
-        QToolBar* bar = addToolBar(hints.first());
+    for (const TButtons& buttons : panels) {
+        QToolBar* bar = addToolBar(buttons.first().second);
         bar->setObjectName(QStringLiteral("Panel%1").arg(number++));
-        for (const QString& hint : hints) bar->addAction(hint)->setEnabled(false);
+        for (const auto& [label, hint] : buttons) {
+            QAction* action = bar->addAction(label);
+            action->setToolTip(hint);
+            action->setEnabled(false);
+        }
         bars_ << bar;
     }
     for (QToolBar* bar : bars_)
