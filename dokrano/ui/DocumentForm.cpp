@@ -387,21 +387,16 @@ void TForm1::DeleteItem() {
     SwitchTo(tree_->currentItem());
 }
 
-void TForm1::NextItem() {
-    const QList<TDkItem*> items = AllItems();
-    if (items.isEmpty()) return;
-    const qsizetype at = items.indexOf(static_cast<TDkItem*>(tree_->currentItem()));
-    if (at < 0) tree_->setCurrentItem(items.first());
-    else if (at + 1 < items.size()) tree_->setCurrentItem(items[at + 1]);
-    UpdateCommands();
-}
+void TForm1::NextItem() { StepItem(1); }
 
-void TForm1::PreviousItem() {
+void TForm1::PreviousItem() { StepItem(-1); }
+
+void TForm1::StepItem(int step) {
     const QList<TDkItem*> items = AllItems();
     if (items.isEmpty()) return;
     const qsizetype at = items.indexOf(static_cast<TDkItem*>(tree_->currentItem()));
     if (at < 0) tree_->setCurrentItem(items.first());
-    else if (at > 0) tree_->setCurrentItem(items[at - 1]);
+    else if (at + step >= 0 && at + step < items.size()) tree_->setCurrentItem(items[at + step]);
     UpdateCommands();
 }
 

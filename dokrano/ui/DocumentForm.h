@@ -140,6 +140,8 @@ private:
     // Makes Item the one being edited (storing the previous body first) and shows its body.
     void SwitchTo(QTreeWidgetItem* item);
     void LoadBody();
+    // Selects the item Step places away in absolute order, the first when none is selected.
+    void StepItem(int step);
     void ShowItemStatus();
     // The rendered title follows the outline number and title; unchanged text keeps its bytes.
     void RefreshTitle(TDkItem& item);

@@ -326,6 +326,21 @@ TEST_F(DocumentWindowTest, FailedSaveIsReportedAndKeepsTheDocumentChanged) {
     EXPECT_EQ(form.windowTitle(), "doc");
 }
 
+TEST_F(DocumentWindowTest, BrokenBodyIsReportedAndKeptUntilEdited) {
+    TDocumentTree tree;
+    TDocumentItem item;
+    item.Title = "A";
+    item.Body = "{\\rtf1 {broken";
+    tree.Insert({}, 0, item);
+    SaveToFile(tree, folder / "broken.dk");
+    TForm1& form = *main->OpenDocument(File("broken.dk"));
+    form.NextAction->trigger();
+    EXPECT_EQ(ui.Take(), QStringList{"error|Dokrano|Ошибка загрузки\r(текст, параграф или стиль не описан)"});
+    EXPECT_EQ(form.EditingItem(), form.AllItems().first());
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(LoadFromFile(folder / "broken.dk").Items()[0].Body, item.Body);
+}
+
 TEST_F(DocumentWindowTest, TitlesAreEditedInPlace) {
     TForm1& form = Sample();
     form.Tree().setCurrentItem(Item(form, "B"));
