@@ -452,6 +452,7 @@ bool TForm1::DropItem(QTreeWidgetItem* target, QTreeWidgetItem* dragged) {
             target->addChild(copy);
             if (i == 0) moved = copy;
         }
+        target->setExpanded(true);
         tree_->setCurrentItem(moved);
     }
     SetModified(true);
