@@ -313,6 +313,22 @@ TEST_F(DocumentWindowTest, CloseAsksAndSavesTheLatestText) {
     }
 }
 
+TEST_F(DocumentWindowTest, SaveAsMovesTheDocumentToItsNewFile) {
+    TForm1& form = Sample();
+    const std::string first = zk::test::ReadFileBytes(folder / "doc.dk");
+    ui.SaveFiles.push_back(File("other.dk"));
+    main->SaveActiveAs();
+    EXPECT_EQ(ui.Take(), QStringList{"save||" + File("doc.dk")});
+    EXPECT_EQ(form.FilePath(), File("other.dk"));
+    EXPECT_EQ(form.windowTitle(), File("other.dk"));
+    // A later save goes to the new file and leaves the old one alone.
+    Type(&form.Editor(), "later");
+    main->SaveActive();
+    EXPECT_TRUE(ui.Take().isEmpty());
+    EXPECT_EQ(zk::test::ReadFileBytes(folder / "doc.dk"), first);
+    EXPECT_NE(zk::test::ReadFileBytes(folder / "other.dk"), first);
+}
+
 TEST_F(DocumentWindowTest, FailedSaveIsReportedAndKeepsTheDocumentChanged) {
     TForm1& form = *main->CreateDocument("doc");
     Add(form, "A");

@@ -127,6 +127,17 @@ TEST_F(MainFormTest, NewDocumentsFromTheDialog) {
     }
 }
 
+TEST_F(MainFormTest, FailedTemplateWriteIsReported) {
+    zk::test::WriteFileBytes(folder / "plain", "not a folder");
+    main = std::make_unique<TMainForm>(&ui, Q(DataDirectory()), Q(folder / "plain" / "docs"));
+    main->CreateNew("prog", TNewKind::ProgramTemplate);
+    const QStringList log = ui.Take();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("error|Ошибка|Не удалось создать " + Q(folder / "plain" / "docs" / "prog.dk") + ":\n"))
+        << log[0].toStdString();
+    EXPECT_TRUE(main->Documents().isEmpty());
+}
+
 TEST_F(MainFormTest, DamagedFileOpensNoWindow) {
     const fs::path file = folder / "bad.dk";
     zk::test::WriteFileBytes(file, std::string("\x02\x00\x00\x00\x05", 5));
