@@ -1,9 +1,8 @@
 #pragma once
-// The 5,000-object page the page benchmarks work on, and their timing.
+// The 5,000-object page the page benchmarks work on.
+#include "BenchTiming.h"
 #include "zentrik/workspace/Obj.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,18 +43,6 @@ inline std::vector<uint8_t> PageRecords() {
         }
     }
     return records;
-}
-
-template <typename F>
-double MedianMilliseconds(int runs, F&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace zk::bench

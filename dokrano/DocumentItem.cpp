@@ -47,10 +47,13 @@ size_t SubtreeLevels(const TDocumentItem& item) {
 }
 
 std::string ItemNumberTitle(const TDocumentTree& tree, const TItemPath& path) {
-    const TDocumentItem& item = tree.Item(path);
+    return ItemNumberTitle(path, tree.Item(path).Title);
+}
+
+std::string ItemNumberTitle(const TItemPath& path, const std::string& title) {
     std::string text;
     for (size_t index : path) text += std::to_string(index + 1) + '.';
-    return text + ' ' + item.Title;
+    return text + ' ' + title;
 }
 
 } // namespace zk::dokrano

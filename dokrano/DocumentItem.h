@@ -62,5 +62,7 @@ size_t SubtreeLevels(const TDocumentItem& item);
 // The outline number and the title: "2.3. " and the title for the third child of the second
 // top-level item.
 std::string ItemNumberTitle(const TDocumentTree& tree, const TItemPath& path);
+// The same for an item at Path with Title.
+std::string ItemNumberTitle(const TItemPath& path, const std::string& title);
 
 } // namespace zk::dokrano

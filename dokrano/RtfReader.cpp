@@ -225,7 +225,8 @@ private:
         }
         if (const std::optional<char32_t> c = CharacterWord(word)) return Character(*c);
         Track(word, param);
-        Delivered(word, param);
+        // \uc stays here: it may stand between the two halves of a surrogate pair.
+        if (word != "uc") Delivered(word, param);
     }
 
     // What the reader needs itself: code pages and \uc.

@@ -20,13 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool Bulleted(const QTextList& list) {
+    const QTextListFormat::Style style = list.format().style();
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+           style == QTextListFormat::ListSquare;
+}
+
 QString ListMarker(const QTextBlock& block) {
     QTextList* list = block.textList();
     if (!list) return {};
-    const QTextListFormat::Style style = list->format().style();
-    const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
-                        style == QTextListFormat::ListSquare;
-    return (bullet ? QString(QChar(0x2022)) : list->itemText(block)) + ' ';
+    return (Bulleted(*list) ? QString(QChar(0x2022)) : list->itemText(block)) + ' ';
 }
 
 QString PlainBlockText(const QTextBlock& block) {
@@ -72,20 +75,25 @@ void FrameText(QTextFrame* frame, QStringList& lines) {
     }
 }
 
-// Where no blank lies within the width, the line is cut at the width.
+// Width counts characters, not UTF-16 units, so a pair of surrogates is never split. Where no
+// blank lies within the width, the line is cut at the width.
 void Wrap(const QString& line, int width, QStringList& out) {
-    QString rest = line;
-    while (rest.size() > width) {
-        qsizetype cut = rest.lastIndexOf(' ', width);
-        if (cut <= 0) {
-            out << rest.left(width);
-            rest = rest.mid(width);
+    const QList<uint> characters = line.toUcs4();
+    const auto text = [&](qsizetype from, qsizetype count) {
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()) + from, count);
+    };
+    qsizetype at = 0;
+    while (characters.size() - at > width) {
+        const qsizetype blank = characters.lastIndexOf(uint(' '), at + width);
+        if (blank <= at) {
+            out << text(at, width);
+            at += width;
         } else {
-            out << rest.left(cut);
-            rest = rest.mid(cut + 1);
+            out << text(at, blank - at);
+            at = blank + 1;
         }
     }
-    out << rest;
+    out << text(at, characters.size() - at);
 }
 
 QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
@@ -142,7 +150,7 @@ private:
     }
 
     void CloseList() {
-        if (list_) body_ += list_->format().style() <= QTextListFormat::ListSquare ? "</ul>\n" : "</ol>\n";
+        if (list_) body_ += Bulleted(*list_) ? "</ul>\n" : "</ol>\n";
         list_ = nullptr;
     }
 
@@ -150,7 +158,7 @@ private:
         QTextList* list = block.textList();
         if (list != list_) {
             CloseList();
-            if (list) body_ += list->format().style() <= QTextListFormat::ListSquare ? "<ul>\n" : "<ol>\n";
+            if (list) body_ += Bulleted(*list) ? "<ul>\n" : "<ol>\n";
             list_ = list;
         }
         const QString tag = list ? "li" : element;

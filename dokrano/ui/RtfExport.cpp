@@ -67,6 +67,7 @@ private:
     void Frame(QTextFrame* frame) {
         bool first = true;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+            if (it == frame->begin() && OnlyOpensTable(it)) continue;
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
                 Table(table, 1);
@@ -84,6 +85,14 @@ private:
             Paragraph(block, 0, first && newPage);
             first = false;
         }
+    }
+
+    // The empty paragraph a document keeps before a table at the start of a frame or cell.
+    static bool OnlyOpensTable(QTextFrame::iterator it) {
+        const QTextBlock block = it.currentBlock();
+        if (!block.isValid() || block.length() > 1 || block.textList()) return false;
+        ++it;
+        return !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame());
     }
 
     // Depth: of the table the paragraph lies in, 0 outside tables.
@@ -106,6 +115,7 @@ private:
                                                           {"sa", format.bottomMargin()}};
         for (const auto& [word, pixels] : spacings)
             if (Twips(pixels) != 0) body_.Control(word, Twips(pixels));
+        LineSpacing(format);
         if (format.boolProperty(BoxedParagraphProperty)) {
             body_.Control("box");
             body_.Control("brdrs");
@@ -113,6 +123,24 @@ private:
         }
         if (QTextList* list = block.textList()) ListItem(list, block);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) Fragment(it.fragment());
+    }
+
+    void LineSpacing(const QTextBlockFormat& format) {
+        const qreal height = format.lineHeight();
+        switch (format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (height == 100 || height <= 0) return;
+            body_.Control("sl", static_cast<int>(std::lround(height * 240 / 100)));
+            body_.Control("slmult", 1);
+            return;
+        case QTextBlockFormat::FixedHeight:
+        case QTextBlockFormat::MinimumHeight:
+            if (Twips(height) <= 0) return;
+            body_.Control("sl", format.lineHeightType() == QTextBlockFormat::FixedHeight ? -Twips(height) : Twips(height));
+            body_.Control("slmult", 0);
+            return;
+        default: return;
+        }
     }
 
     void ListItem(QTextList* list, const QTextBlock& block) {
@@ -143,7 +171,10 @@ private:
             body_.GroupBegin();
             body_.Control("*");
             body_.Control("fldinst");
-            body_.Text(Ucs4(" HYPERLINK \"" + format.anchorHref() + "\" "));
+            // A quote would end the field's argument, and readers differ on backslash escapes.
+            QString target = format.anchorHref();
+            target.replace('"', "%22").replace('\\', "%5C");
+            body_.Text(Ucs4(" HYPERLINK \"" + target + "\" "));
             body_.GroupEnd();
             body_.GroupBegin();
             body_.Control("fldrslt");
@@ -285,7 +316,8 @@ private:
 
     // First: no paragraph of the cell written yet, or a table written last.
     void CellContent(QTextFrame::iterator it, int depth, bool& first) {
-        for (; !it.atEnd(); ++it) {
+        for (const QTextFrame::iterator start = it; !it.atEnd(); ++it) {
+            if (it == start && OnlyOpensTable(it)) continue;
             if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
                 Table(nested, depth + 1);
@@ -372,8 +404,8 @@ private:
                     out.Raw("\\'01");
                     out.Text(U"\u2022;");
                 } else {
-                    out.Raw("\\'02\\'");
-                    out.Raw(std::string(1, char('0' + level)) + "0.;");
+                    // The number of the level, counted from 0, then a point.
+                    out.Raw("\\'02\\'0" + std::string(1, char('0' + level)) + ".;");
                 }
                 out.GroupEnd();
                 out.GroupBegin();

@@ -34,6 +34,8 @@ qreal Pixels(int twips) { return twips / 15.0; }
 struct TParagraph {
     Qt::Alignment alignment = Qt::AlignLeft;
     int leftIndent = 0, rightIndent = 0, firstIndent = 0, spaceBefore = 0, spaceAfter = 0;
+    int lineSpacing = 0;       // \slN: at least N twips, exactly -N when negative, 0 single
+    bool lineMultiple = false; // \slmult1: \sl in 240ths of a single line
     int style = 0;
     int list = 0; // \lsN
     int level = 0;
@@ -69,15 +71,37 @@ int TableDepth(const TParagraph& paragraph) {
     return paragraph.inTable ? 1 : 0;
 }
 
+// What a first reading learns of a table: Qt indexes a whole table again after each row or
+// column added, so the second reading makes every table at its full size at once.
+struct TTablePlan {
+    int rows = 1, columns = 1;
+    std::vector<int> edges; // all right cell edges of the table, ascending
+};
+
 // One open table: the outermost, or one inside a cell of the table before it.
 struct TTableLevel {
-    QTextTable* table = nullptr;
-    int row = 0, column = 0;
+    QTextTable* table = nullptr; // none in the first reading
+    size_t number = 0;           // of the table in reading order
+    int row = 0, column = 0;     // the row, and the cell in it by its number
+    int usedColumns = 1;
+    int cursorRow = -1, cursorCell = -1; // the cell the cursor is in
     bool rowOpen = false;
     std::vector<TCellDefinition> definition; // of the open row; empty until its \cellx words came
     std::vector<int> edges;                  // right cell edges of the table, ascending
     std::vector<std::vector<TCellDefinition>> rows;
 };
+
+// Places Cells on the grid of Edges: each from the column after its left neighbour's edge to
+// the column of its own.
+void PlaceOnEdges(std::vector<TCellDefinition>& cells, const std::vector<int>& edges) {
+    int left = std::numeric_limits<int>::min();
+    for (TCellDefinition& cell : cells) {
+        cell.column = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), left) - edges.begin());
+        const int end = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), cell.right) - edges.begin());
+        cell.span = std::max(1, end - cell.column);
+        left = cell.right;
+    }
+}
 
 QTextListFormat::Style ListStyle(int levelNumbering) {
     switch (levelNumbering) {
@@ -88,6 +112,40 @@ QTextListFormat::Style ListStyle(int levelNumbering) {
     case 4: return QTextListFormat::ListLowerAlpha;
     default: return QTextListFormat::ListDisc;
     }
+}
+
+// Twips of the longest distance kept (22 inches).
+constexpr int kMaxTwips = 31680;
+
+struct TFieldArgument {
+    QString text;
+    bool isSwitch = false; // such as \l, unquoted
+};
+
+// The arguments of a field instruction: quoted ones with \" and \\ standing for " and \ inside,
+// the others up to a blank.
+std::vector<TFieldArgument> FieldArguments(const QString& instruction) {
+    std::vector<TFieldArgument> arguments;
+    qsizetype at = 0;
+    while (at < instruction.size()) {
+        if (instruction[at].isSpace()) {
+            ++at;
+            continue;
+        }
+        TFieldArgument argument;
+        if (instruction[at] == '"') {
+            for (++at; at < instruction.size() && instruction[at] != '"'; ++at) {
+                if (instruction[at] == '\\' && at + 1 < instruction.size()) ++at;
+                argument.text += instruction[at];
+            }
+            ++at;
+        } else {
+            argument.isSwitch = instruction[at] == '\\';
+            while (at < instruction.size() && !instruction[at].isSpace()) argument.text += instruction[at++];
+        }
+        arguments.push_back(argument);
+    }
+    return arguments;
 }
 
 // A packed device-independent bitmap made into a BMP file.
@@ -111,21 +169,27 @@ QImage DibImage(const QByteArray& dib) {
     return QImage::fromData(file + dib, "BMP");
 }
 
+// Survey: the first reading, which only learns the tables' sizes; Plans: what it learnt, for
+// the second reading, which builds the document.
 class TDocumentBuilder : public IRtfSink {
 public:
-    explicit TDocumentBuilder(QTextDocument& document) : document_(document), cursor_(&document) {
+    TDocumentBuilder(QTextDocument& document, bool survey, std::vector<TTablePlan> plans = {})
+        : document_(document), cursor_(&document), surveying_(survey), plans_(std::move(plans)) {
         groups_.emplace_back();
     }
 
     uint32_t Finish(uint32_t problems) {
         if (TableDepth(current_) > 0) current_ = TParagraph();
         while (!tables_.empty()) EndTable();
-        ApplyParagraph(current_);
+        if (surveying_) return problems;
+        if (!paragraphPending_) ApplyParagraph(current_);
         QVariantMap styles;
         for (const auto& [key, name] : styleNames_) styles.insert(key, name);
         document_.setProperty(RtfStylesProperty, styles);
         return problems | problems_;
     }
+
+    std::vector<TTablePlan> Plans() const { return plans_; }
 
     void GroupBegin() override {
         groups_.push_back(groups_.back());
@@ -260,6 +324,8 @@ private:
             group.destination = TDestination::Ignored;
         } else if (word == "result") {
             group.destination = TDestination::Text;
+        } else if (word == "field") {
+            instruction_.clear(); // a field without an instruction is no link
         } else if (word == "fldrslt") {
             group.link = LinkOf(instruction_);
         } else if (word == "plain") {
@@ -274,11 +340,11 @@ private:
             chars.setFontUnderline(false);
         } else if (word == "strike") {
             chars.setFontStrikeOut(value != 0);
-        } else if (word == "super") {
+        } else if (word == "super" || (word == "up" && value != 0)) {
             chars.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-        } else if (word == "sub") {
+        } else if (word == "sub" || (word == "dn" && value != 0)) {
             chars.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-        } else if (word == "nosupersub") {
+        } else if (word == "nosupersub" || word == "up" || word == "dn") {
             chars.setVerticalAlignment(QTextCharFormat::AlignNormal);
         } else if (word == "fs" && param && *param > 0) {
             chars.setFontPointSize(std::min(*param, 3276) / 2.0);
@@ -311,6 +377,10 @@ private:
             paragraph.spaceBefore = value;
         } else if (word == "sa") {
             paragraph.spaceAfter = value;
+        } else if (word == "sl") {
+            paragraph.lineSpacing = param ? std::clamp(*param, -kMaxTwips, kMaxTwips) : 0;
+        } else if (word == "slmult") {
+            paragraph.lineMultiple = value != 0;
         } else if (word == "s") {
             paragraph.style = value;
             if (value != 0 && !styleNames_.count("s" + QString::number(value))) problems_ |= rpUnknownStyle;
@@ -363,12 +433,20 @@ private:
         return group.nestedRowProperties ? std::max(2, static_cast<int>(tables_.size())) : 1;
     }
 
+    // The target of a HYPERLINK field: its first argument, or "#" and the bookmark after \l.
     static QString LinkOf(const QString& instruction) {
-        const QString text = instruction.trimmed();
-        if (!text.startsWith("HYPERLINK", Qt::CaseInsensitive)) return {};
-        const qsizetype open = text.indexOf('"');
-        const qsizetype close = open < 0 ? -1 : text.indexOf('"', open + 1);
-        return close > open ? text.mid(open + 1, close - open - 1) : text.mid(9).trimmed();
+        const std::vector<TFieldArgument> arguments = FieldArguments(instruction);
+        if (arguments.empty() || arguments[0].isSwitch || arguments[0].text.compare("HYPERLINK", Qt::CaseInsensitive) != 0)
+            return {};
+        for (size_t i = 1; i < arguments.size(); ++i) {
+            const TFieldArgument& argument = arguments[i];
+            if (!argument.isSwitch) return argument.text;
+            const bool withArgument = argument.text == "\\l" || argument.text == "\\o" || argument.text == "\\t";
+            if (!withArgument || i + 1 >= arguments.size()) continue;
+            if (argument.text == "\\l") return "#" + arguments[i + 1].text;
+            ++i;
+        }
+        return {};
     }
 
     QColor Colour(int index) const {
@@ -399,6 +477,7 @@ private:
     void Insert(const QString& text, const TGroup& group) {
         current_ = group.paragraph;
         PlaceParagraph(group.paragraph);
+        if (surveying_) return;
         QTextCharFormat format = group.chars;
         if (!group.link.isEmpty()) {
             format.setAnchor(true);
@@ -410,6 +489,10 @@ private:
     // Opens and closes tables down to the paragraph's depth and puts the cursor into the
     // current cell of the innermost.
     void PlaceParagraph(const TParagraph& paragraph) {
+        if (paragraphPending_) {
+            if (!surveying_) cursor_.insertBlock(QTextBlockFormat());
+            paragraphPending_ = false;
+        }
         const size_t depth = static_cast<size_t>(TableDepth(paragraph));
         while (tables_.size() > depth) EndTable();
         for (size_t level = 0; level < depth; ++level) {
@@ -418,45 +501,59 @@ private:
             } else if (!tables_[level].rowOpen) {
                 // A new row ends the tables inside the last one.
                 while (tables_.size() > level + 1) EndTable();
-                tables_[level].table->appendRows(1);
-                ++tables_[level].row;
+                TTableLevel& open = tables_[level];
+                if (++open.row >= Rows(open)) open.table->appendRows(1);
                 StartRow(level);
             } else if (level + 1 < tables_.size()) {
                 continue; // the cursor is in a table inside this one's cell
             }
             TTableLevel& open = tables_[level];
+            if (open.cursorRow == open.row && open.cursorCell == open.column) continue;
+            // Leaving a cell ends the tables inside it.
+            while (tables_.size() > level + 1) EndTable();
+            open.cursorRow = open.row;
+            open.cursorCell = open.column;
             const int column = GridColumn(open);
-            if (open.table->columns() < column + 1) open.table->appendColumns(column + 1 - open.table->columns());
-            const QTextTableCell cell = open.table->cellAt(open.row, column);
-            if (open.table->cellAt(cursor_) != cell) {
-                // Leaving a cell ends the tables inside it.
-                while (tables_.size() > level + 1) EndTable();
-                cursor_ = cell.firstCursorPosition();
-            }
+            open.usedColumns = std::max(open.usedColumns, column + 1);
+            if (surveying_) continue;
+            if (open.table->columns() <= column) open.table->appendColumns(column + 1 - open.table->columns());
+            // The last position: cells that share a column of the grid keep their order.
+            cursor_ = open.table->cellAt(open.row, column).lastCursorPosition();
         }
+    }
+
+    // The rows the table has been made with; as many as are read in the first reading.
+    static int Rows(const TTableLevel& open) {
+        return open.table ? open.table->rows() : std::numeric_limits<int>::max();
     }
 
     void OpenTable() {
         const size_t level = tables_.size();
-        // The table follows the paragraph before it, with no empty one between.
-        const QTextTable* around = level > 0 ? tables_.back().table : nullptr;
-        if (cursor_.block().text().isEmpty() && cursor_.block().previous().isValid() && cursor_.currentTable() == around &&
-            (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_)))
-            cursor_.deletePreviousChar();
-        const auto& definition = definitions_[static_cast<int>(level) + 1];
-        QTextTable* table = cursor_.insertTable(1, std::max<int>(1, static_cast<int>(definition.size())));
-        QTextTableFormat format = table->format();
-        format.setCellPadding(3);
-        format.setCellSpacing(0);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        table->setFormat(format);
-        tables_.push_back({});
-        tables_.back().table = table;
+        TTableLevel open;
+        open.number = tablesOpened_++;
+        open.usedColumns = std::max<int>(1, static_cast<int>(definitions_[static_cast<int>(level) + 1].size()));
+        if (!surveying_) {
+            const TTablePlan plan = open.number < plans_.size() ? plans_[open.number] : TTablePlan();
+            open.edges = plan.edges;
+            // The table follows the paragraph before it, with no empty one between.
+            const QTextTable* around = level > 0 ? tables_.back().table : nullptr;
+            if (cursor_.block().length() == 1 && cursor_.block().previous().isValid() &&
+                (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_)))
+                cursor_.deletePreviousChar();
+            open.table = cursor_.insertTable(plan.rows, std::max(plan.columns, open.usedColumns));
+            QTextTableFormat format = open.table->format();
+            format.setCellPadding(3);
+            format.setCellSpacing(0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            open.table->setFormat(format);
+        }
+        tables_.push_back(std::move(open));
         StartRow(level);
     }
 
-    // Places the row's cells on the grid of all cell edges the table has shown so far; the
-    // rows of a table inside a cell learn their cells only at their end.
+    // Places the row's cells on the grid of the table's cell edges: all of them, learnt in the
+    // first reading, when the table is built. The rows of a table inside a cell learn their
+    // cells only at their end.
     void StartRow(size_t level) {
         TTableLevel& open = tables_[level];
         open.column = 0;
@@ -467,16 +564,11 @@ private:
     }
 
     static void PlaceCells(TTableLevel& open) {
-        for (const TCellDefinition& cell : open.definition)
-            if (!std::binary_search(open.edges.begin(), open.edges.end(), cell.right))
-                open.edges.insert(std::upper_bound(open.edges.begin(), open.edges.end(), cell.right), cell.right);
-        int left = std::numeric_limits<int>::min();
-        for (TCellDefinition& cell : open.definition) {
-            cell.column = static_cast<int>(std::upper_bound(open.edges.begin(), open.edges.end(), left) - open.edges.begin());
-            const int end = static_cast<int>(std::upper_bound(open.edges.begin(), open.edges.end(), cell.right) - open.edges.begin());
-            cell.span = std::max(1, end - cell.column);
-            left = cell.right;
+        for (const TCellDefinition& cell : open.definition) {
+            const auto at = std::lower_bound(open.edges.begin(), open.edges.end(), cell.right);
+            if (at == open.edges.end() || *at != cell.right) open.edges.insert(at, cell.right);
         }
+        PlaceOnEdges(open.definition, open.edges);
     }
 
     static int GridColumn(const TTableLevel& open) {
@@ -510,46 +602,63 @@ private:
         open.rowOpen = false;
     }
 
-    // Merges wide cells and the cells the row definitions mark, then leaves the innermost table.
+    // Merges wide cells and the cells the row definitions mark, then leaves the innermost
+    // table. The first reading notes the table's size.
     void EndTable() {
         if (tables_.empty()) return;
-        const TTableLevel& open = tables_.back();
+        TTableLevel& open = tables_.back();
+        const int columns = std::max(open.usedColumns, static_cast<int>(open.edges.size()));
+        if (surveying_) {
+            if (plans_.size() <= open.number) plans_.resize(open.number + 1);
+            plans_[open.number] = {open.row + 1, columns, open.edges};
+            tables_.pop_back();
+            return;
+        }
         QTextTable* table = open.table;
+        if (table->rows() > open.row + 1) table->removeRows(open.row + 1, table->rows() - open.row - 1);
+        if (table->columns() < columns) table->appendColumns(columns - table->columns());
+        if (table->columns() > columns) table->removeColumns(columns, table->columns() - columns);
+        // Each row's cells by their first column, to find the cell below one.
+        std::vector<std::map<int, const TCellDefinition*>> byColumn(open.rows.size());
+        for (size_t row = 0; row < open.rows.size(); ++row) {
+            PlaceOnEdges(open.rows[row], open.edges);
+            for (const TCellDefinition& cell : open.rows[row]) byColumn[row].emplace(cell.column, &cell);
+        }
         const auto find = [&](size_t row, int column) -> const TCellDefinition* {
-            if (row >= open.rows.size()) return nullptr;
-            for (const TCellDefinition& cell : open.rows[row])
-                if (cell.column == column) return &cell;
-            return nullptr;
+            if (row >= byColumn.size()) return nullptr;
+            const auto found = byColumn[row].find(column);
+            return found == byColumn[row].end() ? nullptr : found->second;
         };
         for (size_t row = 0; row < open.rows.size() && static_cast<int>(row) < table->rows(); ++row) {
             const std::vector<TCellDefinition>& cells = open.rows[row];
             for (size_t i = 0; i < cells.size(); ++i) {
                 const TCellDefinition& cell = cells[i];
                 if (cell.mergedWithLeft || cell.mergedWithAbove) continue;
-                int columns = cell.span;
-                for (size_t next = i + 1; next < cells.size() && cells[next].mergedWithLeft; ++next) columns += cells[next].span;
+                int spanned = cell.span;
+                for (size_t next = i + 1; next < cells.size() && cells[next].mergedWithLeft; ++next) spanned += cells[next].span;
                 int rows = 1;
                 for (const TCellDefinition* below = find(row + 1, cell.column); below && below->mergedWithAbove;
                      below = find(row + static_cast<size_t>(++rows), cell.column)) {}
-                columns = std::min(columns, table->columns() - cell.column);
+                spanned = std::min(spanned, table->columns() - cell.column);
                 rows = std::min(rows, table->rows() - static_cast<int>(row));
-                if (columns >= 1 && (rows > 1 || columns > 1))
-                    table->mergeCells(static_cast<int>(row), cell.column, rows, columns);
+                if (spanned >= 1 && (rows > 1 || spanned > 1))
+                    table->mergeCells(static_cast<int>(row), cell.column, rows, spanned);
             }
         }
-        cursor_ = table->lastCursorPosition();
-        cursor_.movePosition(QTextCursor::NextBlock);
+        cursor_.setPosition(table->lastPosition() + 1);
         tables_.pop_back();
     }
 
+    // The paragraph a \par opens exists once something goes into it, so a final \par adds none.
     void EndParagraph(const TParagraph& paragraph) {
         PlaceParagraph(paragraph);
         ApplyParagraph(paragraph);
-        cursor_.insertBlock(QTextBlockFormat());
+        paragraphPending_ = true;
     }
 
     // The paragraph properties in force at its end go to the current block.
     void ApplyParagraph(const TParagraph& paragraph) {
+        if (surveying_) return;
         QTextBlockFormat format;
         format.setAlignment(paragraph.alignment);
         format.setLeftMargin(Pixels(paragraph.leftIndent));
@@ -557,6 +666,12 @@ private:
         format.setTextIndent(Pixels(paragraph.firstIndent));
         format.setTopMargin(Pixels(paragraph.spaceBefore));
         format.setBottomMargin(Pixels(paragraph.spaceAfter));
+        if (paragraph.lineSpacing > 0 && paragraph.lineMultiple)
+            format.setLineHeight(paragraph.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+        else if (paragraph.lineSpacing > 0)
+            format.setLineHeight(Pixels(paragraph.lineSpacing), QTextBlockFormat::MinimumHeight);
+        else if (paragraph.lineSpacing < 0)
+            format.setLineHeight(Pixels(-paragraph.lineSpacing), QTextBlockFormat::FixedHeight);
         if (paragraph.style != 0) format.setProperty(ParagraphStyleProperty, paragraph.style);
         if (paragraph.boxed) format.setProperty(BoxedParagraphProperty, true);
         if (pageBreak_ || paragraph.pageBreakBefore) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -597,6 +712,7 @@ private:
     }
 
     void InsertPicture() {
+        if (surveying_) return PlaceParagraph(groups_.back().paragraph);
         QByteArray data = pictureBinary_.isEmpty() ? QByteArray::fromHex(pictureHex_) : pictureBinary_;
         std::map<std::string, int> values;
         std::string kind;
@@ -653,6 +769,7 @@ private:
     uint32_t problems_ = 0;
     TParagraph current_; // the paragraph properties of the text read last
     bool pageBreak_ = false;
+    bool paragraphPending_ = false; // a \par ended the last paragraph
 
     std::map<int, QString> fontNames_;
     int font_ = 0;
@@ -676,6 +793,9 @@ private:
     TCellDefinition cell_;
     bool cellBorders_ = false;
     std::vector<TTableLevel> tables_; // the open tables, outermost first
+    const bool surveying_;
+    std::vector<TTablePlan> plans_; // of every table in reading order
+    size_t tablesOpened_ = 0;
 
     std::vector<std::pair<std::string, std::optional<int32_t>>> pictureControls_;
     QByteArray pictureHex_;
@@ -686,10 +806,20 @@ private:
 } // namespace
 
 uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
+    // One edit without undo steps: Qt then finds frames and lays the text out once, not after
+    // every insertion.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
     document.clear();
-    TDocumentBuilder builder(document);
-    const uint32_t problems = ReadRtf(rtf, builder);
-    return builder.Finish(problems);
+    TDocumentBuilder survey(document, true);
+    survey.Finish(ReadRtf(rtf, survey));
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    TDocumentBuilder builder(document, false, survey.Plans());
+    const uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
+    edit.endEditBlock();
+    document.setUndoRedoEnabled(undo);
+    return problems;
 }
 
 } // namespace zk::dokrano

@@ -48,6 +48,7 @@ TEST(RtfReaderTest, DecodesTextByCodePageFontCharsetAndUnicode) {
         {"fallback as a control word", "{\\rtf1\\u1046\\bullet x}", U"Жx"},
         {"no fallback", "{\\rtf1\\uc0\\u1046 x}", U"Жx"},
         {"surrogate pair", "{\\rtf1\\u-10179?\\u-8704?}", U"\U0001F600"},
+        {"surrogate pair across a \\uc change", "{\\rtf1\\uc0 \\u55357\\uc1 \\u56832\\'3f}", U"\U0001F600"},
         {"lone surrogate", "{\\rtf1\\u-10179?x}", U"\uFFFDx"},
         {"fallback ends with the group", "{\\rtf1{\\uc3\\u1046 a}bc}", U"Жbc"},
         {"escapes and character words", "{\\rtf1 \\{\\}\\\\\\~\\emdash\\tab\\ldblquote}", U"{}\\\u00A0\u2014\t\u201C"},

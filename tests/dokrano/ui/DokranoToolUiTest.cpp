@@ -70,14 +70,14 @@ TEST(DokranoToolTest, RoundTripKeepsBodiesAndReencodingKeepsPictureGroups) {
     EXPECT_NE(tree.Item({0, 0}).Body.find(MetafileGroup), std::string::npos) << tree.Item({0, 0}).Body;
     QTextDocument document;
     ReadRtfDocument(tree.Item({0}).Body, document);
-    EXPECT_EQ(document.toPlainText(), QString::fromUtf8("Привет\n"));
+    EXPECT_EQ(document.toPlainText(), QString::fromUtf8("Привет")) << "the final \\par opens no paragraph";
 }
 
 TEST(DokranoToolTest, ExportsOneItemAndReportsFailuresByExitCode) {
     const fs::path dir = test::FreshTestFolder();
     const fs::path sample = SampleDocument(dir);
     EXPECT_EQ(Tool("export " + sample.string() + " 1 --txt " + (dir / "one.txt").string()).exit, 0);
-    EXPECT_EQ(test::ReadFileBytes(dir / "one.txt"), "\xcf\xf0\xe8\xe2\xe5\xf2\r\n");
+    EXPECT_EQ(test::ReadFileBytes(dir / "one.txt"), "\xcf\xf0\xe8\xe2\xe5\xf2");
     EXPECT_EQ(Tool("export " + sample.string() + " 1.1. --html " + (dir / "one.html").string()).exit, 0);
     EXPECT_TRUE(fs::exists(dir / "img1.png"));
 

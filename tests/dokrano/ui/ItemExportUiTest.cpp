@@ -24,7 +24,7 @@ void BuildItem(QTextDocument& document) {
         "<p align=center><b>Требования</b> к <i>программе</i> & <span style='color:#ff0000'>цвет</span></p>"
         "<p>" + QString("очень длинное предложение ").repeated(8) + "</p>"
         "<p>" + QString("x").repeated(100) + "</p>"
-        "<ul><li>первый</li><li>второй</li></ul>"
+        "<ul><li>первый</li><li>второй</li></ul><ol><li>номер</li></ol>"
         "<table><tr><td>А</td><td>Б</td></tr><tr><td colspan=2>широкая</td></tr>"
         "<tr><td>В</td><td><table><tr><td>в1</td><td>в2</td></tr></table></td></tr></table>"
         "<p><a href='http://example.org/?a=1&b=2'>ссылка</a> <img src='dot.png' width=16 height=8></p>"));
@@ -58,7 +58,12 @@ TEST(ItemExportTest, HtmlIsTidyTitledAndWritesPicturesUnderFreeNumbers) {
         const size_t inner = html.find("<table", html.find("<table") + 1);
         EXPECT_LT(html.find("В"), inner) << "a table inside a cell";
         EXPECT_LT(inner, html.find("в2"));
-        EXPECT_NE(html.find("<li"), std::string::npos);
+        const size_t bullets = html.find("<ul>"), numbers = html.find("<ol>");
+        EXPECT_LT(bullets, html.find("первый")) << "bullets are <ul>";
+        EXPECT_LT(html.find("второй"), html.find("</ul>"));
+        EXPECT_LT(numbers, html.find("номер")) << "numbers are <ol>";
+        EXPECT_LT(html.find("номер"), html.find("</ol>"));
+        EXPECT_LT(html.find("</ul>"), numbers);
         EXPECT_EQ(html.find("<style>") != std::string::npos, kind == TExportKind::HtmlCss);
         EXPECT_EQ(html.find("style=\"") != std::string::npos, kind == TExportKind::HtmlInline);
     }
@@ -81,6 +86,12 @@ TEST(ItemExportTest, TextIsWrappedAtEightyColumnsWithTabsBetweenCells) {
     EXPECT_TRUE(lines.contains(QString::fromUtf8("• первый")));
     EXPECT_TRUE(lines.contains(QString("x").repeated(80))) << "a word longer than a line is cut";
     EXPECT_TRUE(lines.contains(QString("x").repeated(20)));
+
+    // Characters outside the Basic Multilingual Plane count once and are never cut in two.
+    QTextDocument wide;
+    wide.setPlainText(QString::fromUtf8("😀").repeated(100));
+    const QString smiles = QString::fromUtf8("😀");
+    EXPECT_EQ(WrappedTextLines(wide).join('|').toStdString(), (smiles.repeated(80) + '|' + smiles.repeated(20)).toStdString());
 
     ExportDocument(document, TExportKind::Text, dir / "ansi.txt");
     ExportDocument(document, TExportKind::UnicodeText, dir / "unicode.txt");

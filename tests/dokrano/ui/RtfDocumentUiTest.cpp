@@ -40,7 +40,7 @@ TEST(RtfDocumentTest, ReadsTextFormatsTablesListsPicturesAndLinks) {
     EXPECT_EQ(problems, uint32_t(rpPicture)) << "the metafile shows as a box";
     EXPECT_EQ(BlockTexts(document),
               (QStringList{"Привет red text", "boxed", "first", "second", "after",
-                           QString("new page ") + QChar(QChar::ObjectReplacementCharacter) + "link", "raw При bytes", ""}));
+                           QString("new page ") + QChar(QChar::ObjectReplacementCharacter) + "link", "raw При bytes"}));
 
     const QTextBlock first = document.begin();
     EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -115,6 +115,125 @@ TEST(RtfDocumentTest, APictureGroupReadGoesBackUnchanged) {
     const std::string withBinary = "{\\rtf1{\\pict\\wmetafile8\\picwgoal300\\pichgoal300\\bin3 ";
     ReadRtfDocument(withBinary + std::string("\x01\x00\xff}}", 5), binary);
     EXPECT_NE(WriteRtfDocument(binary).find("{\\pict\\wmetafile8\\picwgoal300\\pichgoal300\n0100ff}"), std::string::npos);
+}
+
+// The blocks that start a page.
+int PageBreaks(const QTextDocument& document) {
+    int breaks = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        breaks += (block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
+    return breaks;
+}
+
+TEST(RtfDocumentTest, AFinalParOpensNoParagraph) {
+    const std::string listTable = "{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}"
+                                  "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+    const struct {
+        std::string rtf;
+        QStringList blocks;
+        int pageBreaks;
+    } cases[] = {
+        {"{\\rtf1 a\\par}", {"a"}, 0},
+        {"{\\rtf1 a\\par\\pard\\par}", {"a", ""}, 0},
+        {"{\\rtf1 a\\page}", {"a"}, 0},
+        {"{\\rtf1 a\\page b}", {"a", "b"}, 1},
+        {"{\\rtf1\\pard\\pagebb a\\par}", {"a"}, 1},
+        {"{\\rtf1" + listTable + "\\pard\\ls1 one\\par\\pard\\ls1 two\\par}", {"one", "two"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument document;
+        EXPECT_EQ(ReadRtfDocument(c.rtf, document), 0u);
+        EXPECT_EQ(BlockTexts(document).join('|').toStdString(), c.blocks.join('|').toStdString());
+        EXPECT_EQ(PageBreaks(document), c.pageBreaks);
+        if (QTextList* list = document.lastBlock().textList()) EXPECT_EQ(list->count(), 2);
+    }
+}
+
+// The vertical alignment of the run holding Text.
+QTextCharFormat::VerticalAlignment AlignmentOf(const QTextDocument& document, const QString& text) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text() == text) return it.fragment().charFormat().verticalAlignment();
+    ADD_FAILURE() << text.toStdString();
+    return QTextCharFormat::AlignNormal;
+}
+
+TEST(RtfDocumentTest, SubscriptSuperscriptAndLineSpacingAreReadAndWritten) {
+    const std::string rtf = "{\\rtf1\\pard H{\\sub 2}O{\\super a}-{\\up6 b}-{\\dn4 c}-{\\super d\\nosupersub e}{\\up6 f\\up0 g}\\par"
+                            "\\pard\\sl360\\slmult1 half\\par\\pard\\sl-300\\slmult0 exact\\par\\pard\\sl300 least\\par"
+                            "\\pard single\\par}";
+    QTextDocument once;
+    ReadRtfDocument(rtf, once);
+    const std::string written = WriteRtfDocument(once);
+    QTextDocument twice;
+    ReadRtfDocument(written, twice);
+    for (const QTextDocument* document : {&once, &twice}) {
+        SCOPED_TRACE(document == &once ? "read" : "written and read again");
+        const struct {
+            const char* text;
+            QTextCharFormat::VerticalAlignment alignment;
+        } runs[] = {
+            {"H", QTextCharFormat::AlignNormal},      {"2", QTextCharFormat::AlignSubScript},
+            {"a", QTextCharFormat::AlignSuperScript}, {"b", QTextCharFormat::AlignSuperScript},
+            {"c", QTextCharFormat::AlignSubScript},   {"d", QTextCharFormat::AlignSuperScript},
+            {"e", QTextCharFormat::AlignNormal},      {"f", QTextCharFormat::AlignSuperScript},
+            {"g", QTextCharFormat::AlignNormal},
+        };
+        for (const auto& run : runs) EXPECT_EQ(AlignmentOf(*document, run.text), run.alignment) << run.text;
+        QTextBlock block = document->begin().next();
+        EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::ProportionalHeight);
+        EXPECT_EQ(block.blockFormat().lineHeight(), 150);
+        block = block.next();
+        EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+        EXPECT_EQ(block.blockFormat().lineHeight(), 20);
+        block = block.next();
+        EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::MinimumHeight);
+        EXPECT_EQ(block.blockFormat().lineHeight(), 20);
+        EXPECT_EQ(block.next().blockFormat().lineHeightType(), QTextBlockFormat::SingleHeight);
+    }
+    EXPECT_NE(written.find("\\sl360\\slmult1{"), std::string::npos) << written;
+}
+
+// The link target of the run holding Text, empty when it has none.
+QString LinkOf(const QTextDocument& document, const QString& text) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(text)) return it.fragment().charFormat().anchorHref();
+    ADD_FAILURE() << text.toStdString();
+    return {};
+}
+
+TEST(RtfDocumentTest, LinkTargetsAreQuotedArgumentsOfTheirOwnField) {
+    const std::string rtf =
+        "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://a.example/?q=\\\\\"x\\\\\" y\" \\\\o \"tip\"}{\\fldrslt one}}"
+        " {\\field{\\fldrslt two}} {\\field{\\*\\fldinst HYPERLINK \\\\l \"mark\"}{\\fldrslt three}}"
+        " {\\field{\\*\\fldinst HYPERLINK http://b.example/ }{\\fldrslt four}}}";
+    QTextDocument document;
+    ReadRtfDocument(rtf, document);
+    EXPECT_EQ(LinkOf(document, "one").toStdString(), "http://a.example/?q=\"x\" y");
+    EXPECT_EQ(LinkOf(document, "two").toStdString(), "") << "a field without an instruction is no link";
+    EXPECT_EQ(LinkOf(document, "three").toStdString(), "#mark");
+    EXPECT_EQ(LinkOf(document, "four").toStdString(), "http://b.example/");
+
+    // Written, quotes and backslashes are escaped as in URLs: readers differ on \" in fields.
+    QTextDocument again;
+    const std::string written = WriteRtfDocument(document);
+    EXPECT_NE(written.find("HYPERLINK \"http://a.example/?q=%22x%22 y\""), std::string::npos) << written;
+    ReadRtfDocument(written, again);
+    EXPECT_EQ(LinkOf(again, "one").toStdString(), "http://a.example/?q=%22x%22 y");
+}
+
+TEST(RtfDocumentTest, ListLevelsNumberThemselvesAndALeadingTableHasNoParagraphBefore) {
+    QTextDocument document;
+    document.setHtml("<table><tr><td>cell</td></tr></table><ol><li>one<ol><li>two</li></ol></li></ol>");
+    const std::string written = WriteRtfDocument(document);
+    EXPECT_NE(written.find("}\\trowd"), std::string::npos) << "the table opens the body: " << written;
+    for (int level = 0; level < 9; ++level)
+        EXPECT_NE(written.find("{\\leveltext\\'02\\'0" + std::to_string(level) + ".;}"), std::string::npos) << level;
+    QTextDocument again;
+    ReadRtfDocument(written, again);
+    EXPECT_EQ(WriteRtfDocument(again), written);
 }
 
 // The first picture of the document and the size it is shown at.
@@ -206,13 +325,32 @@ TEST(RtfDocumentTest, ATableInsideACellIsATableAgainAndWritesBackTheSame) {
     EXPECT_EQ(CellText(inner->cellAt(1, 0)), "in3");
     EXPECT_EQ(inner->cellAt(1, 0).columnSpan(), 2);
     EXPECT_EQ(table->cellAt(0, 1).lastCursorPosition().block().text(), "tail");
-    EXPECT_EQ(BlockTexts(document), (QStringList{"", "after", ""})) << "the table opens the document";
+    EXPECT_EQ(BlockTexts(document), (QStringList{"", "after"})) << "the table opens the document";
 
     const std::string written = WriteRtfDocument(document);
     QTextDocument again;
     EXPECT_EQ(ReadRtfDocument(written, again), 0u);
     EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(document));
     EXPECT_EQ(WriteRtfDocument(again), written);
+}
+
+// Rows that span columns before the row that shows the inner edges, as LibreOffice writes
+// spanned header rows.
+TEST(RtfDocumentTest, CellsArePlacedOnAllTheTablesEdges) {
+    const std::string rtf =
+        "{\\rtf1\\trowd\\cellx4000\\pard\\intbl head\\cell\\row"
+        "\\trowd\\cellx3000\\cellx4000\\pard\\intbl x\\cell y\\cell\\row"
+        "\\trowd\\cellx1000\\cellx3000\\cellx4000\\pard\\intbl p\\cell q\\cell r\\cell\\row\\pard after\\par}";
+    QTextDocument document;
+    EXPECT_EQ(ReadRtfDocument(rtf, document), 0u);
+    EXPECT_EQ(test::ShapeOf(document).tables, (QStringList{"3 x 3", "0,0:1 x 3", "1,0:1 x 2"}));
+    ASSERT_NE(FirstTable(document), nullptr);
+    const struct {
+        int row, column;
+        const char* text;
+    } cells[] = {{0, 0, "head"}, {1, 0, "x"}, {1, 2, "y"}, {2, 0, "p"}, {2, 1, "q"}, {2, 2, "r"}};
+    for (const auto& c : cells) EXPECT_EQ(CellText(FirstTable(document)->cellAt(c.row, c.column)).toStdString(), c.text);
+    EXPECT_EQ(BlockTexts(document), (QStringList{"", "after"}));
 }
 
 // Depth is bounded: deeper tables fill the cells of the deepest one.

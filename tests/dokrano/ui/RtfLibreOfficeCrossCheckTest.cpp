@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
 #include <cstdlib>
+#include <map>
 
 namespace zk::dokrano {
 namespace {
@@ -53,6 +55,21 @@ void BuildFeatureDocument(QTextDocument& document) {
         "<p style=\"page-break-before:always\">вторая страница <img src=\"p.png\" width=20 height=10></p>"));
 }
 
+// The runs of spans-and-scripts.html: "2" below the line, "3" above, and the paragraph of one and
+// a half lines.
+void ExpectScriptsAndSpacing(const QTextDocument& document) {
+    std::map<QString, QTextCharFormat::VerticalAlignment> alignments;
+    qreal spacing = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            alignments[it.fragment().text()] = it.fragment().charFormat().verticalAlignment();
+        if (block.text().startsWith(QString::fromUtf8("Полуторный"))) spacing = block.blockFormat().lineHeight();
+    }
+    EXPECT_EQ(alignments["2"], QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(alignments["3"], QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(spacing, 150);
+}
+
 TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     const fs::path dir = test::FreshTestFolder();
     const fs::path profile = dir / "profile";
@@ -63,14 +80,23 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     BuildFeatureDocument(feature);
     test::WriteFileBytes(dir / "ours" / "feature.rtf", WriteRtfDocument(feature));
     const fs::path ours = dir / "ours" / "feature.rtf";
-    Convert(profile, "--convert-to 'txt:Text (encoded):UTF8'", dir / "ours", {ours});
+    // A table first, list levels, scripts, line spacing and a link with quotes.
+    QTextDocument scripts;
+    scripts.setHtml(QString::fromUtf8(
+        "<table border=1><tr><td>ячейка</td></tr></table>"
+        "<ol><li>раз<ol><li>вложенный</li></ol></li></ol>"
+        "<p>H<sub>2</sub>O и x<sup>3</sup> <a href='http://example.org/?q=\"a\"'>кавычки</a></p>"
+        "<p style='line-height: 200%'>двойной</p>"));
+    const fs::path scriptsRtf = dir / "ours" / "scripts.rtf";
+    test::WriteFileBytes(scriptsRtf, WriteRtfDocument(scripts));
+    Convert(profile, "--convert-to 'txt:Text (encoded):UTF8'", dir / "ours", {ours, scriptsRtf});
     // A table inside a cell.
     QTextDocument nested;
     nested.setHtml(QString::fromUtf8("<table border=1><tr><td>внешняя</td><td><table border=1><tr><td>в1</td><td>в2</td>"
                                      "</tr></table>хвост</td></tr></table>"));
     const fs::path nestedRtf = dir / "ours" / "nested.rtf";
     test::WriteFileBytes(nestedRtf, WriteRtfDocument(nested));
-    Convert(profile, "--convert-to html", dir / "ours", {ours, nestedRtf});
+    Convert(profile, "--convert-to html", dir / "ours", {ours, nestedRtf, scriptsRtf});
     Convert(profile, "--convert-to pdf", dir / "ours", {ours});
 
     EXPECT_EQ(test::ReadFileBytes(dir / "ours" / "feature.txt"),
@@ -94,8 +120,19 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     EXPECT_LT(inner, nestedHtml.find("в1"));
     EXPECT_LT(nestedHtml.find("в2"), nestedHtml.find("</table>"));
     EXPECT_LT(nestedHtml.find("</table>"), nestedHtml.find("хвост")) << "the cell's text follows the inner table";
+    const std::string scriptsText = test::ReadFileBytes(dir / "ours" / "scripts.txt");
+    const std::string scriptsHtml = test::ReadFileBytes(dir / "ours" / "scripts.html");
+    EXPECT_EQ(scriptsText, "\xEF\xBB\xBF" "ячейка\n\n    1. раз\n        1. вложенный\nH2O и x3 кавычки\nдвойной\n")
+        << "no paragraph before the table (the one after it is the document's); the second level numbers itself";
+    EXPECT_LT(scriptsHtml.find("<body"), scriptsHtml.find("<table")) << scriptsHtml;
+    EXPECT_EQ(scriptsHtml.find("<p", scriptsHtml.find("<body")), scriptsHtml.find("<p", scriptsHtml.find("<table")));
+    EXPECT_NE(scriptsHtml.find("<sub><font face=\"Arial, serif\">2</font></sub>"), std::string::npos);
+    EXPECT_NE(scriptsHtml.find("<sup><font face=\"Arial, serif\">3</font></sup>"), std::string::npos);
+    EXPECT_NE(scriptsHtml.find("href=\"http://example.org/?q=%22a%22\""), std::string::npos) << "the whole target";
+    EXPECT_LT(scriptsHtml.find("line-height: 200%"), scriptsHtml.find("двойной"));
 
-    const std::vector<std::string> fixtures = {"features.html", "lists-and-tables.html", "nested-tables.html"};
+    const std::vector<std::string> fixtures = {"features.html", "lists-and-tables.html", "nested-tables.html",
+                                               "spans-and-scripts.html"};
     std::vector<fs::path> sources;
     for (const std::string& name : fixtures) {
         sources.push_back(dir / "theirs" / name);
@@ -111,6 +148,13 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
         QTextDocument qt;
         qt.setHtml(QString::fromStdString(test::ReadFileBytes(source)));
         const test::TDocumentShape ours = test::ShapeOf(theirs), expected = test::ShapeOf(qt);
+        if (source.filename() == "spans-and-scripts.html") {
+            // The header row spans the columns the next row shows, a character beyond 16 bits
+            // is written around a \uc change, scripts as \up and \dn.
+            EXPECT_EQ(ours, expected);
+            ExpectScriptsAndSpacing(theirs);
+            continue;
+        }
         if (source.filename() != "nested-tables.html") {
             EXPECT_EQ(ours, expected);
             continue;
@@ -130,7 +174,9 @@ void CollectBodies(const std::vector<TDocumentItem>& items, std::vector<std::str
     }
 }
 
-TEST(RtfLibreOfficeCrossCheck, EveryTemplateBodyReadsAsCyrillicText) {
+// LibreOffice reads every body as Cyrillic text, and what it writes of a body reads as the
+// same text as the body.
+TEST(RtfLibreOfficeCrossCheck, EveryTemplateBodyReadsAsCyrillicTextAndComesBackTheSame) {
     const fs::path dir = test::FreshTestFolder();
     std::vector<std::string> bodies;
     for (const char* name : {"data_dk.dk", "data_site.dk"}) CollectBodies(LoadFromFile(DataDirectory() / name).Items(), bodies);
@@ -141,11 +187,19 @@ TEST(RtfLibreOfficeCrossCheck, EveryTemplateBodyReadsAsCyrillicText) {
         test::WriteFileBytes(files.back(), bodies[i]);
     }
     Convert(dir / "profile", "--convert-to 'txt:Text (encoded):UTF8'", dir, files);
-    for (fs::path file : files) {
-        const std::string text = test::ReadFileBytes(file.replace_extension(".txt"));
+    fs::create_directories(dir / "back");
+    Convert(dir / "profile", "--convert-to 'rtf:Rich Text Format'", dir / "back", files);
+    for (size_t i = 0; i < files.size(); ++i) {
+        fs::path file = files[i];
+        SCOPED_TRACE(file.string());
+        const std::string text = test::ReadFileBytes(fs::path(file).replace_extension(".txt"));
         const QString unicode = QString::fromStdString(text);
         const bool cyrillic = std::any_of(unicode.begin(), unicode.end(), [](QChar c) { return c >= QChar(0x410) && c <= QChar(0x44F); });
-        EXPECT_TRUE(cyrillic) << file << ": " << text;
+        EXPECT_TRUE(cyrillic) << text;
+        QTextDocument body, back;
+        ReadRtfDocument(bodies[i], body);
+        EXPECT_EQ(ReadRtfDocument(test::ReadFileBytes(dir / "back" / file.filename()), back), 0u);
+        EXPECT_EQ(back.toPlainText().toStdString(), body.toPlainText().toStdString());
     }
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+#include "FirstInstance.h"
+#include "MainForm.h"
+
+#include <QStringList>
+#include <QTranslator>
+
+#include <memory>
+#include <optional>
+
+namespace zk::dokrano {
+
+// Owns Dokrano: Qt's Russian texts, the single-instance socket, the file association and
+// the main window.
+class TDokranoApplication {
+public:
+    TDokranoApplication();
+    ~TDokranoApplication();
+
+    // Hands the file of Arguments to a Dokrano already running and gives false; or starts
+    // this one: association, main window, the file opened.
+    bool Start(const QStringList& arguments);
+    TMainForm& Window() { return *window_; }
+
+private:
+    QTranslator translator_;
+    std::unique_ptr<TFirstInstance> instance_;
+    std::unique_ptr<TMainForm> window_;
+};
+
+// "--write-association DATA PROGRAM": the association files under DATA for PROGRAM (the
+// installation runs this); returns the exit code, or nothing for any other command line.
+std::optional<int> RunToolCommand(int argc, char* argv[]);
+
+} // namespace zk::dokrano

@@ -1,0 +1,100 @@
+#include "FileAssociation.h"
+
+#include "common/FileRead.h"
+#include "common/FileWrite.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace zk::dokrano {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MimePackageFile(const fs::path& dataHome) { return dataHome / "mime" / "packages" / "x-dokrano.xml"; }
+fs::path DesktopEntryFile(const fs::path& dataHome) { return dataHome / "applications" / DkDesktopFile; }
+
+bool WriteIfDifferent(const fs::path& file, const std::string& content) {
+    std::error_code error;
+    if (fs::is_regular_file(file, error)) {
+        try {
+            if (ReadInputFile(file) == content) return false;
+        } catch (const std::system_error&) {
+            // An unreadable file is replaced.
+        }
+    }
+    fs::create_directories(file.parent_path());
+    WriteFileReplacing(file, content);
+    return true;
+}
+
+void Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qWarning("Dokrano: %s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+}
+
+} // namespace
+
+std::string MimePackage() {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"" + std::string(DkMimeType) + "\">\n"
+           "    <comment>ДК файл</comment>\n"
+           "    <glob pattern=\"*.dk\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+std::string DesktopExecProgram(const fs::path& program) {
+    const std::string text = program.string();
+    const bool plain = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-") == std::string::npos;
+    std::string quoted;
+    if (plain) {
+        quoted = text;
+    } else {
+        // Inside double quotes '"', '`', '$' and '\' take a backslash.
+        quoted = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        quoted += '"';
+    }
+    // The key's value is a string first: its backslashes are doubled, and '%' is written "%%".
+    std::string value;
+    for (char c : quoted) {
+        if (c == '\\') value += "\\\\";
+        else if (c == '%') value += "%%";
+        else value += c;
+    }
+    return value;
+}
+
+std::string DesktopEntry(const fs::path& program) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Dokrano\n"
+           "Comment=Открыть в Dokrano\n"
+           "Exec=" + DesktopExecProgram(program) + " %f\n"
+           "MimeType=" + std::string(DkMimeType) + ";\n"
+           "Terminal=false\n"
+           "Categories=Office;\n";
+}
+
+bool WriteAssociation(const fs::path& dataHome, const fs::path& program) {
+    const bool mime = WriteIfDifferent(MimePackageFile(dataHome), MimePackage());
+    const bool desktop = WriteIfDifferent(DesktopEntryFile(dataHome), DesktopEntry(program));
+    return mime || desktop;
+}
+
+void RegisterFileAssociation(const fs::path& dataHome, const fs::path& program) {
+    if (!WriteAssociation(dataHome, program)) return;
+    Run(QStringLiteral("update-mime-database"), {QString::fromStdString((dataHome / "mime").string())});
+    Run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), QString::fromLatin1(DkDesktopFile), QString::fromLatin1(DkMimeType)});
+}
+
+} // namespace zk::dokrano

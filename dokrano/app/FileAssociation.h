@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace zk::dokrano {
+
+// The MIME type of documents and the file names of the per-user association.
+inline constexpr char DkMimeType[] = "application/x-dokrano";
+inline constexpr char DkDesktopFile[] = "dokrano.desktop";
+
+// The shared-MIME-info package that gives "*.dk" its type.
+std::string MimePackage();
+// The desktop entry that opens documents with Program.
+std::string DesktopEntry(const std::filesystem::path& program);
+// Program quoted for the Exec key of a desktop entry.
+std::string DesktopExecProgram(const std::filesystem::path& program);
+
+// Writes the MIME package and the desktop entry under DataHome (an XDG data folder) where
+// their content differs; true when a file was written. Throws filesystem_error.
+bool WriteAssociation(const std::filesystem::path& dataHome, const std::filesystem::path& program);
+
+// WriteAssociation in the user's data folder, then, when something changed, refreshes the
+// MIME database there and makes Dokrano the default for its documents.
+void RegisterFileAssociation(const std::filesystem::path& dataHome, const std::filesystem::path& program);
+
+} // namespace zk::dokrano

@@ -1,0 +1,136 @@
+#pragma once
+#include "dokrano/ui/DkUi.h"
+#include "dokrano/ui/DocumentForm.h"
+#include "dokrano/ui/StCtrls.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTextBrowser;
+
+namespace zk::dokrano {
+
+class Tfrm_newselect;
+class TForm5;
+enum class TNewKind;
+
+// The frame window: the document windows in an MDI area, the file, navigation and window
+// commands, the status bar and the help.
+class TMainForm final : public QMainWindow, public IDocumentHost {
+    Q_OBJECT
+public:
+    // Boxes go to Ui, or to Qt's own when it is null. Templates are read from DataFolder, new
+    // documents go to DocumentsFolder.
+    TMainForm(IDkUi* ui, const QString& dataFolder, const QString& documentsFolder);
+    ~TMainForm() override;
+
+    // IDocumentHost
+    void ShowStatus(const QString& text) override;
+    void SetSaveButton(bool enabled) override;
+    void SetSaveCommands(bool enabled) override;
+    void StopClosing() override { CloseAllowed = false; }
+    void CommandsChanged() override { UpdateCommands(); }
+    QString DocumentsFolder() const override { return documentsFolder_; }
+
+    // A new, empty document called Name.
+    TForm1* CreateDocument(const QString& name);
+    // The document in Path; a file that cannot be read or parsed opens no window.
+    TForm1* OpenDocument(const QString& path);
+    // What "Создать" of the new-document dialog does.
+    void CreateNew(const QString& name, TNewKind kind);
+    // Brings the window to the front (a later start asked for it).
+    void Raise();
+
+    // Enables the commands by the number and kind of the document windows.
+    void UpdateCommands();
+    // Shows glyph N for a second, then glyph N - 1.
+    void BlinkStatusGlyph(int n);
+
+    QList<TForm1*> Documents() const;
+    TForm1* ActiveDocument() const;
+    QMdiArea& MdiArea() { return *mdi_; }
+    Tfrm_newselect& NewSelect() { return *newSelect_; }
+    TForm5& TableSize() { return *tableSize_; }
+    QTextBrowser* Help() { return help_; }
+
+    // Commands.
+    void NewDocumentDialog();
+    void OpenFileDialog();
+    void SaveButtonClick();
+    void SaveActive();
+    void SaveActiveAs();
+    void CloseActive();
+    void CloseAll();
+    void TileHorizontally();
+    void TileVertically();
+    void ArrangeIcons();
+    void ShowMainPanels();
+    void ShowDocumentPanels();
+    void ShowHelp(const QString& page);
+
+    bool CloseAllowed = true;
+    int StatusGlyphIndex = 0;
+
+    TepStatusBar* AStatusBar1;
+    TepStatusPanel* epStatusPanel1;
+    TepStatusPanel* AStatusPanel2;
+    TepStatusProgressPanel* AStatusProgressPanel2;
+    TepStatusPanel* AStatusPanel3;
+    QTimer Timer_status;
+
+    QMenu* FileMenu;
+    QMenu* ActionsMenu;
+    QMenu* WindowMenu;
+    QMenu* HelpMenu;
+    QMenu* PopupMenu;
+    QList<QToolBar*> Bars;
+
+    QAction* NewAction;
+    QAction* OpenAction;
+    QAction* SaveButtonAction;
+    QAction* SaveAction;
+    QAction* SaveAsAction;
+    QAction* ExportAction;
+    QAction* CloseAction;
+    QAction* CloseAllAction;
+    QAction* ExitAction;
+    QAction* PreviousAction;
+    QAction* NextAction;
+    QAction* CascadeAction;
+    QAction* TileAction;
+    QAction* TileVerticalAction;
+    QAction* ArrangeAction;
+    QAction* ShowMainBarAction;
+    QAction* ShowDocumentBarAction;
+    QAction* HelpAction;
+    QAction* AboutAction;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildStatusBar();
+    void BuildCommands();
+    QAction* Command(const QString& text, const QString& hint, const QIcon& icon, const std::function<void()>& command);
+    void Guard(const std::function<void()>& command);
+    void AddWindow(TForm1* form);
+    void Tile(Qt::Orientation orientation);
+
+    std::unique_ptr<TQtDkUi> qtUi_;
+    IDkUi& ui_;
+    QString dataFolder_;
+    QString documentsFolder_;
+    QMdiArea* mdi_;
+    QList<QImage> glyphs_;
+    Tfrm_newselect* newSelect_;
+    TForm5* tableSize_;
+    QTextBrowser* help_ = nullptr;
+};
+
+} // namespace zk::dokrano

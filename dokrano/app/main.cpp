@@ -1,0 +1,11 @@
+#include "DokranoApplication.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    if (const std::optional<int> code = zk::dokrano::RunToolCommand(argc, argv)) return *code;
+    QApplication qt(argc, argv);
+    zk::dokrano::TDokranoApplication dokrano;
+    if (!dokrano.Start(qt.arguments())) return 0;
+    return qt.exec();
+}

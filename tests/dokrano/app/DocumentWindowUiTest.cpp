@@ -1,0 +1,398 @@
+#include "DkFixture.h"
+#include "dokrano/DkFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace zk::dokrano::test {
+namespace {
+
+namespace fs = std::filesystem;
+using TAnswer = IDkUi::TAnswer;
+
+class DocumentWindowTest : public TDkTest {
+protected:
+    // A(A1(A11),A2),B(B1), each body "body of <title>" typed in, saved to "doc.dk".
+    TForm1& Sample() {
+        TForm1& form = *main->CreateDocument("doc");
+        Add(form, "A");
+        Add(form, "A1", true);
+        form.Tree().setCurrentItem(Item(form, "A1"));
+        Add(form, "A11", true);
+        Add(form, "A2");
+        form.Tree().setCurrentItem(Item(form, "A"));
+        Add(form, "B");
+        form.Tree().setCurrentItem(Item(form, "B"));
+        Add(form, "B1", true);
+        for (TDkItem* item : form.AllItems()) {
+            form.Tree().setCurrentItem(item);
+            Type(&form.Editor(), "body of " + item->text(0));
+        }
+        ui.SaveFiles.push_back(File("doc.dk"));
+        EXPECT_TRUE(form.Save());
+        ui.Take();
+        return form;
+    }
+};
+
+TEST_F(DocumentWindowTest, BuildsTypesSwitchesSavesAndReopens) {
+    TForm1& form = *main->CreateDocument("Проект");
+    EXPECT_EQ(form.windowTitle(), "Проект");
+    Add(form, "Введение");
+    // Nothing was selected: the first item is, with its (empty) body in the editor.
+    EXPECT_EQ(form.EditingItem(), Item(form, "Введение"));
+    EXPECT_TRUE(form.Editor().isEnabled());
+    Add(form, "Цели", true);
+    form.Tree().expandAll();
+    Click(form, Item(form, "Цели"));
+    Add(form, "Задачи", true);
+    form.Tree().expandAll();
+    Click(form, Item(form, "Задачи"));
+    EXPECT_EQ(form.EditingItem(), Item(form, "Задачи"));
+    Type(&form.Editor(), "третий уровень");
+    EXPECT_TRUE(form.Modified());
+
+    // Keys, the buttons and the mouse each switch, storing the typed body first.
+    form.Tree().setFocus();
+    QTest::keyClick(&form.Tree(), Qt::Key_Up);
+    EXPECT_EQ(form.EditingItem(), Item(form, "Цели"));
+    Type(&form.Editor(), "второй");
+    form.PreviousAction->trigger();
+    EXPECT_EQ(form.EditingItem(), Item(form, "Введение"));
+    Type(&form.Editor(), "первый");
+    form.NextAction->trigger();
+    form.NextAction->trigger();
+    EXPECT_EQ(form.Editor().toPlainText(), "третий уровень");
+    EXPECT_FALSE(form.NextAction->isEnabled());
+    Click(form, Item(form, "Введение"));
+    EXPECT_EQ(form.Editor().toPlainText(), "первый");
+    EXPECT_FALSE(form.PreviousAction->isEnabled());
+    EXPECT_EQ(main->AStatusPanel3->Text(), "Текущий пункт: Введение");
+
+    ui.Take();
+    ui.SaveFiles.push_back(File("Проект.dk"));
+    main->SaveActive();
+    EXPECT_EQ(ui.Take(), QStringList{"save||" + File("Проект.dk")});
+    EXPECT_EQ(form.windowTitle(), File("Проект.dk"));
+    EXPECT_FALSE(form.Modified());
+    // The path is known now: the next save asks nothing.
+    Type(&form.Editor(), "!");
+    main->SaveActive();
+    EXPECT_TRUE(ui.Take().isEmpty());
+
+    TForm1* reopened = main->OpenDocument(File("Проект.dk"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(Shape(*reopened), "Введение(Цели(Задачи))");
+    EXPECT_EQ(reopened->EditingItem(), nullptr);
+    const TDocumentTree document = reopened->Document();
+    const TDocumentItem& first = document.Items()[0];
+    EXPECT_EQ(PlainText(first.Body), "первый!");
+    EXPECT_EQ(PlainText(first.Children[0].Body), "второй");
+    EXPECT_EQ(PlainText(first.Children[0].Children[0].Body), "третий уровень");
+    EXPECT_EQ(PlainText(first.Children[0].Children[0].TitleRTF).trimmed(), "1.1.1. Задачи");
+    EXPECT_EQ(first.Children[0].Children[0].StateIndex, -1);
+}
+
+TEST_F(DocumentWindowTest, UntouchedBodiesKeepTheirBytes) {
+    const fs::path file = folder / "t.dk";
+    fs::copy_file(DataDirectory() / "data_dk.dk", file);
+    const std::string original = zk::test::ReadFileBytes(file);
+    TForm1& form = *main->OpenDocument(Q(file));
+    const QList<TDkItem*> items = form.AllItems();
+    ASSERT_EQ(items.size(), 32);
+    form.NextAction->trigger();
+    for (int i = 1; i < items.size(); ++i) form.NextAction->trigger();
+    EXPECT_EQ(form.EditingItem(), items.last());
+    EXPECT_FALSE(form.Modified());
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(zk::test::ReadFileBytes(file), original);
+
+    // One typed item is written anew; every other body keeps its bytes.
+    form.Tree().setCurrentItem(items[3]);
+    Type(&form.Editor(), "x");
+    ASSERT_TRUE(form.Save());
+    const TDocumentTree before = LoadFromStream(original);
+    const TDocumentTree after = LoadFromFile(file);
+    std::vector<const TDocumentItem*> a, b;
+    auto flatten = [](auto& self, const std::vector<TDocumentItem>& items, std::vector<const TDocumentItem*>& out) -> void {
+        for (const TDocumentItem& item : items) {
+            out.push_back(&item);
+            self(self, item.Children, out);
+        }
+    };
+    flatten(flatten, before.Items(), a);
+    flatten(flatten, after.Items(), b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i == 3) EXPECT_NE(a[i]->Body, b[i]->Body);
+        else EXPECT_EQ(a[i]->Body, b[i]->Body) << i;
+        EXPECT_EQ(a[i]->TitleRTF, b[i]->TitleRTF) << i;
+    }
+}
+
+// Each would lose or misplace a body, or touch a freed item, if the editor lost track of its item.
+TEST_F(DocumentWindowTest, EditorAlwaysHoldsOneKnownItem) {
+    {
+        SCOPED_TRACE("deleting the item being edited empties the editor");
+        TForm1& form = Sample();
+        form.Tree().setCurrentItem(Item(form, "A1"));
+        Type(&form.Editor(), " typed");
+        ui.OkCancel.push_back(true);
+        form.DeleteItem();
+        EXPECT_EQ(ui.Take(), QStringList{"okcancel||Удалить A1 ?"});
+        EXPECT_EQ(Shape(form), "A(A2),B(B1)");
+        EXPECT_EQ(form.EditingItem(), form.Tree().currentItem());
+        if (form.EditingItem()) {
+            EXPECT_EQ(form.Editor().toPlainText(), "body of " + form.EditingItem()->text(0));
+        }
+        form.Tree().setCurrentItem(nullptr);
+        EXPECT_EQ(form.EditingItem(), nullptr);
+        EXPECT_FALSE(form.Editor().isEnabled());
+        EXPECT_TRUE(form.Editor().toPlainText().isEmpty());
+        ui.YesNoCancel.push_back(TAnswer::No);
+        form.parentWidget()->close();
+    }
+    {
+        SCOPED_TRACE("dragging the item being edited away keeps what was typed");
+        TForm1& form = Sample();
+        form.Tree().setCurrentItem(Item(form, "A2"));
+        Type(&form.Editor(), " typed");
+        EXPECT_TRUE(form.DropItem(Item(form, "B1"), Item(form, "A2")));
+        EXPECT_EQ(Shape(form), "A(A1(A11)),B(B1(A2))");
+        EXPECT_EQ(form.EditingItem(), Item(form, "A2"));
+        EXPECT_EQ(form.Editor().toPlainText(), "body of A2 typed");
+        form.Tree().setCurrentItem(Item(form, "B"));
+        EXPECT_EQ(PlainText(Item(form, "A2")->Record.Body), "body of A2 typed");
+    }
+    {
+        SCOPED_TRACE("adding with nothing selected loads the first item's body");
+        TForm1& form = Sample();
+        form.Tree().setCurrentItem(nullptr);
+        Add(form, "C");
+        EXPECT_EQ(form.EditingItem(), Item(form, "A"));
+        EXPECT_EQ(form.Editor().toPlainText(), "body of A");
+        EXPECT_EQ(Shape(form), "A(A1(A11),A2),B(B1),C");
+    }
+    {
+        SCOPED_TRACE("refresh stores what was typed before it reloads");
+        TForm1& form = Sample();
+        form.Tree().setCurrentItem(Item(form, "B"));
+        Type(&form.Editor(), " more");
+        form.RefreshAction->trigger();
+        EXPECT_EQ(form.Editor().toPlainText(), "body of B more");
+        EXPECT_EQ(PlainText(Item(form, "B")->Record.Body), "body of B more");
+    }
+}
+
+TEST_F(DocumentWindowTest, DropFollowsTheMoveRule) {
+    struct TCase {
+        const char* target; // nullptr: empty space
+        const char* dragged;
+        bool moved;
+        const char* shape;
+    };
+    const TCase cases[] = {
+        {"A1", "A1", false, "A(A1(A11),A2),B(B1)"},    // onto itself
+        {"A11", "A", false, "A(A1(A11),A2),B(B1)"},    // onto its own descendant
+        {nullptr, "A2", false, "A(A1(A11),A2),B(B1)"}, // onto empty space
+        {"A", "B1", true, "A(A1(A11),A2,B1),B"},       // onto an item above
+        {"B", "A1", true, "A(A2),B(B1,A1(A11))"},      // onto an item below
+        {"A2", "A1", true, "A(A2(A1(A11))),B(B1)"},    // onto the next sibling
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.dragged) + " onto " + (c.target ? c.target : "nothing"));
+        TForm1& form = Sample();
+        QTreeWidgetItem* target = c.target ? Item(form, c.target) : nullptr;
+        EXPECT_EQ(form.DropItem(target, Item(form, c.dragged)), c.moved);
+        EXPECT_EQ(Shape(form), c.shape);
+        EXPECT_EQ(form.Modified(), c.moved);
+        if (c.moved) {
+            EXPECT_EQ(form.EditingItem(), Item(form, c.dragged));
+            EXPECT_EQ(form.Editor().toPlainText(), QString("body of ") + c.dragged);
+        }
+        const TDocumentTree document = form.Document();
+        EXPECT_EQ(document.Count(), 6u);
+        ui.YesNoCancel.push_back(TAnswer::No);
+        form.parentWidget()->close();
+    }
+}
+
+TEST_F(DocumentWindowTest, MovedBlankItemGivesWayOnlyWhenItsBodyIsEmpty) {
+    TForm1& form = *main->CreateDocument("doc");
+    Add(form, "A");
+    Add(form, "X");
+    form.Tree().setCurrentItem(Item(form, "A"));
+    Add(form, " ", true);
+    form.Tree().setCurrentItem(form.Tree().topLevelItem(0)->child(0));
+    Add(form, "  ");
+    Add(form, "kid1", true);
+    form.Tree().setCurrentItem(form.Tree().topLevelItem(0)->child(1));
+    Type(&form.Editor(), "kept");
+    Add(form, "kid2", true);
+    EXPECT_TRUE(form.DropItem(Item(form, "X"), Item(form, "A")));
+    EXPECT_EQ(Shape(form), "X(A(kid1,  (kid2)))");
+}
+
+TEST_F(DocumentWindowTest, FindsTitlesAfterTheSelectionWithoutWrapping) {
+    struct TCase {
+        const char* from; // nullptr: nothing selected
+        const char* text;
+        bool matchCase;
+        const char* found; // nullptr: "Нет совпадений"
+    };
+    const TCase cases[] = {
+        {nullptr, "a", false, "A1"},   // the first item is selected first and never found
+        {"A", "a1", false, "A1"},      // case does not matter without match case
+        {"A", "a1", true, nullptr},    // ... and does with it
+        {"A1", "1", false, "A11"},     // collapsed items count
+        {"A11", "1", false, "B1"},     // starts after the selection
+        {"B1", "A", false, nullptr},   // never wraps
+        {"A", "б", false, "Бета"},     // Cyrillic upper-cased
+    };
+    TForm1& form = Sample();
+    Add(form, "Бета");
+    form.Tree().collapseAll();
+    ui.Take();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + (c.from ? c.from : "nothing"));
+        form.Tree().setCurrentItem(c.from ? Item(form, c.from) : nullptr);
+        form.FindTitle(QString::fromUtf8(c.text), c.matchCase);
+        if (c.found) {
+            EXPECT_EQ(form.EditingItem(), Item(form, c.found));
+            EXPECT_TRUE(ui.Take().isEmpty());
+        } else {
+            EXPECT_EQ(form.EditingItem(), nullptr);
+            EXPECT_EQ(ui.Take(), QStringList{"exclamation|Поиск закончен|Нет совпадений"});
+        }
+    }
+    // The dialog's button runs the same search.
+    form.Tree().setCurrentItem(Item(form, "A"));
+    form.FindDialog2->Text().setText("b1");
+    form.FindDialog2->MatchCase().setChecked(false);
+    QTest::mouseClick(form.FindDialog2->findChildren<QPushButton*>().first(), Qt::LeftButton);
+    EXPECT_EQ(form.EditingItem(), Item(form, "B1"));
+}
+
+TEST_F(DocumentWindowTest, CloseAsksAndSavesTheLatestText) {
+    {
+        SCOPED_TRACE("Yes saves what was just typed, through the dialog for a new document");
+        TForm1& form = *main->CreateDocument("new");
+        Add(form, "A");
+        Type(&form.Editor(), "latest");
+        ui.Take();
+        ui.YesNoCancel.push_back(TAnswer::Yes);
+        ui.SaveFiles.push_back(File("new.dk"));
+        EXPECT_TRUE(form.parentWidget()->close());
+        EXPECT_EQ(ui.Take(), (QStringList{"yesnocancel||Сохранить new ?", "save||" + File("new.dk")}));
+        EXPECT_EQ(PlainText(LoadFromFile(folder / "new.dk").Items()[0].Body), "latest");
+    }
+    {
+        SCOPED_TRACE("No closes without writing");
+        TForm1& form = Sample();
+        const std::string saved = zk::test::ReadFileBytes(folder / "doc.dk");
+        Type(&form.Editor(), "lost");
+        ui.YesNoCancel.push_back(TAnswer::No);
+        EXPECT_TRUE(form.parentWidget()->close());
+        EXPECT_EQ(ui.Take(), QStringList{"yesnocancel||Сохранить doc.dk ?"});
+        EXPECT_EQ(zk::test::ReadFileBytes(folder / "doc.dk"), saved);
+    }
+    {
+        SCOPED_TRACE("Cancel, and Yes whose dialog is cancelled, keep the window");
+        TForm1& form = *main->CreateDocument("kept");
+        Add(form, "A");
+        ui.YesNoCancel.push_back(TAnswer::Cancel);
+        EXPECT_FALSE(form.parentWidget()->close());
+        ui.YesNoCancel.push_back(TAnswer::Yes);
+        ui.SaveFiles.push_back(std::nullopt);
+        EXPECT_FALSE(form.parentWidget()->close());
+        EXPECT_TRUE(form.Modified());
+        EXPECT_EQ(main->Documents().size(), 1);
+    }
+}
+
+TEST_F(DocumentWindowTest, SaveAsMovesTheDocumentToItsNewFile) {
+    TForm1& form = Sample();
+    const std::string first = zk::test::ReadFileBytes(folder / "doc.dk");
+    ui.SaveFiles.push_back(File("other.dk"));
+    main->SaveActiveAs();
+    EXPECT_EQ(ui.Take(), QStringList{"save||" + File("doc.dk")});
+    EXPECT_EQ(form.FilePath(), File("other.dk"));
+    EXPECT_EQ(form.windowTitle(), File("other.dk"));
+    // A later save goes to the new file and leaves the old one alone.
+    Type(&form.Editor(), "later");
+    main->SaveActive();
+    EXPECT_TRUE(ui.Take().isEmpty());
+    EXPECT_EQ(zk::test::ReadFileBytes(folder / "doc.dk"), first);
+    EXPECT_NE(zk::test::ReadFileBytes(folder / "other.dk"), first);
+}
+
+TEST_F(DocumentWindowTest, FailedSaveIsReportedAndKeepsTheDocumentChanged) {
+    TForm1& form = *main->CreateDocument("doc");
+    Add(form, "A");
+    ui.Take();
+    ui.SaveFiles.push_back(File("missing/doc.dk"));
+    EXPECT_FALSE(form.Save());
+    const QStringList log = ui.Take();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].startsWith("error|Ошибка|Не удалось сохранить " + File("missing/doc.dk"))) << log[1].toStdString();
+    EXPECT_TRUE(form.Modified());
+    EXPECT_EQ(form.windowTitle(), "doc");
+}
+
+TEST_F(DocumentWindowTest, BrokenBodyIsReportedAndKeptUntilEdited) {
+    TDocumentTree tree;
+    TDocumentItem item;
+    item.Title = "A";
+    item.Body = "{\\rtf1 {broken";
+    tree.Insert({}, 0, item);
+    SaveToFile(tree, folder / "broken.dk");
+    TForm1& form = *main->OpenDocument(File("broken.dk"));
+    form.NextAction->trigger();
+    EXPECT_EQ(ui.Take(), QStringList{"error|Dokrano|Ошибка загрузки\r(текст, параграф или стиль не описан)"});
+    EXPECT_EQ(form.EditingItem(), form.AllItems().first());
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(LoadFromFile(folder / "broken.dk").Items()[0].Body, item.Body);
+}
+
+TEST_F(DocumentWindowTest, TitlesAreEditedInPlace) {
+    TForm1& form = Sample();
+    form.Tree().setCurrentItem(Item(form, "B"));
+    form.Tree().setFocus();
+    QTest::keyClick(&form.Tree(), Qt::Key_F2);
+    auto* editor = form.Tree().findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Type(editor, "Бэ");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits from a queued call.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Item(form, "Бэ"), form.EditingItem());
+    EXPECT_TRUE(form.Modified());
+    EXPECT_EQ(main->AStatusPanel3->Text(), "Текущий пункт: Бэ");
+    EXPECT_EQ(PlainText(form.EditingItem()->Record.TitleRTF).trimmed(), "2. Бэ");
+    // A character outside the code page is refused, the old title stays.
+    form.EditingItem()->setText(0, "日本");
+    EXPECT_EQ(form.EditingItem()->text(0), "Бэ");
+}
+
+TEST_F(DocumentWindowTest, UpdateCommandsFollowTheSelection) {
+    TForm1& form = *main->CreateDocument("doc");
+    auto states = [&] {
+        return QList<bool>{form.NewSubItemAction->isEnabled(), form.DeleteItemAction->isEnabled(), form.RefreshAction->isEnabled(),
+                           form.FindAction->isEnabled(), form.PreviousAction->isEnabled(), form.NextAction->isEnabled()};
+    };
+    EXPECT_EQ(states(), (QList<bool>{false, false, false, false, false, false}));
+    Add(form, "A");
+    Add(form, "B");
+    EXPECT_EQ(states(), (QList<bool>{true, true, true, true, false, true}));
+    form.NextAction->trigger();
+    EXPECT_EQ(states(), (QList<bool>{true, true, true, true, true, false}));
+    form.Tree().setCurrentItem(nullptr);
+    EXPECT_EQ(states(), (QList<bool>{false, false, false, true, true, true}));
+}
+
+} // namespace
+} // namespace zk::dokrano::test

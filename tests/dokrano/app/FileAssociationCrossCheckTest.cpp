@@ -1,0 +1,56 @@
+#include "dokrano/app/FileAssociation.h"
+#include "tests/support/TestFiles.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace zk::dokrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs Program; its exit code, its output and errors in Output.
+int RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+    if (output) *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+TEST(FileAssociationTest, DesktopEntriesPassTheValidator) {
+    const fs::path folder = zk::test::FreshTestFolder();
+    for (const char* program : {"/usr/bin/dokrano", "/opt/my apps/$HOME \"dk\"/50%/dokrano", "/opt/back\\slash/dokrano"}) {
+        SCOPED_TRACE(program);
+        const fs::path file = folder / "dokrano.desktop";
+        zk::test::WriteFileBytes(file, DesktopEntry(program));
+        QString output;
+        EXPECT_EQ(RunTool("desktop-file-validate", {QString::fromStdString(file.string())}, &output), 0);
+        EXPECT_TRUE(output.isEmpty()) << output.toStdString();
+    }
+    EXPECT_EQ(DesktopExecProgram("/usr/bin/dokrano"), "/usr/bin/dokrano");
+    EXPECT_EQ(DesktopExecProgram("/opt/my apps/$x/50%"), "\"/opt/my apps/\\\\$x/50%%\"");
+}
+
+TEST(FileAssociationTest, FilesAreWrittenWhenTheyDifferAndFollowTheProgram) {
+    const fs::path data = zk::test::FreshTestFolder();
+    EXPECT_TRUE(WriteAssociation(data, "/opt/a/dokrano"));
+    const fs::path desktop = data / "applications" / "dokrano.desktop";
+    const fs::path mime = data / "mime" / "packages" / "x-dokrano.xml";
+    const auto written = fs::last_write_time(desktop);
+    EXPECT_FALSE(WriteAssociation(data, "/opt/a/dokrano"));
+    EXPECT_EQ(fs::last_write_time(desktop), written);
+    EXPECT_TRUE(WriteAssociation(data, "/opt/moved/dokrano"));
+    EXPECT_NE(zk::test::ReadFileBytes(desktop).find("Exec=/opt/moved/dokrano %f\n"), std::string::npos);
+    EXPECT_NE(zk::test::ReadFileBytes(mime).find("<comment>ДК файл</comment>"), std::string::npos);
+
+    // The MIME database built from the package maps "*.dk" to the type.
+    ASSERT_EQ(RunTool("update-mime-database", {QString::fromStdString((data / "mime").string())}), 0);
+    EXPECT_NE(zk::test::ReadFileBytes(data / "mime" / "globs2").find("application/x-dokrano:*.dk"), std::string::npos);
+}
+
+} // namespace
+} // namespace zk::dokrano

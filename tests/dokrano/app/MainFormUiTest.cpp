@@ -1,0 +1,271 @@
+#include "DkFixture.h"
+#include "dokrano/DkFile.h"
+#include "dokrano/app/NewSelectForm.h"
+#include "dokrano/ui/DkSettings.h"
+#include "dokrano/ui/TableSizeForm.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextBrowser>
+#include <QToolBar>
+
+namespace zk::dokrano::test {
+namespace {
+
+namespace fs = std::filesystem;
+using TAnswer = IDkUi::TAnswer;
+
+class MainFormTest : public TDkTest {
+protected:
+    // A new document with one item, so that closing it asks.
+    TForm1* Changed(const QString& name) {
+        TForm1* form = main->CreateDocument(name);
+        Add(*form, "A");
+        ui.Take();
+        return form;
+    }
+};
+
+TEST_F(MainFormTest, UpdateCommandsByTheNumberOfWindows) {
+    auto states = [&] {
+        QString text;
+        for (QAction* action : {main->PreviousAction, main->NextAction, main->CloseAction, main->CascadeAction, main->TileAction,
+                                main->TileVerticalAction, main->SaveAction, main->SaveAsAction, main->CloseAllAction,
+                                main->ActionsMenu->menuAction(), main->WindowMenu->menuAction(), main->ExportAction})
+            text += action->isEnabled() ? '1' : '0';
+        return text;
+    };
+    struct TCase {
+        int windows;
+        const char* states;
+    };
+    // Export waits for the document assembly.
+    const TCase cases[] = {{0, "000000000000"}, {1, "001111111010"}, {2, "111111111110"}};
+    EXPECT_EQ(main->windowTitle(), "Dokrano");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.windows);
+        while (main->Documents().size() < c.windows) main->CreateDocument("d");
+        EXPECT_EQ(states(), c.states);
+    }
+    EXPECT_EQ(main->NewAction->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(main->SaveAsAction->shortcut(), QKeySequence("Ctrl+Shift+S"));
+    EXPECT_EQ(main->ExitAction->shortcut(), QKeySequence("Ctrl+Q"));
+    QStringList bars;
+    for (QToolBar* bar : main->Bars) bars << bar->windowTitle();
+    EXPECT_EQ(bars, (QStringList{"Меню файл", "Навигация", "Расположение окон", "Экспорт"}));
+}
+
+TEST_F(MainFormTest, ExitStopsAtTheFirstCancel) {
+    Changed("one");
+    Changed("two");
+    Changed("three");
+    ui.YesNoCancel = {TAnswer::No, TAnswer::Cancel};
+    main->ExitAction->trigger();
+    EXPECT_EQ(ui.Take(), (QStringList{"yesnocancel||Сохранить one ?", "yesnocancel||Сохранить two ?"}));
+    EXPECT_TRUE(main->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Documents().size(), 2);
+
+    // "Закрыть все" asks every window, whatever one of them answers.
+    ui.YesNoCancel = {TAnswer::Cancel, TAnswer::No};
+    main->CloseAllAction->trigger();
+    EXPECT_EQ(ui.Take().size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Documents().size(), 1);
+
+    ui.YesNoCancel = {TAnswer::No};
+    main->ExitAction->trigger();
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(MainFormTest, NewDocumentsFromTheDialog) {
+    struct TCase {
+        const char* name;
+        TNewKind kind;
+        int topLevel; // items of the window opened, -1: no window
+        const char* box;
+    };
+    const TCase cases[] = {
+        {"prog", TNewKind::ProgramTemplate, 7, nullptr},
+        {"site", TNewKind::SiteTemplate, 10, nullptr},
+        {"empty", TNewKind::Empty, 0, nullptr},
+        {"prog", TNewKind::SiteTemplate, -1, "information|Dokrano|Файл %1 уже есть; он не создан заново."},
+        {"../x", TNewKind::ProgramTemplate, -1, "error|Ошибка|Название проекта должно быть именем файла, без папок: ../x"},
+        {"a/b", TNewKind::Empty, -1, "error|Ошибка|Название проекта должно быть именем файла, без папок: a/b"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = main->Documents().size();
+        const std::string existing = zk::test::ReadFileBytes(folder / "prog.dk");
+        main->CreateNew(c.name, c.kind);
+        if (c.box) EXPECT_EQ(ui.Take(), QStringList{QString(c.box).replace("%1", File("prog.dk"))});
+        else EXPECT_TRUE(ui.Take().isEmpty());
+        if (c.topLevel < 0) {
+            EXPECT_EQ(main->Documents().size(), before);
+            EXPECT_EQ(zk::test::ReadFileBytes(folder / "prog.dk"), existing);
+            continue;
+        }
+        TForm1* form = main->ActiveDocument();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Tree().topLevelItemCount(), c.topLevel);
+        if (c.kind == TNewKind::Empty) {
+            EXPECT_EQ(form->windowTitle(), "empty");
+            EXPECT_FALSE(fs::exists(folder / "empty.dk"));
+            EXPECT_EQ(main->StatusGlyphIndex, 2);
+            EXPECT_TRUE(main->Timer_status.isActive());
+        } else {
+            EXPECT_EQ(form->FilePath(), File(QString(c.name) + ".dk"));
+            EXPECT_EQ(zk::test::ReadFileBytes(folder / (std::string(c.name) + ".dk")),
+                      zk::test::ReadFileBytes(DataDirectory() / (c.kind == TNewKind::ProgramTemplate ? "data_dk.dk" : "data_site.dk")));
+        }
+    }
+}
+
+TEST_F(MainFormTest, FailedTemplateWriteIsReported) {
+    zk::test::WriteFileBytes(folder / "plain", "not a folder");
+    main = std::make_unique<TMainForm>(&ui, Q(DataDirectory()), Q(folder / "plain" / "docs"));
+    main->CreateNew("prog", TNewKind::ProgramTemplate);
+    const QStringList log = ui.Take();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("error|Ошибка|Не удалось создать " + Q(folder / "plain" / "docs" / "prog.dk") + ":\n"))
+        << log[0].toStdString();
+    EXPECT_TRUE(main->Documents().isEmpty());
+}
+
+TEST_F(MainFormTest, DamagedFileOpensNoWindow) {
+    const fs::path file = folder / "bad.dk";
+    zk::test::WriteFileBytes(file, std::string("\x02\x00\x00\x00\x05", 5));
+    EXPECT_EQ(main->OpenDocument(Q(file)), nullptr);
+    const QStringList log = ui.Take();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("error|Ошибка|Ошибка загрузки " + Q(file) + "\n")) << log[0].toStdString();
+    EXPECT_TRUE(main->Documents().isEmpty());
+    EXPECT_EQ(main->OpenDocument(Q(folder)), nullptr);
+    EXPECT_EQ(ui.Take().size(), 1);
+}
+
+TEST_F(MainFormTest, NewDocumentDialogEnablesByTheName) {
+    Tfrm_newselect& dialog = main->NewSelect();
+    EXPECT_EQ(dialog.windowTitle(), "Создание Технического Задания");
+    dialog.Reset();
+    EXPECT_TRUE(dialog.EmptyChoice->isChecked());
+    EXPECT_FALSE(dialog.CreateButton->isEnabled());
+    dialog.LabeledEdit1->setText("   ");
+    EXPECT_FALSE(dialog.SiteChoice->isEnabled());
+    dialog.LabeledEdit1->setText(" ТЗ ");
+    EXPECT_TRUE(dialog.CreateButton->isEnabled());
+    EXPECT_TRUE(dialog.SiteChoice->isEnabled());
+    dialog.SiteChoice->setChecked(true);
+    EXPECT_EQ(dialog.Name(), "ТЗ");
+    EXPECT_EQ(dialog.Kind(), TNewKind::SiteTemplate);
+}
+
+TEST_F(MainFormTest, TableSizeTakesDigitsOnly) {
+    TForm5& dialog = main->TableSize();
+    EXPECT_EQ(dialog.windowTitle(), "Вставка таблицы");
+    QSpinBox& rows = dialog.Rows();
+    EXPECT_EQ(rows.minimum(), 1);
+    EXPECT_EQ(rows.maximum(), 10000);
+    auto* edit = rows.findChild<QLineEdit*>();
+    edit->selectAll();
+    Type(edit, "1x2-3.");
+    EXPECT_EQ(edit->text(), "123");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "12");
+    auto buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), "Ок");
+    QTimer::singleShot(0, buttons[0], &QPushButton::click);
+    EXPECT_EQ(dialog.exec(), 1);
+    QTimer::singleShot(0, buttons[1], &QPushButton::click);
+    EXPECT_EQ(dialog.exec(), 0);
+}
+
+TEST_F(MainFormTest, StatusBarAndGlyphBlink) {
+    EXPECT_EQ(main->epStatusPanel1->width(), 29);
+    EXPECT_EQ(main->AStatusPanel2->width(), 200);
+    EXPECT_TRUE(main->AStatusProgressPanel2->isHidden());
+    EXPECT_EQ(main->AStatusBar1->height(), 27);
+    EXPECT_EQ(main->AStatusBar1->geometry().bottom(), main->centralWidget()->height() - 1);
+    main->BlinkStatusGlyph(1);
+    EXPECT_EQ(main->StatusGlyphIndex, 0);
+    EXPECT_EQ(main->Timer_status.interval(), 1000);
+    EXPECT_TRUE(main->Timer_status.isActive());
+    EXPECT_FALSE(main->epStatusPanel1->Glyph().isNull());
+    TForm1* form = Changed("doc");
+    form->Tree().setCurrentItem(nullptr);
+    EXPECT_EQ(main->AStatusPanel3->Text(), "Главное меню");
+}
+
+TEST_F(MainFormTest, ToolBarLayoutsAreKeptInTheSettings) {
+    main->Bars[1]->hide();
+    TForm1* form = main->CreateDocument("doc");
+    form->PositionBar->hide();
+    EXPECT_TRUE(main->ShowMainBarAction->isVisible() == false);
+    main.reset();
+    EXPECT_FALSE(ReadBarLayout("FormPositionBar").isEmpty());
+    EXPECT_FALSE(ReadBarLayout("PositionBar").isEmpty());
+    main = std::make_unique<TMainForm>(&ui, Q(DataDirectory()), Q(folder));
+    main->show();
+    EXPECT_TRUE(main->Bars[1]->isHidden());
+    EXPECT_FALSE(main->Bars[0]->isHidden());
+    TForm1* again = main->CreateDocument("doc");
+    EXPECT_TRUE(again->PositionBar->isHidden());
+
+    // With every panel hidden the menus offer them back.
+    for (QToolBar* bar : again->findChildren<QToolBar*>()) bar->hide();
+    EXPECT_TRUE(main->ShowDocumentBarAction->isVisible());
+    main->ShowDocumentBarAction->trigger();
+    EXPECT_FALSE(again->PanelsHidden());
+    for (QToolBar* bar : main->Bars) bar->hide();
+    EXPECT_TRUE(main->ShowMainBarAction->isVisible());
+    main->ShowMainBarAction->trigger();
+    EXPECT_FALSE(main->Bars[3]->isHidden());
+    EXPECT_FALSE(main->ShowMainBarAction->isVisible());
+}
+
+TEST_F(MainFormTest, HelpShowsItsPagesAndWritesNothing) {
+    const auto before = fs::last_write_time(DataDirectory());
+    main->HelpAction->trigger();
+    ASSERT_NE(main->Help(), nullptr);
+    EXPECT_TRUE(main->Help()->isVisible());
+    EXPECT_TRUE(main->Help()->toPlainText().contains("Содержание"));
+    main->AboutAction->trigger();
+    EXPECT_TRUE(main->Help()->source().toLocalFile().endsWith("help/dokrano/about.html"));
+    EXPECT_TRUE(main->Help()->toPlainText().contains("Мастер технических заданий"));
+    EXPECT_EQ(fs::last_write_time(DataDirectory()), before);
+}
+
+TEST_F(MainFormTest, NavigatesWindowsAndSavesTheActiveOne) {
+    TForm1* one = Changed("one");
+    TForm1* two = Changed("two");
+    EXPECT_EQ(main->ActiveDocument(), two);
+    EXPECT_TRUE(main->SaveButtonAction->isEnabled());
+    main->NextAction->trigger();
+    EXPECT_EQ(main->ActiveDocument(), one);
+    ui.SaveFiles.push_back(File("one.dk"));
+    main->SaveButtonAction->trigger();
+    EXPECT_EQ(main->StatusGlyphIndex, 0);
+    EXPECT_FALSE(one->Modified());
+    EXPECT_FALSE(main->SaveButtonAction->isEnabled());
+    EXPECT_EQ(ui.Take(), QStringList{"save||" + File("one.dk")});
+    main->PreviousAction->trigger();
+    EXPECT_EQ(main->ActiveDocument(), two);
+    EXPECT_TRUE(main->SaveButtonAction->isEnabled());
+    main->TileVerticalAction->trigger();
+    EXPECT_EQ(one->parentWidget()->height(), two->parentWidget()->height());
+    EXPECT_NE(one->parentWidget()->x(), two->parentWidget()->x());
+    ui.YesNoCancel.push_back(TAnswer::No);
+    main->CloseAction->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Documents(), QList<TForm1*>{one});
+}
+
+} // namespace
+} // namespace zk::dokrano::test

@@ -1,0 +1,76 @@
+#pragma once
+#include "dokrano/ui/DkUi.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{';
+    for (const QString& text : list) *out << " \"" << text.toStdString() << '"';
+    *out << " }";
+}
+QT_END_NAMESPACE
+
+namespace zk::dokrano::test {
+
+// Answers the boxes from queues and logs every box as "kind|caption|text"; a box nobody
+// scripted fails the test and is cancelled.
+class TScriptUi final : public IDkUi {
+public:
+    std::deque<std::optional<QString>> Inputs;
+    std::deque<TAnswer> YesNoCancel;
+    std::deque<bool> OkCancel;
+    std::deque<std::optional<QString>> SaveFiles;
+    std::deque<std::optional<QString>> OpenFiles;
+    QStringList Log;
+
+    void ShowError(const QString& caption, const QString& text) override { Log << "error|" + caption + "|" + text; }
+    void ShowExclamation(const QString& caption, const QString& text) override { Log << "exclamation|" + caption + "|" + text; }
+    void ShowInformation(const QString& caption, const QString& text) override { Log << "information|" + caption + "|" + text; }
+    bool AskOkCancel(const QString& text) override {
+        Log << "okcancel||" + text;
+        return Next(OkCancel, false);
+    }
+    TAnswer AskYesNoCancel(const QString& text) override {
+        Log << "yesnocancel||" + text;
+        return Next(YesNoCancel, TAnswer::Cancel);
+    }
+    std::optional<QString> InputText(const QString& caption, const QString& prompt) override {
+        Log << "input|" + caption + "|" + prompt;
+        return Next(Inputs, std::optional<QString>());
+    }
+    std::optional<QString> ChooseSaveFile(const QString& start) override {
+        Log << "save||" + start;
+        return Next(SaveFiles, std::optional<QString>());
+    }
+    std::optional<QString> ChooseOpenFile() override {
+        Log << "open||";
+        return Next(OpenFiles, std::optional<QString>());
+    }
+    // The log since the last call.
+    QStringList Take() {
+        QStringList log = Log;
+        Log.clear();
+        return log;
+    }
+
+private:
+    template <typename T>
+    T Next(std::deque<T>& queue, T otherwise) {
+        if (queue.empty()) {
+            ADD_FAILURE() << "unscripted box: " << Log.last().toStdString();
+            return otherwise;
+        }
+        T answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+};
+
+} // namespace zk::dokrano::test
