@@ -123,6 +123,7 @@ std::vector<TSetterControl> TTimerSetter::Controls(const TSetterRecord& buffer) 
     const int mode = buffer[TimerByte::Mode];
     std::vector<TSetterControl> controls;
     TSetterControl cs = field("CSLabel", TimerByte::CS, "Clock Select : ", t.CS[0]);
+    cs.Hint = "CS";
     cs.Texts = t.ClockSelectList(cpu).Texts;
     controls.push_back(cs);
     controls.push_back(Box("TimerCPUOptionsLabel", 0, cpu.ClockText(), true, enabled(t.CS[0])));
@@ -140,6 +141,7 @@ std::vector<TSetterControl> TTimerSetter::Controls(const TSetterRecord& buffer) 
     controls.push_back(field("CTCCheckBox", TimerByte::CTC, "Clear on Compare Match", t.CTC));
     controls.push_back(field("ICNCCheckBox", TimerByte::ICNC, "Input Caprure Noise Cleaner", t.ICNC));
     TSetterControl ices = field("ICESLabel", TimerByte::ICES, "", t.ICES);
+    ices.Hint = "ICES";
     ices.Texts = {"Input Capture on falling edge", "Input Capture on rising edge"};
     controls.push_back(ices);
     TSetterControl foca = field("FOCACheckBox", TimerByte::FOCA, ForceACaption(), t.FOC[0]);
