@@ -249,12 +249,15 @@ std::string TAVRSetterForm::GetSummaryText(TPObj& object) {
         object.WriteSetterPage(SetterPage::USART0);
         page = SetterPage::USART0;
     }
-    const TCustomSetter* setter = Page(page);
-    if (!setter) return {};
     TSetterRecord record(object.SetterData());
-    std::string text = setter->Summary(record);
+    std::string text = Summary(page, record);
     for (int k : record.Changed()) object.WriteSetterByte(k, record[k]);
     return text;
+}
+
+std::string TAVRSetterForm::Summary(int page, TSetterRecord& record) const {
+    const TCustomSetter* setter = Page(page == SetterPage::USART ? SetterPage::USART0 : page);
+    return setter ? setter->Summary(record) : std::string();
 }
 
 bool TAVRSetterForm::IsPageAvailable(int page) const {

@@ -80,6 +80,7 @@ struct TSetterControl {
     std::string Hint;
     std::vector<std::string> Texts;
     std::vector<std::string> Comments;   // one per choice, where the choices have them
+    bool Checked = false;                // a box whose state is no record byte (the SP end address)
     bool Visible = true;
     bool Enabled = true;
 };

@@ -174,7 +174,8 @@ std::vector<TSetterControl> TUSARTSetter::Controls(const TSetterRecord& buffer) 
     ubrr.Width = 2;
     ubrr.Texts = {std::to_string(u.UBRRMax)};
     TSetterControl baud = Box("USARTBaudRateLabel", 0, BaudRateText(buffer), true, ubrr.Enabled);
-    controls.insert(controls.end(), {usbs, ucpol, parity, size, ubrr, baud});
+    TSetterControl clock = Box("USARTCPUOptionsLabel", 0, chip_.Components.CPU.ClockText(), true, ubrr.Enabled);
+    controls.insert(controls.end(), {usbs, ucpol, parity, size, ubrr, baud, clock});
     return controls;
 }
 
