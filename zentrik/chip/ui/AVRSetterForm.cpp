@@ -229,6 +229,8 @@ TAVRSetterDialog::TAVRSetterDialog(TAVRSetterForm& model, IUi& ui, std::function
         new QVBoxLayout(tab);
         pages_->addTab(tab, QString());
     }
+    // Every tab the chip has stays in sight, as on a multi-line page control.
+    pages_->setUsesScrollButtons(false);
     pages_->setMinimumSize(560, 330);
     layout->addWidget(pages_, 0, Qt::AlignTop);
 
@@ -480,7 +482,6 @@ void TAVRSetterDialog::MakeItem(TContent& content, const TSetterControl& control
         layout->addStretch(1);
     } else {
         item->Text = new QLabel(owner);
-        item->Text->setWordWrap(true);
         item->Row = item->Text;
     }
     item->Row->setObjectName(QString::fromStdString(name));
