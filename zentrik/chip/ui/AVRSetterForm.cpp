@@ -433,8 +433,21 @@ void TAVRSetterDialog::MakeItem(TContent& content, const TSetterControl& control
     } else if (EndsWith(name, "CPUOptionsLabel")) {
         item->Text = new QLabel(owner);
         item->Row = item->Text;
-        item->Value = std::make_unique<TCPUOptionsLabel>(dialogs_, item->Text, showCPUOptions_,
-                                                         [this](TActiveLabel&) { Guard([this] { Refresh(); }); });
+        item->Value = std::make_unique<TCPUOptionsLabel>(
+            dialogs_, item->Text, [this] { Guard(showCPUOptions_); },
+            // The options may also have changed the chip: the page is built again once the
+            // label's click is over.
+            [this](TActiveLabel&) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        Guard([this] {
+                            SyncTabs();
+                            ShowActivePage(false);
+                        });
+                    },
+                    Qt::QueuedConnection);
+            });
     } else if (EndsWith(name, "Edit")) {
         QHBoxLayout* layout = row();
         item->Caption->hide();

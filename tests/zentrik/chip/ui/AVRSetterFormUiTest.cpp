@@ -55,7 +55,11 @@ struct TBench {
     TAVRSetterForm Model{Chip};
     test::TScriptedUi Ui;
     int OptionsShown = 0;
-    TAVRSetterDialog Dialog{Model, Ui, [this] { ++OptionsShown; }};
+    std::function<void()> InOptions;   // what the user does in the project options
+    TAVRSetterDialog Dialog{Model, Ui, [this] {
+                                ++OptionsShown;
+                                if (InOptions) InOptions();
+                            }};
 
     explicit TBench(const std::string& chip) {
         Chip.SetLoadedHook([this] { Model.UpdateForChip(); });
@@ -317,12 +321,29 @@ TEST_F(AVRSetterFormUi, ValueLabelsChooseAndTheClockLabelOpensTheOptions) {
         EXPECT_EQ(clock->ValueLabel->toolTip(), QStringLiteral("Project options..."));
         bench.Chip.Components.CPU.ClockFrequency = 8000000;
         QTest::mouseClick(clock->ValueLabel, Qt::LeftButton);
+        QApplication::processEvents();
         EXPECT_EQ(bench.OptionsShown, 1);
         EXPECT_EQ(prescaler->CommentLabel->text(), QStringLiteral("( Clock frequency is 250 kHz )"));
         bench.Chip.Components.CPU.ClockFrequency = 4000000;
         QTest::mouseClick(&bench.Dialog.OkButton(), Qt::LeftButton);
     }));
     EXPECT_EQ(data, R(20, {{ADCByte::ADPS, 5}, {ADCByte::WriteADCSR, 1}, {ADCByte::WriteADMUX, 1}}));
+}
+
+// A chip chosen in the project options that the clock label opened: the tabs follow it.
+TEST_F(AVRSetterFormUi, AChipChosenInTheOptionsChangesTheTabs) {
+    TBench bench("ATMega163");
+    bench.InOptions = [&bench] { EXPECT_TRUE(bench.Chip.Load("AT90S2313")); };
+    uint16_t page = SetterPage::ADC;
+    Bytes data;
+    bench.Run(page, data, [&] {
+        EXPECT_TRUE(bench.Dialog.Pages().isTabVisible(SetterPage::ADC));
+        QTest::mouseClick(bench.Dialog.ValueLabel("ADCCPUOptionsLabel")->ValueLabel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(bench.Dialog.Pages().isTabVisible(SetterPage::ADC));
+        EXPECT_EQ(bench.Dialog.Pages().tabText(SetterPage::USART0), QStringLiteral("UART"));
+        EXPECT_TRUE(bench.Preview().isEmpty());
+    });
 }
 
 } // namespace
