@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -597,6 +598,12 @@ void TAVRSetterDialog::accept() {
         }
         QDialog::accept();
     });
+}
+
+void TAVRSetterDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred on the screen, whatever size the page gave the window.
+    if (const QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
 }
 
 void TAVRSetterDialog::Guard(const std::function<void()>& handler) {
