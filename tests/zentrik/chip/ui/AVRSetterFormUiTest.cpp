@@ -259,6 +259,37 @@ TEST_F(AVRSetterFormUi, CancelLeavesTheObjectAndOkStoresTheTabShown) {
     EXPECT_EQ(data, R(10, {{2, 1}}));
 }
 
+// Page 11 opens as USART0; a page the chip lacks opens the first tab, read from the
+// object's bytes as they are.
+TEST_F(AVRSetterFormUi, OldAndHiddenPagesOpenOnATabShown) {
+    struct TCase {
+        std::string Chip;
+        uint16_t Page;
+        Bytes Object;
+        int Shown;
+        Bytes Stored;
+    };
+    const TCase cases[] = {
+        {"ATMega128", SetterPage::USART, R(20, {{USARTByte::RXEN, 1}, {USARTByte::WriteB, 1}}), SetterPage::USART0,
+         R(30, {{USARTByte::RXEN, 1}, {USARTByte::WriteB, 1}})},
+        {"ATtiny15", SetterPage::SP, {0x01, 0x00}, SetterPage::Timer0, R(42, {{1, 1}})},
+        // Bytes 1 and 2 of a two-wire record are the stack pointer's value.
+        {"ATMega128", SetterPage::TWI, R(23, {{1, 1}}), SetterPage::SP, {0x01, 0x00}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Chip + " " + std::to_string(c.Page));
+        TBench& bench = Bench(c.Chip);
+        uint16_t page = c.Page;
+        Bytes data = c.Object;
+        EXPECT_TRUE(bench.Run(page, data, [&] {
+            EXPECT_EQ(bench.Dialog.Pages().currentIndex(), c.Shown);
+            QTest::mouseClick(&bench.Dialog.OkButton(), Qt::LeftButton);
+        }));
+        EXPECT_EQ(page, c.Shown);
+        EXPECT_EQ(data, bench.Model.Setter(c.Shown)->Save(TSetterRecord(c.Stored)).Data());
+    }
+}
+
 // A value the scanner cannot read keeps the window open with the value selected for typing.
 TEST_F(AVRSetterFormUi, AnUnreadableStackPointerValueKeepsTheWindowOpen) {
     TBench& bench = Bench("ATMega163");
