@@ -259,6 +259,42 @@ TEST_F(AVRSetterFormUi, CancelLeavesTheObjectAndOkStoresTheTabShown) {
     EXPECT_EQ(data, R(10, {{2, 1}}));
 }
 
+// The write boxes of registers that go together follow each other; others stand alone.
+TEST_F(AVRSetterFormUi, CoupledWriteBoxesFollowEachOther) {
+    struct TCase {
+        std::string Chip;
+        uint16_t Page;
+        std::string Clicked, Other;
+        bool Coupled;
+    };
+    const TCase cases[] = {
+        {"ATMega128", SetterPage::Timer1, "TCCRACheckBox", "TCCRBCheckBox", true},
+        {"ATMega163", SetterPage::USART0, "UCSRACheckBox", "UBRRCheckBox", true},
+        {"ATMega163", SetterPage::USART0, "UBRRCheckBox", "UCSRACheckBox", true},
+        {"ATMega323", SetterPage::USART0, "UCSRBCheckBox", "UCSRCCheckBox", true},
+        {"AT90S2313", SetterPage::USART0, "UCSRACheckBox", "UBRRCheckBox", false},
+        {"ATMega128", SetterPage::USART0, "UCSRBCheckBox", "UCSRCCheckBox", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Chip + " " + c.Clicked);
+        TBench& bench = Bench(c.Chip);
+        uint16_t page = c.Page;
+        Bytes data;
+        bench.Run(page, data, [&] {
+            // Choosing the tab checks every write box.
+            bench.Choose(SetterPage::MCU);
+            bench.Choose(c.Page);
+            QCheckBox* clicked = bench.Box(c.Clicked);
+            QCheckBox* other = bench.Box(c.Other);
+            ASSERT_TRUE(clicked && other);
+            ASSERT_TRUE(clicked->isChecked() && other->isChecked());
+            QTest::mouseClick(clicked, Qt::LeftButton);
+            EXPECT_FALSE(clicked->isChecked());
+            EXPECT_EQ(other->isChecked(), !c.Coupled);
+        });
+    }
+}
+
 // Page 11 opens as USART0; a page the chip lacks opens the first tab, read from the
 // object's bytes as they are.
 TEST_F(AVRSetterFormUi, OldAndHiddenPagesOpenOnATabShown) {
