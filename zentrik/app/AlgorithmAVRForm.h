@@ -105,6 +105,7 @@ public:
     // Every peripheral model, bound at each start as the headless simulator binds them.
     TDbgPeripherals& Peripherals() { return peripherals_; }
     TCompiler& Compiler() { return compiler_; }
+    TAVRSetterForm& Setters() { return setters_; }
     TAVRDataTable& DataTable() { return dataTable_; }
     // The message pump runs at most this often during a run.
     std::chrono::milliseconds PumpInterval{15};

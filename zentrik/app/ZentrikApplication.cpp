@@ -33,8 +33,11 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
                   [this]() -> QPrinter& { return qtUi_->Printer(); });
     chipCheck_ = std::make_unique<TFamilyChipCheck>(*family_);
     editorHost_ = std::make_unique<TEditorHost>(*controller_, window_->PaintBox(), *ui_);
+    setterDialog_ = std::make_unique<TAVRSetterDialog>(family_->Setters(), *ui_,
+                                                       [this] { avrWindows_->ProjectOptions().ShowCPUPage(); },
+                                                       window_.get());
     editor_ = std::make_unique<TEditor>(db_, page_, *editorHost_, lineClipboard_,
-                                        TEditorServices{setterDialog_, *chipCheck_, *search_});
+                                        TEditorServices{*setterDialog_, *chipCheck_, *search_});
     dataView_ = std::make_unique<TDataTableView>(family_->DataTable(), page_, *editorHost_, *ui_);
     dataView_->BindSearchDialog(&window_->TableSearch());
     controller_->BindViews(editor_.get(), dataView_.get());

@@ -6,6 +6,7 @@
 #include "UninstallCommand.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
+#include "zentrik/chip/ui/AVRSetterForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
@@ -39,6 +40,7 @@ public:
     TEditor& Editor() { return *editor_; }
     TDataTableView& DataView() { return *dataView_; }
     TAlgorithmAVRForm& Family() { return *family_; }
+    TAVRSetterDialog& SetterDialog() { return *setterDialog_; }
     TAVRWindows& AVRWindows() { return *avrWindows_; }
     TDbgWindows& DebugWindows() { return *debugWindows_; }
     TAlgorithmTools& Tools() { return tools_; }
@@ -115,8 +117,7 @@ private:
     std::unique_ptr<TEnviromentOptions> options_;
     std::unique_ptr<TObjectSearch> search_;
     std::unique_ptr<TController> controller_;
-    // The setter dialog comes with its own issue.
-    TNullSetterDialog setterDialog_;
+    std::unique_ptr<TAVRSetterDialog> setterDialog_;
     std::unique_ptr<TFamilyChipCheck> chipCheck_;
     std::unique_ptr<TEditorHost> editorHost_;
     std::unique_ptr<TEditor> editor_;

@@ -54,6 +54,7 @@ std::string TACSetter::GetSummary(TSetterRecord& record) const {
 std::vector<TSetterControl> TACSetter::Controls(const TSetterRecord&) const {
     const TcustomAC& ac = chip_.Components.AC;
     TSetterControl mode = Box("ACISLabel", 1, "Interrupt Mode:", Has(ac.ACIS0));
+    mode.Hint = "ACIS";
     mode.Texts = TcustomAC::ACISList().Texts;
     std::vector<TSetterControl> controls = {mode};
     const auto options = Options();

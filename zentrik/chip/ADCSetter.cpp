@@ -78,10 +78,13 @@ std::vector<TSetterControl> TADCSetter::Controls(const TSetterRecord& buffer) co
     TSetterControl prescaler = Box("ADPSLabel", ADCByte::ADPS, "Prescaler division factor :", true, adcsr);
     const TValueList prescalers = adc.PrescalerList(cpu);
     prescaler.Texts.assign(prescalers.Texts.begin(), prescalers.Texts.begin() + PrescalerCount());
-    prescaler.Hint = adc.PrescalerComment(cpu, buffer[ADCByte::ADPS]);
+    prescaler.Comments.assign(prescalers.Hints.begin(), prescalers.Hints.begin() + PrescalerCount());
+    prescaler.Hint = "ADPS";
     TSetterControl channel = Box("MUXLabel", ADCByte::MUX, "MUX :", true, admux);
+    channel.Hint = "MUX";
     channel.Texts = adc.MUXList().Texts;
     TSetterControl reference = Box("REFSLabel", ADCByte::REFS, "Reference :", Has(adc.REFS0), admux);
+    reference.Hint = "REFS";
     reference.Texts = adc.REFSList().Texts;
     return {Box("ADCSRCheckBox", ADCByte::WriteADCSR, "ADCSR"),
             Box("ADMUXCheckBox", ADCByte::WriteADMUX, "ADMUX"),

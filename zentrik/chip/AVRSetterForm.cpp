@@ -175,10 +175,13 @@ std::vector<TSetterControl> TTWISetter::Controls(const TSetterRecord& buffer) co
                                true, twcr));
     TSetterControl prescaler = Box("TWPSComboBox", 12, "TWPS:", true, buffer.IsSet(11));
     prescaler.Texts = {"1", "4", "16", "64"};
+    TSetterControl rate = Box("TWBRSpinEdit", 15, "", true, buffer.IsSet(14));
+    rate.Texts = {"255"};
+    TSetterControl address = Box("TWASpinEdit", 18, "TWA:", true, buffer.IsSet(16));
+    address.Texts = {"127"};
     controls.insert(controls.end(),
                     {Box("TWCREnabledCheckBox", 1, "TWCR"), Box("TWSREnabledCheckBox", 11, "TWSR"), prescaler,
-                     Box("TWBREnabledCheckBox", 14, "TWBR"), Box("TWBRSpinEdit", 15, "", true, buffer.IsSet(14)),
-                     Box("TWAREnabledCheckBox", 16, "TWAR"), Box("TWASpinEdit", 18, "TWA:", true, buffer.IsSet(16)),
+                     Box("TWBREnabledCheckBox", 14, "TWBR"), rate, Box("TWAREnabledCheckBox", 16, "TWAR"), address,
                      Box("TWGCECheckBox", 17, "TWGCE", true, buffer.IsSet(16))});
     return controls;
 }
@@ -246,12 +249,15 @@ std::string TAVRSetterForm::GetSummaryText(TPObj& object) {
         object.WriteSetterPage(SetterPage::USART0);
         page = SetterPage::USART0;
     }
-    const TCustomSetter* setter = Page(page);
-    if (!setter) return {};
     TSetterRecord record(object.SetterData());
-    std::string text = setter->Summary(record);
+    std::string text = Summary(page, record);
     for (int k : record.Changed()) object.WriteSetterByte(k, record[k]);
     return text;
+}
+
+std::string TAVRSetterForm::Summary(int page, TSetterRecord& record) const {
+    const TCustomSetter* setter = Page(page == SetterPage::USART ? SetterPage::USART0 : page);
+    return setter ? setter->Summary(record) : std::string();
 }
 
 bool TAVRSetterForm::IsPageAvailable(int page) const {
@@ -319,6 +325,9 @@ int TAVRSetterForm::ShownPage(int page) const {
 
 void TAVRSetterForm::Show(uint16_t page, const std::vector<uint8_t>& data) {
     object_ = TSetterRecord(data);
+    // What an earlier show left on the other pages goes: every show starts from the object.
+    for (std::size_t p = 0; p < buffers_.size(); ++p)
+        if (pages_[p]) buffers_[p] = TSetterRecord::OfLength(pages_[p]->RecordLength());
     active_ = ShownPage(page);
     if (active_ >= 0) buffers_[static_cast<std::size_t>(active_)] = Page(active_)->Load(object_);
 }

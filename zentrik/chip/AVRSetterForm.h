@@ -85,6 +85,8 @@ public:
     // Setter type"; choices beyond the chip's lists are corrected in the stored record.
     void CompileSetter(TPObj& object, TCliche& cliche) override;
     std::string GetSummaryText(TPObj& object);
+    // The summary of a setter's page and record (page 11 as 12); corrections go into Record.
+    std::string Summary(int page, TSetterRecord& record) const;
     bool IsPageAvailable(int page) const;
     // The caption of page (Index AND $FFFF), "Unknown" from 19 on.
     std::string GetPageName(uint32_t index) const;

@@ -70,7 +70,8 @@ public:
 };
 
 // One control of a setter page as the dialog shows it: the record byte it edits (0 for
-// none), its caption, hint and choice texts, and whether it is shown and enabled.
+// none), its caption, hint and choice texts, and whether it is shown and enabled. A value
+// label's hint is its name; a number's one text is its largest value.
 struct TSetterControl {
     std::string Name;
     int Byte = 0;
@@ -78,6 +79,8 @@ struct TSetterControl {
     std::string Caption;
     std::string Hint;
     std::vector<std::string> Texts;
+    std::vector<std::string> Comments;   // one per choice, where the choices have them
+    bool Checked = false;                // a box whose state is no record byte (the SP end address)
     bool Visible = true;
     bool Enabled = true;
 };

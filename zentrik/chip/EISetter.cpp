@@ -116,6 +116,7 @@ std::vector<TSetterControl> TEISetter::Controls(const TSetterRecord& buffer) con
         TSetterControl sense = Box("ISC" + number + "Label", EIByte::ISC0 + n, "ISC" + number, Has(i.ISC0),
                                    buffer.IsSet(EIByte::WriteA + slot));
         sense.Texts = ei.SenseList(n).Texts;
+        sense.Hint = "ISC" + number;
         controls.push_back(sense);
     }
     const bool flags = ei.INTF0IOAddress >= 0;

@@ -40,6 +40,7 @@ std::string TMCUSetter::GetSummary(TSetterRecord& record) const {
 
 std::vector<TSetterControl> TMCUSetter::Controls(const TSetterRecord&) const {
     TSetterControl mode = Box("SMLabel", 2, "SM");
+    mode.Hint = "SM";
     mode.Texts = chip_.Components.SM.ModeList().Texts;
     TSetterControl write = Box("WriteUpdateMCUCRLabel", 3, "");
     write.Texts = {"Update control register", "Write to control register"};

@@ -49,11 +49,14 @@ std::string TSPISetter::GetSummary(TSetterRecord& record) const {
 std::vector<TSetterControl> TSPISetter::Controls(const TSetterRecord& buffer) const {
     const TCustomSPI& spi = chip_.Components.SPI;
     TSetterControl clock = Box("SPRLabel", SPIByte::SPR, "Clock rate :");
+    clock.Hint = "SPR";
     for (int i = 0; i < 4; ++i)
         clock.Texts.push_back("CK / " + std::to_string(TCustomSPI::ClockDivider(i, DoubleSpeed(buffer))));
     TSetterControl mode = Box("MSTRLabel", SPIByte::MSTR, "");
+    mode.Hint = "MSTR";
     mode.Texts = {TCustomSPI::ModeText(false), TCustomSPI::ModeText(true)};
     TSetterControl order = Box("DORDLabel", SPIByte::DORD, "");
+    order.Hint = "DORD";
     order.Texts = {TCustomSPI::OrderText(false), TCustomSPI::OrderText(true)};
     std::vector<TSetterControl> controls = {clock,
                                             mode,

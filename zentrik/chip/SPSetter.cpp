@@ -29,6 +29,7 @@ uint32_t TSPSetter::Value(const TSetterRecord& record) const {
 std::vector<TSetterControl> TSPSetter::Controls(const TSetterRecord& buffer) const {
     const bool end = buffer.Length() == 0;
     TSetterControl box = Box("SP0CheckBox", 0, EndAddressCaption());
+    box.Checked = end;
     TSetterControl value = Box("SPValueEdit", 0, ValueText(buffer), !end);
     return {box, Box("SPValueLabel", 0, "Load value:", !end), value};
 }

@@ -9,6 +9,9 @@ namespace {
 constexpr int kCOMChoices = 4;
 constexpr std::array<const char*, 3> kChannels = {"A", "B", "C"};
 
+// The compare output pins as the page and the summary name them.
+std::array<std::string, 3> PinNames(const TCustomTimer& t) { return {"OC" + t.ChannelAName, "OCB", "OCC"}; }
+
 } // namespace
 
 // ---------------------------------------------------------------- one timer
@@ -105,7 +108,7 @@ std::string TTimerSetter::GetSummary(TSetterRecord& record) const {
         else if (set)
             text += "\r\n" + captions[i];
     }
-    const std::array<std::string, 3> pins = {"OC" + t.ChannelAName, "OCB", "OCC"};
+    const std::array<std::string, 3> pins = PinNames(t);
     for (int c = 0; c < 3; ++c)
         if (Has(PinDDR(c)) && record.IsSet(TimerByte::PinA + c))
             text += "\r\nConnect " + pins[static_cast<std::size_t>(c)] + " to pinout";
@@ -123,6 +126,7 @@ std::vector<TSetterControl> TTimerSetter::Controls(const TSetterRecord& buffer) 
     const int mode = buffer[TimerByte::Mode];
     std::vector<TSetterControl> controls;
     TSetterControl cs = field("CSLabel", TimerByte::CS, "Clock Select : ", t.CS[0]);
+    cs.Hint = "CS";
     cs.Texts = t.ClockSelectList(cpu).Texts;
     controls.push_back(cs);
     controls.push_back(Box("TimerCPUOptionsLabel", 0, cpu.ClockText(), true, enabled(t.CS[0])));
@@ -132,14 +136,17 @@ std::vector<TSetterControl> TTimerSetter::Controls(const TSetterRecord& buffer) 
     const std::array<std::string, 3> comNames = {"COMA_Label", "COMB_Label", "COMC_Label"};
     const std::array<int, 3> comBytes = {TimerByte::COMA, TimerByte::COMB, TimerByte::COMC};
     for (std::size_t c = 0; c < 3; ++c) {
-        TSetterControl com = field(comNames[c], comBytes[c], c == 0 ? t.COMCaption : "", t.COM[c][0]);
-        com.Hint = c == 0 ? "COM" + t.ChannelAName : "";
+        const std::array<std::string, 3> captions = {t.COMCaption, "Compare Output Mode B :",
+                                                     "Comapre Output Mode C :"};
+        TSetterControl com = field(comNames[c], comBytes[c], captions[c], t.COM[c][0]);
+        com.Hint = c == 0 ? "COM" + t.ChannelAName : std::string("COM") + kChannels[c];
         com.Texts = t.COMList(mode, static_cast<int32_t>(c)).Texts;
         controls.push_back(com);
     }
     controls.push_back(field("CTCCheckBox", TimerByte::CTC, "Clear on Compare Match", t.CTC));
     controls.push_back(field("ICNCCheckBox", TimerByte::ICNC, "Input Caprure Noise Cleaner", t.ICNC));
     TSetterControl ices = field("ICESLabel", TimerByte::ICES, "", t.ICES);
+    ices.Hint = "ICES";
     ices.Texts = {"Input Capture on falling edge", "Input Capture on rising edge"};
     controls.push_back(ices);
     TSetterControl foca = field("FOCACheckBox", TimerByte::FOCA, ForceACaption(), t.FOC[0]);
@@ -147,14 +154,15 @@ std::vector<TSetterControl> TTimerSetter::Controls(const TSetterRecord& buffer) 
     controls.push_back(foca);
     controls.push_back(field("FOCBCheckBox", TimerByte::FOCA + 1, "Force Output Compare B", t.FOC[1]));
     controls.push_back(field("FOCCCheckBox", TimerByte::FOCA + 2, "Force Output Compare C", t.FOC[2]));
-    for (int slot = 0; slot < 3; ++slot)
-        controls.push_back(Box(std::string("TCCR") + kChannels[static_cast<std::size_t>(slot)] + "CheckBox",
-                               TimerByte::WriteA + slot, slot == 0 ? "TCCR" + t.TCCRASuffix : "",
-                               t.TCCR[static_cast<std::size_t>(slot)].Present()));
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+        const std::string name = std::string("TCCR") + kChannels[slot];
+        controls.push_back(Box(name + "CheckBox", TimerByte::WriteA + static_cast<int>(slot),
+                               slot == 0 ? "TCCR" + t.TCCRASuffix : name, t.TCCR[slot].Present()));
+    }
     bool anyPin = false;
     for (int c = 0; c < 3; ++c) {
         TSetterControl pin = Box(std::string("OC") + kChannels[static_cast<std::size_t>(c)] + "_CheckBox",
-                                 TimerByte::PinA + c, c == 0 ? "OC" + t.ChannelAName : "", Has(PinDDR(c)));
+                                 TimerByte::PinA + c, PinNames(t)[static_cast<std::size_t>(c)], Has(PinDDR(c)));
         pin.Hint = BitName(PinDDR(c));
         anyPin = anyPin || pin.Visible;
         controls.push_back(pin);

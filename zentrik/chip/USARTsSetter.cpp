@@ -158,19 +158,24 @@ std::vector<TSetterControl> TUSARTSetter::Controls(const TSetterRecord& buffer) 
         box("MPCMCheckBox", USARTByte::MPCM, "Multiprocessor Communication Mode", u.MPCM),
     };
     TSetterControl usbs = box("USBSLabel", USARTByte::USBS, "", u.USBS);
+    usbs.Hint = "USBS";
     usbs.Texts = TCustomUSART::StopBitsList().Texts;
     TSetterControl ucpol = box("UCPOLLabel", USARTByte::UCPOL, "Data change on:", u.UCPOL);
+    ucpol.Hint = "UCPOL";
     ucpol.Texts = TCustomUSART::ClockPolarityList().Texts;
     TSetterControl parity = box("UPMLabel", USARTByte::UPM, "Parity Mode :", u.UPMBits[0]);
+    parity.Hint = "UPM";
     parity.Texts = u.ParityList().Texts;
     TSetterControl size = Box("UCSZLabel", USARTByte::UCSZ, "Character Size :", true,
                               buffer.IsSet(USARTByte::WriteB));
     size.Texts = u.CharacterSizeList().Texts;
     TSetterControl ubrr = Box("UBRRLabel", USARTByte::UBRRL, "UBRR :", true, buffer.IsSet(USARTByte::WriteUBRR));
+    ubrr.Hint = "UBRR";
     ubrr.Width = 2;
     ubrr.Texts = {std::to_string(u.UBRRMax)};
     TSetterControl baud = Box("USARTBaudRateLabel", 0, BaudRateText(buffer), true, ubrr.Enabled);
-    controls.insert(controls.end(), {usbs, ucpol, parity, size, ubrr, baud});
+    TSetterControl clock = Box("USARTCPUOptionsLabel", 0, chip_.Components.CPU.ClockText(), true, ubrr.Enabled);
+    controls.insert(controls.end(), {usbs, ucpol, parity, size, ubrr, baud, clock});
     return controls;
 }
 

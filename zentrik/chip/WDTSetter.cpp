@@ -13,6 +13,7 @@ std::string TWDTSetter::ChangeEnableCaption() const {
 std::vector<TSetterControl> TWDTSetter::Controls(const TSetterRecord&) const {
     const TCustomWDT& wdt = chip_.Components.WDT;
     TSetterControl prescaler = Box("WDP_Label", 1, "Prescaler :");
+    prescaler.Hint = "WDP";
     prescaler.Texts = TCustomWDT::PrescalerList(chip_.Components.CPU).Texts;
     TSetterControl vcc = Box("WDTCPUOptionsLabel", 0, chip_.Components.CPU.VccText());
     return {prescaler, Box("WDECheckBox", 2, "Enable", Has(wdt.WDE)),

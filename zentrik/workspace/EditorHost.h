@@ -54,7 +54,7 @@ public:
     virtual std::string SummaryText(uint16_t page, const std::vector<uint8_t>& data) = 0;
 };
 
-// Until the setter dialog is there: setter commands are refused and titles are empty.
+// A host without setter pages (the editor alone): setter commands are refused, titles are empty.
 class TNullSetterDialog final : public ISetterDialog {
 public:
     bool NewSetter(uint16_t&, std::vector<uint8_t>&) override { return false; }

@@ -13,6 +13,7 @@
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/ui/CompilingForm.h"
+#include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
@@ -32,6 +33,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -810,6 +813,85 @@ TEST_F(AVROperationsUi, OldSetterRecordsAreUpgradedAndSavedAsFormat4) {
     ASSERT_EQ(ui_.Informations.size(), 1u) << window_->MessagePanel().Text().toStdString();
     EXPECT_EQ(test::ReadFileBytes(project_ / "main.alp")[1], '\x04');
     EXPECT_EQ(test::ReadFileBytes(project_ / "second.alg"), format4);
+}
+
+// Alt+S inserts a setter through the setter window; it compiles as the lines its preview
+// showed would, the mouse over its box shows its summary, Shift+Enter opens it again and
+// undo takes it away.
+TEST_F(AVROperationsUi, ASetterInsertedWithItsKeyCompilesItsLines) {
+    realEditor_ = true;
+    Open({Vertex()});
+    struct TObject {
+        char Kind;
+        int Column, Row;
+        uint16_t SetterPage;
+        std::vector<uint8_t> SetterData;
+    };
+    const auto objects = [this] {
+        std::vector<TObject> found;
+        TPg* page = app_->DB().CurrentPage();
+        TEObj object(&page);
+        object.Reload();
+        do found.push_back({object.Kind, object.Column, object.Row, object.SetterPage, object.SetterData});
+        while (object.Next());
+        return found;
+    };
+    ASSERT_EQ(objects().size(), 1u);
+    TAVRSetterDialog& dialog = app_->SetterDialog();
+    std::vector<std::string> lines;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.Pages().tabBar()->setCurrentIndex(SetterPage::WDT);
+        QApplication::processEvents();
+        QTest::mouseClick(qobject_cast<QCheckBox*>(dialog.Control("WDECheckBox")), Qt::LeftButton);
+        std::istringstream preview(dialog.Preview().text().toStdString());
+        for (std::string line; std::getline(preview, line);) lines.push_back(line);
+        QTest::mouseClick(&dialog.OkButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(window_, Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(lines, (std::vector<std::string>{"$08->r16", "r16->WDTCR"}));
+    const std::vector<TObject> inserted = objects();
+    ASSERT_EQ(inserted.size(), 2u);
+    const TObject& setter = inserted[1];
+    EXPECT_EQ(setter.Kind, 'S');
+    EXPECT_EQ(setter.SetterPage, SetterPage::WDT);
+    EXPECT_EQ(setter.SetterData, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // The image holds what the statements of the preview compile to.
+    app_->Controller().SaveAll();
+    const fs::path reference = folder_ / "reference";
+    fs::create_directories(reference);
+    test::WritePage(reference, "main.alp", {Vertex(), Field(lines[0]), Field(lines[1])});
+    for (const fs::path& folder : {project_, reference}) {
+        const test::TCommandRun run = test::RunCommandStatus(Tool("zentrik-compile") + " '" +
+                                                             (folder / "main.alp").string() + "' --chip ATMega163");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+    }
+    EXPECT_EQ(Images(project_), Images(reference));
+    EXPECT_FALSE(Images(project_).empty());
+
+    // The summary under the mouse.
+    TPaintBox& box = window_->PaintBox();
+    const TP0& buffer = app_->DB().CurrentPage()->Algorithm;
+    const int cell = app_->PageView().CellWidth;
+    const QPoint at((setter.Column - buffer.ScrollColumn) * cell, (setter.Row - buffer.ScrollRow) * cell + cell / 2);
+    QMouseEvent move(QEvent::MouseMove, at, box.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &move);
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Enable\r\nPrescaler: "))) << QToolTip::text().toStdString();
+
+    // Shift+Enter opens the setter on its page; Cancel leaves it.
+    bool opened = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        opened = dialog.Pages().currentIndex() == SetterPage::WDT &&
+                 qobject_cast<QCheckBox*>(dialog.Control("WDECheckBox"))->isChecked();
+        QTest::mouseClick(&dialog.CancelButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(window_, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(objects().back().SetterData, setter.SetterData);
+
+    QTest::keyClick(window_, Qt::Key_Backspace, Qt::AltModifier);
+    ASSERT_EQ(objects().size(), 1u);
+    EXPECT_EQ(objects()[0].Kind, 'V');
 }
 
 } // namespace

@@ -697,5 +697,34 @@ TEST(SetterDialog, StackPointerValue) {
     EXPECT_EQ(form.Preview(), "$5F->r16\r\nr16->p61\r\n$04->r16\r\nr16->p62");
 }
 
+// A page changed and cancelled leaves nothing for the next show: the dialog holds no state
+// the object cannot rebuild.
+TEST(SetterDialog, EveryShowStartsFromTheObject) {
+    TAVRSetterForm& form = Supplied("ATMega163");
+    form.Show(SetterPage::WDT, R(10, {{1, 3}}));
+    form.SetByte(2, 1);
+    form.SelectPage(SetterPage::AC);
+    form.SetByte(3, 1);
+    form.Show(SetterPage::ADC, R(20, {}));
+    for (int page : {SetterPage::WDT, SetterPage::AC}) {
+        form.SelectPage(page);
+        EXPECT_EQ(form.Buffer().Data(), Bytes(static_cast<std::size_t>(form.Setter(page)->RecordLength()), 0)) << page;
+    }
+}
+
+// The value labels carry their names, and the ADC prescaler the clock of each choice.
+TEST(SetterDialog, ValueLabelNamesAndComments) {
+    TAVRSetterForm& form = Supplied("ATMega163");
+    form.Show(SetterPage::ADC, R(20, {{1, 5}}));
+    const std::vector<TSetterControl> controls = form.Controls();
+    const TSetterControl& prescaler = ControlNamed(controls, "ADPSLabel");
+    EXPECT_EQ(prescaler.Hint, "ADPS");
+    ASSERT_EQ(prescaler.Comments.size(), prescaler.Texts.size());
+    EXPECT_EQ(prescaler.Comments[5], "( Clock frequency is 125 kHz )");
+    form.Show(SetterPage::Timer1, R(42, {}));
+    EXPECT_EQ(ControlNamed(form.Controls(), "CSLabel").Hint, "CS");
+    EXPECT_EQ(ControlNamed(form.Controls(), "WGMLabel").Hint, "");
+}
+
 } // namespace
 } // namespace zk::test
