@@ -97,8 +97,10 @@ TEST(ItemExportTest, RtfExportIsTheWriterAndAFailedWriteKeepsTheOldFile) {
     BuildItem(document);
     ExportDocument(document, TExportKind::Rtf, dir / "item.rtf");
     EXPECT_EQ(test::ReadFileBytes(dir / "item.rtf"), WriteRtfDocument(document));
-    fs::create_directory(dir / "item.rtf.tmp~");
-    EXPECT_THROW(ExportDocument(QTextDocument(), TExportKind::Rtf, dir / "item.rtf"), fs::filesystem_error);
+    {
+        const test::TFileSizeLimit limit(8);
+        EXPECT_THROW(ExportDocument(QTextDocument(), TExportKind::Rtf, dir / "item.rtf"), fs::filesystem_error);
+    }
     EXPECT_EQ(test::ReadFileBytes(dir / "item.rtf"), WriteRtfDocument(document));
 }
 
