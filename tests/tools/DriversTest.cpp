@@ -116,6 +116,13 @@ TEST(DriverRuns, SimulatorStopsAtAProjectsStopPoint) {
     EXPECT_TRUE(fs::exists(dir / "main.hex"));
 }
 
+// The driver's default type differs from the window's (binary): its usage says which it is.
+TEST(DriverRuns, CompilerUsageNamesTheDefaultOutputType) {
+    const TCommandRun run = RunCommandStatus(Tool("zentrik-compile") + " 2>&1");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Output.find("1 Intel HEX (.hex), 2 general (.rom); 1 when not given"), std::string::npos) << run.Output;
+}
+
 // Every file a driver writes goes to a new file of its own first: links planted beside the
 // outputs, where temporary files used to go, lead nowhere.
 TEST(DriverRuns, WriteNoFileThroughAPlantedLink) {
