@@ -206,7 +206,8 @@ TEST(Painter, CellsFarFromTheOriginStayFarOff) {
         }
         // Only the rules of texts cross the canvas; everything else lies beyond its left edge.
         for (const std::string& line : canvas.Log) {
-            if (line.find(" dot") == std::string::npos) EXPECT_EQ(line.find(" -"), line.find(' ')) << line;
+            if (line.find(" dot") != std::string::npos) continue;
+            EXPECT_EQ(line.find(" -"), line.find(' ')) << line;
         }
     }
 }
