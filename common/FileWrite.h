@@ -26,7 +26,6 @@ public:
 
     // Where a writer that opens files by name (a printer) puts the content.
     const std::filesystem::path& Path() const { return path_; }
-    const std::filesystem::path& Target() const { return target_; }
     void Write(std::string_view bytes);
     void Commit();
 
