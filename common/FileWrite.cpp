@@ -2,59 +2,116 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <random>
+#include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zk {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Leaves room for the suffix within the 255 bytes a name may have.
+constexpr std::size_t kMaxNameStart = 200;
+constexpr int kNameAttempts = 100;
+
+// "<target's name>.XXXXXX.tmp~", six random letters or digits.
+fs::path TemporaryName(const fs::path& target) {
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = target.filename().string();
+    if (name.size() > kMaxNameStart) {
+        std::size_t cut = kMaxNameStart;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 letters
+        name.resize(cut);
+    }
+    name += '.';
+    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+    for (int i = 0; i < 6; ++i) name += letters[pick(random)];
+    name += ".tmp~";
+    return target.parent_path() / name;
+}
+
+} // namespace
 
 bool IsSameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error) && !error;
 }
 
-TFileGroup::~TFileGroup() { Discard(); }
+TTemporaryFile::TTemporaryFile(const fs::path& target) : target_(target) {
+    if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
+    for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
+        path_ = TemporaryName(target);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) Fail(std::error_code(errno, std::generic_category()));
+    }
+    if (fd_ < 0) Fail(std::make_error_code(std::errc::file_exists));
+    own_ = true;
+}
 
-// Only what the group made goes: a folder in the way is not ours.
-void TFileGroup::Discard() {
-    std::error_code ignored;
-    for (const TStaged& file : staged_) fs::remove(file.Temporary, ignored);
-    staged_.clear();
+TTemporaryFile::~TTemporaryFile() { Discard(); }
+
+// Only the file made here goes: a name that was taken is not ours.
+void TTemporaryFile::Discard() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (own_) ::unlink(path_.c_str());
+    own_ = false;
+}
+
+void TTemporaryFile::Fail(std::error_code error) {
+    Discard();
+    throw fs::filesystem_error("cannot write the file", target_, error);
+}
+
+void TTemporaryFile::Write(std::string_view bytes) {
+    if (fd_ < 0) throw fs::filesystem_error("already committed", target_, std::make_error_code(std::errc::bad_file_descriptor));
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) Fail(std::error_code(written < 0 ? errno : EIO, std::generic_category()));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void TTemporaryFile::Commit() {
+    if (fd_ < 0) throw fs::filesystem_error("already committed", target_, std::make_error_code(std::errc::bad_file_descriptor));
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) Fail(std::error_code(errno, std::generic_category()));
+    std::error_code error;
+    fs::rename(path_, target_, error);
+    if (error) Fail(error);
+    own_ = false;
 }
 
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
 void TFileGroup::Write(const fs::path& target, std::string_view bytes) {
-    if (std::any_of(kept_.begin(), kept_.end(), [&](const fs::path& kept) { return IsSameFile(kept, target); }))
-        throw fs::filesystem_error("would replace an input", target, std::make_error_code(std::errc::file_exists));
-    fs::path temporary = target;
-    temporary += ".tmp~";
-    std::error_code error;
-    if (fs::is_directory(target)) error = std::make_error_code(std::errc::is_a_directory);
-    if (!error) {
-        errno = 0;
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (file.is_open()) staged_.push_back({target, temporary});
-        if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (file) file.close();
-        if (!file) error = std::error_code(errno ? errno : EIO, std::generic_category());
-    }
-    if (error) {
-        Discard();
-        throw fs::filesystem_error("cannot write the file", target, error);
+    try {
+        if (std::any_of(kept_.begin(), kept_.end(), [&](const fs::path& kept) { return IsSameFile(kept, target); }))
+            throw fs::filesystem_error("would replace an input", target, std::make_error_code(std::errc::file_exists));
+        if (fs::is_directory(target))
+            throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));
+        staged_.push_back(std::make_unique<TTemporaryFile>(target));
+        staged_.back()->Write(bytes);
+    } catch (...) {
+        staged_.clear();
+        throw;
     }
 }
 
 void TFileGroup::Commit() {
-    for (const TStaged& file : staged_) {
-        std::error_code error;
-        fs::rename(file.Temporary, file.Target, error);
-        if (error) {
-            const fs::path target = file.Target;
-            Discard();
-            throw fs::filesystem_error("cannot write the file", target, error);
-        }
+    try {
+        for (const auto& file : staged_) file->Commit();
+    } catch (...) {
+        staged_.clear();
+        throw;
     }
     staged_.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,33 @@ namespace zk {
 // relative paths included).
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
+// or file someone placed in the folder is never opened, so nothing outside the target is
+// written. Commit renames it over Target (a link at Target is replaced, not followed);
+// a file destroyed before Commit removes itself. Every failure throws
+// std::filesystem::filesystem_error naming Target.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(const std::filesystem::path& target);
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile();
+
+    // Where a writer that opens files by name (a printer) puts the content.
+    const std::filesystem::path& Path() const { return path_; }
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(std::error_code error);
+    void Discard() noexcept;
+
+    std::filesystem::path target_;
+    std::filesystem::path path_;
+    int fd_ = -1;
+    bool own_ = false;  // the file at Path is the one made here
+};
+
 // Files replaced together: each is written to a temporary file beside its target, and
 // only once every one is written does Commit rename them over their targets. A group
 // destroyed before Commit removes its temporary files, so a failed write changes no
@@ -20,7 +48,6 @@ public:
     TFileGroup() = default;
     TFileGroup(const TFileGroup&) = delete;
     TFileGroup& operator=(const TFileGroup&) = delete;
-    ~TFileGroup();
 
     // A file no write of the group may replace (an input of the work that writes it).
     void Keep(const std::filesystem::path& file);
@@ -28,13 +55,7 @@ public:
     void Commit();
 
 private:
-    struct TStaged {
-        std::filesystem::path Target;
-        std::filesystem::path Temporary;
-    };
-    void Discard();
-
-    std::vector<TStaged> staged_;
+    std::vector<std::unique_ptr<TTemporaryFile>> staged_;
     std::vector<std::filesystem::path> kept_;
 };
 

@@ -2,32 +2,15 @@
 
 #include "InputFile.h"
 #include "LoaderError.h"
+#include "common/FileWrite.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <optional>
+#include <string_view>
 
 namespace qorvik {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool WriteAll(int fd, const std::vector<uint8_t>& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 std::vector<uint8_t> ReadBinaryFile(const std::string& fileName) {
     const std::string bytes = ReadInputFile(fileName);
@@ -49,17 +32,20 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image) {
-    const std::string temporary = fileName + "." + std::to_string(::getpid()) + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw ELoaderError("File create error: " + fileName);
-    bool written = WriteAll(fd, image);
-    written = ::close(fd) == 0 && written;
-    if (!written) {
-        ::unlink(temporary.c_str());
+    std::optional<zk::TTemporaryFile> file;
+    try {
+        file.emplace(fileName);
+    } catch (const fs::filesystem_error&) {
+        throw ELoaderError("File create error: " + fileName);
+    }
+    try {
+        file->Write(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    } catch (const fs::filesystem_error&) {
         throw ELoaderError("File write error: " + fileName);
     }
-    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    try {
+        file->Commit();
+    } catch (const fs::filesystem_error&) {
         throw ELoaderError("File create error: " + fileName);
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace zk {
@@ -33,21 +34,19 @@ TEST(FileWriteTest, FailureKeepsTheOldFileAndNamesTheTarget) {
     const fs::path target = dir / "kept.ini";
     WriteFileReplacing(target, std::string_view("old"));
 
-    // A folder in place of the temporary file: the write fails, and that folder is not ours to remove.
-    fs::path temporary = target;
-    temporary += ".tmp~";
-    fs::create_directory(temporary);
+    // The temporary file cannot take the content: it goes, the old file stays.
     try {
-        WriteFileReplacing(target, std::string_view("new"));
+        const test::TFileSizeLimit limit(4);
+        WriteFileReplacing(target, std::string_view("the new content"));
         ADD_FAILURE() << "written";
     } catch (const fs::filesystem_error& e) {
         EXPECT_EQ(e.path1(), target);
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
     }
     EXPECT_EQ(test::ReadFileBytes(target), "old");
-    EXPECT_TRUE(fs::is_directory(temporary));
-    fs::remove(temporary);
+    EXPECT_EQ(EntriesIn(dir), 1u);
 
-    // A folder in place of the target: the rename fails and the temporary file goes.
+    // A folder in place of the target: nothing is written and the folder stays.
     const fs::path folder = dir / "folder.alg";
     fs::create_directories(folder / "inside");
     EXPECT_THROW(WriteFileReplacing(folder, std::string_view("x")), fs::filesystem_error);
@@ -57,6 +56,62 @@ TEST(FileWriteTest, FailureKeepsTheOldFileAndNamesTheTarget) {
     EXPECT_THROW(WriteFileReplacing(dir / "missing" / "x.alg", std::string_view("x")), fs::filesystem_error);
 }
 
+// A link planted beside the target, where temporary files used to go, or at the target
+// itself: the file it leads to is never written.
+TEST(FileWriteTest, NeverWritesThroughAPlantedLink) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path sentinel = elsewhere / "sentinel";
+    test::WriteFileBytes(sentinel, "sentinel");
+    const fs::path missing = elsewhere / "created";
+
+    const fs::path besideTarget = dir / "beside.alg";
+    fs::create_symlink(sentinel, dir / "beside.alg.tmp~");
+    const fs::path danglingTarget = dir / "dangling.alg";
+    fs::create_symlink(missing, dir / "dangling.alg.tmp~");
+    const fs::path linkTarget = dir / "link.alg";
+    fs::create_symlink(sentinel, linkTarget);
+
+    for (const fs::path& target : {besideTarget, danglingTarget, linkTarget}) {
+        SCOPED_TRACE(target.filename().string());
+        WriteFileReplacing(target, std::string_view("page"));
+        EXPECT_FALSE(fs::is_symlink(target)) << "the link at the target is replaced";
+        EXPECT_EQ(test::ReadFileBytes(target), "page");
+    }
+    EXPECT_EQ(test::ReadFileBytes(sentinel), "sentinel");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+    EXPECT_TRUE(fs::is_symlink(dir / "beside.alg.tmp~"));
+    EXPECT_EQ(EntriesIn(dir), 6u);
+}
+
+TEST(FileWriteTest, TemporaryFilesAreNewFilesOfTheirOwnBesideTheTarget) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path target = dir / "image.hex";
+    test::WriteFileBytes(target, "old");
+    std::set<fs::path> names;
+    {
+        TTemporaryFile first(target), second(target);
+        for (const TTemporaryFile* file : {&first, &second}) {
+            EXPECT_EQ(file->Path().parent_path(), dir);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file->Path())));
+            EXPECT_EQ(fs::file_size(file->Path()), 0u);
+            names.insert(file->Path());
+        }
+        first.Write("new");
+        first.Commit();
+        EXPECT_FALSE(fs::exists(*names.begin()) && fs::exists(*names.rbegin()));
+    }
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(test::ReadFileBytes(target), "new");
+    EXPECT_EQ(EntriesIn(dir), 1u) << "the uncommitted file removes itself";
+
+    // The temporary name stays within the 255 bytes of a name, whatever the target's.
+    const fs::path longName = dir / (std::string(240, 'x') + ".alg");
+    WriteFileReplacing(longName, std::string_view("page"));
+    EXPECT_EQ(test::ReadFileBytes(longName), "page");
+}
+
 // The second file cannot be written: neither target changes and no temporary file stays.
 TEST(FileWriteTest, GroupReplacesItsFilesOnlyOnceAllAreWritten) {
     const fs::path dir = test::FreshTestFolder();
@@ -64,18 +119,15 @@ TEST(FileWriteTest, GroupReplacesItsFilesOnlyOnceAllAreWritten) {
     const fs::path eeprom = dir / "EE_main.hex";
     test::WriteFileBytes(program, "old program");
     test::WriteFileBytes(eeprom, "old eeprom");
-    fs::path blocked = eeprom;
-    blocked += ".tmp~";
-    fs::create_directory(blocked);
     {
+        const test::TFileSizeLimit limit(16);
         TFileGroup group;
         group.Write(program, "new program");
-        EXPECT_THROW(group.Write(eeprom, "new eeprom"), fs::filesystem_error);
+        EXPECT_THROW(group.Write(eeprom, "a far longer new eeprom"), fs::filesystem_error);
     }
     EXPECT_EQ(test::ReadFileBytes(program), "old program");
     EXPECT_EQ(test::ReadFileBytes(eeprom), "old eeprom");
-    EXPECT_EQ(EntriesIn(dir), 3u);
-    fs::remove(blocked);
+    EXPECT_EQ(EntriesIn(dir), 2u);
 
     {
         TFileGroup group;

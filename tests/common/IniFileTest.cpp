@@ -247,19 +247,24 @@ TEST_F(IniFileTest, FailedSaveReportsAndKeepsTheOldFile) {
     EXPECT_THROW(onFolder.UpdateFile(), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 
-    // a folder in place of the temporary file makes the write fail
-    fs::path temporaryName = path_;
-    temporaryName += ".tmp~";
-    fs::create_directories(temporaryName / "inside");
-    EXPECT_THROW(ini.UpdateFile(), std::runtime_error);
+    // a file that cannot grow makes the write fail
+    {
+        const test::TFileSizeLimit limit(8);
+        EXPECT_THROW(ini.UpdateFile(), std::runtime_error);
+    }
     EXPECT_EQ(ReadRaw(), "[Old]\r\nkept=1\r\n");
 
     // no temporary file is left beside the target after a failed save
     size_t files = 0;
     for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);
-    fs::remove_all(temporaryName);
+    // a link planted where the temporary file once went is not followed
+    fs::path planted = path_;
+    planted += ".tmp~";
+    test::WriteFileBytes(dir_ / "sentinel", "sentinel");
+    fs::create_symlink(dir_ / "sentinel", planted);
     ini.UpdateFile();
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "sentinel"), "sentinel");
     EXPECT_EQ(TIniFile(path_).ReadString("New", "k", ""), "v");
     EXPECT_EQ(TIniFile(path_).ReadString("Old", "kept", ""), "1");
 }

@@ -236,8 +236,10 @@ TEST(DkFileTest, SavingReplacesTheFileAndAFailedSaveKeepsTheOldOne) {
     SaveToFile(tree, file);
     EXPECT_EQ(LoadFromFile(file).Item({0}).Body, "{\\rtf1 body}");
 
-    fs::create_directory(dir / "spec.dk.tmp~");
-    EXPECT_THROW(SaveToFile(TDocumentTree{}, file), fs::filesystem_error);
+    {
+        const test::TFileSizeLimit limit(2);
+        EXPECT_THROW(SaveToFile(TDocumentTree{}, file), fs::filesystem_error);
+    }
     EXPECT_EQ(test::ReadFileBytes(file), SaveToStream(tree));
     EXPECT_THROW(LoadFromFile(dir / "missing.dk"), fs::filesystem_error);
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace qorvik {
 namespace {
@@ -56,6 +59,20 @@ TEST(ImageFileTest, BinaryFileRoundTrip) {
 
     WriteProgramFile(name, {});
     EXPECT_TRUE(ReadBinaryFile(name).empty());
+}
+
+// The temporary file's name is new each time: a file or link someone placed at a name
+// they could guess neither stops the write nor is written through.
+TEST(ImageFileTest, NoPlantedNameStopsOrRedirectsTheWrite) {
+    test::TTempFolder temp;
+    const fs::path dir = temp.Path();
+    const std::string name = (dir / "out.prg").string();
+    test::WriteFile((dir / "sentinel").string(), "sentinel");
+    fs::create_symlink(dir / "sentinel", name + "." + std::to_string(::getpid()) + ".tmp");
+    fs::create_symlink(dir / "sentinel", name + ".tmp~");
+    WriteProgramFile(name, {1, 2, 3});
+    EXPECT_EQ(ReadBinaryFile(name), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadBinaryFile((dir / "sentinel").string()), (std::vector<uint8_t>{'s', 'e', 'n', 't', 'i', 'n', 'e', 'l'}));
 }
 
 TEST(ImageFileTest, FileErrorsNameTheFile) {

@@ -116,5 +116,30 @@ TEST(DriverRuns, SimulatorStopsAtAProjectsStopPoint) {
     EXPECT_TRUE(fs::exists(dir / "main.hex"));
 }
 
+// The driver's default type differs from the window's (binary): its usage says which it is.
+TEST(DriverRuns, CompilerUsageNamesTheDefaultOutputType) {
+    const TCommandRun run = RunCommandStatus(Tool("zentrik-compile") + " 2>&1");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Output.find("1 Intel HEX (.hex), 2 general (.rom); 1 when not given"), std::string::npos) << run.Output;
+}
+
+// Every file a driver writes goes to a new file of its own first: links planted beside the
+// outputs, where temporary files used to go, lead nowhere.
+TEST(DriverRuns, WriteNoFileThroughAPlantedLink) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path page = WritePage(dir, "main.alp", {Vertex(), Field("NOP")});
+    fs::copy_file(fs::path(ZK_DATA_SOURCE_DIR) / "chips" / "AT90S2313.txt", dir / "chip.txt");
+    WriteFileBytes(dir / "sentinel", "sentinel");
+    const char* const outputs[] = {"main.hex", "EE_main.hex", "main.al~", "chip.Chp"};
+    for (const char* output : outputs) fs::create_symlink(dir / "sentinel", dir / (std::string(output) + ".tmp~"));
+    TCommandRun run = RunCommandStatus(Tool("zentrik-compile") + " " + Quoted(page) + " --chip AT90S2313 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    run = RunCommandStatus(Tool("zentrik-chipgen") + " " + Quoted(dir / "chip.txt") + " -o " + Quoted(dir / "chip.Chp") +
+                           " 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_EQ(ReadFileBytes(dir / "sentinel"), "sentinel");
+    for (const char* output : outputs) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / output))) << output;
+}
+
 } // namespace
 } // namespace zk::test

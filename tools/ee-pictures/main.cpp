@@ -2,12 +2,19 @@
 // project options: n = 2 with the global interrupt locked plus 1 when EEWE is awaited
 // before the write rather than after it.
 // usage: ee-pictures FOLDER
+#include "common/FileWrite.h"
+
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
 
 #include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -64,11 +71,16 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
     for (int n = 0; n < 4; ++n) {
-        const QString file = folder + QStringLiteral("/EE%1.bmp").arg(n);
-        if (!Draw(n >= 2, n % 2 == 1).save(file, "BMP")) {
-            std::fprintf(stderr, "ee-pictures: cannot write %s\n", qPrintable(file));
+        const std::filesystem::path file = std::filesystem::path(argv[1]) / ("EE" + std::to_string(n) + ".bmp");
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        try {
+            if (!Draw(n >= 2, n % 2 == 1).save(&buffer, "BMP")) throw std::runtime_error("no BMP");
+            zk::WriteFileReplacing(file, std::string_view(bmp.constData(), static_cast<size_t>(bmp.size())));
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "ee-pictures: cannot write %s\n", file.c_str());
             return 1;
         }
     }

@@ -10,7 +10,10 @@
 
 namespace {
 
-const char* const usage = "usage: zentrik-compile PROJECT.alp [--chip NAME] [--output-type 0|1|2]\n";
+// The window writes binary images when a project stores no type; this driver writes HEX.
+const char* const usage =
+    "usage: zentrik-compile PROJECT.alp [--chip NAME] [--output-type 0|1|2]\n"
+    "  --output-type  0 binary (.bin), 1 Intel HEX (.hex), 2 general (.rom); 1 when not given\n";
 
 struct TOptions {
     std::string Project;

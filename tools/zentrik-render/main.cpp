@@ -1,6 +1,8 @@
 // zentrik-render: paints a page's algorithm or data table offscreen as a window of a given
 // size shows it (PNG), as the metafile command writes it (WMF) or as it prints (PDF).
 #include "common/CodePage.h"
+#include "common/FileRead.h"
+#include "common/FileWrite.h"
 #include "tools/common/ArgumentReader.h"
 #include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/chip/AVRDataTable.h"
@@ -16,15 +18,14 @@
 #include "zentrik/workspace/ui/QtCanvas.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ const char* const usage =
     "usage: zentrik-render PAGE.alp [--view algorithm|data] [--size WxH] [--scroll C,R] (--png | --wmf | --pdf) OUT\n";
 
 enum class TOutput { None, Png, Wmf, Pdf };
+
+// A larger picture takes gigabytes, and beyond 32768 pixels Qt makes none.
+constexpr int kMaxSide = 16384;
 
 struct TOptions {
     std::string Page;
@@ -73,8 +77,15 @@ TOptions Parse(int argc, char** argv) {
         if (arg == "--size") {
             std::tie(o.Width, o.Height) = NumberPair(args.Value(), 'x', arg);
             if (o.Width == 0 || o.Height == 0) throw std::invalid_argument("--size must not be empty");
+            if (o.Width > kMaxSide || o.Height > kMaxSide)
+                throw std::invalid_argument("--size must be at most " + std::to_string(kMaxSide) + "x" +
+                                            std::to_string(kMaxSide));
         } else if (arg == "--scroll") {
             std::tie(o.Column, o.Row) = NumberPair(args.Value(), ',', arg);
+            if (o.Column > zk::kMaxScrollColumn || o.Row > zk::kMaxScrollRow)
+                throw std::invalid_argument("--scroll takes a column of at most " +
+                                            std::to_string(zk::kMaxScrollColumn) + " and a row of at most " +
+                                            std::to_string(zk::kMaxScrollRow));
         } else if (arg == "--view") {
             const std::string view = args.Value();
             if (view != "algorithm" && view != "data") throw std::invalid_argument("--view takes algorithm or data");
@@ -98,17 +109,13 @@ TOptions Parse(int argc, char** argv) {
     return o;
 }
 
-std::vector<uint8_t> ReadPageFile(const std::string& name) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) throw std::runtime_error("Can not open file: \"" + name + "\"");
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 // Paints the view of a window of the page view's size on Canvas.
 using TScreenPaint = std::function<void(zk::ICanvas& canvas)>;
 
 void RenderPng(const TScreenPaint& paint, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
     QImage image(o.Width, o.Height, QImage::Format_RGB32);
+    if (image.isNull())
+        throw std::runtime_error("No memory for a picture of " + std::to_string(o.Width) + "x" + std::to_string(o.Height));
     image.fill(Qt::white);
     QPainter painter(&image);
     zk::TQtCanvas canvas(painter, image.rect());
@@ -118,15 +125,22 @@ void RenderPng(const TScreenPaint& paint, zk::TWPage& page, zk::TPg& pg, const T
     pg.DataTable.ScrollRow = o.Row;
     paint(canvas);
     painter.end();
-    if (!image.save(QString::fromStdString(o.Out), "PNG")) throw std::runtime_error("Can not write \"" + o.Out + "\"");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) throw std::runtime_error("Can not write \"" + o.Out + "\"");
+    zk::WriteFileReplacing(o.Out, std::string_view(png.constData(), static_cast<size_t>(png.size())));
 }
 
+// The printer writes a file by name: it writes the temporary file, which then replaces OUT.
 void RenderPdf(zk::IPrintableView& view, const TOptions& o) {
+    zk::TTemporaryFile pdf(o.Out);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(o.Out));
+    printer.setOutputFileName(QString::fromStdString(pdf.Path().string()));
     printer.setResolution(600);
     zk::PrintView(view, printer, zk::kMetafileUnitsPerInch);
+    pdf.Commit();
 }
 
 void Render(zk::IPrintableView& print, const TScreenPaint& screen, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
@@ -158,7 +172,7 @@ int main(int argc, char** argv) {
         zk::TAVRSetterForm setters(chip);
         db.ObjectHook = &zk::TAVRSetterForm::UpdateSetterRecord;
         zk::TPg& pg = db.NewPage(0);
-        pg.LoadFromBytes(ReadPageFile(options.Page), options.Page);
+        pg.LoadFromBytes(zk::ReadInputBytes(options.Page), options.Page);
         db.ConvertObjects();
         zk::TDefaultColors colors;
         zk::TWPage page(colors);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +15,13 @@ constexpr TColor White = 0xFFFFFF;
 constexpr TColor Silver = 0xC0C0C0;
 constexpr TColor Gray = 0x808080;
 } // namespace Colors
+
+// A position far outside every canvas is drawn at this distance instead: it still shows
+// nothing, and the few cells a painter adds to it cannot overflow.
+constexpr int64_t kFarCoordinate = int64_t{1} << 30;
+constexpr int CanvasCoordinate(int64_t value) {
+    return static_cast<int>(std::clamp(value, -kFarCoordinate, kFarCoordinate));
+}
 
 struct TPoint {
     int X = 0;

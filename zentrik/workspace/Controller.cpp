@@ -7,10 +7,10 @@
 #include "MessageContext.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
+#include "WPage.h"
 #include "common/CodePage.h"
 
 #include <algorithm>
-#include <climits>
 #include <stdexcept>
 #include <filesystem>
 
@@ -666,12 +666,12 @@ void TController::Scroll(int dColumn, int dRow) {
     if (!IsOpen() || Mode == kNoProject) return;
     TPg& page = *db_.CurrentPage();
     TP0& buffer = View == 1 ? page.Algorithm : page.DataTable;
-    // A move past the origin is shortened to reach it.
-    const auto advance = [](int32_t origin, int move) {
-        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{origin} + move, 0, INT32_MAX));
+    // A move past the origin or the farthest place is shortened to reach it.
+    const auto advance = [](int32_t origin, int move, int farthest) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{origin} + move, 0, farthest));
     };
-    buffer.ScrollColumn = advance(buffer.ScrollColumn, dColumn);
-    buffer.ScrollRow = advance(buffer.ScrollRow, dRow);
+    buffer.ScrollColumn = advance(buffer.ScrollColumn, dColumn, kMaxScrollColumn);
+    buffer.ScrollRow = advance(buffer.ScrollRow, dRow, kMaxScrollRow);
     // A full repaint: no part of the picture is copied.
     CurrentView().Paint();
 }

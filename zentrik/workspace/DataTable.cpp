@@ -11,6 +11,7 @@
 #include "common/IniFile.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace zk {
@@ -659,7 +660,7 @@ int TDataTable::Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPag
     const int cw = metrics.CellWidth, ch = metrics.CellHeight, right = metrics.ViewWidth;
     const int font = FontPixelSize(ch);
     const TRect clip = canvas.ClipRect();
-    const auto shown = [&](int top) { return top + ch > clip.Top && top < clip.Bottom; };
+    const auto shown = [&](int64_t top) { return top + ch > clip.Top && top < clip.Bottom; };
     // The edit shows the current cell only while it belongs to it.
     const bool ownEdit = editPage_ == db_.CurrentPage() && editCell_ == block->CellOffset;
     const int sections = std::min(block->SectionCount(), SectionCount());
@@ -672,38 +673,41 @@ int TDataTable::Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPag
         }
     };
     int rows = 0;
-    int y = -topRow * ch;
-    int cellY = 0;
+    // Rows far below the origin lie beyond an int; a row that shows lies within one.
+    int64_t y = -int64_t{topRow} * ch;
+    std::optional<int> cellY;  // of the current cell, when it shows
     const int32_t keep = block->ReadPos;
     block->Rewind();
     for (int s = 0; s < sections; ++s) {
         if (shown(y)) {
+            const int top = static_cast<int>(y);
             canvas.SetPen(Colors::Silver, 1, TPenStyle::Solid);
             canvas.SetBrush(Colors::Silver);
-            canvas.Rectangle({0, y, right, y + ch});
+            canvas.Rectangle({0, top, right, top + ch});
             canvas.ClearBrush();
             canvas.SetFont(font, true);
             canvas.SetFontColor(kTitleColor);
-            canvas.TextOut({cw, y}, SectionTitle(s));
+            canvas.TextOut({cw, top}, SectionTitle(s));
             canvas.SetPen(Colors::White, 1, TPenStyle::Solid);
-            canvas.Line({0, y + ch - 1}, {right, y + ch - 1});
+            canvas.Line({0, top + ch - 1}, {right, top + ch - 1});
         }
         y += ch;
         if (shown(y)) {
+            const int top = static_cast<int>(y);
             canvas.SetFont(font, false);
             canvas.SetFontColor(kHeadColor);
             for (int c = 0; c < ColumnCount(s); ++c) {
                 const TCellSpan span = CellSpan(s, c, metrics);
                 const bool last = c + 1 == ColumnCount(s);
-                ClippedText(canvas, {span.Left + cw / 4, y}, ColumnHead(s, c), span.Left, last ? INT32_MAX : span.Right);
+                ClippedText(canvas, {span.Left + cw / 4, top}, ColumnHead(s, c), span.Left, last ? INT32_MAX : span.Right);
                 canvas.SetPen(Colors::White, 1, TPenStyle::Solid);
-                canvas.Line({span.Left, y}, {span.Left, y + ch - 1});
+                canvas.Line({span.Left, top}, {span.Left, top + ch - 1});
                 canvas.SetPen(Colors::Black, 1, TPenStyle::Solid);
-                canvas.Line({span.Right - 1, y}, {span.Right - 1, y + ch - 1});
+                canvas.Line({span.Right - 1, top}, {span.Right - 1, top + ch - 1});
             }
             canvas.SetPen(Colors::Gray, 1, TPenStyle::Solid);
-            canvas.Line({0, y}, {right, y});
-            canvas.Line({0, y + ch - 1}, {right, y + ch - 1});
+            canvas.Line({0, top}, {right, top});
+            canvas.Line({0, top + ch - 1}, {right, top + ch - 1});
         }
         y += ch;
         rows += 2;
@@ -721,18 +725,18 @@ int TDataTable::Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPag
                 std::string text = block->ReadString();
                 if (!shown(y) || c >= ColumnCount(s)) continue;
                 if (current && editCell) {
-                    cellY = y;
+                    cellY = static_cast<int>(y);
                     continue;
                 }
                 if (current && ownEdit) text = editText_;
                 const TCellSpan span = CellSpan(s, c, metrics);
-                ClippedText(canvas, {span.Left + cw / 4, y}, text, span.Left, span.Right);
+                ClippedText(canvas, {span.Left + cw / 4, static_cast<int>(y)}, text, span.Left, span.Right);
             }
-            if (shown(y)) separators(s, y);
+            if (shown(y)) separators(s, static_cast<int>(y));
         }
     }
     block->ReadPos = keep;
-    if (editCell && shown(cellY) && block->Section < sections) {
+    if (editCell && cellY && block->Section < sections) {
         const std::string& text = ownEdit ? editText_ : block->CellText;
         FitEditBox(canvas, cw, right);
         const int left = lineEditor_.BoxLeft, boxRight = left + lineEditor_.BoxWidth;
@@ -740,7 +744,7 @@ int TDataTable::Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPag
         canvas.SetFont(font, false);
         canvas.SetBrush(Colors::White);
         canvas.SetFontColor(colors.Edit);
-        ClippedText(canvas, {x, cellY}, text, left, boxRight);
+        ClippedText(canvas, {x, *cellY}, text, left, boxRight);
         if (ownEdit && lineEditor_.HasSelection()) {
             const int first = std::clamp(lineEditor_.SelectionFirst(), 1, static_cast<int>(text.size()) + 1);
             const int last = std::min(lineEditor_.SelectionLast(), static_cast<int>(text.size()));
@@ -748,7 +752,7 @@ int TDataTable::Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPag
                 const std::string before = text.substr(0, static_cast<size_t>(first - 1));
                 canvas.SetBrush(colors.SelectedTextBackground);
                 canvas.SetFontColor(colors.Selected);
-                ClippedText(canvas, {x + canvas.TextWidth(before), cellY},
+                ClippedText(canvas, {x + canvas.TextWidth(before), *cellY},
                             text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)), left,
                             boxRight);
             }
@@ -757,7 +761,7 @@ int TDataTable::Redraw(ICanvas& canvas, const TTableMetrics& metrics, const TPag
         // The opaque text covered the separator above the line.
         if (block->Line > 0) {
             canvas.SetPen(Colors::Silver, std::max(ch / 16, 1), TPenStyle::Dot);
-            canvas.Line({0, cellY - 1}, {right, cellY - 1});
+            canvas.Line({0, *cellY - 1}, {right, *cellY - 1});
         }
     }
     return rows;
@@ -768,7 +772,7 @@ TRect TDataTable::CaretRect(ICanvas& measure, const TTableMetrics& metrics, int 
     const int ch = metrics.CellHeight;
     measure.SetFont(FontPixelSize(ch), false);
     const int x = lineEditor_.CaretX(measure, metrics.CellWidth, 0);
-    const int y = (CursorRow() - topRow) * ch;
+    const int y = CanvasCoordinate((int64_t{CursorRow()} - topRow) * ch);
     return {x, y + 2, x + std::max(ch / 8, 1), y + ch - 2};
 }
 

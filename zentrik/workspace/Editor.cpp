@@ -1359,7 +1359,7 @@ void TEditor::ScrollDrag(int x, int y) {
     TP0& buffer = Buffer();
     // The page follows the mouse.
     buffer.ScrollColumn = std::clamp(buffer.ScrollColumn - dx, 0, kMaxColumn);
-    buffer.ScrollRow = std::max(buffer.ScrollRow - dy, 0);
+    buffer.ScrollRow = std::clamp(buffer.ScrollRow - dy, 0, kMaxScrollRow);
     host_.Scrolled();
     host_.Invalidate();
 }

@@ -53,13 +53,14 @@ TWObj::TWObj(ICanvas& canvas, const TCellGeometry& cells, const TPageColors& col
     : canvas_(canvas), cells_(cells), colors_(colors), setterCaption_(std::move(setterCaption)) {}
 
 TPoint TWObj::Point(int column, int row) const {
-    return {(column - cells_.LeftColumn) * cells_.CellWidth, (row - cells_.TopRow) * cells_.CellHeight};
+    return {CanvasCoordinate((int64_t{column} - cells_.LeftColumn) * cells_.CellWidth),
+            CanvasCoordinate((int64_t{row} - cells_.TopRow) * cells_.CellHeight)};
 }
 
 bool TWObj::RowsCanShow(int minRow, int maxRow) const {
     // The rows of the canvas being painted, so that a printout keeps every row of its sheet
     // and puts nothing of the next sheet's first row at its foot.
-    return maxRow >= cells_.TopRow && (minRow - cells_.TopRow) * cells_.CellHeight < canvas_.ClipRect().Bottom;
+    return maxRow >= cells_.TopRow && (int64_t{minRow} - cells_.TopRow) * cells_.CellHeight < canvas_.ClipRect().Bottom;
 }
 
 int TWObj::PenWidth() const { return std::max(cells_.CellHeight / 16, 1); }

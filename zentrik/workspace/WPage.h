@@ -37,6 +37,11 @@ public:
     void Write(const std::string&, TColor) override {}
 };
 
+// The farthest a view scrolls: the last column an object may stand in, and a row past the
+// last of any page a file can hold. Cell positions up to there fit an int.
+constexpr int kMaxScrollColumn = 255;
+constexpr int kMaxScrollRow = 1 << 24;
+
 // Cell sizes and scroll origin of one painting.
 struct TCellGeometry {
     int CellWidth = 18;

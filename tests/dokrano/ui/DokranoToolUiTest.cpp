@@ -100,6 +100,23 @@ TEST(DokranoToolTest, ExportsOneItemAndReportsFailuresByExitCode) {
     for (const auto& c : cases) EXPECT_EQ(Tool(c.arguments).exit, c.exit) << c.arguments;
 }
 
+// A link planted beside the output, where temporary files used to go, leads nowhere.
+TEST(DokranoToolTest, WritesNoFileThroughAPlantedLink) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path sample = SampleDocument(dir);
+    test::WriteFileBytes(dir / "sentinel", "sentinel");
+    for (const auto& [arguments, out] : {std::pair{"roundtrip " + sample.string() + " ", dir / "copy.dk"},
+                                        {"export " + sample.string() + " 1 --rtf ", dir / "item.rtf"}}) {
+        fs::path planted = out;
+        planted += ".tmp~";
+        fs::create_symlink(dir / "sentinel", planted);
+        const TRun run = Tool(arguments + out.string());
+        EXPECT_EQ(run.exit, 0) << run.output;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out))) << out;
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / "sentinel"), "sentinel");
+}
+
 TEST(DokranoToolTest, BuildsATemplateFromItsSource) {
     const fs::path dir = test::FreshTestFolder();
     test::WriteFileBytes(dir / "source.txt",

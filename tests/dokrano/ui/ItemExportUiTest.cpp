@@ -74,6 +74,19 @@ TEST(ItemExportTest, HtmlIsTidyTitledAndWritesPicturesUnderFreeNumbers) {
     EXPECT_FALSE(fs::exists(dir / "img3.png"));
 }
 
+// A link planted under a picture's name, even one leading nowhere yet, is passed over.
+TEST(ItemExportTest, PicturesAreNeverWrittenThroughAPlantedLink) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::create_directory(dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere" / "created.png", dir / "img1.png");
+    QTextDocument document;
+    BuildItem(document);
+    ExportDocument(document, TExportKind::HtmlCss, dir / "page.html");
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+    EXPECT_NE(test::ReadFileBytes(dir / "page.html").find("<img src=\"img2.png\""), std::string::npos);
+    EXPECT_EQ(QImage(QString::fromStdString((dir / "img2.png").string())).size(), QSize(8, 4));
+}
+
 TEST(ItemExportTest, TextIsWrappedAtEightyColumnsWithTabsBetweenCells) {
     const fs::path dir = test::FreshTestFolder();
     QTextDocument document;
@@ -108,8 +121,10 @@ TEST(ItemExportTest, RtfExportIsTheWriterAndAFailedWriteKeepsTheOldFile) {
     BuildItem(document);
     ExportDocument(document, TExportKind::Rtf, dir / "item.rtf");
     EXPECT_EQ(test::ReadFileBytes(dir / "item.rtf"), WriteRtfDocument(document));
-    fs::create_directory(dir / "item.rtf.tmp~");
-    EXPECT_THROW(ExportDocument(QTextDocument(), TExportKind::Rtf, dir / "item.rtf"), fs::filesystem_error);
+    {
+        const test::TFileSizeLimit limit(8);
+        EXPECT_THROW(ExportDocument(QTextDocument(), TExportKind::Rtf, dir / "item.rtf"), fs::filesystem_error);
+    }
     EXPECT_EQ(test::ReadFileBytes(dir / "item.rtf"), WriteRtfDocument(document));
 }
 

@@ -26,15 +26,16 @@ TEST(CompilerImagesTest, BothImagesOrNeither) {
     const auto dir = FreshTestFolder();
     TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP")}), "AT90S2313");
     WriteFileBytes(dir / "main.hex", "older program image");
-    WriteFileBytes(dir / "EE_main.hex", "older EEPROM image");
-    fs::create_directory(dir / "EE_main.hex.tmp~");   // the EEPROM image cannot be written
+    fs::create_directory(dir / "EE_main.hex");   // the EEPROM image cannot be written
     const auto before = Snapshot(dir);
     EXPECT_THROW(run.compiler.Compile(), EAbort);
     EXPECT_EQ(run.compiler.LastError().Message, "Can not to save file \"" + (dir / "EE_main").string() + " \"");
     EXPECT_EQ(Snapshot(dir), before);
     EXPECT_EQ(run.db.CompiledFor, 0);
 
-    fs::remove(dir / "EE_main.hex.tmp~");
+    fs::remove(dir / "EE_main.hex");
+    WriteFileBytes(dir / "EE_main.hex", "older EEPROM image");
+
     ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
     EXPECT_EQ(ReadFileBytes(dir / "main.hex"), ":020000000000FE\r\n:00000001FF\r\n");
     EXPECT_NE(ReadFileBytes(dir / "EE_main.hex"), "older EEPROM image");

@@ -294,8 +294,10 @@ TEST_F(ControllerTest, ScrollingStopsAtTheOriginAndRepaints) {
     // A repaint: the cursor stays where it is.
     EXPECT_EQ(CallsOf("editor.").back(), "editor.Paint");
     rig_.Controller.Scroll(INT_MAX, INT_MIN);
-    EXPECT_EQ(algorithm.ScrollColumn, INT32_MAX);
+    EXPECT_EQ(algorithm.ScrollColumn, kMaxScrollColumn);
     EXPECT_EQ(algorithm.ScrollRow, 0);
+    rig_.Controller.Scroll(0, INT_MAX);
+    EXPECT_EQ(algorithm.ScrollRow, kMaxScrollRow);
     // The data table scrolls its own origin; the column bar belongs to the algorithm view.
     rig_.Controller.View = 0;
     rig_.Controller.ScrollToRow(7);

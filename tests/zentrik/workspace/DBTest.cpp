@@ -217,7 +217,8 @@ TEST_F(PageFileTest, SaveLoadSaveGivesTheSameBytesAndABackup) {
     page.SaveToFile(TDB::kDefaultVersionText);
     EXPECT_FALSE(page.Changed);
     EXPECT_EQ(test::ReadFile(page.FileName), saved);
-    EXPECT_FALSE(fs::exists(page.FileName + ".tmp~"));
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_FALSE(entry.path().string().ends_with(".tmp~")) << entry.path();
     EXPECT_EQ(sink_.Beeps, 0);
 }
 
@@ -363,13 +364,16 @@ TEST_F(PageFileTest, DamagedFilesAreRefusedAndThePageKept) {
 TEST_F(PageFileTest, FailedSaveKeepsThePageChangedAndTheOldFile) {
     const std::string name = SavedSample("kept.alg");
     const Bytes old = test::ReadFile(name);
-    fs::create_directory(name + ".tmp~");  // the temporary file cannot be written
     TPg page;
     page.FileName = name;
     page.Changed = true;
-    EXPECT_ANY_THROW(page.SaveToFile(TDB::kDefaultVersionText));
+    {
+        const test::TFileSizeLimit limit(8);  // the temporary file cannot be written
+        EXPECT_ANY_THROW(page.SaveToFile(TDB::kDefaultVersionText));
+    }
     EXPECT_TRUE(page.Changed);
     EXPECT_EQ(test::ReadFile(name), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "no temporary file";
 
     page.FileName = folder_ + "/missing/folder/page.alg";
     EXPECT_ANY_THROW(page.SaveToFile(TDB::kDefaultVersionText));

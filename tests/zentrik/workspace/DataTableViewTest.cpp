@@ -134,6 +134,17 @@ TEST_F(DataTableGrid, SectionsPaintTitleBandHeadsAndLinesInTheirColours) {
     EXPECT_TRUE(Painted("\"S0:\"", 2).empty());
 }
 
+// Rows far above the view lie beyond an int in pixels: nothing of them is drawn (the
+// current cell's edit neither), and the caret of a line there stays off the canvas.
+TEST_F(DataTableGrid, TheFarthestOriginsPaintNothingAndKeepTheCaretOff) {
+    Go(0, 2, 4);
+    for (const int topRow : {kMaxScrollRow, INT32_MAX}) {
+        SCOPED_TRACE(topRow);
+        EXPECT_EQ(Painted("", topRow), std::vector<std::string>{});
+        EXPECT_LT(table.CaretRect(measure, Metrics(), topRow).Bottom, 0);
+    }
+}
+
 TEST_F(DataTableGrid, TheCaretBlinksInModeZeroAndTheGridScrollsOnlyDown) {
     Go(0, 0, 1, 2);  // "$60", the caret before "6"
     test::TRecordingCanvas canvas({0, 0, kViewWidth, 400});

@@ -683,6 +683,12 @@ TEST_F(EditorModel, MouseScrollDragAndSetterHint) {
     EXPECT_EQ(db.CurrentPage()->Algorithm.ScrollColumn, 8);
     editor.MouseUp(536, 500, TMouseButton::Left, TShift::None);
     EXPECT_EQ(host.Shapes.back(), TCursorShape::Default);
+    // Dragging up stops at the farthest row.
+    db.CurrentPage()->Algorithm.ScrollRow = kMaxScrollRow - 1;
+    editor.MouseDown(500, 500, TMouseButton::Left, TShift::Left);
+    editor.MouseMove(500, 500 - 5 * 18, TShift::Left);
+    EXPECT_EQ(db.CurrentPage()->Algorithm.ScrollRow, kMaxScrollRow);
+    editor.MouseUp(500, 410, TMouseButton::Left, TShift::None);
     host.Hint = "x";
     editor.MouseMove(X(-4), Y(1), TShift::None);
     EXPECT_EQ(host.Hint, "");

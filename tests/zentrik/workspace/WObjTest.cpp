@@ -177,6 +177,41 @@ TEST(Painter, MarksDrawOnlyWhatTheirColourBitsAsk) {
     }
 }
 
+// Cells far from the scroll origin lie beyond an int in pixels: they stay far off the
+// canvas, and every kind painted there draws off it.
+TEST(Painter, CellsFarFromTheOriginStayFarOff) {
+    struct TOrigin {
+        int Column, Row;
+        TPoint Point;  // of cell (5, 3)
+    };
+    const int far = static_cast<int>(kFarCoordinate);
+    const TOrigin origins[] = {{0, 0, {90, 54}}, {INT32_MAX, 0, {-far, 54}}, {0, INT32_MAX, {90, -far}},
+                               {kMaxScrollColumn, kMaxScrollRow, {(5 - kMaxScrollColumn) * 18, (3 - kMaxScrollRow) * 18}}};
+    TDB db;
+    for (const TOrigin& origin : origins) {
+        TRecordingCanvas canvas({0, 0, 1000, 1000});
+        const TPageColors colors;
+        TWObj painter(canvas, {18, 18, origin.Column, origin.Row}, colors, None);
+        EXPECT_EQ(painter.Point(5, 3), origin.Point) << origin.Column << "," << origin.Row;
+        EXPECT_EQ(painter.RowsCanShow(INT32_MAX, INT32_MAX), origin.Row == INT32_MAX);
+        if (origin.Column == 0 && origin.Row == 0) continue;
+        for (const TPaintCase& c : kPaintCases) {
+            test::PageOf(db, c.Objects);
+            TPObj record(db.CurrentPageVar());
+            record.SetPosition(0, c.Objects[0].Row, c.Objects[0].Column);
+            record.Decode();
+            do {
+                painter.Draw(record);
+            } while (record.NextObject());
+        }
+        // Only the rules of texts cross the canvas; everything else lies beyond its left edge.
+        for (const std::string& line : canvas.Log) {
+            if (line.find(" dot") != std::string::npos) continue;
+            EXPECT_EQ(line.find(" -"), line.find(' ')) << line;
+        }
+    }
+}
+
 TEST(Painter, MarksOnlyNearTheClip) {
     struct TPlace {
         int X, Y;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <utility>
+
 namespace zk {
 namespace {
 
@@ -103,13 +107,110 @@ TEST(RenderDriver, DamagedPageGivesTheLoadersMessage) {
 }
 
 TEST(RenderDriver, RefusesBadArguments) {
-    for (const char* arguments : {"", "page.alp", "page.alp --png a.png --wmf b.wmf", "page.alp --size 10 --png a.png",
-                                  "page.alp --scroll 1,x --png a.png", "page.alp --bogus --png a.png",
-                                  "page.alp --view tables --png a.png"}) {
+    const std::string farScroll = "--scroll takes a column of at most 255 and a row of at most 16777216";
+    const std::pair<const char*, std::string> cases[] = {
+        {"", "no page given"},
+        {"page.alp", "give one of --png, --wmf and --pdf"},
+        {"page.alp --png a.png --wmf b.wmf", "give one of"},
+        {"page.alp --size 10 --png a.png", "--size takes two numbers"},
+        {"page.alp --scroll 1,x --png a.png", "--scroll takes two numbers"},
+        {"page.alp --bogus --png a.png", "unknown option --bogus"},
+        {"page.alp --view tables --png a.png", "--view takes algorithm or data"},
+        {"page.alp --size 16385x10 --png a.png", "--size must be at most 16384x16384"},
+        {"page.alp --size 30000x30000 --png a.png", "--size must be at most 16384x16384"},
+        {"page.alp --scroll 2147483647,0 --png a.png", farScroll},
+        {"page.alp --scroll 256,0 --png a.png", farScroll},
+        {"page.alp --view data --scroll 0,2147483647 --png a.png", farScroll},
+        {"page.alp --scroll 0,16777217 --png a.png", farScroll},
+    };
+    for (const auto& [arguments, message] : cases) {
         const auto run = test::RunCommand(kRender + " " + arguments);
         EXPECT_EQ(run.ExitCode, 2) << arguments << "\n" << run.Output;
+        EXPECT_NE(run.Output.find(message), std::string::npos) << arguments << "\n" << run.Output;
         EXPECT_NE(run.Output.find("usage: zentrik-render"), std::string::npos) << arguments;
     }
+}
+
+// The farthest places the arguments allow paint an empty view of the largest size.
+TEST(RenderDriver, TheFarthestScrollAndLargestSizeAreWhite) {
+    const fs::path folder = test::FreshTestFolder();
+    const fs::path page = WritePaintedPage(folder);
+    for (const char* arguments : {"--size 16384x1 --scroll 255,16777216", "--size 1x16384 --view data --scroll 0,16777216"}) {
+        const fs::path png = folder / "far.png";
+        const auto run = test::RunCommand(kRender + " " + test::Quoted(page) + " " + arguments + " --png " + test::Quoted(png));
+        ASSERT_EQ(run.ExitCode, 0) << arguments << "\n" << run.Output;
+        const QImage image(QString::fromStdString(png.string()));
+        ASSERT_FALSE(image.isNull()) << arguments;
+        EXPECT_EQ(image.size().width() * image.size().height(), 16384) << arguments;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y) != QColor(Qt::white)) FAIL() << arguments << " ink at " << x << "," << y;
+    }
+}
+
+// The page is read as the other drivers read theirs: a device, a pipe or a folder is
+// refused at once with the same message, and nothing is written.
+TEST(RenderDriver, ReadsOnlyARegularFileOfBoundedSize) {
+    const fs::path folder = test::FreshTestFolder();
+    const fs::path fifo = folder / "page.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path large = folder / "large.alp";
+    test::WriteFileBytes(large, "");
+    fs::resize_file(large, 100'000'000);  // sparse
+    const std::pair<fs::path, std::string> cases[] = {
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {fifo, fifo.string() + ": not a regular file"},
+        {folder, folder.string() + ": not a regular file"},
+        {large, large.string() + ": larger than 64 MiB"},
+        {folder / "missing.alp", (folder / "missing.alp").string() + ": No such file or directory"},
+    };
+    for (const auto& [input, message] : cases) {
+        const fs::path out = folder / "out.png";
+        const auto run = test::RunCommand("timeout 20 " + kRender + " " + test::Quoted(input) + " --png " +
+                                          test::Quoted(out) + " </dev/null");
+        EXPECT_EQ(run.ExitCode, 1) << input << "\n" << run.Output;
+        EXPECT_NE(run.Output.find("zentrik-render: " + message), std::string::npos) << run.Output;
+        EXPECT_FALSE(fs::exists(out)) << input;
+    }
+}
+
+// Every output goes to a new file of the driver's own and then replaces OUT: a link planted
+// beside OUT (where temporary files used to go) or at OUT itself leads nowhere.
+TEST(RenderDriver, WritesNoFileThroughAPlantedLink) {
+    const fs::path folder = test::FreshTestFolder();
+    const fs::path page = WritePaintedPage(folder);
+    const fs::path elsewhere = folder / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path sentinel = elsewhere / "sentinel";
+    test::WriteFileBytes(sentinel, "sentinel");
+    const auto entries = [&] {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    };
+    for (const char* kind : {"png", "wmf", "pdf"}) {
+        for (const bool atTarget : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (atTarget ? " at the target" : " beside it"));
+            const fs::path out = folder / (std::string("out") + (atTarget ? "1." : "2.") + kind);
+            fs::path planted = out;
+            if (!atTarget) planted += ".tmp~";
+            fs::create_symlink(sentinel, planted);
+            const auto before = entries();
+            const auto run = test::RunCommand(kRender + " " + test::Quoted(page) + " --" + kind + " " + test::Quoted(out));
+            ASSERT_EQ(run.ExitCode, 0) << run.Output;
+            EXPECT_EQ(test::ReadFileBytes(sentinel), "sentinel");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
+            EXPECT_GT(fs::file_size(out), 100u);
+            EXPECT_EQ(entries(), before + (atTarget ? 0 : 1)) << "nothing else is left";
+        }
+    }
+    // A failed write leaves nothing behind: the printer cannot write into a folder in OUT's place.
+    const auto before = entries();
+    fs::create_directories(folder / "busy.pdf" / "inside");
+    for (const char* kind : {"png", "wmf", "pdf"}) {
+        const auto run = test::RunCommand(kRender + " " + test::Quoted(page) + " --" + kind + " " +
+                                          test::Quoted(folder / "busy.pdf"));
+        EXPECT_EQ(run.ExitCode, 1) << kind << "\n" << run.Output;
+    }
+    EXPECT_EQ(entries(), before + 1);
 }
 
 } // namespace
