@@ -2,6 +2,7 @@
 
 #include "ListLabel.h"
 #include "zentrik/simulator/Debug.h"
+#include "zentrik/workspace/Placement.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "common/IniFile.h"
 
@@ -11,12 +12,19 @@
 #include <QMenu>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace zk {
+
+namespace {
+
+TPlacement ToPlacement(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+} // namespace
 
 TCustomDbgForm::TCustomDbgForm(TDbgFormContext& context, const QString& caption)
     : QWidget(context.MainWindow, Qt::Tool), context_(context) {
@@ -80,35 +88,102 @@ void TCustomDbgForm::SaveToIni(TIniFile& ini) {
     ini.WriteBool(Section, "WindowMinimized", isMinimized());
 }
 
+// The stored numbers are brought onto the desktop before the window takes them: Qt's
+// rectangle arithmetic must never see a place near the ends of an int.
 void TCustomDbgForm::LoadFromIni(const TIniFile& ini) {
-    move(ini.ReadInteger(Section, "Left", x()), ini.ReadInteger(Section, "Top", y()));
-    if (Resizable) resize(ini.ReadInteger(Section, "Width", width()), ini.ReadInteger(Section, "Height", height()));
+    TPlacement place{ini.ReadInteger(Section, "Left", x()), ini.ReadInteger(Section, "Top", y()), width(), height()};
+    if (Resizable) {
+        place.Width = ini.ReadInteger(Section, "Width", width());
+        place.Height = ini.ReadInteger(Section, "Height", height());
+    }
+    place = KeepReachable(place, ToPlacement(QGuiApplication::primaryScreen()->availableVirtualGeometry()), Reach());
+    if (ini.ValueExists(Section, "Left") || ini.ValueExists(Section, "Top")) {
+        move(place.Left, place.Top);
+        placed_ = true;
+    }
+    if (Resizable) resize(place.Width, place.Height);
     SetShowed(ini.ReadBool(Section, "Showed", Showed));
     setWindowState(ini.ReadBool(Section, "WindowMinimized", false) ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
+// A stored place is settled before the window is shown: a move after its native window
+// exists but before the window manager framed it would take the stored frame position for
+// the client's, and the window would creep by its title bar at every start.
+void TCustomDbgForm::setVisible(bool visible) {
+    if (visible && !isVisible() && Placed()) KeepOnScreen();
+    QWidget::setVisible(visible);
+}
+
+// The first place needs the size the window takes for its values; a window that fits its
+// content to them may also have grown past the edge.
 void TCustomDbgForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (KeepsOnScreen()) KeepOnScreen();
     UpdateView();
+    if (!Placed()) PlaceBesideMainWindow();
+    placed_ = true;
+    KeepOnScreen();
+}
+
+bool TCustomDbgForm::Placed() const { return placed_ || testAttribute(Qt::WA_Moved); }
+
+// Before a window was ever shown its frame is not known yet: the main window's frame
+// stands in for it, as the window manager gives both the same.
+QRect TCustomDbgForm::FrameGeometry() const {
+    const QRect frame = frameGeometry();
+    if (frame != geometry() || !context_.MainWindow || !context_.MainWindow->isVisible()) return frame;
+    const QWidget& main = *context_.MainWindow;
+    const QRect mainFrame = main.frameGeometry();
+    const QRect mainClient = main.geometry();
+    return {frame.topLeft(), QSize(frame.width() + mainFrame.width() - mainClient.width(),
+                                   frame.height() + mainFrame.height() - mainClient.height())};
+}
+
+int TCustomDbgForm::Reach() const { return 4 * RowHeight; }
+
+const QScreen* TCustomDbgForm::ScreenOfWindow() const {
+    const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen && context_.MainWindow) screen = context_.MainWindow->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 // Too wide or too high: half the screen; then back inside its edges. A window off every
-// screen comes onto the main window's.
+// screen comes onto the main window's. The processor window only keeps its title bar on
+// the screen.
 void TCustomDbgForm::KeepOnScreen() {
-    const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (!screen && context_.MainWindow) screen = context_.MainWindow->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOfWindow();
     if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    if (width() > area.width()) resize(area.width() / 2, height());
-    if (height() > area.height()) resize(width(), area.height() / 2);
-    QPoint place = pos();
-    place.setX(std::max(place.x(), area.left()));
-    place.setY(std::max(place.y(), area.top()));
-    if (place.x() + width() > area.right() + 1) place.setX(area.right() + 1 - width());
-    if (place.y() + height() > area.bottom() + 1) place.setY(area.bottom() + 1 - height());
-    move(place);
+    const TPlacement area = ToPlacement(screen->availableGeometry());
+    const QRect frame = FrameGeometry();
+    TPlacement place = ToPlacement(frame);
+    if (KeepsOnScreen()) {
+        if (width() > area.Width) place.Width = area.Width / 2;
+        if (height() > area.Height) place.Height = area.Height / 2;
+        place = ClampToArea(place, area);
+    } else {
+        place = KeepReachable(place, area, Reach());
+    }
+    // The frame's own width and height stay around the client.
+    if (place.Width != frame.width() || place.Height != frame.height())
+        resize(width() + place.Width - frame.width(), height() + place.Height - frame.height());
+    if (place.Left != x() || place.Top != y()) move(place.Left, place.Top);
+}
+
+// A window opened for the first time goes into the first free spot over the main window's
+// work area, clear of the debug windows already open.
+void TCustomDbgForm::PlaceBesideMainWindow() {
+    QWidget* main = context_.MainWindow;
+    const QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!main || !screen) return;
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(main);
+    const QWidget* work = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : main;
+    const QRect anchor(work->mapToGlobal(QPoint(0, 0)), work->size());
+    std::vector<TPlacement> taken;
+    for (const TCustomDbgForm* other : main->findChildren<TCustomDbgForm*>(Qt::FindDirectChildrenOnly))
+        if (other != this && other->isVisible()) taken.push_back(ToPlacement(other->frameGeometry()));
+    const QRect frame = FrameGeometry();
+    const TPlacement place = FreePlace(frame.width(), frame.height(), ToPlacement(anchor), taken,
+                                       ToPlacement(screen->availableGeometry()), HalfRow);
+    move(place.Left, place.Top);
 }
 
 void TCustomDbgForm::enterEvent(QEnterEvent* event) {

@@ -13,6 +13,7 @@
 class QAction;
 class QCheckBox;
 class QMenu;
+class QScreen;
 
 namespace zk {
 
@@ -84,11 +85,15 @@ public:
     void SaveToIni(TIniFile& ini) override;
     void LoadFromIni(const TIniFile& ini) override;
 
+    // A window about to show is placed onto its screen; the first time, beside the main window.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // Moves the window back onto its screen when shown; the processor window does not.
+    // Moves the window back onto its screen when shown; the processor window only keeps its
+    // title bar there.
     virtual bool KeepsOnScreen() const { return true; }
     // Checkable items of Menu, one of them checked at a time; Apply gets the item's number.
     std::vector<QAction*> AddRadioItems(QMenu* menu, std::initializer_list<const char*> captions,
@@ -122,6 +127,15 @@ private:
         std::function<int32_t()> Bit;
     };
     void KeepOnScreen();
+    void PlaceBesideMainWindow();
+    const QScreen* ScreenOfWindow() const;
+    QRect FrameGeometry() const;
+    // The window has a place: stored, given, or found the first time it showed.
+    bool Placed() const;
+    // Pixels of a window's width and height that stay on the screen whatever was stored.
+    int Reach() const;
+
+    bool placed_ = false;
 
     std::vector<TBitBox> bitBoxes_;
 };
