@@ -76,10 +76,13 @@ void TCustomDbgForm::Close() {
     hide();
 }
 
+// The client's place, as the window system reports it whether the window is shown or not:
+// the frame's is not known for a hidden window, and a place saved as one and restored as
+// the other moves the window by its title bar at every start.
 void TCustomDbgForm::SaveToIni(TIniFile& ini) {
     ini.EraseSection(Section);
-    ini.WriteInteger(Section, "Left", x());
-    ini.WriteInteger(Section, "Top", y());
+    ini.WriteInteger(Section, "Left", geometry().x());
+    ini.WriteInteger(Section, "Top", geometry().y());
     if (Resizable) {
         ini.WriteInteger(Section, "Width", width());
         ini.WriteInteger(Section, "Height", height());
@@ -91,24 +94,24 @@ void TCustomDbgForm::SaveToIni(TIniFile& ini) {
 // The stored numbers are brought onto the desktop before the window takes them: Qt's
 // rectangle arithmetic must never see a place near the ends of an int.
 void TCustomDbgForm::LoadFromIni(const TIniFile& ini) {
-    TPlacement place{ini.ReadInteger(Section, "Left", x()), ini.ReadInteger(Section, "Top", y()), width(), height()};
+    const QRect client = geometry();
+    TPlacement place{ini.ReadInteger(Section, "Left", client.x()), ini.ReadInteger(Section, "Top", client.y()),
+                     client.width(), client.height()};
     if (Resizable) {
-        place.Width = ini.ReadInteger(Section, "Width", width());
-        place.Height = ini.ReadInteger(Section, "Height", height());
+        place.Width = ini.ReadInteger(Section, "Width", client.width());
+        place.Height = ini.ReadInteger(Section, "Height", client.height());
     }
     place = KeepReachable(place, ToPlacement(QGuiApplication::primaryScreen()->availableVirtualGeometry()), Reach());
     if (ini.ValueExists(Section, "Left") || ini.ValueExists(Section, "Top")) {
-        move(place.Left, place.Top);
+        setGeometry(place.Left, place.Top, place.Width, place.Height);
         placed_ = true;
+    } else if (Resizable) {
+        resize(place.Width, place.Height);
     }
-    if (Resizable) resize(place.Width, place.Height);
     SetShowed(ini.ReadBool(Section, "Showed", Showed));
     setWindowState(ini.ReadBool(Section, "WindowMinimized", false) ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
-// A stored place is settled before the window is shown: a move after its native window
-// exists but before the window manager framed it would take the stored frame position for
-// the client's, and the window would creep by its title bar at every start.
 void TCustomDbgForm::setVisible(bool visible) {
     if (visible && !isVisible() && Placed()) KeepOnScreen();
     QWidget::setVisible(visible);
@@ -126,22 +129,30 @@ void TCustomDbgForm::showEvent(QShowEvent* event) {
 
 bool TCustomDbgForm::Placed() const { return placed_ || testAttribute(Qt::WA_Moved); }
 
-// Before a window was ever shown its frame is not known yet: the main window's frame
-// stands in for it, as the window manager gives both the same.
-QRect TCustomDbgForm::FrameGeometry() const {
-    const QRect frame = frameGeometry();
-    if (frame != geometry() || !context_.MainWindow || !context_.MainWindow->isVisible()) return frame;
-    const QWidget& main = *context_.MainWindow;
-    const QRect mainFrame = main.frameGeometry();
-    const QRect mainClient = main.geometry();
-    return {frame.topLeft(), QSize(frame.width() + mainFrame.width() - mainClient.width(),
-                                   frame.height() + mainFrame.height() - mainClient.height())};
+// The frame around the client: the window's own once the window system framed it; before
+// that the main window's, as the window manager gives both the same.
+QMargins TCustomDbgForm::FrameMargins() const {
+    const QWidget* framed = this;
+    if (frameGeometry() == geometry())
+        framed = context_.MainWindow && context_.MainWindow->isVisible() ? context_.MainWindow : nullptr;
+    if (!framed) return {};
+    const QRect frame = framed->frameGeometry();
+    const QRect client = framed->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+QRect TCustomDbgForm::FrameGeometry() const { return geometry().marginsAdded(FrameMargins()); }
+
+void TCustomDbgForm::SetFrameGeometry(const TPlacement& frame) {
+    const QRect client = QRect(frame.Left, frame.Top, frame.Width, frame.Height).marginsRemoved(FrameMargins());
+    if (client != geometry()) setGeometry(client);
 }
 
 int TCustomDbgForm::Reach() const { return 4 * RowHeight; }
 
 const QScreen* TCustomDbgForm::ScreenOfWindow() const {
-    const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    const QScreen* screen = QGuiApplication::screenAt(FrameGeometry().center());
     if (!screen && context_.MainWindow) screen = context_.MainWindow->screen();
     return screen ? screen : QGuiApplication::primaryScreen();
 }
@@ -153,19 +164,15 @@ void TCustomDbgForm::KeepOnScreen() {
     const QScreen* screen = ScreenOfWindow();
     if (!screen) return;
     const TPlacement area = ToPlacement(screen->availableGeometry());
-    const QRect frame = FrameGeometry();
-    TPlacement place = ToPlacement(frame);
+    TPlacement frame = ToPlacement(FrameGeometry());
     if (KeepsOnScreen()) {
-        if (width() > area.Width) place.Width = area.Width / 2;
-        if (height() > area.Height) place.Height = area.Height / 2;
-        place = ClampToArea(place, area);
+        if (width() > area.Width) frame.Width = area.Width / 2;
+        if (height() > area.Height) frame.Height = area.Height / 2;
+        frame = ClampToArea(frame, area);
     } else {
-        place = KeepReachable(place, area, Reach());
+        frame = KeepReachable(frame, area, Reach());
     }
-    // The frame's own width and height stay around the client.
-    if (place.Width != frame.width() || place.Height != frame.height())
-        resize(width() + place.Width - frame.width(), height() + place.Height - frame.height());
-    if (place.Left != x() || place.Top != y()) move(place.Left, place.Top);
+    SetFrameGeometry(frame);
 }
 
 // A window opened for the first time goes into the first free spot over the main window's
@@ -179,11 +186,10 @@ void TCustomDbgForm::PlaceBesideMainWindow() {
     const QRect anchor(work->mapToGlobal(QPoint(0, 0)), work->size());
     std::vector<TPlacement> taken;
     for (const TCustomDbgForm* other : main->findChildren<TCustomDbgForm*>(Qt::FindDirectChildrenOnly))
-        if (other != this && other->isVisible()) taken.push_back(ToPlacement(other->frameGeometry()));
+        if (other != this && other->isVisible()) taken.push_back(ToPlacement(other->FrameGeometry()));
     const QRect frame = FrameGeometry();
-    const TPlacement place = FreePlace(frame.width(), frame.height(), ToPlacement(anchor), taken,
-                                       ToPlacement(screen->availableGeometry()), HalfRow);
-    move(place.Left, place.Top);
+    SetFrameGeometry(FreePlace(frame.width(), frame.height(), ToPlacement(anchor), taken,
+                               ToPlacement(screen->availableGeometry()), HalfRow));
 }
 
 void TCustomDbgForm::enterEvent(QEnterEvent* event) {

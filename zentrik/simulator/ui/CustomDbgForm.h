@@ -14,9 +14,11 @@ class QAction;
 class QCheckBox;
 class QMenu;
 class QScreen;
+class QMargins;
 
 namespace zk {
 
+struct TPlacement;
 class TCustomComponents;
 class TDbgCPU;
 class TListLabel;
@@ -80,8 +82,8 @@ public:
     // TDbgView
     void RestoreShowed() override;
     void Close() override;
-    // Erases the section, then Left, Top, Width and Height (resizable windows only),
-    // Showed and WindowMinimized.
+    // Erases the section, then Left, Top, Width and Height (resizable windows only; the
+    // client's place and size), Showed and WindowMinimized.
     void SaveToIni(TIniFile& ini) override;
     void LoadFromIni(const TIniFile& ini) override;
 
@@ -129,7 +131,9 @@ private:
     void KeepOnScreen();
     void PlaceBesideMainWindow();
     const QScreen* ScreenOfWindow() const;
+    QMargins FrameMargins() const;
     QRect FrameGeometry() const;
+    void SetFrameGeometry(const TPlacement& frame);
     // The window has a place: stored, given, or found the first time it showed.
     bool Placed() const;
     // Pixels of a window's width and height that stay on the screen whatever was stored.

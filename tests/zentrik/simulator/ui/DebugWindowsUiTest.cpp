@@ -576,7 +576,7 @@ TEST_F(DebugWindows, WindowsAreKeptOnTheScreenWhenShown) {
     ini.WriteInteger("\\Processor", "Width", 999);
     p.LoadFromIni(ini);
     p.show();
-    EXPECT_EQ(p.x(), -40);
+    EXPECT_EQ(p.geometry().x(), -40);
     EXPECT_EQ(p.size(), size);
 }
 

@@ -38,6 +38,11 @@ protected:
     void Load(const TIniFile& ini) {
         for (TCustomDbgForm* w : All()) w->LoadFromIni(ini);
     }
+    // A window system frames the windows it shows: only then are frame and client apart.
+    void WaitUntilShown() {
+        for (TCustomDbgForm* w : All())
+            if (w->isVisible()) EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
     QRect Area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 };
 
@@ -54,6 +59,7 @@ TEST_F(WindowPlacement, WindowsStayPutOverRestarts) {
             w->show();
             ++place;
         }
+        WaitUntilShown();
         debug_->Finish();
         TIniFile ini(file);
         Save(ini);
@@ -65,6 +71,7 @@ TEST_F(WindowPlacement, WindowsStayPutOverRestarts) {
         Build("ATMega128", true);
         Load(TIniFile(file));
         debug_->Start(false);
+        WaitUntilShown();
         debug_->Finish();
         std::filesystem::remove(file);
         TIniFile ini(file);
