@@ -78,11 +78,14 @@ void TCustomDbgForm::Close() {
 
 // The client's place, as the window system reports it whether the window is shown or not:
 // the frame's is not known for a hidden window, and a place saved as one and restored as
-// the other moves the window by its title bar at every start.
+// the other moves the window by its title bar at every start. A window that never had a
+// place writes none, so that it finds its first place when it first shows.
 void TCustomDbgForm::SaveToIni(TIniFile& ini) {
     ini.EraseSection(Section);
-    ini.WriteInteger(Section, "Left", geometry().x());
-    ini.WriteInteger(Section, "Top", geometry().y());
+    if (Placed()) {
+        ini.WriteInteger(Section, "Left", geometry().x());
+        ini.WriteInteger(Section, "Top", geometry().y());
+    }
     if (Resizable) {
         ini.WriteInteger(Section, "Width", width());
         ini.WriteInteger(Section, "Height", height());

@@ -82,8 +82,8 @@ public:
     // TDbgView
     void RestoreShowed() override;
     void Close() override;
-    // Erases the section, then Left, Top, Width and Height (resizable windows only; the
-    // client's place and size), Showed and WindowMinimized.
+    // Erases the section, then Left and Top (the client's place, once it has one), Width and
+    // Height (resizable windows only), Showed and WindowMinimized.
     void SaveToIni(TIniFile& ini) override;
     void LoadFromIni(const TIniFile& ini) override;
 

@@ -116,10 +116,19 @@ TEST_F(WindowPlacement, StoredNumbersOfAnySizeShowOnTheScreen) {
         }
 }
 
-// A new project: the windows that open by themselves, and those the user opens next, go
-// over the main window clear of each other.
+// A new project, saved before its first simulation: the windows that open by themselves,
+// and those the user opens next, go over the main window clear of each other.
 TEST_F(WindowPlacement, FirstTimeWindowsGoOverTheMainWindowClearOfEachOther) {
+    const std::filesystem::path file = test::FreshTestFolder() / "p.ini";
     Build("ATMega128", true);
+    {
+        TIniFile ini(file);
+        Save(ini);
+        ini.UpdateFile();
+    }
+    Clear();
+    Build("ATMega128", true);
+    Load(TIniFile(file));
     const QRect area = Area();
     main_.setGeometry(area.adjusted(area.width() / 8, area.height() / 8, -area.width() / 8, -area.height() / 8));
     main_.show();
