@@ -463,7 +463,10 @@ void TMainWindow::SetCaption(const std::string& text) { setWindowTitle(QString::
 void TMainWindow::Print(IPrintableView& view) { PrintView(view, printer_(), paintBox_->logicalDpiX()); }
 
 void TMainWindow::ShowHelp() {
-    if (!help_) help_ = new THelpWindow(this);
+    if (!help_) {
+        help_ = new THelpWindow(this);
+        PlaceOverWindow(*help_);
+    }
     help_->ShowContents(family_->Language());
     help_->show();
     help_->raise();
@@ -475,9 +478,11 @@ void TMainWindow::ShowAbout() {
 }
 
 void TMainWindow::ShowCliches() {
-    if (!cliches_)
+    if (!cliches_) {
         cliches_ = new TClicheForm(
             *templates_, [this] { Command([this] { templates_->Insert(*controller_); }); }, this);
+        PlaceOverWindow(*cliches_);
+    }
     cliches_->show();
     cliches_->raise();
     cliches_->activateWindow();
@@ -501,9 +506,14 @@ void TMainWindow::WriteSettings() {
 
 TPlacement TMainWindow::Placement() const { return {x(), y(), width(), height()}; }
 
+// Stored numbers come onto the desktop first: Qt's rectangle arithmetic must never see a
+// place near the ends of an int.
 void TMainWindow::SetPlacement(const TPlacement& placement) {
-    move(placement.Left, placement.Top);
-    resize(placement.Width, placement.Height);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    const TPlacement place =
+        ClampToArea(placement, {desktop.x(), desktop.y(), desktop.width(), desktop.height()});
+    move(place.Left, place.Top);
+    resize(place.Width, place.Height);
     ClampToScreen();
 }
 
@@ -520,6 +530,20 @@ void TMainWindow::ClampToScreen() {
     if (clamped == Placement()) return;
     move(clamped.Left, clamped.Top);
     resize(clamped.Width, clamped.Height);
+}
+
+// A window of its own opens first over the middle of the main window, wholly on the
+// screen; its frame, not known before it shows, is taken to be as wide as the main window's.
+void TMainWindow::PlaceOverWindow(QWidget& window) const {
+    const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize margins = frameGeometry().size() - geometry().size();
+    QRect place(QPoint(), window.size() + margins);
+    place.moveCenter(frameGeometry().center());
+    const TPlacement clamped =
+        ClampToArea({place.x(), place.y(), place.width(), place.height()}, {area.x(), area.y(), area.width(), area.height()});
+    window.move(clamped.Left, clamped.Top);
+    const QSize size = QSize(clamped.Width, clamped.Height) - margins;
+    if (size != window.size()) window.resize(size);
 }
 
 void TMainWindow::RequestClose() {

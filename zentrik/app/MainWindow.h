@@ -143,6 +143,7 @@ private:
     void TabChanged(int tab);
     void ShowLayout(bool debug);
     void ClampToScreen();
+    void PlaceOverWindow(QWidget& window) const;
 
     TController* controller_ = nullptr;
     TAlgorithmAVRForm* family_ = nullptr;

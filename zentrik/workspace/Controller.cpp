@@ -44,14 +44,6 @@ void ClearStatus() {
 
 } // namespace
 
-TPlacement ClampToArea(TPlacement p, const TPlacement& area) {
-    p.Width = std::min(p.Width, area.Width);
-    p.Height = std::min(p.Height, area.Height);
-    p.Left = std::max(area.Left, std::min(p.Left, area.Left + area.Width - p.Width));
-    p.Top = std::max(area.Top, std::min(p.Top, area.Top + area.Height - p.Height));
-    return p;
-}
-
 TController::TController(TDB& db, IUi& ui, IPageTabs& tabs, ICaption& caption, IFamilyOperations& family,
                          TAlgorithmTools& tools, IMainWindow& window)
     : db_(db), ui_(ui), caption_(caption), family_(family), tools_(tools), window_(window),

@@ -1,5 +1,6 @@
 #pragma once
 #include "DBPages.h"
+#include "Placement.h"
 #include "RFile.h"
 #include "Views.h"
 
@@ -14,16 +15,6 @@ class TAlgorithmTools;
 class TDB;
 class TIniFile;
 class TPg;
-
-// The main window's position and size in pixels.
-struct TPlacement {
-    int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-    bool operator==(const TPlacement&) const = default;
-};
-
-// The placement pulled into Area: left and top at least the area's, width and height at most
-// its own, right and bottom inside it (the window moves back rather than shrinking further).
-TPlacement ClampToArea(TPlacement placement, const TPlacement& area);
 
 // What the controller needs of the main window itself.
 class IMainWindow {

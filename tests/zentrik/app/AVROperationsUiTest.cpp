@@ -337,10 +337,10 @@ TEST_F(AVROperationsUi, TheDebugWindowsOpenAtTheFirstStartAsTheProjectFileLeftTh
     QTest::keyClick(window_, Qt::Key_F9);
     ASSERT_EQ(Controller().Mode, TController::kSimulating) << window_->MessagePanel().Text().toStdString();
     EXPECT_TRUE(processor.isVisible());
-    EXPECT_EQ(processor.pos(), QPoint(30, 40));
+    EXPECT_EQ(processor.geometry().topLeft(), QPoint(30, 40));
     EXPECT_EQ(processor.PC->DisplayCode, 2);
     EXPECT_TRUE(sram.isVisible());
-    EXPECT_EQ(sram.pos(), QPoint(50, 60));
+    EXPECT_EQ(sram.geometry().topLeft(), QPoint(50, 60));
     EXPECT_EQ(sram.size(), QSize(310, 210));
     EXPECT_EQ(sram.Map.DataCode, 0);
     EXPECT_FALSE(windows.WorkingRegisters().isVisible());

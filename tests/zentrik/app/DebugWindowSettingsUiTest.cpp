@@ -68,7 +68,7 @@ TEST(DebugWindowSettings, EverySectionKeepsItsBytesAndReadsBack) {
         TSimulation s(chip, form, ui);
         s.debug->Start(false);
         TDbgWindows& w = *s.windows;
-        // Every window at its own place.
+        // Every window at its own place (the client's, as the file holds it).
         int place = 1;
         for (TDbgSlot slot : {TDbgSlot::Processor, TDbgSlot::WorkingRegisters, TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap,
                               TDbgSlot::ProgramMap, TDbgSlot::IOMap, TDbgSlot::AllInterrupts, TDbgSlot::SRAMWatch,
@@ -76,8 +76,8 @@ TEST(DebugWindowSettings, EverySectionKeepsItsBytesAndReadsBack) {
                               TDbgSlot::Timers, TDbgSlot::ADC, TDbgSlot::ExternalInterrupts, TDbgSlot::Comparator,
                               TDbgSlot::EEPROM, TDbgSlot::Watchdog, TDbgSlot::SPI, TDbgSlot::USARTs, TDbgSlot::ProcessTime})
             for (TCustomDbgForm* window : w.Windows(slot)) {
-                window->move(10 * place, 20 * place);
-                if (window->Resizable) window->resize(300 + place, 200 + place);
+                const QSize size = window->Resizable ? QSize(300 + place, 200 + place) : window->size();
+                window->setGeometry(QRect(QPoint(10 * place, 20 * place), size));
                 ++place;
             }
         w.Processor().SPLimit->DisplayCode = 0;

@@ -5,6 +5,7 @@
 #include "zentrik/app/HelpWindow.h"
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
+#include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
 
@@ -126,6 +127,37 @@ TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOn
     window_->close();
     EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
     EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Page1=b.alg"), std::string::npos);
+}
+
+// Numbers near the ends of an int come onto the screen before the window takes them.
+TEST_F(MainWindowUi, StoredNumbersOfAnySizeGiveAWindowOnTheScreen) {
+    const char* stored[] = {"Left=2147483647\r\nTop=2147483647\r\nWidth=2147483647\r\nHeight=2147483647",
+                            "Left=-2147483648\r\nTop=-2147483648\r\nWidth=400\r\nHeight=300",
+                            "Left=2147483000\r\nTop=5\r\nWidth=400\r\nHeight=300"};
+    for (const char* keys : stored) {
+        SCOPED_TRACE(keys);
+        Seed("E", WriteProject(std::string("[MainWindow]\r\n") + keys + "\r\n"));
+        Start();
+        const QRect screen = window_->screen()->availableGeometry();
+        const TPlacement p = window_->Placement();
+        EXPECT_TRUE(screen.contains(QRect(p.Left, p.Top, p.Width, p.Height)));
+        app_.reset();
+    }
+}
+
+// The help and template windows open the first time over the main window, wholly on the
+// screen.
+TEST_F(MainWindowUi, HelpAndTemplatesOpenOverTheMainWindow) {
+    Start();
+    const QRect screen = window_->screen()->availableGeometry();
+    window_->setGeometry(screen.adjusted(screen.width() / 4, screen.height() / 2, 0, 0));
+    QTest::keyClick(window_, Qt::Key_F1);
+    window_->Action(C::TemplatesMenu)->trigger();
+    for (QWidget* opened : {static_cast<QWidget*>(window_->Help()), static_cast<QWidget*>(window_->Cliches())}) {
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(screen.contains(opened->frameGeometry())) << opened->windowTitle().toStdString();
+        EXPECT_TRUE(opened->frameGeometry().intersects(window_->frameGeometry()));
+    }
 }
 
 TEST_F(MainWindowUi, CaptionsOnTheActionsFollowTheLanguage) {

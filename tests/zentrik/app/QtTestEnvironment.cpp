@@ -1,4 +1,5 @@
-// The one QApplication of a test process, on the offscreen platform.
+// The one QApplication of a test process, on the offscreen platform unless ZK_TEST_PLATFORM
+// names another.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@ namespace {
 class TQtEnvironment final : public testing::Environment {
 public:
     void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A real-window run names its platform.
+        const QByteArray platform = qgetenv("ZK_TEST_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
         static int argc = 1;
         static char name[] = "zentrik-tests";
         static char* argv[] = {name, nullptr};

@@ -2,6 +2,7 @@
 
 #include "ListLabel.h"
 #include "zentrik/simulator/Debug.h"
+#include "zentrik/workspace/Placement.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "common/IniFile.h"
 
@@ -11,12 +12,19 @@
 #include <QMenu>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace zk {
+
+namespace {
+
+TPlacement ToPlacement(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+} // namespace
 
 TCustomDbgForm::TCustomDbgForm(TDbgFormContext& context, const QString& caption)
     : QWidget(context.MainWindow, Qt::Tool), context_(context) {
@@ -68,10 +76,16 @@ void TCustomDbgForm::Close() {
     hide();
 }
 
+// The client's place, as the window system reports it whether the window is shown or not:
+// the frame's is not known for a hidden window, and a place saved as one and restored as
+// the other moves the window by its title bar at every start. A window that never had a
+// place writes none, so that it finds its first place when it first shows.
 void TCustomDbgForm::SaveToIni(TIniFile& ini) {
     ini.EraseSection(Section);
-    ini.WriteInteger(Section, "Left", x());
-    ini.WriteInteger(Section, "Top", y());
+    if (Placed()) {
+        ini.WriteInteger(Section, "Left", geometry().x());
+        ini.WriteInteger(Section, "Top", geometry().y());
+    }
     if (Resizable) {
         ini.WriteInteger(Section, "Width", width());
         ini.WriteInteger(Section, "Height", height());
@@ -80,35 +94,105 @@ void TCustomDbgForm::SaveToIni(TIniFile& ini) {
     ini.WriteBool(Section, "WindowMinimized", isMinimized());
 }
 
+// The stored numbers are brought onto the desktop before the window takes them: Qt's
+// rectangle arithmetic must never see a place near the ends of an int.
 void TCustomDbgForm::LoadFromIni(const TIniFile& ini) {
-    move(ini.ReadInteger(Section, "Left", x()), ini.ReadInteger(Section, "Top", y()));
-    if (Resizable) resize(ini.ReadInteger(Section, "Width", width()), ini.ReadInteger(Section, "Height", height()));
+    const QRect client = geometry();
+    TPlacement place{ini.ReadInteger(Section, "Left", client.x()), ini.ReadInteger(Section, "Top", client.y()),
+                     client.width(), client.height()};
+    if (Resizable) {
+        place.Width = ini.ReadInteger(Section, "Width", client.width());
+        place.Height = ini.ReadInteger(Section, "Height", client.height());
+    }
+    place = KeepReachable(place, ToPlacement(QGuiApplication::primaryScreen()->availableVirtualGeometry()), Reach());
+    if (ini.ValueExists(Section, "Left") || ini.ValueExists(Section, "Top")) {
+        setGeometry(place.Left, place.Top, place.Width, place.Height);
+        placed_ = true;
+    } else if (Resizable) {
+        resize(place.Width, place.Height);
+    }
     SetShowed(ini.ReadBool(Section, "Showed", Showed));
     setWindowState(ini.ReadBool(Section, "WindowMinimized", false) ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
+void TCustomDbgForm::setVisible(bool visible) {
+    if (visible && !isVisible() && Placed()) KeepOnScreen();
+    QWidget::setVisible(visible);
+}
+
+// The first place needs the size the window takes for its values; a window that fits its
+// content to them may also have grown past the edge.
 void TCustomDbgForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (KeepsOnScreen()) KeepOnScreen();
     UpdateView();
+    if (!Placed()) PlaceBesideMainWindow();
+    placed_ = true;
+    KeepOnScreen();
+}
+
+bool TCustomDbgForm::Placed() const { return placed_ || testAttribute(Qt::WA_Moved); }
+
+// The frame around the client: the window's own once the window system framed it; before
+// that the main window's, as the window manager gives both the same.
+QMargins TCustomDbgForm::FrameMargins() const {
+    const QWidget* framed = this;
+    if (frameGeometry() == geometry())
+        framed = context_.MainWindow && context_.MainWindow->isVisible() ? context_.MainWindow : nullptr;
+    if (!framed) return {};
+    const QRect frame = framed->frameGeometry();
+    const QRect client = framed->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+QRect TCustomDbgForm::FrameGeometry() const { return geometry().marginsAdded(FrameMargins()); }
+
+void TCustomDbgForm::SetFrameGeometry(const TPlacement& frame) {
+    const QRect client = QRect(frame.Left, frame.Top, frame.Width, frame.Height).marginsRemoved(FrameMargins());
+    if (client != geometry()) setGeometry(client);
+}
+
+int TCustomDbgForm::Reach() const { return 4 * RowHeight; }
+
+const QScreen* TCustomDbgForm::ScreenOfWindow() const {
+    const QScreen* screen = QGuiApplication::screenAt(FrameGeometry().center());
+    if (!screen && context_.MainWindow) screen = context_.MainWindow->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 // Too wide or too high: half the screen; then back inside its edges. A window off every
-// screen comes onto the main window's.
+// screen comes onto the main window's. The processor window only keeps its title bar on
+// the screen.
 void TCustomDbgForm::KeepOnScreen() {
-    const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-    if (!screen && context_.MainWindow) screen = context_.MainWindow->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOfWindow();
     if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    if (width() > area.width()) resize(area.width() / 2, height());
-    if (height() > area.height()) resize(width(), area.height() / 2);
-    QPoint place = pos();
-    place.setX(std::max(place.x(), area.left()));
-    place.setY(std::max(place.y(), area.top()));
-    if (place.x() + width() > area.right() + 1) place.setX(area.right() + 1 - width());
-    if (place.y() + height() > area.bottom() + 1) place.setY(area.bottom() + 1 - height());
-    move(place);
+    const TPlacement area = ToPlacement(screen->availableGeometry());
+    TPlacement frame = ToPlacement(FrameGeometry());
+    if (KeepsOnScreen()) {
+        if (width() > area.Width) frame.Width = area.Width / 2;
+        if (height() > area.Height) frame.Height = area.Height / 2;
+        frame = ClampToArea(frame, area);
+    } else {
+        frame = KeepReachable(frame, area, Reach());
+    }
+    SetFrameGeometry(frame);
+}
+
+// A window opened for the first time goes into the first free spot over the main window's
+// work area, clear of the debug windows already open.
+void TCustomDbgForm::PlaceBesideMainWindow() {
+    QWidget* main = context_.MainWindow;
+    const QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!main || !screen) return;
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(main);
+    const QWidget* work = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : main;
+    const QRect anchor(work->mapToGlobal(QPoint(0, 0)), work->size());
+    std::vector<TPlacement> taken;
+    for (const TCustomDbgForm* other : main->findChildren<TCustomDbgForm*>(Qt::FindDirectChildrenOnly))
+        if (other != this && other->isVisible()) taken.push_back(ToPlacement(other->FrameGeometry()));
+    const QRect frame = FrameGeometry();
+    SetFrameGeometry(FreePlace(frame.width(), frame.height(), ToPlacement(anchor), taken,
+                               ToPlacement(screen->availableGeometry()), HalfRow));
 }
 
 void TCustomDbgForm::enterEvent(QEnterEvent* event) {

@@ -13,9 +13,12 @@
 class QAction;
 class QCheckBox;
 class QMenu;
+class QScreen;
+class QMargins;
 
 namespace zk {
 
+struct TPlacement;
 class TCustomComponents;
 class TDbgCPU;
 class TListLabel;
@@ -79,16 +82,20 @@ public:
     // TDbgView
     void RestoreShowed() override;
     void Close() override;
-    // Erases the section, then Left, Top, Width and Height (resizable windows only),
-    // Showed and WindowMinimized.
+    // Erases the section, then Left and Top (the client's place, once it has one), Width and
+    // Height (resizable windows only), Showed and WindowMinimized.
     void SaveToIni(TIniFile& ini) override;
     void LoadFromIni(const TIniFile& ini) override;
+
+    // A window about to show is placed onto its screen; the first time, beside the main window.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // Moves the window back onto its screen when shown; the processor window does not.
+    // Moves the window back onto its screen when shown; the processor window only keeps its
+    // title bar there.
     virtual bool KeepsOnScreen() const { return true; }
     // Checkable items of Menu, one of them checked at a time; Apply gets the item's number.
     std::vector<QAction*> AddRadioItems(QMenu* menu, std::initializer_list<const char*> captions,
@@ -122,6 +129,17 @@ private:
         std::function<int32_t()> Bit;
     };
     void KeepOnScreen();
+    void PlaceBesideMainWindow();
+    const QScreen* ScreenOfWindow() const;
+    QMargins FrameMargins() const;
+    QRect FrameGeometry() const;
+    void SetFrameGeometry(const TPlacement& frame);
+    // The window has a place: stored, given, or found the first time it showed.
+    bool Placed() const;
+    // Pixels of a window's width and height that stay on the screen whatever was stored.
+    int Reach() const;
+
+    bool placed_ = false;
 
     std::vector<TBitBox> bitBoxes_;
 };

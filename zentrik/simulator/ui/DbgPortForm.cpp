@@ -11,6 +11,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace zk {
 
@@ -24,26 +28,22 @@ TDbgPortForm::TDbgPortForm(TDbgFormContext& context, TDbgPins& pins, int32_t ind
       pins_(pins), index_(index) {
     const std::string letter(1, static_cast<char>('A' + index));
     Section = "\\ Port " + letter;
-    const int box = ScaleByPPI(17);
     for (int bit = 0; bit < 8; ++bit) {
         BitLabels[bit] = new QLabel(QString::number(bit), this);
         BitLabels[bit]->adjustSize();
-        BitLabels[bit]->move(ScaleByPPI(52) + (7 - bit) * box, ScaleByPPI(3));
     }
     for (int row = 0; row < 3; ++row) {
         TRow& r = Rows[row];
         r.Panel = new QFrame(this);
         r.Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         r.TitleLabel = new QLabel(QString::fromLatin1(kTitles[row]), r.Panel);
-        r.TitleLabel->move(ScaleByPPI(4), ScaleByPPI(4));
+        r.TitleLabel->adjustSize();
         for (int bit = 0; bit < 8; ++bit) {
             auto* check = new QCheckBox(r.Panel);
-            check->setGeometry(ScaleByPPI(48) + (7 - bit) * box, ScaleByPPI(4), box, box);
             connect(check, &QCheckBox::clicked, this, [this, row, bit](bool checked) { BitClicked(row, bit, checked); });
             r.Boxes[bit] = check;
         }
         r.ValueLabel = new QLabel(r.Panel);
-        r.ValueLabel->move(ScaleByPPI(56) + 8 * box, ScaleByPPI(4));
         // The user's byte goes straight into the register, as the program never wrote it.
         r.Value = std::make_unique<TIntegerLabel>(
             *context.Dialogs, r.ValueLabel, r.TitleLabel, nullptr, 255, kNames[row] + letter,
@@ -88,23 +88,43 @@ void TDbgPortForm::BindView() {
     Layout();
 }
 
-// The rows of the registers the chip has, one under the other.
+// The bit numbers, then the rows of the registers the chip has, one under the other: each
+// row's title, its boxes with bit 7 at the left, its value. The titles' column is as wide
+// as the widest title, each number centred over the boxes of its bit.
 void TDbgPortForm::Layout() {
     const int box = ScaleByPPI(17);
-    int top = ScaleByPPI(18);
+    const int gap = QuarterRow;
+    int titles = 0;
+    for (const TRow& r : Rows) titles = std::max(titles, r.TitleLabel->width());
+    const int boxesLeft = gap + titles + gap;
+    QStyleOptionButton option;
+    option.initFrom(Rows[0].Boxes[0]);
+    const QRect mark = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, Rows[0].Boxes[0]);
+    const int markCentre = std::clamp(mark.center().x(), 0, box - 1);
     int width = 0;
-    for (TRow& r : Rows) width = std::max(width, r.ValueLabel->x() + std::max(r.ValueLabel->width(), 4 * CharWidth));
-    width += ScaleByPPI(8);
+    for (TRow& r : Rows) {
+        r.TitleLabel->move(gap, gap + (box - r.TitleLabel->height()) / 2);
+        for (int bit = 0; bit < 8; ++bit) r.Boxes[bit]->setGeometry(boxesLeft + (7 - bit) * box, gap, box, box);
+        r.ValueLabel->move(boxesLeft + 8 * box + gap, gap + (box - r.ValueLabel->height()) / 2);
+        width = std::max(width, r.ValueLabel->x() + std::max(r.ValueLabel->width(), 4 * CharWidth) + gap);
+    }
+    const int panelLeft = gap;
+    for (int bit = 0; bit < 8; ++bit) {
+        QLabel& number = *BitLabels[bit];
+        const int centre = panelLeft + boxesLeft + (7 - bit) * box + markCentre;
+        number.move(centre - (number.width() - 1) / 2, gap);
+    }
+    int top = gap + BitLabels[0]->height();
     for (int row = 0; row < 3; ++row) {
         TRow& r = Rows[row];
         const bool shown = Address(row) >= 0;
         r.Panel->setVisible(shown);
         r.Value->SetVisible(shown);
         if (!shown) continue;
-        r.Panel->setGeometry(ScaleByPPI(4), top, width, box + ScaleByPPI(8));
+        r.Panel->setGeometry(panelLeft, top, width, box + 2 * gap);
         top += r.Panel->height();
     }
-    setFixedSize(width + ScaleByPPI(8), top + ScaleByPPI(4));
+    setFixedSize(panelLeft + width + gap, top + gap);
 }
 
 void TDbgPortForm::UpdateView() {

@@ -565,7 +565,8 @@ TEST_F(DebugWindows, WindowsAreKeptOnTheScreenWhenShown) {
     map.show();
     EXPECT_EQ(map.width(), area.width() / 2);
     EXPECT_EQ(map.x(), area.left());
-    EXPECT_EQ(map.y() + map.height(), area.bottom() + 1);
+    // The whole frame, border included, is on the screen.
+    EXPECT_EQ(map.frameGeometry().bottom(), area.bottom());
 
     // The processor window stays where it was put; a fixed window keeps its size.
     TDbgProcessorForm& p = windows_->Processor();
@@ -575,7 +576,7 @@ TEST_F(DebugWindows, WindowsAreKeptOnTheScreenWhenShown) {
     ini.WriteInteger("\\Processor", "Width", 999);
     p.LoadFromIni(ini);
     p.show();
-    EXPECT_EQ(p.x(), -40);
+    EXPECT_EQ(p.geometry().x(), -40);
     EXPECT_EQ(p.size(), size);
 }
 

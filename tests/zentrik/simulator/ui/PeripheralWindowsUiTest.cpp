@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -95,6 +97,32 @@ protected:
         QTest::mouseClick(label.ValueLabel, Qt::LeftButton);
     }
 };
+
+// The row titles show whole, left of the boxes, and each bit number stands centred over
+// the boxes of its bit, above the rows.
+TEST_F(PeripheralWindows, PortRowsShowTheirTitlesWholeAndTheBitNumbersOverTheirBoxes) {
+    Open("ATMega128");
+    auto& port = Find<TDbgPortForm>("Port B");
+    port.show();
+    const auto indicator = [&port](const QCheckBox* box) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        return QRect(box->mapTo(&port, r.topLeft()), r.size());
+    };
+    for (const TDbgPortForm::TRow& row : port.Rows) {
+        const QLabel& title = *row.TitleLabel;
+        SCOPED_TRACE(title.text().toStdString());
+        EXPECT_GE(title.contentsRect().width(), title.fontMetrics().horizontalAdvance(title.text()));
+        EXPECT_LE(title.mapTo(&port, QPoint(title.width(), 0)).x(), indicator(row.Boxes[7]).left());
+        for (int bit = 0; bit < 8; ++bit) {
+            const QLabel& number = *port.BitLabels[bit];
+            const QRect box = indicator(row.Boxes[bit]);
+            EXPECT_LE(std::abs(number.geometry().center().x() - box.center().x()), 1) << bit;
+            EXPECT_LE(number.geometry().bottom(), row.Panel->geometry().top()) << bit;
+        }
+    }
+}
 
 // Which windows each chip offers: its menu item shows and the window opens; the others
 // stay hidden, their Showed flag cleared even when the project had them open.
