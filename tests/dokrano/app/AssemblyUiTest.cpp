@@ -6,6 +6,8 @@
 #include "dokrano/ui/PreviewForm.h"
 
 #include <QAction>
+#include <QImage>
+#include <QUrl>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -26,12 +28,18 @@ namespace fs = std::filesystem;
 
 class AssemblyTest : public TDkTest {
 protected:
-    // "Отчёт.dk": Введение (a body), Цели (no body, a sub-item Задачи with a body), opened.
+    // "Отчёт.dk": Введение (text and a picture), Цели (no body, a sub-item Задачи with a body),
+    // opened.
     TForm1& Sample() {
         TDocumentTree tree;
         TDocumentItem intro;
         intro.Title = CodePage::FromUtf8("Введение");
-        intro.Body = "{\\rtf1\\ansi intro text\\par}";
+        QTextDocument body;
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        body.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
+        body.setHtml("<p>intro text</p><p><img src='p.png'></p>");
+        intro.Body = WriteRtfDocument(body);
         TDocumentItem aims;
         aims.Title = CodePage::FromUtf8("Цели");
         TDocumentItem tasks;
@@ -125,6 +133,7 @@ TEST_F(AssemblyTest, ExportsInEveryFormOrReportsTheFailure) {
     TFrmRtf* window = Assemble(Sample());
     ASSERT_NE(window, nullptr);
     TFrmRtf& assembled = *window;
+    zk::test::WriteFileBytes(folder / "img1.png", "not ours");
     const struct {
         int type;
         const char* file;
@@ -150,6 +159,11 @@ TEST_F(AssemblyTest, ExportsInEveryFormOrReportsTheFailure) {
     EXPECT_NE(css.find("<style>"), std::string::npos);
     EXPECT_NE(inline_.find("<title>Отчёт</title>"), std::string::npos);
     EXPECT_EQ(inline_.find("<style>"), std::string::npos);
+    // Each HTML file wrote its picture under a free number; the file that was there stays.
+    EXPECT_NE(css.find("<img src=\"img2.png\""), std::string::npos);
+    EXPECT_NE(inline_.find("<img src=\"img3.png\""), std::string::npos);
+    EXPECT_EQ(zk::test::ReadFileBytes(folder / "img1.png"), "not ours");
+    EXPECT_EQ(QImage(Q(folder / "img3.png")).pixelColor(0, 0), QColor(Qt::green));
 
     ui.TypedSaveFiles.push_back(std::pair(File("no/such/folder/out.rtf"), 0));
     assembled.ExportButton->click();
