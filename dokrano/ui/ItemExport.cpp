@@ -4,7 +4,6 @@
 #include "common/CodePage.h"
 #include "common/FileWrite.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPixmap>
 #include <QTextBlock>
@@ -222,11 +221,8 @@ private:
         if (image.isNull()) image = resource.value<QPixmap>().toImage();
         if (image.isNull()) return {};
         const fs::path path = NextPictureName(folder_);
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        if (!image.save(QString::fromStdString(path.string()), "PNG"))
             throw fs::filesystem_error("cannot write the picture", path, std::make_error_code(std::errc::io_error));
-        WriteFileReplacing(path, std::string_view(png.constData(), size_t(png.size())));
         const int width = qRound(format.width() > 0 ? format.width() : image.width());
         const int height = qRound(format.height() > 0 ? format.height() : image.height());
         return QString("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
