@@ -4,6 +4,7 @@
 #include "ItemExport.h"
 #include "Paginator.h"
 #include "PreviewForm.h"
+#include "common/FileWrite.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -101,6 +102,12 @@ void TFrmRtf::PrintClick() {
     const std::unique_ptr<TPaginator> pages = Pages(printer.pageLayout().pageSize());
     if (pages->PageCount() == 0) return;
     TWaitCursor wait;
+    // A PDF file is made whole and then put in its place, as every file written here is.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QByteArray pdf = pages->Pdf(windowTitle());
+        WriteFileReplacing(printer.outputFileName().toStdString(), std::string_view(pdf.constData(), size_t(pdf.size())));
+        return;
+    }
     if (!pages->Print(printer)) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка печати"));
 }
 

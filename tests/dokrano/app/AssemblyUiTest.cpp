@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace zk::dokrano::test {
@@ -177,7 +178,8 @@ TEST_F(AssemblyTest, PrintsOnceUnderTheCaptionOrNothingWhenCancelled) {
     TFrmRtf* window = Assemble(Sample());
     ASSERT_NE(window, nullptr);
     TFrmRtf& assembled = *window;
-    const fs::path pdf = folder / "printed.pdf";
+    fs::create_directories(folder / "print");
+    const fs::path pdf = folder / "print" / "printed.pdf";
     QString jobName;
     int copies = 0;
     ui.Printers.push_back([&](QPrinter& printer) {
@@ -192,6 +194,9 @@ TEST_F(AssemblyTest, PrintsOnceUnderTheCaptionOrNothingWhenCancelled) {
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(zk::test::ReadFileBytes(pdf).substr(0, 5), "%PDF-");
 
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "print"), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+
     fs::remove(pdf);
     ui.Printers.push_back([&](QPrinter& printer) {
         printer.setOutputFileName(Q(pdf));
@@ -199,6 +204,16 @@ TEST_F(AssemblyTest, PrintsOnceUnderTheCaptionOrNothingWhenCancelled) {
     });
     assembled.PrintButton->click();
     EXPECT_FALSE(fs::exists(pdf));
+    ui.Take();
+
+    ui.Printers.push_back([&](QPrinter& printer) {
+        printer.setOutputFileName(Q(folder / "none" / "printed.pdf"));
+        return true;
+    });
+    assembled.PrintButton->click();
+    const QStringList log = ui.Take();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].startsWith("error|Ошибка|")) << log[1].toStdString();
 }
 
 TEST_F(AssemblyTest, PreviewPagesAndZoom) {
