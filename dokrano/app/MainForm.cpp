@@ -5,11 +5,14 @@
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "dokrano/DkFile.h"
+#include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/DkSettings.h"
 #include "dokrano/ui/TableSizeForm.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +21,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -80,6 +84,74 @@ QList<QImage> StatusGlyphs() {
 }
 
 QString Reason(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+
+// The assembly's progress on the status bar: the progress panel, the stage in the second
+// panel and the item in the third; all cleared and hidden again at the end.
+class TStatusProgress final : public IAssemblyProgress {
+public:
+    TStatusProgress(TepStatusProgressPanel& bar, TepStatusPanel& stage, TepStatusPanel& item)
+        : bar_(bar), stage_(stage), item_(item) {}
+    ~TStatusProgress() override {
+        bar_.SetText(QString());
+        bar_.SetProgress(0);
+        stage_.SetText(QString());
+        item_.SetText(QString());
+        bar_.hide();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    TStatusProgress(const TStatusProgress&) = delete;
+    TStatusProgress& operator=(const TStatusProgress&) = delete;
+
+    void Start(int steps) override {
+        bar_.show();
+        bar_.SetText(QString());
+        bar_.SetMinValue(0);
+        bar_.SetProgress(0);
+        bar_.SetMaxValue(steps);
+    }
+    void Stage(const QString& text) override { stage_.SetText(text); }
+    void Step(const QString& heading) override {
+        bar_.SetProgress(bar_.Progress() + 1);
+        item_.SetText(heading);
+        if (!pumped_.isValid() || pumped_.elapsed() >= 15) Pump();
+    }
+
+private:
+    // Repaints show the progress; the user's input waits.
+    void Pump() {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        pumped_.start();
+    }
+
+    TepStatusProgressPanel& bar_;
+    TepStatusPanel& stage_;
+    TepStatusPanel& item_;
+    QElapsedTimer pumped_;
+};
+
+// A window disabled for the length of a scope.
+class TDisabledScope {
+public:
+    explicit TDisabledScope(QWidget& window) : window_(window) { window_.setEnabled(false); }
+    ~TDisabledScope() { window_.setEnabled(true); }
+    TDisabledScope(const TDisabledScope&) = delete;
+    TDisabledScope& operator=(const TDisabledScope&) = delete;
+
+private:
+    QWidget& window_;
+};
+
+// Sets a flag for the length of a scope.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagScope() { flag_ = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
 
 } // namespace
 
@@ -193,11 +265,8 @@ void TMainForm::BuildCommands() {
     SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveAsAction = Command(QStringLiteral("Сохранить как..."), QString(), QIcon(), [this] { SaveActiveAs(); });
     SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    // Assembling a document into one text comes later; the command is shown, not usable.
-    ExportAction = new QAction(icon(QStyle::SP_DriveFDIcon), QStringLiteral("Экспорт ДК"), this);
-    ExportAction->setToolTip(QStringLiteral("Экспорт"));
+    ExportAction = Command(QStringLiteral("Экспорт ДК"), QStringLiteral("Экспорт"), icon(QStyle::SP_DriveFDIcon), [this] { ExportActive(); });
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    ExportAction->setEnabled(false);
     CloseAction = Command(QStringLiteral("Закрыть"), QStringLiteral("Закрыть ДК"), icon(QStyle::SP_DialogCloseButton), [this] { CloseActive(); });
     CloseAllAction = Command(QStringLiteral("Закрыть все"), QString(), QIcon(), [this] { CloseAll(); });
     ExitAction = Command(QStringLiteral("Выход"), QString(), QIcon(), [this] { close(); });
@@ -257,7 +326,7 @@ void TMainForm::SetSaveCommands(bool enabled) {
     SaveAsAction->setEnabled(enabled);
 }
 
-void TMainForm::AddWindow(TForm1* form) {
+void TMainForm::AddWindow(QWidget* form) {
     QMdiSubWindow* window = mdi_->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QObject::destroyed, this, [this] { UpdateCommands(); });
@@ -313,6 +382,31 @@ void TMainForm::CreateNew(const QString& name, TNewKind kind) {
     OpenDocument(file);
 }
 
+void TMainForm::ExportActive() {
+    if (TForm1* form = ActiveDocument(); form && !Assembling) ExportDocument(*form);
+}
+
+TFrmRtf* TMainForm::ExportDocument(TForm1& form) {
+    const QString caption = QFileInfo(form.windowTitle()).fileName();
+    auto document = std::make_unique<QTextDocument>();
+    {
+        const TFlagScope assembling(Assembling);
+        const TDisabledScope disabled(*this);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const TDocumentTree tree = form.Document();
+        TStatusProgress progress(*AStatusProgressPanel2, *AStatusPanel2, *AStatusPanel3);
+        Assembler(tree, AssembledName(caption), *document, &progress);
+    }
+    // Made only for a finished document, and once the main window takes input again.
+    return CreateAssembledWindow(caption, std::move(document));
+}
+
+TFrmRtf* TMainForm::CreateAssembledWindow(const QString& name, std::unique_ptr<QTextDocument> document) {
+    auto* form = new TFrmRtf(ui_, name, std::move(document));
+    AddWindow(form);
+    return form;
+}
+
 void TMainForm::Raise() {
     if (isMinimized()) showNormal();
     show();
@@ -341,6 +435,7 @@ void TMainForm::UpdateCommands() {
     WindowMenu->setEnabled(count > 0);
     TForm1* active = ActiveDocument();
     if (!active) SaveButtonAction->setEnabled(false);
+    ExportAction->setEnabled(active && !Assembling);
     ShowMainBarAction->setVisible(std::none_of(Bars.begin(), Bars.end(), [this](QToolBar* bar) { return bar->isVisibleTo(this); }));
     ShowDocumentBarAction->setVisible(active && active->PanelsHidden());
 }

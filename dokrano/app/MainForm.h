@@ -1,5 +1,6 @@
 #pragma once
 #include "dokrano/ui/DkUi.h"
+#include "dokrano/ui/DocumentAssembly.h"
 #include "dokrano/ui/DocumentForm.h"
 #include "dokrano/ui/StCtrls.h"
 
@@ -7,15 +8,18 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QTextBrowser;
+class QTextDocument;
 
 namespace zk::dokrano {
 
+class TFrmRtf;
 class Tfrm_newselect;
 class TForm5;
 enum class TNewKind;
@@ -46,6 +50,13 @@ public:
     void CreateNew(const QString& name, TNewKind kind);
     // Brings the window to the front (a later start asked for it).
     void Raise();
+    // "Экспорт ДК": the active document assembled into a new window.
+    void ExportActive();
+    // The finished specification of Form in a new window; the main window is disabled and the
+    // progress shows on the status bar meanwhile.
+    TFrmRtf* ExportDocument(TForm1& form);
+    // A new assembled window captioned Name showing Document.
+    TFrmRtf* CreateAssembledWindow(const QString& name, std::unique_ptr<QTextDocument> document);
 
     // Enables the commands by the number and kind of the document windows.
     void UpdateCommands();
@@ -75,6 +86,11 @@ public:
     void ShowHelp(const QString& page);
 
     bool CloseAllowed = true;
+    // A document is being assembled.
+    bool Assembling = false;
+    // What assembles a document; tests put a failing one in.
+    std::function<void(const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress*)> Assembler =
+        AssembleDocument;
     int StatusGlyphIndex = 0;
 
     TepStatusBar* AStatusBar1;
@@ -119,7 +135,7 @@ private:
     void BuildCommands();
     QAction* Command(const QString& text, const QString& hint, const QIcon& icon, const std::function<void()>& command);
     void Guard(const std::function<void()>& command);
-    void AddWindow(TForm1* form);
+    void AddWindow(QWidget* form);
     void Tile(Qt::Orientation orientation);
 
     std::unique_ptr<TQtDkUi> qtUi_;

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace zk::dokrano {
 
@@ -53,5 +55,21 @@ std::optional<QString> TQtDkUi::ChooseOpenFile() {
     if (file.isEmpty()) return std::nullopt;
     return file;
 }
+
+std::optional<std::pair<QString, int>> TQtDkUi::ChooseTypedSaveFile(const QString& caption, const QStringList& types) {
+    QFileDialog dialog(parent_, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(types);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::pair(dialog.selectedFiles().first(), int(types.indexOf(dialog.selectedNameFilter())));
+}
+
+bool TQtDkUi::SetUpPrinter(QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent_);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TQtDkUi::ShowModal(QDialog& dialog) { dialog.exec(); }
 
 } // namespace zk::dokrano

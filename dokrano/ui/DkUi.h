@@ -1,8 +1,12 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 
+class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace zk::dokrano {
@@ -29,6 +33,13 @@ public:
     virtual std::optional<QString> ChooseSaveFile(const QString& start) = 0;
     // The open dialog of documents.
     virtual std::optional<QString> ChooseOpenFile() = 0;
+    // A save dialog titled Caption offering the file Types ("Name (*.ext)"); the file and the
+    // chosen type's index. It asks before overwriting.
+    virtual std::optional<std::pair<QString, int>> ChooseTypedSaveFile(const QString& caption, const QStringList& types) = 0;
+    // The printer set-up dialog on Printer; true for OK.
+    virtual bool SetUpPrinter(QPrinter& printer) = 0;
+    // Shows Dialog modally.
+    virtual void ShowModal(QDialog& dialog) = 0;
 };
 
 // The Qt boxes and dialogs over Parent.
@@ -44,6 +55,9 @@ public:
     std::optional<QString> InputText(const QString& caption, const QString& prompt) override;
     std::optional<QString> ChooseSaveFile(const QString& start) override;
     std::optional<QString> ChooseOpenFile() override;
+    std::optional<std::pair<QString, int>> ChooseTypedSaveFile(const QString& caption, const QStringList& types) override;
+    bool SetUpPrinter(QPrinter& printer) override;
+    void ShowModal(QDialog& dialog) override;
 
 private:
     QWidget* parent_;

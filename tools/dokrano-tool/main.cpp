@@ -1,11 +1,15 @@
 // dokrano-tool: looks into, copies, exports and builds Dokrano documents without windows.
 #include "common/CodePage.h"
 #include "dokrano/DkFile.h"
+#include "common/FileWrite.h"
+#include "dokrano/ui/DocumentAssembly.h"
 #include "dokrano/ui/ItemExport.h"
+#include "dokrano/ui/Paginator.h"
 #include "dokrano/ui/RtfDocument.h"
 #include "dokrano/ui/TemplateSource.h"
 
 #include <QGuiApplication>
+#include <QPageSize>
 #include <QTextDocument>
 
 #include <cctype>
@@ -27,7 +31,8 @@ const char* const usage =
     "usage: dokrano-tool dump FILE.dk\n"
     "       dokrano-tool roundtrip [--reencode] IN.dk OUT.dk\n"
     "       dokrano-tool export FILE.dk NUMBER --rtf|--txt|--utxt|--html|--html-css OUT\n"
-    "       dokrano-tool build-template SOURCE.txt OUT.dk\n";
+    "       dokrano-tool build-template SOURCE.txt OUT.dk\n"
+    "       dokrano-tool assemble FILE.dk --rtf|--txt|--utxt|--html|--html-css|--pdf OUT\n";
 
 struct EUsage {};
 
@@ -96,6 +101,44 @@ std::string ReadSource(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+TExportKind ExportKind(const std::string& option) {
+    static const std::map<std::string, TExportKind> kinds = {
+        {"--rtf", TExportKind::Rtf},         {"--txt", TExportKind::Text},       {"--utxt", TExportKind::UnicodeText},
+        {"--html", TExportKind::HtmlInline}, {"--html-css", TExportKind::HtmlCss}};
+    const auto kind = kinds.find(option);
+    if (kind == kinds.end()) throw EUsage();
+    return kind->second;
+}
+
+// The finished specification of In into Document; gives the document's name.
+QString AssembleFile(const std::string& in, QTextDocument& document) {
+    const QString name = AssembledName(QString::fromStdString(in));
+    AssembleDocument(LoadFromFile(in), name, document);
+    return name;
+}
+
+// The finished specification of In as the window exports or prints it; a PDF is printed on A4
+// and its page count told.
+int Assemble(const std::string& in, const std::string& option, const std::string& out) {
+    QTextDocument document;
+    if (option != "--pdf") {
+        const TExportKind kind = ExportKind(option);
+        const QString name = AssembleFile(in, document);
+        ExportDocument(document, kind, out, name);
+        return 0;
+    }
+    const QString name = AssembleFile(in, document);
+    const TPaginator pages(document, QPageSize(QPageSize::A4));
+    const QByteArray pdf = pages.Pdf(name + ".dk");
+    if (pdf.isEmpty()) {
+        std::cerr << "nothing to print in " << in << '\n';
+        return 1;
+    }
+    zk::WriteFileReplacing(out, std::string_view(pdf.constData(), size_t(pdf.size())));
+    std::cout << pages.PageCount() << " pages\n";
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) throw EUsage();
     const std::string& verb = args[0];
@@ -112,11 +155,7 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     if (verb == "export" && args.size() == 5) {
-        static const std::map<std::string, TExportKind> kinds = {
-            {"--rtf", TExportKind::Rtf},   {"--txt", TExportKind::Text},          {"--utxt", TExportKind::UnicodeText},
-            {"--html", TExportKind::HtmlInline}, {"--html-css", TExportKind::HtmlCss}};
-        const auto kind = kinds.find(args[3]);
-        if (kind == kinds.end()) throw EUsage();
+        const TExportKind kind = ExportKind(args[3]);
         const TItemPath path = ItemPath(args[2]);
         const TDocumentTree tree = LoadFromFile(args[1]);
         QTextDocument document;
@@ -126,9 +165,10 @@ int Run(const std::vector<std::string>& args) {
             std::cerr << "no item " << args[2] << " in " << args[1] << '\n';
             return 1;
         }
-        ExportDocument(document, kind->second, args[4]);
+        ExportDocument(document, kind, args[4]);
         return 0;
     }
+    if (verb == "assemble" && args.size() == 4) return Assemble(args[1], args[2], args[3]);
     if (verb == "build-template" && args.size() == 3) {
         SaveToFile(BuildTemplate(ReadSource(args[1])), args[2]);
         return 0;

@@ -45,8 +45,8 @@ TEST_F(MainFormTest, UpdateCommandsByTheNumberOfWindows) {
         int windows;
         const char* states;
     };
-    // Export waits for the document assembly.
-    const TCase cases[] = {{0, "000000000000"}, {1, "001111111010"}, {2, "111111111110"}};
+    // Export needs an active document window.
+    const TCase cases[] = {{0, "000000000000"}, {1, "001111111011"}, {2, "111111111111"}};
     EXPECT_EQ(main->windowTitle(), "Dokrano");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.windows);

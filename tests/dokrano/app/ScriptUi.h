@@ -1,11 +1,14 @@
 #pragma once
 #include "dokrano/ui/DkUi.h"
 
+#include <QDialog>
+#include <QPrinter>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -28,6 +31,11 @@ public:
     std::deque<bool> OkCancel;
     std::deque<std::optional<QString>> SaveFiles;
     std::deque<std::optional<QString>> OpenFiles;
+    std::deque<std::optional<std::pair<QString, int>>> TypedSaveFiles;
+    // The printer set-up: what the user sets on the printer, and OK or Cancel.
+    std::deque<std::function<bool(QPrinter&)>> Printers;
+    // What the user does in a modal dialog before it closes.
+    std::function<void(QDialog&)> Modal;
     QStringList Log;
 
     void ShowError(const QString& caption, const QString& text) override { Log << "error|" + caption + "|" + text; }
@@ -52,6 +60,18 @@ public:
     std::optional<QString> ChooseOpenFile() override {
         Log << "open||";
         return Next(OpenFiles, std::optional<QString>());
+    }
+    std::optional<std::pair<QString, int>> ChooseTypedSaveFile(const QString& caption, const QStringList& types) override {
+        Log << "typedsave|" + caption + "|" + types.join(";");
+        return Next(TypedSaveFiles, std::optional<std::pair<QString, int>>());
+    }
+    bool SetUpPrinter(QPrinter& printer) override {
+        Log << "printer||";
+        return Next(Printers, std::function<bool(QPrinter&)>([](QPrinter&) { return false; }))(printer);
+    }
+    void ShowModal(QDialog& dialog) override {
+        Log << "modal|" + dialog.windowTitle() + "|";
+        if (Modal) Modal(dialog);
     }
     // The log since the last call.
     QStringList Take() {

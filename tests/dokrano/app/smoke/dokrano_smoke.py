@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Real-window smoke test, run under xvfb-run: Dokrano opens a document given on its command
-line, takes typed text into the first item's body, asks whether to save it when the window
-system closes it, saves on Return and exits 0; the file holds the text and the per-user file
+line, takes typed text into the first item's body, assembles it on Ctrl+E into a window captioned
+with the file's name, asks whether to save the document when the window system closes it, saves
+on Return and exits 0; the file holds the text and the per-user file
 association names the program.
 
 usage: dokrano_smoke.py DOKRANO TEMPLATE WORKDIR
@@ -42,8 +43,11 @@ def main():
         if window is None:
             fail("no window titled " + title)
         # The tree takes the focus and its first item; Tab goes on to the body.
-        press_keys(d, window, [["Tab"]] + [[c] for c in TYPED])
-        request_close(d, window)
+        press_keys(d, window, [["Tab"]] + [[c] for c in TYPED] + [["Control_L", "e"]])
+        assembled = wait_for_window(d, "Dokrano - [doc.dk]", 30)
+        if assembled is None:
+            fail("no assembled window")
+        request_close(d, assembled)
         question = wait_for_window(d, "Dokrano", 30)
         if question is None:
             fail("no save question")

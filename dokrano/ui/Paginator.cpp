@@ -1,0 +1,99 @@
+#include "Paginator.h"
+
+#include "AssemblyStyles.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QBuffer>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
+#include <QPainter>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <cmath>
+
+namespace zk::dokrano {
+
+namespace {
+
+qreal Units(qreal millimetres) { return millimetres * PageUnitsPerInch / 25.4; }
+
+} // namespace
+
+TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
+    : paper_(paper), units_(1, 1, QImage::Format_RGB32), document_(document.clone()) {
+    const int dotsPerMetre = qRound(PageUnitsPerInch / 0.0254);
+    units_.setDotsPerMeterX(dotsPerMetre);
+    units_.setDotsPerMeterY(dotsPerMetre);
+    const QSizeF size = paper.size(QPageSize::Millimeter);
+    // Whole units: the layout puts lines on whole units, so a line moved to the next page
+    // starts exactly at its top.
+    area_ = QRectF(Units(LeftMarginMm), Units(TopMarginMm), std::floor(Units(size.width() - LeftMarginMm - RightMarginMm)),
+                   std::floor(Units(size.height() - TopMarginMm - BottomMarginMm)));
+    document_->setUndoRedoEnabled(false);
+    document_->documentLayout()->setPaintDevice(&units_);
+    QTextFrameFormat root = document_->rootFrame()->frameFormat();
+    root.setMargin(0);
+    document_->rootFrame()->setFrameFormat(root);
+    document_->setPageSize(area_.size());
+    pages_ = document.isEmpty() ? 0 : document_->pageCount();
+}
+
+TPaginator::~TPaginator() = default;
+
+void TPaginator::DrawPage(QPainter& painter, int page) const {
+    painter.save();
+    const qreal scale = qreal(painter.device()->logicalDpiX()) / PageUnitsPerInch;
+    painter.scale(scale, qreal(painter.device()->logicalDpiY()) / PageUnitsPerInch);
+    painter.save();
+    painter.translate(area_.topLeft());
+    const QRectF view(0, page * area_.height(), area_.width(), area_.height());
+    painter.setClipRect(QRectF(QPointF(0, 0), area_.size()));
+    painter.translate(0, -view.top());
+    QAbstractTextDocumentLayout::PaintContext context;
+    // Lines that only touch the page belong to its neighbours; the PDF then holds no hidden text.
+    context.clip = view.adjusted(0, 1, 0, -1);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document_->documentLayout()->draw(&painter, context);
+    painter.restore();
+
+    // The number's place is counted in printer units, so every printer puts it alike.
+    const QString number = QString::number(page + 1);
+    // In pixels of the layout: a point size would be resolved again for the painter's device.
+    QFont font = NormalTextFont();
+    font.setPixelSize(qRound(font.pointSizeF() * PageUnitsPerInch / 72));
+    const QFontMetricsF metrics(font, &units_);
+    const QPointF at(area_.right() - 27 * number.size(), area_.bottom() - metrics.height() + 60);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(at.x(), at.y() + metrics.ascent()), number);
+    painter.restore();
+}
+
+bool TPaginator::Print(QPagedPaintDevice& device) const {
+    if (pages_ == 0) return true;
+    device.setPageSize(paper_);
+    device.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    for (int page = 0; page < pages_; ++page) {
+        if (page > 0) device.newPage();
+        DrawPage(painter, page);
+    }
+    return painter.end();
+}
+
+QByteArray TPaginator::Pdf(const QString& title) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Dokrano"));
+        if (!Print(writer)) return {};
+    }
+    return buffer.data();
+}
+
+} // namespace zk::dokrano
