@@ -140,6 +140,7 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
         if (channel.OCPin >= 0) pins_.SetPeripheralDriver(channel.OCPin, this);
     }
     if (Active && d.Width == 2) InstallTEMPHooks();
+    else if (Active) hooks_.Write(d.TCNTL.Address, MakeWriteAction<&TDbgTimer::WriteTCNT>(this));
 }
 
 void TDbgTimer::ResetState() {
@@ -149,6 +150,7 @@ void TDbgTimer::ResetState() {
     ICPSamples = 0;
     TEMP = 0;
     skipCount_ = false;
+    compareBlocked_ = false;
     for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer = 0;
     Sync();
 }
@@ -227,7 +229,8 @@ void TDbgTimer::CountStep() {
     if ((overflow == 1 && TCNT == d.Max) || (overflow == 2 && TCNT == 0) || (overflow == 3 && TCNT == TOP))
         model.SetIOBit(d.TOV, true);
     if (topKind == 7 && TCNT == TOP) model.SetIOBit(d.ICF, true);
-    if (chip_.Components.Timers.CTCProcess == 1) CompareMatch();
+    if (chip_.Components.Timers.CTCProcess == 1 && !compareBlocked_) CompareMatch();
+    compareBlocked_ = false;
     for (int32_t c = 0; c < 3; ++c) {
         if (TCNT != TOP) break;
         TCompareChannel& channel = Channels[c];
@@ -237,8 +240,11 @@ void TDbgTimer::CountStep() {
         if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
     }
     const int32_t update = mode ? mode->Update : 0;
-    if ((update == 2 && TCNT == TOP) || (update == 3 && TCNT == 0))
+    if ((update == 2 && TCNT == TOP) || (update == 3 && TCNT == 0)) {
         for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer;
+        // A TOP of OCRA moves with it; the decoded steps after this one use it too.
+        TOP = TopValue(topKind, Channels[0].Compare, ICR);
+    }
     const int32_t kind = mode ? mode->Kind : 0;
     if (SingleSlope(kind)) {
         CountingDown = false;
@@ -398,6 +404,7 @@ uint64_t TDbgTimer::NextEvent(uint64_t now) const {
 void TDbgTimer::MoveCount(uint64_t steps) {
     if (steps == 0) return;
     Counted = true;
+    compareBlocked_ = false;
     TCNT += static_cast<int32_t>(CountingDown ? -static_cast<int64_t>(steps) : static_cast<int64_t>(steps));
 }
 
@@ -471,6 +478,19 @@ uint8_t TDbgTimer::ReadICRL() {
 void TDbgTimer::WriteTCNTL(uint8_t value) {
     const TCustomTimer& d = Descriptor();
     WritePair(d.TCNTL, d.TCNTH, TEMP * 256 + value);
+    BlockCompare();
+}
+
+void TDbgTimer::WriteTCNT(uint8_t value) {
+    chip_.Model.SRAM.Values[Descriptor().TCNTL.Address] = value;
+    BlockCompare();
+}
+
+// A program write to TCNT removes the compare match of the next timer clock: the count
+// step's under CTC process 1, the delayed look at the written value under process 0.
+void TDbgTimer::BlockCompare() {
+    if (chip_.Components.Timers.CTCProcess == 1) compareBlocked_ = true;
+    else Counted = false;
 }
 
 void TDbgTimer::WriteICRL(uint8_t value) {

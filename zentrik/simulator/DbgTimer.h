@@ -132,6 +132,8 @@ private:
     uint8_t ReadTEMP() { return TEMP; }
     void WriteTEMP(uint8_t value) { TEMP = value; }
     void WriteTCNTL(uint8_t value);
+    void WriteTCNT(uint8_t value);   // an 8-bit timer's
+    void BlockCompare();
     void WriteICRL(uint8_t value);
     template <int Channel>
     void WriteOCRL(uint8_t value);
@@ -143,6 +145,7 @@ private:
     TDbgTCPrescaler* prescaler_ = nullptr;
     TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
+    bool compareBlocked_ = false;       // a program write to TCNT: no match at the next count step
     bool resting_ = true;               // as Resting found at the last Sync
     std::array<uint8_t, 3> comCodes_{}; // each channel's COMBehaviour code, as decoded
     std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests

@@ -231,6 +231,9 @@ bool TDebug::PassEvents() {
         FindNextEvent();
         if (nextEvent_ > cpu_.Cycles) return true;
         const size_t ticked = PassEventCycle(nextEvent_);
+        // An event may have set a flag, also in the catch-up of a plain read: the run
+        // ends after the instruction and the dispatcher looks again.
+        cpu_.IOTouched = true;
         if (ticked == tickers_.size()) {   // the watchdog reset the simulation
             schedule_.Changed = true;
             return false;

@@ -264,6 +264,33 @@ inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const
     }
 }
 
+// The fast bench ended its run in the reference bench's state: CPU, data space, EEPROM
+// and every model.
+inline void ExpectSameRunEnd(TBench& fast, TBench& reference, const std::string& where) {
+    ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
+    ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
+    ASSERT_EQ(fast.Debug->CyclesFromStart(), reference.Debug->CyclesFromStart()) << where;
+    ASSERT_EQ(fast.Debug->Instructions, reference.Debug->Instructions) << where;
+    ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
+    ASSERT_EQ(fast.Chip.EEPROM.Values, reference.Chip.EEPROM.Values) << where;
+    ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
+}
+
+// Runs of length(run) cycles on both benches until the reference reaches stopWord or
+// cycleBudget cycles, each compared at its end.
+template <class Length>
+void RunsAgree(TBench& fast, TBench& reference, uint32_t stopWord, uint64_t cycleBudget, Length length) {
+    for (int run = 0; reference.Debug->CPU().PC != stopWord; ++run) {
+        if (reference.Debug->CyclesFromStart() > cycleBudget) break;
+        for (TBench* b : {&fast, &reference}) {
+            b->Debug->CycleLimit = b->Debug->CyclesFromStart() + length(run);
+            b->Debug->Run();
+        }
+        ExpectSameRunEnd(fast, reference, "run " + std::to_string(run));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 // Counts every call a view gets.
 struct TCountingView : TDbgView {
     int Calls = 0;
