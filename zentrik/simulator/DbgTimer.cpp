@@ -295,6 +295,8 @@ void TDbgTimer::Step(bool decoded) {
     const TCustomTimer& d = Descriptor();
     TWComponents& model = chip_.Model;
     if (decoded ? resting_ : Resting()) {
+        // A stopped timer still takes its registers: an immediate OCR is in force at once.
+        if (!decoded) ReadRegisters();
         if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
         skipCount_ = false;
         if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
@@ -372,11 +374,13 @@ uint64_t TDbgTimer::StepsToEvent() const {
         if (!acts) continue;
         for (int32_t delta = -1; delta <= 1; ++delta) marks[count++] = Channels[c].Compare + delta;
     }
+    // A single-slope mode counts up, whatever direction a dual-slope mode left.
+    const bool down = CountingDown && !SingleSlope(mode->Kind);
     uint64_t steps = kNoEvent;
     for (size_t i = 0; i < count; ++i) {
         const int32_t mark = marks[i];
-        if (!CountingDown && mark >= TCNT) steps = std::min<uint64_t>(steps, mark - TCNT + 1);
-        if (CountingDown && mark <= TCNT) steps = std::min<uint64_t>(steps, TCNT - mark + 1);
+        if (!down && mark >= TCNT) steps = std::min<uint64_t>(steps, mark - TCNT + 1);
+        if (down && mark <= TCNT) steps = std::min<uint64_t>(steps, TCNT - mark + 1);
     }
     return steps == kNoEvent ? 1 : steps;
 }
@@ -405,6 +409,8 @@ void TDbgTimer::MoveCount(uint64_t steps) {
     if (steps == 0) return;
     Counted = true;
     compareBlocked_ = false;
+    const TWaveformMode* mode = Mode();
+    if (SingleSlope(mode ? mode->Kind : 0)) CountingDown = false;
     TCNT += static_cast<int32_t>(CountingDown ? -static_cast<int64_t>(steps) : static_cast<int64_t>(steps));
 }
 
@@ -521,9 +527,32 @@ void TDbgTimer::InstallTEMPHooks() {
     hooks_.Write(d.OCRL[2].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<2>>(this));
 }
 
+// ---- the output compare modulator ----------------------------------------------------
+
+TDbgOCModulator::TDbgOCModulator(TDbgTimer& first, TDbgTimer& second, const TChip& chip, int32_t pin)
+    : chip_(chip), first_(first), second_(second) {
+    const TPinRecord& record = chip.Components.Pins.Pins[pin];
+    const auto& ports = chip.Components.Ports.Ports;
+    if (record.PortIndex >= 0 && record.PortIndex < static_cast<int32_t>(ports.size()))
+        port_ = chip.Model.IOBitRef(ports[record.PortIndex].Bits[record.BitNumber].PORT);
+}
+
+TPinDrive TDbgOCModulator::Drive(int32_t pin) const {
+    const TPinDrive a = first_.Drive(pin), b = second_.Drive(pin);
+    if (!a.Active || !b.Active) return a.Active ? a : b;
+    const uint8_t level = port_.Get(chip_.Model.SRAM.Values.data()) ? (a.Level | b.Level) : (a.Level & b.Level);
+    return {true, level, level * 1023};
+}
+
+void TDbgOCModulator::SetLevel(int32_t pin, int32_t value) {
+    first_.SetLevel(pin, value);
+    second_.SetLevel(pin, value);
+}
+
 // ---- all timers --------------------------------------------------------------------
 
-TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers) : TDbgUnits(Timers) {
+TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers)
+    : TDbgUnits(Timers), chip_(chip), pins_(pins) {
     for (int32_t i = 0; i < TCustomTimers::kMaxTimers; ++i)
         Timers.push_back(std::make_unique<TDbgTimer>(chip, pins, prescalers, i));
 }
@@ -534,6 +563,16 @@ void TDbgTimers::Bind(std::vector<std::string>& messages) {
         if (timer->Active)
             for (int32_t flag : timer->Descriptor().OCF) WatchFlag(flag);
     }
+    // A pin that two timers' compare outputs share gets the modulator as its driver.
+    Modulators.clear();
+    for (size_t i = 0; i < Timers.size(); ++i)
+        for (const TCompareChannel& a : Timers[i]->Channels)
+            for (size_t j = i + 1; Timers[i]->Active && a.OCPin >= 0 && j < Timers.size(); ++j)
+                for (const TCompareChannel& b : Timers[j]->Channels) {
+                    if (!Timers[j]->Active || b.OCPin != a.OCPin) continue;
+                    Modulators.push_back(std::make_unique<TDbgOCModulator>(*Timers[i], *Timers[j], chip_, a.OCPin));
+                    pins_.SetPeripheralDriver(a.OCPin, Modulators.back().get());
+                }
 }
 
 bool TDbgTimers::EventTick() {

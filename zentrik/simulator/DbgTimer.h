@@ -154,12 +154,30 @@ private:
     TIOBitRef cs_;
 };
 
+// The output compare modulator of a pin that carries the compare outputs of two timers
+// (OC1C and OC2 on the ATmega128's PB7): with both enabled the pin shows their AND while
+// its PORT bit is 0 and their OR while it is 1; one enabled output alone drives it.
+class TDbgOCModulator : public IPinDriver {
+public:
+    TDbgOCModulator(TDbgTimer& first, TDbgTimer& second, const TChip& chip, int32_t pin);
+
+    TPinDrive Drive(int32_t pin) const override;
+    void SetLevel(int32_t pin, int32_t value) override;
+
+private:
+    const TChip& chip_;
+    TDbgTimer& first_;
+    TDbgTimer& second_;
+    TIOBitRef port_;
+};
+
 // The timers of the chip as one model, ticked right after the prescalers.
 class TDbgTimers : public TDbgUnits<TDbgTimer> {
 public:
     TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers);
 
     std::vector<std::unique_ptr<TDbgTimer>> Timers;
+    std::vector<std::unique_ptr<TDbgOCModulator>> Modulators;
 
     void Bind(std::vector<std::string>& messages) override;
     bool EventTick() override;
@@ -167,6 +185,10 @@ public:
 
 protected:
     void Skip(uint64_t cycles) override;
+
+private:
+    TChip& chip_;
+    TDbgPins& pins_;
 };
 
 } // namespace zk

@@ -274,6 +274,47 @@ TEST_P(Peripherals, CompareOutputDrivesItsPin) {
     EXPECT_NE(pins.Pins[oc1a].Driver, TPinDriver::Peripheral);
 }
 
+// PB7 of the ATmega128 carries OC2 and OC1C through the output compare modulator: one
+// enabled output alone drives the pin; both give their AND while PORTB7 is 0, their OR
+// while it is 1.
+TEST_P(Peripherals, CompareModulatorCombinesOC1CAndOC2) {
+    TBench b("ATMega128", GetParam());
+    const int32_t pb7 = b.Pin("PB7");
+    const TCustomTimers& timers = b.Loaded.Components.Timers;
+    EXPECT_EQ(timers.Timers[1].OCPins[2], pb7);
+    EXPECT_EQ(timers.Timers[2].OCPins[0], pb7);
+    TCompareChannel& oc1c = b.Models->Timers.Timers[1]->Channels[2];
+    TCompareChannel& oc2 = b.Models->Timers.Timers[2]->Channels[0];
+    struct TCase {
+        int COM1C, COM2, OC1C, OC2, PORTB7;
+        uint8_t Level;
+        TPinDriver Driver;
+    };
+    using D = TPinDriver;
+    const TCase cases[] = {
+        {1, 0, 1, 0, 0, 1, D::Peripheral},   // OC1C alone
+        {0, 1, 1, 0, 0, 0, D::Peripheral},   // OC2 alone
+        {1, 1, 1, 0, 0, 0, D::Peripheral},   // AND
+        {1, 1, 1, 1, 0, 1, D::Peripheral},
+        {1, 1, 1, 0, 1, 1, D::Peripheral},   // OR
+        {1, 1, 0, 0, 1, 0, D::Peripheral},
+        {0, 0, 1, 1, 0, 0, D::Port},         // the port's own level
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        b.SetBit("DDB7", true);
+        b.Set("TCCR1A", static_cast<uint8_t>(c.COM1C << 2));   // COM1C: toggle
+        b.Set("TCCR2", static_cast<uint8_t>(c.COM2 << 4));     // COM2: toggle
+        b.SetBit("PORTB7", c.PORTB7);
+        oc1c.OCLevel = static_cast<uint8_t>(c.OC1C);
+        oc2.OCLevel = static_cast<uint8_t>(c.OC2);
+        b.Debug->InstructionStep();
+        EXPECT_EQ(b.Models->Pins.PinLevel(pb7), c.Level);
+        EXPECT_EQ(b.Models->Pins.Pins[pb7].Driver, c.Driver);
+    }
+}
+
 TEST_P(Peripherals, ForceOutputCompareActsInCTC) {
     TBench b("ATMega128", GetParam());
     const int32_t oc1a = b.Pin("PB5");
