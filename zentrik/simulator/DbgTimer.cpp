@@ -54,9 +54,10 @@ TDbgTCPrescaler* TDbgTCPrescalers::FindByName(char letter, std::vector<std::stri
     return nullptr;
 }
 
-uint8_t TDbgTCPrescalers::ClockPinLevel(const TDbgTCPrescaler& prescaler) {
-    pins_.UpdatePin(prescaler.Descriptor->Pin);
-    return pins_.PinLevel(prescaler.Descriptor->Pin);
+// The level the clock pin's drivers hold now, asked without evaluating the pin: the hub's
+// own evaluation tells the ports that it moved.
+uint8_t TDbgTCPrescalers::ClockPinLevel(const TDbgTCPrescaler& prescaler) const {
+    return pins_.PresentPin(prescaler.Descriptor->Pin).Level;
 }
 
 bool TDbgTCPrescalers::Tick() {

@@ -51,7 +51,7 @@ protected:
     void Skip(uint64_t cycles) override;
 
 private:
-    uint8_t ClockPinLevel(const TDbgTCPrescaler& prescaler);
+    uint8_t ClockPinLevel(const TDbgTCPrescaler& prescaler) const;
 
     TChip& chip_;
     TDbgPins& pins_;

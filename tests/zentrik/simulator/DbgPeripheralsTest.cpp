@@ -577,6 +577,28 @@ TEST(PeripheralRuns, ShortRunsEndInTheReferenceState) {
     }
 }
 
+// Timer0's asynchronous prescaler reads TOSC1 (PG4) every cycle; the ports still learn
+// that the pin moved, so PING follows a program toggling PORTG4 on the fast path too.
+TEST(PeripheralRuns, AsynchronousClockPinStillReachesPIN) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const uint16_t program[] = {
+        0xE100,           // LDI r16,$10
+        0x9110, 0x0065,   // loop: LDS r17,PORTG
+        0x2710,           // EOR r17,r16
+        0x9310, 0x0065,   // STS PORTG,r17
+        0x9120, 0x0063,   // LDS r18,PING
+        0xCFF8,           // RJMP loop
+    };
+    TBench fast("ATMega128", true), reference("ATMega128", false);
+    for (TBench* b : {&fast, &reference}) {
+        std::copy(std::begin(program), std::end(program), b->Chip.Pgm.Words.begin());
+        b->Set("ASSR", 1 << 3);   // AS0
+        b->Set("DDRG", 1 << 4);
+    }
+    test::RunsAgree(fast, reference, 0xFFFF, 3000, [](int run) { return 1 + run % 7; });
+}
+
 // A flag set while the models catch up in a plain read ends the run for the dispatcher:
 // 1000 x IN r24,PINB with a Timer0 overflow every 256 cycles enter the handler 4 times
 // on both paths.
