@@ -599,6 +599,23 @@ TEST(PeripheralRuns, AsynchronousClockPinStillReachesPIN) {
     test::RunsAgree(fast, reference, 0xFFFF, 3000, [](int run) { return 1 + run % 7; });
 }
 
+// SBI and CBI write ADCSRA back as they read it in their last cycle: a conversion that
+// ends in that cycle has its ADIF cleared by the write-back on both paths.
+TEST(PeripheralRuns, BitInstructionsReadTheFlagsOfTheirLastCycle) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const uint16_t program[] = {
+        0xEE02,   // LDI r16,$E2: ADEN, ADSC, ADFR, CK / 4
+        0xB906,   // OUT ADCSRA,r16
+        0x9A33,   // loop: SBI ADCSRA,ADIE
+        0x9833,   // CBI ADCSRA,ADIE
+        0xCFFD,   // RJMP loop
+    };
+    TBench fast("ATMega128", true), reference("ATMega128", false);
+    for (TBench* b : {&fast, &reference}) std::copy(std::begin(program), std::end(program), b->Chip.Pgm.Words.begin());
+    test::RunsAgree(fast, reference, 0xFFFF, 3000, [](int run) { return 5 + run % 61; });
+}
+
 // A flag set while the models catch up in a plain read ends the run for the dispatcher:
 // 1000 x IN r24,PINB with a Timer0 overflow every 256 cycles enter the handler 4 times
 // on both paths.
