@@ -141,5 +141,50 @@ TEST(DriverRuns, WriteNoFileThroughAPlantedLink) {
     for (const char* output : outputs) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / output))) << output;
 }
 
+// The compile's stack limit holds in the driver as in the window: a push at the end of
+// the variables stops the run with the window's message, one above it goes on.
+TEST(DriverRuns, SimulatorKeepsTheCompiledStackLimit) {
+    for (const bool atLimit : {true, false}) {
+        SCOPED_TRACE(atLimit);
+        const fs::path dir = FreshTestFolder();
+        const fs::path project =
+            WritePage(dir, "main.alp",
+                      {Vertex(), Field(atLimit ? "$60->r16" : "$61->r16"), Field("r16->SPL"), Field("r16->"),
+                       Label("End"), Jump("End")});
+        const TCommandRun run = RunCommandStatus(Tool("zentrik-sim") + " --project " + Quoted(project) +
+                                                 " --chip AT90S2313 --max-cycles 100 2>/dev/null");
+        EXPECT_EQ(run.Status, atLimit ? 2 : 0) << run.Output;
+        EXPECT_EQ(run.Output.find("error=Stack pointer: 96, less then Stack limit: 96\n") != std::string::npos, atLimit)
+            << run.Output;
+        EXPECT_NE(run.Output.find("sp=0x0060\n"), std::string::npos) << run.Output;
+    }
+}
+
+// A stop right after the OUT to PORTB shows the pin the OUT drove, as the window does.
+TEST(DriverRuns, SimulatorShowsAPinTheLastInstructionDrove) {
+    std::string pins[2];
+    for (const int level : {0, 1}) {
+        const fs::path dir = FreshTestFolder();
+        const fs::path project = WritePage(dir, "main.alp",
+                                           {Vertex(), Field("$01->r16"), Field("r16->DDRB"),
+                                            Field(level ? "r16->PORTB" : "r0->PORTB"), Field("NOP", ObjFlag::StopPoint),
+                                            Label("End"), Jump("End")});
+        const TCommandRun run = RunCommandStatus(Tool("zentrik-sim") + " --project " + Quoted(project) +
+                                                 " --chip AT90S2313 --zero-sram --max-cycles 100 2>/dev/null");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const size_t at = run.Output.find("pins=");
+        ASSERT_NE(at, std::string::npos) << run.Output;
+        pins[level] = run.Output.substr(at + 5, run.Output.find('\n', at) - at - 5);
+    }
+    ASSERT_EQ(pins[0].size(), pins[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < pins[0].size(); ++i) {
+        if (pins[0][i] == pins[1][i]) continue;
+        ++differing;
+        EXPECT_EQ(pins[1][i], '1');
+    }
+    EXPECT_EQ(differing, 1u) << pins[0] << " " << pins[1];
+}
+
 } // namespace
 } // namespace zk::test

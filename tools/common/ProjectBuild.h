@@ -37,13 +37,15 @@ public:
 };
 
 // The compiling window and the error display of a command line: the error is read from
-// the compiler's record of it.
+// the compiler's record of it. The stack limit the compile sets waits for the simulator.
 class TConsoleCompilerHost final : public ICompilerHost {
 public:
     void Progress(int) override {}
     bool SelectChip() override { return false; }
     void ShowErrorObject(const TCompileErrorPlace&) override {}
-    void SetStackLimit(int32_t) override {}
+    void SetStackLimit(int32_t address) override { StackLimit = address; }
+
+    int32_t StackLimit = 0;
 };
 
 // A project compiled as the Compile command compiles it.

@@ -178,7 +178,7 @@ void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, co
     if (o.DumpEEPROM) PrintBytes("eeprom", *o.DumpEEPROM, chip.EEPROM.Values);
     if (pins) {
         std::printf("pins=");
-        for (const zk::TDbgPin& pin : pins->Pins) std::printf("%d", pin.Level);
+        for (int32_t pin = 0; pin < pins->PinCount(); ++pin) std::printf("%d", pins->PresentPin(pin).Level);
         std::printf("\n");
     }
 }
@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
         peripherals->ADC.Input = *options.ADCInput;
     }
     if (!options.PinLevels.empty()) debug.Refresh();
+    // A project's pushes stop at the end of its variables, as in the window.
+    if (!options.Project.empty()) debug.CPU().SPLimit = static_cast<uint32_t>(build.Host.StackLimit);
     if (options.StopAt) debug.StopAddress = static_cast<int32_t>(*options.StopAt);
     if (options.MaxCycles) debug.CycleLimit = *options.MaxCycles;
 

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int32_t kMaxPins = 1024;
 constexpr int kTextsPerPin = 9;
+constexpr int kMaxPinOutputs = 2;
+constexpr char kOutputSeparator = '/';
 
 bool IsPortBitName(std::string_view text) {
     return text.size() == 3 && text[0] == 'P' && text[1] >= 'A' && text[1] <= 'G' && text[2] >= '0' && text[2] <= '7';
@@ -52,12 +54,17 @@ void TCustomPins::Generate(TGeneratorChipFile& generator) {
         }
         for (; inputs < TGeneratorChipFile::kMaxPinInputs; ++inputs) generator.AppendString("");
 
-        if (line == ":out") {
-            generator.AppendString(generator.ReadLine());
+        // One output function, or two that share the pin ("OC2/OC1C" in the chip file).
+        std::string outputs;
+        for (int n = 0; line == ":out"; ++n) {
+            if (n == kMaxPinOutputs) TGeneratorChipFile::Fail("More than two output functions in Pin: " + name);
+            const std::string output = generator.ReadLine();
+            if (output.empty() || output.find(kOutputSeparator) != std::string::npos)
+                TGeneratorChipFile::Fail("Error in output function of Pin: " + name);
+            outputs += (n ? std::string(1, kOutputSeparator) : "") + output;
             line = generator.ReadLine();
-        } else {
-            generator.AppendString("");
         }
+        generator.AppendString(outputs);
 
         if (line == "...") break;
         if (!line.empty()) TGeneratorChipFile::Fail("Error in Pin: " + name);
@@ -73,6 +80,13 @@ void TCustomPins::Load(TChipReader& reader) {
         pin.PortBit = reader.ReadString();
         for (std::string& input : pin.Inputs) input = reader.ReadString();
         pin.Output = reader.ReadString();
+        if (const size_t separator = pin.Output.find(kOutputSeparator); separator != std::string::npos) {
+            pin.SecondOutput = pin.Output.substr(separator + 1);
+            pin.Output.resize(separator);
+            if (pin.Output.empty() || pin.SecondOutput.empty() ||
+                pin.SecondOutput.find(kOutputSeparator) != std::string::npos)
+                TChipReader::Damaged();
+        }
         if (pin.PortBit.empty()) continue;
         if (!IsPortBitName(pin.PortBit)) TChipReader::Damaged();
         pin.PortIndex = pin.PortBit[1] - 'A';
@@ -97,7 +111,7 @@ int32_t TCustomPins::FindInput(std::string_view name) const {
 int32_t TCustomPins::FindOutput(std::string_view name) const {
     int32_t found = -1;
     for (int32_t i = 0; i < Count(); ++i)
-        if (!Pins[i].Output.empty() && Pins[i].Output == name) found = i;
+        if (!name.empty() && (Pins[i].Output == name || Pins[i].SecondOutput == name)) found = i;
     return found;
 }
 

@@ -18,6 +18,7 @@ struct TPinRecord {
     std::string PortBit;                    // "PB3", or empty
     std::array<std::string, 6> Inputs;      // input functions, empty for unused places
     std::string Output;                     // output function, or empty
+    std::string SecondOutput;               // one more on the same pin (OC1C beside OC2), or empty
     int32_t PortIndex = -1;                 // 0 for port A
     int32_t BitNumber = -1;
 };
@@ -33,7 +34,7 @@ public:
     bool HasFunction(int32_t pinIndex, std::string_view name) const;
     // The last pin with that input function, -1 when none.
     int32_t FindInput(std::string_view name) const;
-    // The last pin with that output function, -1 when none.
+    // The last pin with that output function (first or second), -1 when none.
     int32_t FindOutput(std::string_view name) const;
 };
 

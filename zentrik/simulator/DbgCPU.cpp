@@ -301,7 +301,7 @@ void SetIOBitInstruction(TDbgCPU& c) {
     const uint8_t mask = 1 << field::Bit(c.Opcode);
     // A chip with fewer than 32 I/O registers leaves addresses of SBI and CBI outside the
     // data space; the hooked write refuses those.
-    const auto stored = static_cast<uint8_t>(c.Chip().SRAM.ReadValue(address, 1));
+    const uint8_t stored = c.StoredIO(address);
     c.WriteData(address, Set ? (stored | mask) : (stored & ~mask));
 }
 
@@ -738,6 +738,11 @@ uint8_t TDbgCPU::ReadIO(int32_t address) {
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
     return value;
+}
+
+uint8_t TDbgCPU::StoredIO(int32_t address) {
+    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, false);
+    return static_cast<uint8_t>(chip_.SRAM.ReadValue(address, 1));
 }
 
 // Of the core's registers only SREG's I bit enables interrupts: a write that leaves it

@@ -140,6 +140,10 @@ public:
             chip_.SRAM.WriteByte(address, value);
         }
     }
+    // The stored byte of an I/O register that SBI or CBI reads, modifies and writes back:
+    // the models catch up to the cycle first (a flag they set then is written back, which
+    // clears it), no read hook runs.
+    uint8_t StoredIO(int32_t address);
     // Direct access: no check, hook or mask.
     uint8_t& Data(int32_t address) { return chip_.SRAM.Values[address]; }
     // The same for the instruction handlers, valid while an instruction runs.

@@ -69,8 +69,10 @@ TPinDriver TDbgPins::SelectDriver(int32_t pin, TPinDrive& drive) const {
 }
 
 void TDbgPins::UpdatePin(int32_t pin) {
-    if (!Inside(pin)) return;
-    TDbgPin& p = Pins[pin];
+    if (Inside(pin)) Resolve(pin, Pins[pin]);
+}
+
+void TDbgPins::Resolve(int32_t pin, TDbgPin& p) const {
     TPinDrive drive;
     p.Driver = SelectDriver(pin, drive);
     switch (p.Driver) {
@@ -95,6 +97,13 @@ void TDbgPins::UpdatePin(int32_t pin) {
         p.Driven = 0;
         break;
     }
+}
+
+TDbgPin TDbgPins::PresentPin(int32_t pin) const {
+    if (!Inside(pin)) return {};
+    TDbgPin present = Pins[pin];
+    Resolve(pin, present);
+    return present;
 }
 
 void TDbgPins::Evaluate(bool all) {

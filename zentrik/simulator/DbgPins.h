@@ -75,6 +75,10 @@ public:
     // The same, with what the deciding driver says.
     TPinDriver SelectDriver(int32_t pin, TPinDrive& drive) const;
     void UpdatePin(int32_t pin);
+    // The pin as its drivers hold it now. The clock edge that ends an instruction moves
+    // a driven pin at once; the chip's inputs (PINx, the interrupt and counter pins) see
+    // Level, which the hub samples once per cycle, one cycle later.
+    TDbgPin PresentPin(int32_t pin) const;
     void SetPinLevel(int32_t pin, uint8_t level);
     void SetPinAnalog(int32_t pin, int32_t value);
     uint8_t PinLevel(int32_t pin) const { return Inside(pin) ? Pins[pin].Level : 0; }
@@ -94,6 +98,7 @@ public:
 
 private:
     bool Inside(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(Pins.size()); }
+    void Resolve(int32_t pin, TDbgPin& p) const;
     // Evaluates the pins (all, or the marked ones) and tells the listeners of a change.
     void Evaluate(bool all);
 

@@ -54,9 +54,10 @@ TDbgTCPrescaler* TDbgTCPrescalers::FindByName(char letter, std::vector<std::stri
     return nullptr;
 }
 
-uint8_t TDbgTCPrescalers::ClockPinLevel(const TDbgTCPrescaler& prescaler) {
-    pins_.UpdatePin(prescaler.Descriptor->Pin);
-    return pins_.PinLevel(prescaler.Descriptor->Pin);
+// The level the clock pin's drivers hold now, asked without evaluating the pin: the hub's
+// own evaluation tells the ports that it moved.
+uint8_t TDbgTCPrescalers::ClockPinLevel(const TDbgTCPrescaler& prescaler) const {
+    return pins_.PresentPin(prescaler.Descriptor->Pin).Level;
 }
 
 bool TDbgTCPrescalers::Tick() {
@@ -140,6 +141,7 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
         if (channel.OCPin >= 0) pins_.SetPeripheralDriver(channel.OCPin, this);
     }
     if (Active && d.Width == 2) InstallTEMPHooks();
+    else if (Active) hooks_.Write(d.TCNTL.Address, MakeWriteAction<&TDbgTimer::WriteTCNT>(this));
 }
 
 void TDbgTimer::ResetState() {
@@ -149,6 +151,7 @@ void TDbgTimer::ResetState() {
     ICPSamples = 0;
     TEMP = 0;
     skipCount_ = false;
+    compareBlocked_ = false;
     for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer = 0;
     Sync();
 }
@@ -227,7 +230,8 @@ void TDbgTimer::CountStep() {
     if ((overflow == 1 && TCNT == d.Max) || (overflow == 2 && TCNT == 0) || (overflow == 3 && TCNT == TOP))
         model.SetIOBit(d.TOV, true);
     if (topKind == 7 && TCNT == TOP) model.SetIOBit(d.ICF, true);
-    if (chip_.Components.Timers.CTCProcess == 1) CompareMatch();
+    if (chip_.Components.Timers.CTCProcess == 1 && !compareBlocked_) CompareMatch();
+    compareBlocked_ = false;
     for (int32_t c = 0; c < 3; ++c) {
         if (TCNT != TOP) break;
         TCompareChannel& channel = Channels[c];
@@ -237,8 +241,11 @@ void TDbgTimer::CountStep() {
         if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
     }
     const int32_t update = mode ? mode->Update : 0;
-    if ((update == 2 && TCNT == TOP) || (update == 3 && TCNT == 0))
+    if ((update == 2 && TCNT == TOP) || (update == 3 && TCNT == 0)) {
         for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer;
+        // A TOP of OCRA moves with it; the decoded steps after this one use it too.
+        TOP = TopValue(topKind, Channels[0].Compare, ICR);
+    }
     const int32_t kind = mode ? mode->Kind : 0;
     if (SingleSlope(kind)) {
         CountingDown = false;
@@ -289,6 +296,8 @@ void TDbgTimer::Step(bool decoded) {
     const TCustomTimer& d = Descriptor();
     TWComponents& model = chip_.Model;
     if (decoded ? resting_ : Resting()) {
+        // A stopped timer still takes its registers: an immediate OCR is in force at once.
+        if (!decoded) ReadRegisters();
         if (chip_.Components.Timers.CTCProcess == 0) Counted = false;
         skipCount_ = false;
         if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
@@ -366,11 +375,13 @@ uint64_t TDbgTimer::StepsToEvent() const {
         if (!acts) continue;
         for (int32_t delta = -1; delta <= 1; ++delta) marks[count++] = Channels[c].Compare + delta;
     }
+    // A single-slope mode counts up, whatever direction a dual-slope mode left.
+    const bool down = CountingDown && !SingleSlope(mode->Kind);
     uint64_t steps = kNoEvent;
     for (size_t i = 0; i < count; ++i) {
         const int32_t mark = marks[i];
-        if (!CountingDown && mark >= TCNT) steps = std::min<uint64_t>(steps, mark - TCNT + 1);
-        if (CountingDown && mark <= TCNT) steps = std::min<uint64_t>(steps, TCNT - mark + 1);
+        if (!down && mark >= TCNT) steps = std::min<uint64_t>(steps, mark - TCNT + 1);
+        if (down && mark <= TCNT) steps = std::min<uint64_t>(steps, TCNT - mark + 1);
     }
     return steps == kNoEvent ? 1 : steps;
 }
@@ -398,6 +409,9 @@ uint64_t TDbgTimer::NextEvent(uint64_t now) const {
 void TDbgTimer::MoveCount(uint64_t steps) {
     if (steps == 0) return;
     Counted = true;
+    compareBlocked_ = false;
+    const TWaveformMode* mode = Mode();
+    if (SingleSlope(mode ? mode->Kind : 0)) CountingDown = false;
     TCNT += static_cast<int32_t>(CountingDown ? -static_cast<int64_t>(steps) : static_cast<int64_t>(steps));
 }
 
@@ -471,6 +485,19 @@ uint8_t TDbgTimer::ReadICRL() {
 void TDbgTimer::WriteTCNTL(uint8_t value) {
     const TCustomTimer& d = Descriptor();
     WritePair(d.TCNTL, d.TCNTH, TEMP * 256 + value);
+    BlockCompare();
+}
+
+void TDbgTimer::WriteTCNT(uint8_t value) {
+    chip_.Model.SRAM.Values[Descriptor().TCNTL.Address] = value;
+    BlockCompare();
+}
+
+// A program write to TCNT removes the compare match of the next timer clock: the count
+// step's under CTC process 1, the delayed look at the written value under process 0.
+void TDbgTimer::BlockCompare() {
+    if (chip_.Components.Timers.CTCProcess == 1) compareBlocked_ = true;
+    else Counted = false;
 }
 
 void TDbgTimer::WriteICRL(uint8_t value) {
@@ -501,9 +528,32 @@ void TDbgTimer::InstallTEMPHooks() {
     hooks_.Write(d.OCRL[2].Address, MakeWriteAction<&TDbgTimer::WriteOCRL<2>>(this));
 }
 
+// ---- the output compare modulator ----------------------------------------------------
+
+TDbgOCModulator::TDbgOCModulator(TDbgTimer& first, TDbgTimer& second, const TChip& chip, int32_t pin)
+    : chip_(chip), first_(first), second_(second) {
+    const TPinRecord& record = chip.Components.Pins.Pins[pin];
+    const auto& ports = chip.Components.Ports.Ports;
+    if (record.PortIndex >= 0 && record.PortIndex < static_cast<int32_t>(ports.size()))
+        port_ = chip.Model.IOBitRef(ports[record.PortIndex].Bits[record.BitNumber].PORT);
+}
+
+TPinDrive TDbgOCModulator::Drive(int32_t pin) const {
+    const TPinDrive a = first_.Drive(pin), b = second_.Drive(pin);
+    if (!a.Active || !b.Active) return a.Active ? a : b;
+    const uint8_t level = port_.Get(chip_.Model.SRAM.Values.data()) ? (a.Level | b.Level) : (a.Level & b.Level);
+    return {true, level, level * 1023};
+}
+
+void TDbgOCModulator::SetLevel(int32_t pin, int32_t value) {
+    first_.SetLevel(pin, value);
+    second_.SetLevel(pin, value);
+}
+
 // ---- all timers --------------------------------------------------------------------
 
-TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers) : TDbgUnits(Timers) {
+TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers)
+    : TDbgUnits(Timers), chip_(chip), pins_(pins) {
     for (int32_t i = 0; i < TCustomTimers::kMaxTimers; ++i)
         Timers.push_back(std::make_unique<TDbgTimer>(chip, pins, prescalers, i));
 }
@@ -514,6 +564,16 @@ void TDbgTimers::Bind(std::vector<std::string>& messages) {
         if (timer->Active)
             for (int32_t flag : timer->Descriptor().OCF) WatchFlag(flag);
     }
+    // A pin that two timers' compare outputs share gets the modulator as its driver.
+    Modulators.clear();
+    for (size_t i = 0; i < Timers.size(); ++i)
+        for (const TCompareChannel& a : Timers[i]->Channels)
+            for (size_t j = i + 1; Timers[i]->Active && a.OCPin >= 0 && j < Timers.size(); ++j)
+                for (const TCompareChannel& b : Timers[j]->Channels) {
+                    if (!Timers[j]->Active || b.OCPin != a.OCPin) continue;
+                    Modulators.push_back(std::make_unique<TDbgOCModulator>(*Timers[i], *Timers[j], chip_, a.OCPin));
+                    pins_.SetPeripheralDriver(a.OCPin, Modulators.back().get());
+                }
 }
 
 bool TDbgTimers::EventTick() {

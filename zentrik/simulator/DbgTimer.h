@@ -51,7 +51,7 @@ protected:
     void Skip(uint64_t cycles) override;
 
 private:
-    uint8_t ClockPinLevel(const TDbgTCPrescaler& prescaler);
+    uint8_t ClockPinLevel(const TDbgTCPrescaler& prescaler) const;
 
     TChip& chip_;
     TDbgPins& pins_;
@@ -132,6 +132,8 @@ private:
     uint8_t ReadTEMP() { return TEMP; }
     void WriteTEMP(uint8_t value) { TEMP = value; }
     void WriteTCNTL(uint8_t value);
+    void WriteTCNT(uint8_t value);   // an 8-bit timer's
+    void BlockCompare();
     void WriteICRL(uint8_t value);
     template <int Channel>
     void WriteOCRL(uint8_t value);
@@ -143,6 +145,7 @@ private:
     TDbgTCPrescaler* prescaler_ = nullptr;
     TDbgHooks hooks_;
     bool skipCount_ = false;            // a compare clear took this cycle's count step
+    bool compareBlocked_ = false;       // a program write to TCNT: no match at the next count step
     bool resting_ = true;               // as Resting found at the last Sync
     std::array<uint8_t, 3> comCodes_{}; // each channel's COMBehaviour code, as decoded
     std::array<TIOBitRef, 3> foc_;      // found at Bind: read whenever the timer rests
@@ -151,12 +154,30 @@ private:
     TIOBitRef cs_;
 };
 
+// The output compare modulator of a pin that carries the compare outputs of two timers
+// (OC1C and OC2 on the ATmega128's PB7): with both enabled the pin shows their AND while
+// its PORT bit is 0 and their OR while it is 1; one enabled output alone drives it.
+class TDbgOCModulator : public IPinDriver {
+public:
+    TDbgOCModulator(TDbgTimer& first, TDbgTimer& second, const TChip& chip, int32_t pin);
+
+    TPinDrive Drive(int32_t pin) const override;
+    void SetLevel(int32_t pin, int32_t value) override;
+
+private:
+    const TChip& chip_;
+    TDbgTimer& first_;
+    TDbgTimer& second_;
+    TIOBitRef port_;
+};
+
 // The timers of the chip as one model, ticked right after the prescalers.
 class TDbgTimers : public TDbgUnits<TDbgTimer> {
 public:
     TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers);
 
     std::vector<std::unique_ptr<TDbgTimer>> Timers;
+    std::vector<std::unique_ptr<TDbgOCModulator>> Modulators;
 
     void Bind(std::vector<std::string>& messages) override;
     bool EventTick() override;
@@ -164,6 +185,10 @@ public:
 
 protected:
     void Skip(uint64_t cycles) override;
+
+private:
+    TChip& chip_;
+    TDbgPins& pins_;
 };
 
 } // namespace zk

@@ -231,6 +231,9 @@ bool TDebug::PassEvents() {
         FindNextEvent();
         if (nextEvent_ > cpu_.Cycles) return true;
         const size_t ticked = PassEventCycle(nextEvent_);
+        // An event may have set a flag, also in the catch-up of a plain read: the run
+        // ends after the instruction and the dispatcher looks again.
+        cpu_.IOTouched = true;
         if (ticked == tickers_.size()) {   // the watchdog reset the simulation
             schedule_.Changed = true;
             return false;
@@ -250,7 +253,9 @@ size_t TDebug::PassEventCycle(uint64_t cycle) {
     for (size_t i = 0; i < tickers_.size(); ++i) tickers_[i]->PassQuiet(i < first ? cycle : cycle - 1);
     size_t last = first;
     for (size_t i = first; i < tickers_.size(); ++i) {
-        if (i > first) events_[i] = tickers_[i]->ComingEvent();
+        // An event asked for before keeps its cycle: the tick may have moved what the
+        // model would read there (a prescaler's reset) but not what it must pass through.
+        if (i > first) events_[i] = std::min(events_[i], tickers_[i]->ComingEvent());
         if (events_[i] > cycle) continue;
         for (size_t j = first; j < i; ++j) tickers_[j]->PassQuiet(cycle);
         if (tickers_[i]->AdvanceTo(cycle)) return tickers_.size();

@@ -166,6 +166,12 @@ TEST(GeneratorChipFile, EachFaultStopsWithItsMessage) {
          Fixed("Error in Pin: 2")},
         {"seventh input function", Swap("PINS:\n-----\n", "PINS:\n-----\n2\nPB0\n:in\nA\nB\nC\nD\nE\nF\nG\n\n"),
          Fixed("More than six input functions in Pin: 2")},
+        {"third output function", Swap("PINS:\n-----\n", "PINS:\n-----\n2\nPB7\n:out\nA\n:out\nB\n:out\nC\n\n"),
+         Fixed("More than two output functions in Pin: 2")},
+        {"empty output function", Swap("PINS:\n-----\n", "PINS:\n-----\n2\nPB7\n:out\nA\n:out\n\n"),
+         Fixed("Error in output function of Pin: 2")},
+        {"output function with the separator", Swap("PINS:\n-----\n", "PINS:\n-----\n2\nPB7\n:out\nA/B\n\n"),
+         Fixed("Error in output function of Pin: 2")},
         {"external interrupt type", Swap("Type:\nReserved", "Type:\nSometimes"),
          Fixed("Bad external interrupt type: \"Sometimes\"")},
         {"sleep mode count", Swap("SLEEP MODES:\n-----\n", "SLEEP MODES:\n-----\nIdle\nDown\nSave\n"),
@@ -244,7 +250,7 @@ TEST(GeneratorChipFile, RoundTripThroughTheReader) {
     description.PS0 = "2";
     description.Timers = "CTC Process: CCCC\nTCPrescalers:\n-----\n10\n2\n...\nModes: Mega128\nCount: 2\n"
                          "Timer/Counter0:\n-----\nClock: AS\nTimer/Counter1:\n-----\nClock: Tiny15\n";
-    description.Pins = "1\n:in\nRESET\n\n2\nPD2\n:in\nINT0\nT0\n:out\nOC0\n\n3\nPG7\n:out\nTXD\n";
+    description.Pins = "1\n:in\nRESET\n\n2\nPD2\n:in\nINT0\nT0\n:out\nOC0\n\n3\nPG7\n:out\nTXD\n:out\nOC1C\n";
     description.EIType = "Combination 0";
     description.SleepModes = "Idle\nPower Down\n";
     description.Interrupts = "1\nINT0\n+PIN\nINT0\nExternal 0\n\n2\nINT1\n-IO\nINTF1\nExternal 1\n";
@@ -303,7 +309,11 @@ TEST(GeneratorChipFile, RoundTripThroughTheReader) {
     EXPECT_EQ(c.Pins.Pins[1].BitNumber, 2);
     EXPECT_EQ(c.Pins.Pins[1].Inputs[1], "T0");
     EXPECT_EQ(c.Pins.Pins[1].Output, "OC0");
-    EXPECT_EQ(c.Pins.Pins[2].Output, "TXD");
+    EXPECT_EQ(c.Pins.Pins[1].SecondOutput, "");
+    EXPECT_EQ(c.Pins.Pins[2].Output, "TXD");   // a pin may carry two output functions
+    EXPECT_EQ(c.Pins.Pins[2].SecondOutput, "OC1C");
+    EXPECT_EQ(c.Pins.FindOutput("OC1C"), 2);
+    EXPECT_EQ(c.Pins.FindOutput(""), -1);
     EXPECT_EQ(c.EI.Type, 2);
     EXPECT_EQ(c.SM.Names, (std::vector<std::string>{"Idle", "Power Down"}));
 

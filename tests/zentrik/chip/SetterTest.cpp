@@ -541,7 +541,9 @@ TEST(SetterDialog, TimerPageCouplesTheRegistersAndFollowsTheWriteBoxes) {
     EXPECT_EQ(ControlNamed(form.Controls(), "FOCACheckBox").Hint, "FOC1A");
     EXPECT_EQ(ControlNamed(form.Controls(), "OCA_CheckBox").Caption, "OC1A");
     EXPECT_EQ(ControlNamed(form.Controls(), "OCA_CheckBox").Hint, "DDB5");
-    EXPECT_FALSE(ControlNamed(form.Controls(), "OCC_CheckBox").Visible);
+    // OC1C shares PB7 with OC2: its box connects it too.
+    EXPECT_TRUE(ControlNamed(form.Controls(), "OCC_CheckBox").Visible);
+    EXPECT_EQ(ControlNamed(form.Controls(), "OCC_CheckBox").Hint, "DDB7");
     EXPECT_FALSE(ControlNamed(form.Controls(), "CTCCheckBox").Visible);
     // The mode bits lie in TCCR1A and TCCR1B: the two boxes go together.
     form.SetByte(TimerByte::WriteB, 1);

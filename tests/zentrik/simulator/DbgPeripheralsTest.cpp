@@ -117,6 +117,42 @@ TEST_P(Peripherals, LevelsSetOnDrivenPinsGoToTheirDrivers) {
     pins.SetPinLevel(-1, 1);   // ignored
 }
 
+// The edge that ends OUT PORTB moves the pin at once; PINB takes it through the
+// synchronizer one cycle later, so IN right after the OUT reads the old level and IN after
+// a NOP the new one. A stop right after the OUT, stepped or run to, shows the new level.
+TEST_P(Peripherals, PinMovesAtOnceAndPINFollowsACycleLater) {
+    TBench b("ATMega128", GetParam());
+    const uint16_t program[] = {
+        0xE001,   // LDI r16,1
+        0xBB07,   // OUT DDRB,r16
+        0xBB08,   // OUT PORTB,r16
+        0xB316,   // IN r17,PINB
+        0x0000,   // NOP
+        0xB326,   // IN r18,PINB
+    };
+    std::copy(std::begin(program), std::end(program), b.Chip.Pgm.Words.begin());
+    const int32_t pin = b.Pin("PB0");
+    for (const bool run : {false, true}) {
+        SCOPED_TRACE(run ? "run" : "steps");
+        b.Debug->Reset();
+        if (run) {
+            b.Debug->StopAddress = 3;
+            b.Debug->Run();
+        } else {
+            for (int i = 0; i < 3; ++i) b.Debug->InstructionStep();
+        }
+        ASSERT_EQ(b.Debug->CPU().PC, 3);
+        EXPECT_EQ(b.Models->Pins.PresentPin(pin).Level, 1);
+        EXPECT_EQ(b.Models->Pins.PresentPin(pin).Driver, TPinDriver::Port);
+        EXPECT_EQ(b.Models->Pins.PinLevel(pin), 0);
+        for (int i = 0; i < 3; ++i) b.Debug->InstructionStep();
+        EXPECT_EQ(b.Chip.SRAM.Values[17], 0);
+        EXPECT_EQ(b.Chip.SRAM.Values[18], 1);
+        EXPECT_EQ(b.Models->Pins.PinLevel(pin), 1);
+    }
+    b.Debug->StopAddress = -1;
+}
+
 // ---- prescalers and timers -------------------------------------------------------------
 
 // What the three chips share: Timer0 with CK and CK / 8, Timer1 with the same TCCR1A/B
@@ -238,6 +274,47 @@ TEST_P(Peripherals, CompareOutputDrivesItsPin) {
     EXPECT_NE(pins.Pins[oc1a].Driver, TPinDriver::Peripheral);
 }
 
+// PB7 of the ATmega128 carries OC2 and OC1C through the output compare modulator: one
+// enabled output alone drives the pin; both give their AND while PORTB7 is 0, their OR
+// while it is 1.
+TEST_P(Peripherals, CompareModulatorCombinesOC1CAndOC2) {
+    TBench b("ATMega128", GetParam());
+    const int32_t pb7 = b.Pin("PB7");
+    const TCustomTimers& timers = b.Loaded.Components.Timers;
+    EXPECT_EQ(timers.Timers[1].OCPins[2], pb7);
+    EXPECT_EQ(timers.Timers[2].OCPins[0], pb7);
+    TCompareChannel& oc1c = b.Models->Timers.Timers[1]->Channels[2];
+    TCompareChannel& oc2 = b.Models->Timers.Timers[2]->Channels[0];
+    struct TCase {
+        int COM1C, COM2, OC1C, OC2, PORTB7;
+        uint8_t Level;
+        TPinDriver Driver;
+    };
+    using D = TPinDriver;
+    const TCase cases[] = {
+        {1, 0, 1, 0, 0, 1, D::Peripheral},   // OC1C alone
+        {0, 1, 1, 0, 0, 0, D::Peripheral},   // OC2 alone
+        {1, 1, 1, 0, 0, 0, D::Peripheral},   // AND
+        {1, 1, 1, 1, 0, 1, D::Peripheral},
+        {1, 1, 1, 0, 1, 1, D::Peripheral},   // OR
+        {1, 1, 0, 0, 1, 0, D::Peripheral},
+        {0, 0, 1, 1, 0, 0, D::Port},         // the port's own level
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        b.SetBit("DDB7", true);
+        b.Set("TCCR1A", static_cast<uint8_t>(c.COM1C << 2));   // COM1C: toggle
+        b.Set("TCCR2", static_cast<uint8_t>(c.COM2 << 4));     // COM2: toggle
+        b.SetBit("PORTB7", c.PORTB7);
+        oc1c.OCLevel = static_cast<uint8_t>(c.OC1C);
+        oc2.OCLevel = static_cast<uint8_t>(c.OC2);
+        b.Debug->InstructionStep();
+        EXPECT_EQ(b.Models->Pins.PinLevel(pb7), c.Level);
+        EXPECT_EQ(b.Models->Pins.Pins[pb7].Driver, c.Driver);
+    }
+}
+
 TEST_P(Peripherals, ForceOutputCompareActsInCTC) {
     TBench b("ATMega128", GetParam());
     const int32_t oc1a = b.Pin("PB5");
@@ -286,6 +363,84 @@ TEST_P(Peripherals, PrescalerResetRestartsTheCount) {
     EXPECT_EQ(b.Get("TCNT1L"), 2);
     b.RunTo(22);
     EXPECT_EQ(b.Get("TCNT1L"), 3);
+}
+
+// Phase and frequency correct PWM with TOP = OCRnA (mode 9): an OCRnA written while the
+// count runs down reaches the compare value, and with it TOP, at BOTTOM.
+TEST_P(Peripherals, BufferedTopOfOCRAReachesTheCountAtBottom) {
+    for (const std::string n : {"1", "3"}) {
+        SCOPED_TRACE("Timer" + n);
+        TBench b("ATMega128", GetParam());
+        const auto runTo = [&b](uint64_t cycle) {   // runs, so that the fast path works from its decoding
+            b.Debug->CycleLimit = cycle;
+            b.Debug->Run();
+        };
+        b.Set("OCR" + n + "AL", 50);
+        b.Set("TCCR" + n + "A", 1);                   // WGM n0
+        b.Set("TCCR" + n + "B", (1 << 4) | 1);        // WGM n3, CK
+        runTo(60);                                    // up to 50 in cycle 50, then down
+        EXPECT_EQ(b.Get("TCNT" + n + "L"), 40);
+        b.Set("OCR" + n + "AL", 20);                  // buffered until BOTTOM in cycle 101
+        runTo(110);
+        EXPECT_EQ(b.Get("TCNT" + n + "L"), 10);
+        runTo(125);                                   // up to 20 in cycle 120, then down
+        EXPECT_EQ(b.Get("TCNT" + n + "L"), 15);
+        EXPECT_EQ(b.Get("TCNT" + n + "H"), 0);
+    }
+}
+
+// Words of a program that stores each value at its data address (LDI r16; STS).
+std::vector<uint16_t> StoreWords(const std::vector<std::pair<int32_t, uint8_t>>& stores) {
+    std::vector<uint16_t> words;
+    for (const auto& [address, value] : stores) {
+        words.push_back(static_cast<uint16_t>(0xE000 | ((value & 0xF0) << 4) | (value & 0x0F)));   // LDI r16
+        words.push_back(0x9300);                                                                  // STS k,r16
+        words.push_back(static_cast<uint16_t>(address));
+    }
+    return words;
+}
+
+// A program write to TCNT takes away the compare match of the next timer clock: TCNT
+// written to the compare value while the timer counts leaves OCF clear; written below it,
+// the count reaches the match as usual. Every timer with a compare unit, under both CTC
+// processes (ATMega128: process 1, ATMega163: process 0).
+TEST_P(Peripherals, WritingTCNTBlocksTheNextCompareMatch) {
+    for (const char* chip : {"ATMega128", "ATMega163"}) {
+        TBench b(chip, GetParam());
+        const TCustomTimers& timers = b.Loaded.Components.Timers;
+        for (int32_t t = 0; t < timers.Count; ++t) {
+            const TCustomTimer& d = timers.Timers[t];
+            if (!d.OCRL[0].Present() || !d.TCNTL.Present()) continue;
+            SCOPED_TRACE(std::string(chip) + " timer " + d.NumberText);
+            const TIOBitRef cs = b.Chip.IOBitRef(d.CS[0]);
+            std::vector<std::pair<int32_t, uint8_t>> stores;
+            if (d.OCRH[0].Present()) stores.push_back({d.OCRH[0].Address, 0});
+            stores.push_back({d.OCRL[0].Address, 100});
+            stores.push_back({cs.Address, static_cast<uint8_t>(1 << cs.Bit)});   // CK
+            if (d.TCNTH.Present()) stores.push_back({d.TCNTH.Address, 0});
+            stores.push_back({d.TCNTL.Address, 100});
+            std::vector<uint16_t> words = StoreWords(stores);
+            const size_t blocked = words.size();
+            words.insert(words.end(), {0, 0, 0, 0});
+            const std::vector<uint16_t> again = StoreWords({{d.TCNTL.Address, 97}});
+            words.insert(words.end(), again.begin(), again.end());
+            const size_t matched = words.size();
+            words.insert(words.end(), {0, 0, 0, 0, 0, 0});
+            b.Debug->Reset();
+            std::copy(words.begin(), words.end(), b.Chip.Pgm.Words.begin());
+            const auto runTo = [&b](size_t word) {
+                b.Debug->StopAddress = static_cast<int32_t>(word);
+                b.Debug->Run();
+                ASSERT_EQ(b.Debug->CPU().PC, word);
+            };
+            runTo(blocked + 4);
+            EXPECT_FALSE(b.Chip.GetIOBit(d.OCF[0]));
+            EXPECT_GT(b.Chip.SRAM.Values[d.TCNTL.Address], 100);
+            runTo(matched + 6);
+            EXPECT_TRUE(b.Chip.GetIOBit(d.OCF[0]));
+            b.Debug->StopAddress = -1;
+        }
+    }
 }
 
 TEST(PeripheralBinding, MissingPrescalerIsABindMessageAndHooksLeaveWithTheirTimer) {
@@ -417,22 +572,80 @@ TEST(PeripheralRuns, ShortRunsEndInTheReferenceState) {
         SCOPED_TRACE(file);
         const test::TAvrProgram program = test::BuildAvrProgram(file);
         TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
-        for (int run = 0; reference.Debug->CPU().PC != program.StopWord; ++run) {
-            if (reference.Debug->CyclesFromStart() > 600000) break;   // the watchdog program never ends
-            for (TBench* b : {&fast, &reference}) {
-                b->Debug->CycleLimit = b->Debug->CyclesFromStart() + 1 + run * 7919 % 293;
-                b->Debug->Run();
-            }
-            const std::string where = "run " + std::to_string(run);
-            ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
-            ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
-            ASSERT_EQ(fast.Debug->Instructions, reference.Debug->Instructions) << where;
-            ASSERT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
-            ASSERT_EQ(fast.Chip.EEPROM.Values, reference.Chip.EEPROM.Values) << where;
-            test::ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
-            ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        }
+        // The watchdog program never ends.
+        test::RunsAgree(fast, reference, program.StopWord, 600000, [](int run) { return 1 + run * 7919 % 293; });
     }
+}
+
+// Timer0's asynchronous prescaler reads TOSC1 (PG4) every cycle; the ports still learn
+// that the pin moved, so PING follows a program toggling PORTG4 on the fast path too.
+TEST(PeripheralRuns, AsynchronousClockPinStillReachesPIN) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const uint16_t program[] = {
+        0xE100,           // LDI r16,$10
+        0x9110, 0x0065,   // loop: LDS r17,PORTG
+        0x2710,           // EOR r17,r16
+        0x9310, 0x0065,   // STS PORTG,r17
+        0x9120, 0x0063,   // LDS r18,PING
+        0xCFF8,           // RJMP loop
+    };
+    TBench fast("ATMega128", true), reference("ATMega128", false);
+    for (TBench* b : {&fast, &reference}) {
+        std::copy(std::begin(program), std::end(program), b->Chip.Pgm.Words.begin());
+        b->Set("ASSR", 1 << 3);   // AS0
+        b->Set("DDRG", 1 << 4);
+    }
+    test::RunsAgree(fast, reference, 0xFFFF, 3000, [](int run) { return 1 + run % 7; });
+}
+
+// SBI and CBI write ADCSRA back as they read it in their last cycle: a conversion that
+// ends in that cycle has its ADIF cleared by the write-back on both paths.
+TEST(PeripheralRuns, BitInstructionsReadTheFlagsOfTheirLastCycle) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const uint16_t program[] = {
+        0xEE02,   // LDI r16,$E2: ADEN, ADSC, ADFR, CK / 4
+        0xB906,   // OUT ADCSRA,r16
+        0x9A33,   // loop: SBI ADCSRA,ADIE
+        0x9833,   // CBI ADCSRA,ADIE
+        0xCFFD,   // RJMP loop
+    };
+    TBench fast("ATMega128", true), reference("ATMega128", false);
+    for (TBench* b : {&fast, &reference}) std::copy(std::begin(program), std::end(program), b->Chip.Pgm.Words.begin());
+    test::RunsAgree(fast, reference, 0xFFFF, 3000, [](int run) { return 5 + run % 61; });
+}
+
+// A flag set while the models catch up in a plain read ends the run for the dispatcher:
+// 1000 x IN r24,PINB with a Timer0 overflow every 256 cycles enter the handler 4 times
+// on both paths.
+TEST(PeripheralRuns, FlagSetInTheCatchUpOfAReadIsTakenAtOnce) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    constexpr uint32_t main = 0x46, reads = 1000, stop = main + 9 + reads, handler = stop + 1;
+    std::vector<uint16_t> words(handler + 2, 0);
+    words[0] = 0x940C, words[1] = main;           // JMP main
+    words[0x20] = 0x940C, words[0x21] = handler;  // Timer0 overflow: JMP handler
+    const uint16_t setup[] = {0xE100, 0xBF0E, 0xEF0F, 0xBF0D,           // SP = $10FF
+                              0xE001, 0xBF03, 0xE001, 0xBF07, 0x9478};  // TCCR0 = 1, TIMSK = TOIE0, SEI
+    std::copy(std::begin(setup), std::end(setup), words.begin() + main);
+    std::fill(words.begin() + main + 9, words.begin() + stop, 0xB386);  // IN r24,PINB
+    words[stop] = 0xCFFF;                                                // RJMP .
+    words[handler] = 0x9543, words[handler + 1] = 0x9518;                // INC r20, RETI
+    uint64_t cycles[2] = {};
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "reference");
+        TBench b("ATMega128", fast);
+        std::copy(words.begin(), words.end(), b.Chip.Pgm.Words.begin());
+        b.Chip.Pgm.Highest = static_cast<int32_t>(words.size() - 1);
+        b.Debug->Reset();
+        b.Debug->StopAddress = static_cast<int32_t>(stop);
+        b.Debug->Run();
+        ASSERT_EQ(b.Debug->CPU().PC, stop) << b.Debug->ErrorText;
+        EXPECT_EQ(b.Chip.SRAM.Values[20], 4);
+        cycles[fast] = b.Cycles();
+    }
+    EXPECT_EQ(cycles[0], cycles[1]);
 }
 
 // The run loop lets a sleeping CPU jump to the next event; every skipped cycle still

@@ -196,6 +196,14 @@ inline auto USARTState(const TDbgUSART& u) {
                            u.ReadPending);
 }
 
+// The first byte where two memories differ, as "address: a != b"; empty when they agree.
+inline std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " != " + std::to_string(b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return std::to_string(i) + ": " + std::to_string(a[i]) + " != " + std::to_string(b[i]);
+    return {};
+}
+
 // Every model state and the EEPROM bytes of two simulations agree: pins, prescalers, timers,
 // EEPROM, watchdog, SPI, USARTs, ADC, external interrupts, comparator and stopwatches.
 inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const TChip& chipB,
@@ -224,7 +232,7 @@ inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const
         for (size_t c = 0; c < 3; ++c)
             ASSERT_EQ(ta.Channels[c].OCLevel, tb.Channels[c].OCLevel) << where << " timer " << i;
     }
-    ASSERT_EQ(chipA.Model.EEPROM.Values, chipB.Model.EEPROM.Values) << where;
+    ASSERT_EQ(FirstDifference(chipA.Model.EEPROM.Values, chipB.Model.EEPROM.Values), "") << where;
     ASSERT_EQ(chipA.Model.EEPROM.LastWritten, chipB.Model.EEPROM.LastWritten) << where;
     const TDbgEEPROM& ea = a.EEPROM;
     const TDbgEEPROM& eb = b.EEPROM;
@@ -264,6 +272,32 @@ inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const
     }
 }
 
+// The fast bench ended its run in the reference bench's state: CPU, data space, EEPROM
+// and every model.
+inline void ExpectSameRunEnd(TBench& fast, TBench& reference, const std::string& where) {
+    ASSERT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
+    ASSERT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
+    ASSERT_EQ(fast.Debug->CyclesFromStart(), reference.Debug->CyclesFromStart()) << where;
+    ASSERT_EQ(fast.Debug->Instructions, reference.Debug->Instructions) << where;
+    ASSERT_EQ(FirstDifference(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values), "") << where;
+    ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
+}
+
+// Runs of length(run) cycles on both benches until the reference reaches stopWord or
+// cycleBudget cycles, each compared at its end.
+template <class Length>
+void RunsAgree(TBench& fast, TBench& reference, uint32_t stopWord, uint64_t cycleBudget, Length length) {
+    for (int run = 0; reference.Debug->CPU().PC != stopWord; ++run) {
+        if (reference.Debug->CyclesFromStart() > cycleBudget) break;
+        for (TBench* b : {&fast, &reference}) {
+            b->Debug->CycleLimit = b->Debug->CyclesFromStart() + length(run);
+            b->Debug->Run();
+        }
+        ExpectSameRunEnd(fast, reference, "run " + std::to_string(run));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 // Counts every call a view gets.
 struct TCountingView : TDbgView {
     int Calls = 0;
@@ -294,7 +328,7 @@ size_t Lockstep(const TChipProgram& c, const TAvrProgram& program, Edit edit, si
         const std::string where = "step " + std::to_string(steps);
         EXPECT_EQ(fast.Debug->CPU().PC, reference.Debug->CPU().PC) << where;
         EXPECT_EQ(fast.Debug->CPU().Cycles, reference.Debug->CPU().Cycles) << where;
-        EXPECT_EQ(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values) << where;
+        EXPECT_EQ(FirstDifference(fast.Chip.SRAM.Values, reference.Chip.SRAM.Values), "") << where;
         EXPECT_EQ(fast.Debug->CyclesFromStart(), reference.Debug->CyclesFromStart()) << where;
         ExpectSameModels(fast.Loaded, *fast.Models, reference.Loaded, *reference.Models, where);
         if (::testing::Test::HasFailure()) return steps;

@@ -113,10 +113,9 @@ void TDbgPinsForm::UpdateView() {
     if (!isVisible()) return;
     const TCustomPins& table = Descriptors().Pins;
     for (size_t i = 0; i < Rows.size() && i < table.Pins.size() && i < pins_.Pins.size(); ++i) {
-        // While stopped the rows show the user's edits at once. A run moves pins only
-        // through the hub's own evaluation, which tells the listeners of a change.
-        if (enabled_) pins_.UpdatePin(static_cast<int32_t>(i));
-        const TDbgPin& state = pins_.Pins[i];
+        // The level the pin's drivers hold, the user's edits and the last instruction's
+        // writes included; the hub's inputs see it at the next cycle.
+        const TDbgPin state = pins_.PresentPin(static_cast<int32_t>(i));
         TRow& row = Rows[i];
         row.CheckBox->setText(FromCore(PinCaption(table.Pins[i], state.Driver)));
         row.CheckBox->setChecked(state.Level != 0);
@@ -126,7 +125,6 @@ void TDbgPinsForm::UpdateView() {
 }
 
 void TDbgPinsForm::EnableControls(bool enabled) {
-    enabled_ = enabled;
     for (TRow& row : Rows) {
         row.CheckBox->setEnabled(enabled);
         row.AnalogLabel->SetEnabled(enabled);

@@ -50,7 +50,6 @@ private:
 
     TDbgPins& pins_;
     QWidget* rows_;
-    bool enabled_ = true;
 };
 
 } // namespace zk
