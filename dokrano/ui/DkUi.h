@@ -1,7 +1,10 @@
 #pragma once
+#include <QColor>
+#include <QFont>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -11,6 +14,11 @@ namespace zk::dokrano {
 class IDkUi {
 public:
     enum class TAnswer { Yes, No, Cancel };
+    // A file chosen in a dialog with a type list: its path and the number (from 1) of its type.
+    struct TChosenFile {
+        QString Path;
+        int Type = 1;
+    };
 
     virtual ~IDkUi() = default;
     // Error box with an OK button.
@@ -29,6 +37,16 @@ public:
     virtual std::optional<QString> ChooseSaveFile(const QString& start) = 0;
     // The open dialog of documents.
     virtual std::optional<QString> ChooseOpenFile() = 0;
+    // Confirmation box with Yes, No and Cancel under Caption.
+    virtual TAnswer Question(const QString& caption, const QString& text) = 0;
+    // A one-line input box preset with Value; nothing when cancelled.
+    virtual std::optional<QString> InputValue(const QString& caption, const QString& prompt, const QString& value) = 0;
+    // An open (or save) dialog titled Caption; Types as "name|mask|name|mask...".
+    virtual std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) = 0;
+    virtual std::optional<QColor> ChooseColour(const QColor& initial) = 0;
+    virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    // "Вставка таблицы": rows and columns.
+    virtual std::optional<std::pair<int, int>> AskTableSize() = 0;
 };
 
 // The Qt boxes and dialogs over Parent.
@@ -44,6 +62,12 @@ public:
     std::optional<QString> InputText(const QString& caption, const QString& prompt) override;
     std::optional<QString> ChooseSaveFile(const QString& start) override;
     std::optional<QString> ChooseOpenFile() override;
+    TAnswer Question(const QString& caption, const QString& text) override;
+    std::optional<QString> InputValue(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) override;
+    std::optional<QColor> ChooseColour(const QColor& initial) override;
+    std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<std::pair<int, int>> AskTableSize() override;
 
 private:
     QWidget* parent_;

@@ -121,6 +121,14 @@ private:
             body_.Control("brdrs");
             body_.Control("brdrw", 10);
         }
+        // A horizontal line is the paragraph's bottom border.
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            body_.Control("brdrb");
+            body_.Control("brdrs");
+            body_.Control("brdrw", 10);
+        }
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            body_.Control("cbpat", Index(colours_, format.background().color().rgb()) + 1);
         if (QTextList* list = block.textList()) ListItem(list, block);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) Fragment(it.fragment());
     }
@@ -196,6 +204,7 @@ private:
     }
 
     void Characters(const QTextCharFormat& format) {
+        if (format.hasProperty(CharacterStyleProperty)) body_.Control("cs", format.intProperty(CharacterStyleProperty));
         const QStringList families = format.fontFamilies().toStringList();
         if (!families.isEmpty() && !families.first().isEmpty()) body_.Control("f", Index(fonts_, families.first()));
         if (format.hasProperty(QTextFormat::FontPointSize))

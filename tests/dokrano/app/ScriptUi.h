@@ -28,6 +28,11 @@ public:
     std::deque<bool> OkCancel;
     std::deque<std::optional<QString>> SaveFiles;
     std::deque<std::optional<QString>> OpenFiles;
+    std::deque<TAnswer> Questions;
+    std::deque<std::optional<TChosenFile>> TypedFiles;
+    std::deque<std::optional<QColor>> Colours;
+    std::deque<std::optional<QFont>> Fonts;
+    std::deque<std::optional<std::pair<int, int>>> TableSizes;
     QStringList Log;
 
     void ShowError(const QString& caption, const QString& text) override { Log << "error|" + caption + "|" + text; }
@@ -52,6 +57,30 @@ public:
     std::optional<QString> ChooseOpenFile() override {
         Log << "open||";
         return Next(OpenFiles, std::optional<QString>());
+    }
+    TAnswer Question(const QString& caption, const QString& text) override {
+        Log << "question|" + caption + "|" + text;
+        return Next(Questions, TAnswer::Cancel);
+    }
+    std::optional<QString> InputValue(const QString& caption, const QString& prompt, const QString& value) override {
+        Log << "input|" + caption + "|" + prompt + "|" + value;
+        return Next(Inputs, std::optional<QString>());
+    }
+    std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) override {
+        Log << QString(save ? "savetyped|" : "opentyped|") + caption + "|" + types;
+        return Next(TypedFiles, std::optional<TChosenFile>());
+    }
+    std::optional<QColor> ChooseColour(const QColor& initial) override {
+        Log << "colour||" + initial.name();
+        return Next(Colours, std::optional<QColor>());
+    }
+    std::optional<QFont> ChooseFont(const QFont& initial) override {
+        Log << "font||" + initial.family();
+        return Next(Fonts, std::optional<QFont>());
+    }
+    std::optional<std::pair<int, int>> AskTableSize() override {
+        Log << "tablesize||";
+        return Next(TableSizes, std::optional<std::pair<int, int>>());
     }
     // The log since the last call.
     QStringList Take() {
