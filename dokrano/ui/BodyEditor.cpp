@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -27,6 +28,26 @@ bool TBodyEditor::InsertFile(const QString& path) {
         return !(InsertRtf(textCursor(), bytes.toStdString()) & rpStructure);
     textCursor().insertText(DecodeText(bytes, TTextEncoding::Automatic));
     return true;
+}
+
+void TBodyEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A page break or a line belongs to its own paragraph, not to the ones typed after it.
+    QTextCursor step = textCursor();
+    step.beginEditBlock();
+    QTextEdit::keyPressEvent(event);
+    QTextCursor cursor = textCursor();
+    QTextBlockFormat format = cursor.blockFormat();
+    if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ||
+        format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        format.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        cursor.setBlockFormat(format);
+    }
+    step.endEditBlock();
 }
 
 void TBodyEditor::paintEvent(QPaintEvent* event) {

@@ -152,6 +152,8 @@ void TRichTextCommands::BuildBars(QMainWindow& window) {
     button(format, QStringLiteral("Фон ¶"), QStringLiteral("Текст параграфа"), [this] { ParagraphBackground(); });
     button(format, QStringLiteral("Цвет"), QStringLiteral("Цвет текста"), [this] { TextColour(); });
 
+    // The formatting buttons and boxes take a row of their own.
+    window.addToolBarBreak();
     QToolBar* look = bar(QStringLiteral("Слева"), QStringLiteral("Panel8"));
     auto* alignments = new QActionGroup(this);
     const QList<std::tuple<QString, QString, Qt::Alignment>> aligns = {

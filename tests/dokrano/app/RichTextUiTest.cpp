@@ -220,6 +220,26 @@ TEST_F(RichTextTest, UndoAndRedoNameTheirSteps) {
     EXPECT_EQ(commands->UndoAction->text(), "Назад Вставка таблицы");
 }
 
+TEST_F(RichTextTest, NewParagraphsTakeNoPageBreak) {
+    Select(5, 5);
+    commands->InsertPageBreak();
+    editor->moveCursor(QTextCursor::EndOfBlock);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto kinds = [this] {
+        QStringList list;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            list << QString(format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore ? "page" : "") +
+                        (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ? "line" : "") + "|" + block.text();
+        }
+        return list;
+    };
+    EXPECT_EQ(kinds(), QStringList({"|alpha", "page| beta", "|", "|gamma"}));
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Ввод");
+    commands->UndoAction->trigger();
+    EXPECT_EQ(kinds(), QStringList({"|alpha", "page| beta", "|gamma"}));
+}
+
 TEST_F(RichTextTest, PopupFollowsTheSelectionAndRunsTheMenuCommands) {
     QStringList texts;
     for (QAction* item : commands->Popup->actions()) texts << item->text() + " " + item->shortcut().toString();
