@@ -62,8 +62,8 @@ public:
     }
 
 private:
-    // Blocks are ended by \par, or by \page before a block that starts a page; a table's last
-    // row ends it.
+    // Blocks are ended by \par, or by \page before a block that starts a page (which says
+    // \pagebb too); a table's last row ends it.
     void Frame(QTextFrame* frame) {
         bool first = true;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
@@ -82,7 +82,8 @@ private:
             const QTextBlock block = it.currentBlock();
             const bool newPage = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
             if (!first) body_.Control(newPage ? "page" : "par");
-            Paragraph(block, 0, first && newPage);
+            // LibreOffice drops a \page after a picture or a table; \pagebb it keeps.
+            Paragraph(block, 0, newPage);
             first = false;
         }
     }
