@@ -23,6 +23,8 @@
 #include <QToolBar>
 
 #include <exception>
+#include <map>
+#include <tuple>
 
 namespace zk::dokrano {
 
@@ -100,24 +102,26 @@ void TRichTextCommands::BuildMenus(QMainWindow& window) {
     QMenu* table = window.menuBar()->addMenu(QStringLiteral("Таблица"));
     Command(table, QStringLiteral("Вставка..."), [this] { InsertTable(); });
     table->addSeparator();
-    auto cells = [this](QMenu* menu, const QString& text, TCellOperation operation) {
-        Command(menu, text, [this, operation] { OperateOnCells(operation); });
+    // The cell operations in the menu's order, each in its sub-menu, if any.
+    using enum TCellOperation;
+    const std::tuple<const char*, const char*, TCellOperation> operations[] = {
+        {"", "Колонку выше", RowAbove},          {"", "Колонку ниже", RowBelow},
+        {"", "Столбец влево", ColumnLeft},       {"", "Столбец вправо", ColumnRight},
+        {"Удалить", "Строку", DeleteRows},       {"Удалить", "Столбец", DeleteColumns},
+        {"", "Слить ячейки", Merge},             {"Разбить", "Колонки", UnmergeRows},
+        {"Разбить", "Столбцы", UnmergeColumns},  {"Разбить", "Колонки и столбцы", UnmergeBoth},
+        {"Разделить", "Вертикально", SplitVertically}, {"Разделить", "Горизонтально", SplitHorizontally},
     };
-    cells(table, QStringLiteral("Колонку выше"), TCellOperation::RowAbove);
-    cells(table, QStringLiteral("Колонку ниже"), TCellOperation::RowBelow);
-    cells(table, QStringLiteral("Столбец влево"), TCellOperation::ColumnLeft);
-    cells(table, QStringLiteral("Столбец вправо"), TCellOperation::ColumnRight);
-    QMenu* remove = table->addMenu(QStringLiteral("Удалить"));
-    cells(remove, QStringLiteral("Строку"), TCellOperation::DeleteRows);
-    cells(remove, QStringLiteral("Столбец"), TCellOperation::DeleteColumns);
-    cells(table, QStringLiteral("Слить ячейки"), TCellOperation::Merge);
-    QMenu* unmerge = table->addMenu(QStringLiteral("Разбить"));
-    cells(unmerge, QStringLiteral("Колонки"), TCellOperation::UnmergeRows);
-    cells(unmerge, QStringLiteral("Столбцы"), TCellOperation::UnmergeColumns);
-    cells(unmerge, QStringLiteral("Колонки и столбцы"), TCellOperation::UnmergeBoth);
-    QMenu* split = table->addMenu(QStringLiteral("Разделить"));
-    cells(split, QStringLiteral("Вертикально"), TCellOperation::SplitVertically);
-    cells(split, QStringLiteral("Горизонтально"), TCellOperation::SplitHorizontally);
+    std::map<QString, QMenu*> subMenus;
+    for (const auto& [sub, text, operation] : operations) {
+        QMenu* menu = table;
+        if (*sub) {
+            QMenu*& subMenu = subMenus[QString::fromUtf8(sub)];
+            if (!subMenu) subMenu = table->addMenu(QString::fromUtf8(sub));
+            menu = subMenu;
+        }
+        Command(menu, QString::fromUtf8(text), [this, operation] { OperateOnCells(operation); });
+    }
 
     QMenu* list = window.menuBar()->addMenu(QStringLiteral("Список"));
     Command(list, QStringLiteral("Применить умолчание"), [this] { ApplyList(); });

@@ -476,6 +476,21 @@ TEST_F(RichTextTest, MenusAndButtonsFollowTheItem) {
     for (QAction* menu : form->menuBar()->actions())
         if (menu->menu() && !menu->text().isEmpty()) menus << menu->text() + (menu->isEnabled() ? "+" : "-");
     for (const QString name : {"Редактирование+", "Вставка+", "Таблица+", "Список+"}) EXPECT_TRUE(menus.contains(name)) << name.toStdString();
+    // The table menu's items, sub-menus' items after a ">".
+    QStringList table;
+    const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& prefix) {
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            table << prefix + item->text();
+            if (item->menu()) walk(item->menu(), item->text() + ">");
+        }
+    };
+    for (QAction* menu : form->menuBar()->actions())
+        if (menu->text() == "Таблица") walk(menu->menu(), "");
+    EXPECT_EQ(table, QStringList({"Вставка...", "Колонку выше", "Колонку ниже", "Столбец влево", "Столбец вправо", "Удалить",
+                                  "Удалить>Строку", "Удалить>Столбец", "Слить ячейки", "Разбить", "Разбить>Колонки",
+                                  "Разбить>Столбцы", "Разбить>Колонки и столбцы", "Разделить", "Разделить>Вертикально",
+                                  "Разделить>Горизонтально"}));
     QStringList hints;
     for (QToolBar* bar : commands->Bars())
         for (QAction* action : bar->actions())
