@@ -66,13 +66,18 @@ std::optional<QString> TQtDkUi::ChooseOpenFile() {
     return file;
 }
 
-std::optional<IDkUi::TChosenFile> TQtDkUi::ChooseTypedFile(bool save, const QString& caption, const QString& types) {
+QStringList QtNameFilters(const QString& types) {
     // "name (masks)|masks" pairs become Qt's "name (mask mask)" filters.
     const QStringList parts = types.split('|');
     QStringList filters;
     static const QRegularExpression masks(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)\\s*$"));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters << QString(parts[i]).remove(masks) + QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') + ')';
+    return filters;
+}
+
+std::optional<IDkUi::TChosenFile> TQtDkUi::ChooseTypedFile(bool save, const QString& caption, const QString& types) {
+    const QStringList filters = QtNameFilters(types);
     QFileDialog dialog(parent_, caption);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

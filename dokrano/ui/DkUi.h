@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -72,6 +73,9 @@ public:
 private:
     QWidget* parent_;
 };
+
+// A type list "name|mask|name|mask..." as Qt's name filters, "name (mask mask)".
+QStringList QtNameFilters(const QString& types);
 
 // The window title of question boxes.
 inline const QString DkCaption = QStringLiteral("Dokrano");

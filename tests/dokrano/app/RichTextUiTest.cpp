@@ -463,6 +463,29 @@ TEST_F(RichTextTest, ExportWritesEveryType) {
     EXPECT_EQ(ui.Take().last(), "error|Ошибка|Ошибка сохранения");
 }
 
+TEST_F(RichTextTest, DroppedFilesInsertPicturesAndText) {
+    QImage picture(5, 2, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(File("drop.png"), "PNG"));
+    const QString text = Fixture("drop.txt", "\xCF\xF0\xE8\xE2\xE5\xF2");
+    editor->moveCursor(QTextCursor::End);
+    auto* dropped = new QMimeData;
+    dropped->setUrls({QUrl::fromLocalFile(File("drop.png")), QUrl::fromLocalFile(text)});
+    QApplication::clipboard()->setMimeData(dropped);
+    commands->Paste();
+    EXPECT_EQ(editor->toPlainText(), QString("alpha beta\ngamma") + QChar(0xFFFC) + "Привет");
+    EXPECT_TRUE(RtfHas("\\picw5\\pich2"));
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Вставка");
+}
+
+TEST(QtNameFiltersTest, MasksMoveIntoTheName) {
+    EXPECT_EQ(QtNameFilters(ExportTypes),
+              QStringList({"RTF файлы (*.rtf)", "Текстовые файлы (*.txt)", "Текст в формате Unicode (*.txt)",
+                           "HTML - с поддержкой CSS (*.htm *.html)", "HTML - единичные (*.htm *.html)"}));
+    EXPECT_EQ(QtNameFilters(ImportTypes)[2], "Текстовые файлы (ANSI) (*.txt)");
+    EXPECT_EQ(QtNameFilters(PictureTypes), QStringList({"Графика (*.bmp *.wmf *.emf *.ico)", "All (*.*)"}));
+}
+
 TEST_F(RichTextTest, DecodeTextByEncoding) {
     EXPECT_EQ(DecodeText("\xCF\xF0\xE8", TTextEncoding::Automatic), "При");
     EXPECT_EQ(DecodeText("\xD0\x9F\xD1\x80\xD0\xB8", TTextEncoding::Automatic), "При");
