@@ -2,6 +2,7 @@
 
 #include "RtfDocument.h"
 #include "common/CodePage.h"
+#include "dokrano/RtfReader.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -344,6 +345,7 @@ TCellResult OperateOnCells(QTextCursor cursor, TCellOperation operation, int par
 uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
     QTextDocument source;
     const uint32_t problems = ReadRtfDocument(rtf, source);
+    if (problems & rpStructure) return problems;
     // Pictures take names of their own in the target, whose resources they join.
     QTextDocument& target = *cursor.document();
     static int inserted = 0;

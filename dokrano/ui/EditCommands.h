@@ -75,7 +75,8 @@ enum class TCellResult { Done, NotInTable, TooManyCells };
 // Parts: of a split (from 2). The caret keeps its place; the change is one undo step.
 TCellResult OperateOnCells(QTextCursor cursor, TCellOperation operation, int parts = 2);
 
-// Reads Rtf and inserts it at the cursor with its pictures; the TRtfProblem bits met.
+// Reads Rtf and inserts it at the cursor with its pictures; the TRtfProblem bits met. A broken
+// structure inserts nothing.
 uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf);
 void InsertImage(QTextCursor cursor, const QImage& image);
 // False when the file is no picture Qt reads; WMF and EMF never are.

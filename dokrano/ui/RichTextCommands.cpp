@@ -399,8 +399,11 @@ void TRichTextCommands::Import() {
     if (!opened) {
         problem = QStringLiteral("Ошибка загрузки");
     } else if (chosen->Type == 1) {
-        const uint32_t problems = ReadRtfDocument(bytes.toStdString(), *editor_.document());
+        // A broken file leaves the body as it was.
+        QTextDocument trial;
+        const uint32_t problems = ReadRtfDocument(bytes.toStdString(), trial);
         if (problems & rpStructure) problem = QStringLiteral("Ошибка загрузки") + LoadProblemText(problems);
+        else ReadRtfDocument(bytes.toStdString(), *editor_.document());
     } else {
         static const TTextEncoding encodings[] = {TTextEncoding::Automatic, TTextEncoding::Ansi, TTextEncoding::Unicode};
         editor_.clear();

@@ -412,8 +412,12 @@ TEST_F(RichTextTest, InsertFileReadsEachTypeAndEncoding) {
     }
     ui.Take();
     ui.TypedFiles.push_back(IDkUi::TChosenFile{File("missing.txt"), 2});
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{Fixture("broken.rtf", "{\\rtf1 {\\b half"), 1});
     commands->InsertFile();
-    EXPECT_EQ(ui.Take(), QStringList({"opentyped|Вставка файла|" + InsertFileTypes, "error|Ошибка|Ошибка чтения файла"}));
+    commands->InsertFile();
+    const QString opened = "opentyped|Вставка файла|" + InsertFileTypes;
+    EXPECT_EQ(ui.Take(), QStringList({opened, "error|Ошибка|Ошибка чтения файла", opened, "error|Ошибка|Ошибка чтения файла"}));
+    EXPECT_EQ(editor->toPlainText(), Greeting);
 }
 
 TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
@@ -442,6 +446,7 @@ TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
     commands->Import();
     EXPECT_EQ(ui.Take(), QStringList({"opentyped|Загрузка|" + ImportTypes,
                                       "error|Ошибка|Ошибка загрузки\r(текст, параграф или стиль не описан)"}));
+    EXPECT_EQ(editor->toPlainText(), Greeting) << "a broken file leaves the body as it was";
 }
 
 TEST_F(RichTextTest, ExportWritesEveryType) {
