@@ -350,6 +350,8 @@ private:
             chars.setVerticalAlignment(QTextCharFormat::AlignNormal);
         } else if (word == "fs" && param && *param > 0) {
             chars.setFontPointSize(std::min(*param, 3276) / 2.0);
+        } else if (word == "cs" && param) {
+            chars.setProperty(CharacterStyleProperty, *param);
         } else if (word == "f" && param) {
             if (const auto found = fontNames_.find(*param); found != fontNames_.end())
                 chars.setFontFamilies(QStringList{found->second});

@@ -197,6 +197,22 @@ TEST_F(RichTextTest, CaretShowsItsFormatInTheBoxesWithoutApplyingIt) {
     EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
 }
 
+TEST_F(RichTextTest, NamedStylesKeepThroughRtf) {
+    Select(0, 5);
+    commands->TextStyleChosen(3);
+    Select(11, 11);
+    commands->ParagraphStyleChosen(5);
+    QTextDocument back;
+    ReadRtfDocument(Rtf(), back);
+    EXPECT_EQ(WriteRtfDocument(back), Rtf());
+    QTextCursor cursor(&back);
+    cursor.setPosition(2);
+    EXPECT_EQ(TextStyleOf(cursor.charFormat()), 3);
+    cursor.setPosition(13);
+    EXPECT_EQ(ParagraphStyleOf(cursor.blockFormat()), 5);
+    EXPECT_TRUE(cursor.blockFormat().boolProperty(BoxedParagraphProperty));
+}
+
 TEST_F(RichTextTest, UndoAndRedoNameTheirSteps) {
     EXPECT_EQ(commands->UndoAction->text(), "Назад ");
     EXPECT_FALSE(commands->UndoAction->isEnabled());
