@@ -176,6 +176,8 @@ TForm1::~TForm1() {
     // The tree and the editor go after this window; what they signal then is no longer ours.
     tree_->disconnect(this);
     editor_->document()->disconnect(this);
+    editor_->disconnect(RichText);
+    static_cast<TBodyEditor*>(editor_)->UndoNames().disconnect(RichText);
     for (QToolBar* bar : bars_) bar->disconnect(this);
 }
 
