@@ -1,6 +1,12 @@
 #include "DkUi.h"
 
+#include "TableSizeForm.h"
+
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -24,8 +30,10 @@ bool TQtDkUi::AskOkCancel(const QString& text) {
     return QMessageBox::information(parent_, DkCaption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
-IDkUi::TAnswer TQtDkUi::AskYesNoCancel(const QString& text) {
-    switch (QMessageBox::question(parent_, DkCaption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+IDkUi::TAnswer TQtDkUi::AskYesNoCancel(const QString& text) { return Question(DkCaption, text); }
+
+IDkUi::TAnswer TQtDkUi::Question(const QString& caption, const QString& text) {
+    switch (QMessageBox::question(parent_, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes: return TAnswer::Yes;
     case QMessageBox::No: return TAnswer::No;
     default: return TAnswer::Cancel;
@@ -33,8 +41,12 @@ IDkUi::TAnswer TQtDkUi::AskYesNoCancel(const QString& text) {
 }
 
 std::optional<QString> TQtDkUi::InputText(const QString& caption, const QString& prompt) {
+    return InputValue(caption, prompt, QString());
+}
+
+std::optional<QString> TQtDkUi::InputValue(const QString& caption, const QString& prompt, const QString& value) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, QString(), &ok);
+    const QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, value, &ok);
     if (!ok) return std::nullopt;
     return text;
 }
@@ -71,5 +83,44 @@ bool TQtDkUi::SetUpPrinter(QPrinter& printer) {
 }
 
 void TQtDkUi::ShowModal(QDialog& dialog) { dialog.exec(); }
+
+QStringList QtNameFilters(const QString& types) {
+    // "name (masks)|masks" pairs become Qt's "name (mask mask)" filters.
+    const QStringList parts = types.split('|');
+    QStringList filters;
+    static const QRegularExpression masks(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)\\s*$"));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << QString(parts[i]).remove(masks) + QStringLiteral(" (") + QString(parts[i + 1]).replace(';', ' ') + ')';
+    return filters;
+}
+
+std::optional<IDkUi::TChosenFile> TQtDkUi::ChooseTypedFile(bool save, const QString& caption, const QString& types) {
+    const QStringList filters = QtNameFilters(types);
+    QFileDialog dialog(parent_, caption);
+    dialog.setNameFilters(filters);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return TChosenFile{dialog.selectedFiles().first(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+std::optional<QColor> TQtDkUi::ChooseColour(const QColor& initial) {
+    const QColor colour = QColorDialog::getColor(initial, parent_);
+    if (!colour.isValid()) return std::nullopt;
+    return colour;
+}
+
+std::optional<QFont> TQtDkUi::ChooseFont(const QFont& initial) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent_);
+    if (!ok) return std::nullopt;
+    return font;
+}
+
+std::optional<std::pair<int, int>> TQtDkUi::AskTableSize() {
+    TForm5 dialog(parent_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair(dialog.Rows().value(), dialog.Columns().value());
+}
 
 } // namespace zk::dokrano

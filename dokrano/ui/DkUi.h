@@ -1,4 +1,6 @@
 #pragma once
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,11 @@ namespace zk::dokrano {
 class IDkUi {
 public:
     enum class TAnswer { Yes, No, Cancel };
+    // A file chosen in a dialog with a type list: its path and the number (from 1) of its type.
+    struct TChosenFile {
+        QString Path;
+        int Type = 1;
+    };
 
     virtual ~IDkUi() = default;
     // Error box with an OK button.
@@ -40,6 +47,16 @@ public:
     virtual bool SetUpPrinter(QPrinter& printer) = 0;
     // Shows Dialog modally.
     virtual void ShowModal(QDialog& dialog) = 0;
+    // Confirmation box with Yes, No and Cancel under Caption.
+    virtual TAnswer Question(const QString& caption, const QString& text) = 0;
+    // A one-line input box preset with Value; nothing when cancelled.
+    virtual std::optional<QString> InputValue(const QString& caption, const QString& prompt, const QString& value) = 0;
+    // An open (or save) dialog titled Caption; Types as "name|mask|name|mask...".
+    virtual std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) = 0;
+    virtual std::optional<QColor> ChooseColour(const QColor& initial) = 0;
+    virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    // "Вставка таблицы": rows and columns.
+    virtual std::optional<std::pair<int, int>> AskTableSize() = 0;
 };
 
 // The Qt boxes and dialogs over Parent.
@@ -58,10 +75,19 @@ public:
     std::optional<std::pair<QString, int>> ChooseTypedSaveFile(const QString& caption, const QStringList& types) override;
     bool SetUpPrinter(QPrinter& printer) override;
     void ShowModal(QDialog& dialog) override;
+    TAnswer Question(const QString& caption, const QString& text) override;
+    std::optional<QString> InputValue(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) override;
+    std::optional<QColor> ChooseColour(const QColor& initial) override;
+    std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<std::pair<int, int>> AskTableSize() override;
 
 private:
     QWidget* parent_;
 };
+
+// A type list "name|mask|name|mask..." as Qt's name filters, "name (mask mask)".
+QStringList QtNameFilters(const QString& types);
 
 // The window title of question boxes.
 inline const QString DkCaption = QStringLiteral("Dokrano");

@@ -1,7 +1,9 @@
 #include "DocumentForm.h"
 
+#include "BodyEditor.h"
 #include "DkSettings.h"
 #include "ItemTitle.h"
+#include "RichTextCommands.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
 #include "dokrano/DkFile.h"
@@ -124,7 +126,7 @@ TFindTitleDialog::TFindTitleDialog(QWidget* parent)
 }
 
 TForm1::TForm1(IDkUi& ui, IDocumentHost& host, QWidget* parent)
-    : QMainWindow(parent), ui_(ui), host_(host), tree_(new TItemTree(this)), editor_(new QTextEdit(this)) {
+    : QMainWindow(parent), ui_(ui), host_(host), tree_(new TItemTree(this)), editor_(new TBodyEditor(this)) {
     auto* splitter = new QSplitter(this);
     splitter->addWidget(tree_);
     splitter->addWidget(editor_);
@@ -174,6 +176,8 @@ TForm1::~TForm1() {
     // The tree and the editor go after this window; what they signal then is no longer ours.
     tree_->disconnect(this);
     editor_->document()->disconnect(this);
+    editor_->disconnect(RichText);
+    static_cast<TBodyEditor*>(editor_)->UndoNames().disconnect(RichText);
     for (QToolBar* bar : bars_) bar->disconnect(this);
 }
 
@@ -212,46 +216,17 @@ void TForm1::BuildCommands() {
 }
 
 void TForm1::BuildRichTextCommands() {
-    // The body's formatting commands come later; they are shown, not yet usable.
-    const QList<std::pair<QString, QStringList>> menus = {
-        {QStringLiteral("Редактирование"),
-         {QStringLiteral("Отменить"), QStringLiteral("Повторить"), QStringLiteral("Вырезать"), QStringLiteral("Копировать"),
-          QStringLiteral("Вставить"), QStringLiteral("Выделить всё"), QStringLiteral("Поиск..."),
-          QStringLiteral("Выделить текущее слово")}},
-        {QStringLiteral("Вставка"),
-         {QStringLiteral("Вставить разрыв страницы"), QStringLiteral("Удалить разрыв страницы"), QStringLiteral("Файл..."),
-          QStringLiteral("Изображение..."), QStringLiteral("Линия")}},
-        {QStringLiteral("Таблица"), {QStringLiteral("Вставка...")}},
-        {QStringLiteral("Список"), {QStringLiteral("Применить умолчание"), QStringLiteral("Удалить список")}},
-    };
-    for (const auto& [title, items] : menus) {
-        QMenu* menu = menuBar()->addMenu(title);
-        for (const QString& item : items) menu->addAction(item);
-        menu->setEnabled(false);
-    }
-    // Each button: its short label and its hint.
-    using TButtons = QList<std::pair<QString, QString>>;
-    const QList<TButtons> panels = {
-        {{"Очистить", "Очистить содержание текущего пункта"}, {"Загрузить", "Загрузить в пункт документ"},
-         {"Выгрузить", "Сохранить документ из текущего пункта"}},
-        {{"⇤", "Отступ влево"}, {"⇥", "Отступ вправо"}, {"Шрифт", "Стиль текста"}, {"Фон", "Задний фон текста"},
-         {"Фон ¶", "Текст параграфа"}, {"Цвет", "Цвет текста"}},
-        {{"Сл", "Слева"}, {"Цн", "Центр"}, {"Сп", "Справа"}, {"Шр", "По ширине"}, {"Ж", "Жирный"}, {"К", "Курсив"},
-         {"Ч", "Подчёркивание"}},
-    };
-    int number = 6;
-    for (const TButtons& buttons : panels) {
-        QToolBar* bar = addToolBar(buttons.first().second);
-        bar->setObjectName(QStringLiteral("Panel%1").arg(number++));
-        for (const auto& [label, hint] : buttons) {
-            QAction* action = bar->addAction(label);
-            action->setToolTip(hint);
-            action->setEnabled(false);
-        }
-        bars_ << bar;
-    }
+    RichText = new TRichTextCommands(*this, *static_cast<TBodyEditor*>(editor_), ui_);
+    bars_ << RichText->Bars();
     for (QToolBar* bar : bars_)
         connect(bar, &QToolBar::visibilityChanged, this, [this] { host_.CommandsChanged(); });
+    // A file loaded into the item is its body at once.
+    connect(RichText, &TRichTextCommands::Imported, this, [this] {
+        editor_->document()->setModified(true);
+        StoreBody();
+        tree_->setFocus();
+        SetModified(true);
+    });
 }
 
 void TForm1::Guard(const std::function<void()>& command) {
@@ -307,6 +282,7 @@ void TForm1::LoadBody() {
     else editor_->document()->clear();
     editor_->document()->setModified(false);
     editor_->setEnabled(editing_ != nullptr);
+    RichText->BodyLoaded(editing_ != nullptr);
     loading_ = false;
     if (problems & rpStructure) ui_.ShowError(DkCaption, QStringLiteral("Ошибка загрузки") + LoadProblemText(problems));
 }

@@ -16,6 +16,8 @@ class QToolBar;
 
 namespace zk::dokrano {
 
+class TRichTextCommands;
+
 // What a document window asks of the main window.
 class IDocumentHost {
 public:
@@ -123,6 +125,8 @@ public:
     QAction* FindAction;
     QToolBar* PositionBar;
     TFindTitleDialog* FindDialog2;
+    // The body editor's menus, buttons and boxes.
+    TRichTextCommands* RichText;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 class QTextDocument;
+class QTextTable;
 
 namespace zk::dokrano {
 
@@ -17,11 +18,17 @@ enum TRtfFormatProperty {
     ParagraphStyleProperty,
     // bool: a paragraph drawn in a box (\box, \brdr*).
     BoxedParagraphProperty,
+    // int: the text's character style number (\csN), named in "rtfStyles" too.
+    CharacterStyleProperty,
 };
 
 // Dynamic property of the document: QVariantMap from "s<number>" (paragraph styles) and
 // "cs<number>" (character styles) to the style's name.
 inline constexpr char RtfStylesProperty[] = "rtfStyles";
+
+// The look of every table of a body: white, a raised outer border, lowered cell borders,
+// padding 3 and no spacing.
+void ApplyTableLook(QTextTable& table);
 
 // Replaces Document's content with the RTF; returns the TRtfProblem bits met.
 uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document);

@@ -62,8 +62,8 @@ public:
     }
 
 private:
-    // Blocks are ended by \par, or by \page before a block that starts a page; a table's last
-    // row ends it.
+    // Blocks are ended by \par, or by \page before a block that starts a page (which says
+    // \pagebb too); a table's last row ends it.
     void Frame(QTextFrame* frame) {
         bool first = true;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
@@ -82,7 +82,8 @@ private:
             const QTextBlock block = it.currentBlock();
             const bool newPage = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
             if (!first) body_.Control(newPage ? "page" : "par");
-            Paragraph(block, 0, first && newPage);
+            // LibreOffice drops a \page after a picture or a table; \pagebb it keeps.
+            Paragraph(block, 0, newPage);
             first = false;
         }
     }
@@ -121,6 +122,14 @@ private:
             body_.Control("brdrs");
             body_.Control("brdrw", 10);
         }
+        // A horizontal line is the paragraph's bottom border.
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            body_.Control("brdrb");
+            body_.Control("brdrs");
+            body_.Control("brdrw", 10);
+        }
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            body_.Control("cbpat", Index(colours_, format.background().color().rgb()) + 1);
         if (QTextList* list = block.textList()) ListItem(list, block);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) Fragment(it.fragment());
     }
@@ -196,6 +205,7 @@ private:
     }
 
     void Characters(const QTextCharFormat& format) {
+        if (format.hasProperty(CharacterStyleProperty)) body_.Control("cs", format.intProperty(CharacterStyleProperty));
         const QStringList families = format.fontFamilies().toStringList();
         if (!families.isEmpty() && !families.first().isEmpty()) body_.Control("f", Index(fonts_, families.first()));
         if (format.hasProperty(QTextFormat::FontPointSize))

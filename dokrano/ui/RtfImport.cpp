@@ -43,6 +43,8 @@ struct TParagraph {
     bool inTable = false;
     int nesting = 0; // \itapN: the depth of the table the paragraph lies in
     bool boxed = false;
+    bool ruled = false; // a bottom border only: a horizontal line
+    QColor background;  // \cbpat
     bool pageBreakBefore = false;
 };
 
@@ -348,6 +350,8 @@ private:
             chars.setVerticalAlignment(QTextCharFormat::AlignNormal);
         } else if (word == "fs" && param && *param > 0) {
             chars.setFontPointSize(std::min(*param, 3276) / 2.0);
+        } else if (word == "cs" && param) {
+            chars.setProperty(CharacterStyleProperty, *param);
         } else if (word == "f" && param) {
             if (const auto found = fontNames_.find(*param); found != fontNames_.end())
                 chars.setFontFamilies(QStringList{found->second});
@@ -394,8 +398,12 @@ private:
             paragraph.nesting = std::max(0, *param);
         } else if (word == "nesttableprops") {
             group.nestedRowProperties = true;
-        } else if (word == "box" || word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr") {
+        } else if (word == "brdrb") {
+            if (!cellBorders_) paragraph.ruled = true;
+        } else if (word == "box" || word == "brdrt" || word == "brdrl" || word == "brdrr") {
             if (!cellBorders_) paragraph.boxed = true;
+        } else if (word == "cbpat" && param) {
+            paragraph.background = Colour(*param);
         } else if (word == "pagebb") {
             paragraph.pageBreakBefore = true;
         } else if (word == "par") {
@@ -541,11 +549,7 @@ private:
                 (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_)))
                 cursor_.deletePreviousChar();
             open.table = cursor_.insertTable(plan.rows, std::max(plan.columns, open.usedColumns));
-            QTextTableFormat format = open.table->format();
-            format.setCellPadding(3);
-            format.setCellSpacing(0);
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            open.table->setFormat(format);
+            ApplyTableLook(*open.table);
         }
         tables_.push_back(std::move(open));
         StartRow(level);
@@ -674,6 +678,9 @@ private:
             format.setLineHeight(Pixels(-paragraph.lineSpacing), QTextBlockFormat::FixedHeight);
         if (paragraph.style != 0) format.setProperty(ParagraphStyleProperty, paragraph.style);
         if (paragraph.boxed) format.setProperty(BoxedParagraphProperty, true);
+        else if (paragraph.ruled)
+            format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        if (paragraph.background.isValid()) format.setBackground(paragraph.background);
         if (pageBreak_ || paragraph.pageBreakBefore) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         pageBreak_ = false;
         cursor_.setBlockFormat(format);
@@ -804,6 +811,18 @@ private:
 };
 
 } // namespace
+
+void ApplyTableLook(QTextTable& table) {
+    QTextTableFormat format = table.format();
+    format.setBackground(Qt::white);
+    format.setBorder(1);
+    // Qt draws the cells of an outset table inset.
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Outset);
+    format.setBorderBrush(QColor(0xC0, 0xC0, 0xC0));
+    format.setCellPadding(3);
+    format.setCellSpacing(0);
+    table.setFormat(format);
+}
 
 uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
     // One edit without undo steps: Qt then finds frames and lays the text out once, not after

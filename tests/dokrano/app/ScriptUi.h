@@ -36,6 +36,12 @@ public:
     std::deque<std::function<bool(QPrinter&)>> Printers;
     // What the user does in a modal dialog before it closes.
     std::function<void(QDialog&)> Modal;
+    }
+    std::deque<TAnswer> Questions;
+    std::deque<std::optional<TChosenFile>> TypedFiles;
+    std::deque<std::optional<QColor>> Colours;
+    std::deque<std::optional<QFont>> Fonts;
+    std::deque<std::optional<std::pair<int, int>>> TableSizes;
     QStringList Log;
 
     void ShowError(const QString& caption, const QString& text) override { Log << "error|" + caption + "|" + text; }
@@ -72,6 +78,30 @@ public:
     void ShowModal(QDialog& dialog) override {
         Log << "modal|" + dialog.windowTitle() + "|";
         if (Modal) Modal(dialog);
+    }
+    TAnswer Question(const QString& caption, const QString& text) override {
+        Log << "question|" + caption + "|" + text;
+        return Next(Questions, TAnswer::Cancel);
+    }
+    std::optional<QString> InputValue(const QString& caption, const QString& prompt, const QString& value) override {
+        Log << "input|" + caption + "|" + prompt + "|" + value;
+        return Next(Inputs, std::optional<QString>());
+    }
+    std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) override {
+        Log << QString(save ? "savetyped|" : "opentyped|") + caption + "|" + types;
+        return Next(TypedFiles, std::optional<TChosenFile>());
+    }
+    std::optional<QColor> ChooseColour(const QColor& initial) override {
+        Log << "colour||" + initial.name();
+        return Next(Colours, std::optional<QColor>());
+    }
+    std::optional<QFont> ChooseFont(const QFont& initial) override {
+        Log << "font||" + initial.family();
+        return Next(Fonts, std::optional<QFont>());
+    }
+    std::optional<std::pair<int, int>> AskTableSize() override {
+        Log << "tablesize||";
+        return Next(TableSizes, std::optional<std::pair<int, int>>());
     }
     // The log since the last call.
     QStringList Take() {

@@ -1,0 +1,117 @@
+#include "BodyEditor.h"
+
+#include "RtfDocument.h"
+#include "dokrano/RtfReader.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+namespace zk::dokrano {
+
+TBodyEditor::TBodyEditor(QWidget* parent) : QTextEdit(parent), undoNames_(new TUndoNames(*document())) {}
+
+bool TBodyEditor::InsertFile(const QString& path) {
+    if (QImageReader(path).canRead()) return InsertPictureFile(textCursor(), path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    if (QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0)
+        return !(InsertRtf(textCursor(), bytes.toStdString()) & rpStructure);
+    textCursor().insertText(DecodeText(bytes, TTextEncoding::Automatic));
+    return true;
+}
+
+void TBodyEditor::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A page break or a line belongs to its own paragraph, not to the ones typed after it.
+    QTextCursor step = textCursor();
+    step.beginEditBlock();
+    QTextEdit::keyPressEvent(event);
+    QTextCursor cursor = textCursor();
+    QTextBlockFormat format = cursor.blockFormat();
+    if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ||
+        format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        format.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        cursor.setBlockFormat(format);
+    }
+    step.endEditBlock();
+}
+
+void TBodyEditor::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRectF visible = QRectF(viewport()->rect()).translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        const bool pageBreak = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        const bool framed = format.boolProperty(BoxedParagraphProperty);
+        if (!pageBreak && !framed) continue;
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (!rect.intersects(visible.adjusted(0, -4, 0, 4))) continue;
+        if (pageBreak) {
+            painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+            painter.drawLine(QPointF(0, rect.top() + 1), QPointF(document()->textWidth(), rect.top() + 1));
+        }
+        if (framed) {
+            painter.setPen(QPen(Qt::black, 1));
+            painter.drawRect(rect.adjusted(format.leftMargin() - 2, format.topMargin() - 2, -format.rightMargin() + 2,
+                                           -format.bottomMargin() + 2));
+        }
+    }
+}
+
+QMimeData* TBodyEditor::createMimeDataFromSelection() const {
+    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(textCursor().selection());
+    // The copy's pictures name the editor's resources.
+    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QUrl name(it.fragment().charFormat().toImageFormat().name());
+                copy.addResource(QTextDocument::ImageResource, name, document()->resource(QTextDocument::ImageResource, name));
+            }
+    data->setData(RtfMimeTypes.first(), QByteArray::fromStdString(WriteRtfDocument(copy)));
+    return data;
+}
+
+bool TBodyEditor::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasFormat(RtfMimeTypes[0]) || source->hasFormat(RtfMimeTypes[1]) || source->hasUrls() ||
+           source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+}
+
+void TBodyEditor::insertFromMimeData(const QMimeData* source) {
+    undoNames_->Name(QStringLiteral("Вставка"));
+    for (const QString& type : RtfMimeTypes)
+        if (source->hasFormat(type)) {
+            InsertRtf(textCursor(), source->data(type).toStdString());
+            return;
+        }
+    if (source->hasUrls()) {
+        for (const QUrl& url : source->urls())
+            if (url.isLocalFile()) InsertFile(url.toLocalFile());
+        return;
+    }
+    if (source->hasImage() && !source->hasText()) {
+        InsertImage(textCursor(), qvariant_cast<QImage>(source->imageData()));
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+} // namespace zk::dokrano

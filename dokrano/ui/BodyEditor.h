@@ -1,0 +1,33 @@
+#pragma once
+#include "EditCommands.h"
+
+#include <QTextEdit>
+
+namespace zk::dokrano {
+
+// The editor of an item's body: draws page breaks as a dashed line and framed paragraphs in
+// a box, copies RTF with the text and the HTML, and pastes RTF, pictures and dropped files.
+class TBodyEditor final : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit TBodyEditor(QWidget* parent);
+    TUndoNames& UndoNames() { return *undoNames_; }
+    // Inserts the content of a dropped or pasted file: a picture, RTF or text; false when
+    // it cannot be read.
+    bool InsertFile(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    TUndoNames* undoNames_;
+};
+
+// The clipboard formats of RTF; the first is the one written.
+inline const QStringList RtfMimeTypes = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
+
+} // namespace zk::dokrano

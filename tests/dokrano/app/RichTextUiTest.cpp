@@ -1,0 +1,550 @@
+#include "RichTextFixture.h"
+#include "dokrano/ui/EditCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTextList>
+#include <QTextTable>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include <functional>
+
+namespace zk::dokrano::test {
+namespace {
+
+using TAnswer = IDkUi::TAnswer;
+using TRun = std::function<void(TRichTextCommands&, TScriptUi&)>;
+
+// A command run on the body, then what the written RTF and the text show.
+struct TCommandCase {
+    const char* Name;
+    TRun Run;
+    std::vector<std::string> RtfHas;
+    std::vector<std::string> RtfLacks;
+    QString Text; // the plain text after; "alpha beta\ngamma" when empty
+};
+
+class RichTextTest : public TRichTextTest {};
+
+TEST_F(RichTextTest, CommandsChangeTheBodyAsTheButtonsSay) {
+    auto repeat = [](int times, const TRun& run) {
+        return [=](TRichTextCommands& c, TScriptUi& u) {
+            for (int i = 0; i < times; ++i) run(c, u);
+        };
+    };
+    const TRun indent = [](TRichTextCommands& c, TScriptUi&) { c.Indent(IndentStep); };
+    const std::vector<TCommandCase> cases = {
+        {"eleven indents stop at 200 pixels", repeat(11, indent), {"\\li3000"}, {"\\li3300"}, {}},
+        {"indent left stops at 0", [](TRichTextCommands& c, TScriptUi&) { c.Indent(-IndentStep); }, {}, {"\\li"}, {}},
+        {"centre", [](TRichTextCommands& c, TScriptUi&) { c.AlignActions[1]->trigger(); }, {"\\qc"}, {}, {}},
+        {"justify", [](TRichTextCommands& c, TScriptUi&) { c.AlignActions[3]->trigger(); }, {"\\qj"}, {}, {}},
+        {"a size that is no number is 10",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 5);
+             c.SizeChosen("abc");
+         },
+         {"\\fs20 alpha"}, {}, {}},
+        {"size 14 from the box",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 5);
+             c.cmbFontSize->setEditText("14");
+             c.SizeChosen(c.cmbFontSize->currentText());
+         },
+         {"\\fs28 alpha"}, {}, {}},
+        {"bold, italic and underline",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 5);
+             c.BoldAction->trigger();
+             c.ItalicAction->trigger();
+             c.UnderlineAction->trigger();
+         },
+         {"\\b\\i\\ul alpha"}, {}, {}},
+        {"text colour",
+         [this](TRichTextCommands& c, TScriptUi& u) {
+             Select(0, 5);
+             u.Colours.push_back(QColor(255, 0, 0));
+             c.TextColour();
+         },
+         {"\\red255\\green0\\blue0 ;", "\\cf1 alpha"}, {}, {}},
+        {"a coloured background, then transparent again",
+         [this](TRichTextCommands& c, TScriptUi& u) {
+             Select(0, 10);
+             u.Questions = {TAnswer::No, TAnswer::Yes};
+             u.Colours.push_back(QColor(255, 255, 0));
+             c.TextBackground();
+             EXPECT_TRUE(RtfHas("\\highlight1 alpha beta"));
+             c.TextBackground();
+         },
+         {}, {"\\highlight"}, {}},
+        {"paragraph background",
+         [](TRichTextCommands& c, TScriptUi& u) {
+             u.Questions.push_back(TAnswer::No);
+             u.Colours.push_back(QColor(0, 255, 0));
+             c.ParagraphBackground();
+         },
+         {"\\cbpat1"}, {}, {}},
+        {"font of the font box",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 5);
+             c.FontChosen("Arial");
+         },
+         {"Arial;"}, {}, {}},
+        {"page break, written as \\page",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(5, 5);
+             c.InsertPageBreak();
+         },
+         {"alpha}\\page"}, {}, "alpha\n beta\ngamma"},
+        {"a page break removed",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(5, 5);
+             c.InsertPageBreak();
+             c.RemovePageBreak();
+         },
+         {}, {"\\page"}, "alpha\n beta\ngamma"},
+        {"a line", [](TRichTextCommands& c, TScriptUi&) { c.InsertLine(); }, {"\\brdrb"}, {}, "\nalpha beta\ngamma"},
+        {"list applied to both paragraphs",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 12);
+             c.ApplyList();
+         },
+         {"\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}", "\\par\\pard\\ls1\\ilvl0"}, {}, {}},
+        {"list removed",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 12);
+             c.ApplyList();
+             c.RemoveLists();
+         },
+         {}, {"\\ls1"}, {}},
+        {"table of 3 rows and 2 columns",
+         [](TRichTextCommands& c, TScriptUi& u) {
+             u.TableSizes.push_back(std::pair(3, 2));
+             c.InsertTable();
+         },
+         {"\\cellx4500", "\\cellx9000"}, {"\\cellx3000"}, "\n\n\n\n\n\n\nalpha beta\ngamma"},
+        {"framed paragraph style",
+         [](TRichTextCommands& c, TScriptUi&) { c.ParagraphStyleChosen(5); },
+         {"\\s6 Framed;", "\\s6\\qc", "\\box"}, {}, {}},
+        {"heading text style",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 5);
+             c.TextStyleChosen(1);
+         },
+         {"\\cs2 Heading;", "\\cs2"}, {}, {}},
+        {"clear item", [](TRichTextCommands& c, TScriptUi&) { c.ClearItem(); }, {}, {"alpha"}, "\n"},
+    };
+    for (const TCommandCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        editor->clear();
+        editor->setCurrentCharFormat(QTextCharFormat());
+        editor->setPlainText("alpha beta\ngamma");
+        editor->moveCursor(QTextCursor::Start);
+        test.Run(*commands, ui);
+        const std::string rtf = Rtf();
+        for (const std::string& word : test.RtfHas) EXPECT_NE(rtf.find(word), std::string::npos) << word << "\n" << rtf;
+        for (const std::string& word : test.RtfLacks) EXPECT_EQ(rtf.find(word), std::string::npos) << word << "\n" << rtf;
+        const QString text = test.Text.isEmpty() ? QString("alpha beta\ngamma") : test.Text;
+        EXPECT_EQ(editor->toPlainText().replace(QChar::ParagraphSeparator, '\n').replace(QChar(0xFFFC), ""),
+                  text == "\n" ? QString() : text);
+        EXPECT_TRUE(ui.Questions.empty() && ui.Colours.empty() && ui.TableSizes.empty());
+        ui.Take();
+    }
+}
+
+TEST_F(RichTextTest, BoldOverTwoFormatsAddsAtMostTwoAndFindsThemAgain) {
+    Select(6, 10);
+    commands->ItalicAction->trigger();
+    Select(0, 10);
+    const qsizetype before = editor->document()->allFormats().size();
+    commands->Bold(true);
+    const qsizetype bold = editor->document()->allFormats().size();
+    EXPECT_LE(bold - before, 2);
+    Select(0, 10);
+    commands->Bold(true);
+    EXPECT_EQ(editor->document()->allFormats().size(), bold);
+    EXPECT_TRUE(RtfHas("\\b alpha "));
+    EXPECT_TRUE(RtfHas("\\b\\i beta"));
+}
+
+TEST_F(RichTextTest, CaretShowsItsFormatInTheBoxesWithoutApplyingIt) {
+    Select(0, 5);
+    commands->TextStyleChosen(1);
+    Select(11, 11);
+    commands->ParagraphStyleChosen(2);
+    const int steps = editor->document()->availableUndoSteps();
+    Select(2, 2);
+    EXPECT_EQ(commands->cmbText->currentText(), "Heading");
+    EXPECT_TRUE(commands->BoldAction->isChecked());
+    QFontComboBox probe;
+    probe.setCurrentFont(QFont("Arial"));
+    EXPECT_EQ(commands->cmbFont->currentText(), probe.currentText());
+    EXPECT_EQ(commands->cmbFontSize->currentText(), "10");
+    EXPECT_EQ(commands->cmbPara->currentText(), "Left");
+    EXPECT_TRUE(commands->AlignActions[0]->isChecked());
+    Select(13, 13);
+    EXPECT_EQ(commands->cmbPara->currentText(), "Centered");
+    EXPECT_TRUE(commands->AlignActions[1]->isChecked());
+    EXPECT_FALSE(commands->BoldAction->isChecked());
+    EXPECT_EQ(commands->cmbText->currentIndex(), -1);
+    EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
+}
+
+TEST_F(RichTextTest, NamedStylesKeepThroughRtf) {
+    Select(0, 5);
+    commands->TextStyleChosen(3);
+    Select(11, 11);
+    commands->ParagraphStyleChosen(5);
+    QTextDocument back;
+    ReadRtfDocument(Rtf(), back);
+    EXPECT_EQ(WriteRtfDocument(back), Rtf());
+    QTextCursor cursor(&back);
+    cursor.setPosition(2);
+    EXPECT_EQ(TextStyleOf(cursor.charFormat()), 3);
+    cursor.setPosition(13);
+    EXPECT_EQ(ParagraphStyleOf(cursor.blockFormat()), 5);
+    EXPECT_TRUE(cursor.blockFormat().boolProperty(BoxedParagraphProperty));
+}
+
+TEST_F(RichTextTest, UndoAndRedoNameTheirSteps) {
+    EXPECT_EQ(commands->UndoAction->text(), "Назад ");
+    EXPECT_FALSE(commands->UndoAction->isEnabled());
+    editor->moveCursor(QTextCursor::End);
+    Type(editor, "xy");
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Ввод");
+    Select(0, 5);
+    commands->Bold(true);
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Формат текста");
+    commands->UndoAction->trigger();
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Ввод");
+    EXPECT_EQ(commands->RedoAction->text(), "Вперёд Формат текста");
+    EXPECT_TRUE(commands->RedoAction->isEnabled());
+    commands->RedoAction->trigger();
+    EXPECT_FALSE(commands->RedoAction->isEnabled());
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Удаление");
+    ui.TableSizes.push_back(std::pair(1, 1));
+    commands->InsertTable();
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Вставка таблицы");
+}
+
+TEST_F(RichTextTest, NewParagraphsTakeNoPageBreak) {
+    Select(5, 5);
+    commands->InsertPageBreak();
+    editor->moveCursor(QTextCursor::EndOfBlock);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto kinds = [this] {
+        QStringList list;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat format = block.blockFormat();
+            list << QString(format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore ? "page" : "") +
+                        (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ? "line" : "") + "|" + block.text();
+        }
+        return list;
+    };
+    EXPECT_EQ(kinds(), QStringList({"|alpha", "page| beta", "|", "|gamma"}));
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Ввод");
+    commands->UndoAction->trigger();
+    EXPECT_EQ(kinds(), QStringList({"|alpha", "page| beta", "|gamma"}));
+}
+
+TEST_F(RichTextTest, PopupFollowsTheSelectionAndRunsTheMenuCommands) {
+    QStringList texts;
+    for (QAction* item : commands->Popup->actions()) texts << item->text() + " " + item->shortcut().toString();
+    EXPECT_EQ(texts, QStringList({"Вырезать Ctrl+X", "Копировать Ctrl+C", "Вставить Ctrl+V", "Удалить Del",
+                                  "Выделить всё Ctrl+A"}));
+    EXPECT_FALSE(commands->Popup->actions()[0]->isEnabled());
+    EXPECT_TRUE(commands->Popup->actions()[2]->isEnabled());
+    Select(0, 6);
+    EXPECT_TRUE(commands->Popup->actions()[0]->isEnabled());
+    EXPECT_TRUE(commands->Popup->actions()[3]->isEnabled());
+    commands->Popup->actions()[3]->trigger();
+    EXPECT_EQ(editor->toPlainText(), "beta\ngamma");
+    EXPECT_FALSE(commands->CutAction->isEnabled());
+    commands->Popup->actions()[4]->trigger();
+    EXPECT_EQ(editor->textCursor().selectedText().size(), 10);
+}
+
+TEST_F(RichTextTest, CopyOffersRtfAndPasteAsTakesEachFormat) {
+    Select(0, 5);
+    commands->Bold(true);
+    commands->Copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat("text/plain") && copied->hasFormat("text/html"));
+    EXPECT_NE(copied->data("text/rtf").indexOf("\\b alpha"), -1);
+
+    editor->moveCursor(QTextCursor::End);
+    QMimeData data;
+    data.setData("application/rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\i \\'ea\\'f3\\'f0\\'f1\\'e8\\'e2}}");
+    data.setText("plain");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    data.setImageData(picture);
+    commands->PasteAs(TRichTextCommands::TPasteFormat::Rtf, data);
+    commands->PasteAs(TRichTextCommands::TPasteFormat::Text, data);
+    commands->PasteAs(TRichTextCommands::TPasteFormat::Bitmap, data);
+    EXPECT_EQ(editor->toPlainText(), QString("alpha beta\ngammaкурсивplain") + QChar(0xFFFC));
+    EXPECT_TRUE(RtfHas("\\i\\'ea\\'f3\\'f0\\'f1\\'e8\\'e2")) << Rtf();
+    EXPECT_TRUE(RtfHas("\\pngblip"));
+}
+
+TEST_F(RichTextTest, SearchSelectsOrSaysNothingMatched) {
+    commands->FindText("GAMMA", false);
+    EXPECT_EQ(editor->textCursor().selectedText(), "gamma");
+    commands->FindText("alpha", true);
+    EXPECT_EQ(ui.Take(), QStringList{"information|Поиск завершён|Нет совпадений"});
+    Select(7, 7);
+    commands->SelectCurrentWord();
+    EXPECT_EQ(editor->textCursor().selectedText(), "beta");
+}
+
+TEST_F(RichTextTest, TableCellOperations) {
+    ui.TableSizes.push_back(std::pair(2, 2));
+    commands->InsertTable();
+    QTextTable* table = editor->textCursor().currentTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(editor->textCursor().position(), table->cellAt(0, 0).firstPosition());
+    auto caretIn = [&](int row, int column) { editor->setTextCursor(table->cellAt(row, column).firstCursorPosition()); };
+    auto shape = [&] { return std::pair(table->rows(), table->columns()); };
+    caretIn(0, 0);
+    commands->OperateOnCells(TCellOperation::RowAbove);
+    commands->OperateOnCells(TCellOperation::RowBelow);
+    EXPECT_EQ(shape(), std::pair(4, 2));
+    commands->OperateOnCells(TCellOperation::ColumnLeft);
+    commands->OperateOnCells(TCellOperation::ColumnRight);
+    EXPECT_EQ(shape(), std::pair(4, 4));
+    caretIn(3, 3);
+    commands->OperateOnCells(TCellOperation::DeleteRows);
+    caretIn(2, 3);
+    commands->OperateOnCells(TCellOperation::DeleteColumns);
+    EXPECT_EQ(shape(), std::pair(3, 3));
+
+    // Merge two by two, unmerge the rows, then the rest.
+    QTextCursor cells = table->cellAt(0, 0).firstCursorPosition();
+    cells.setPosition(table->cellAt(1, 1).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(cells);
+    commands->OperateOnCells(TCellOperation::Merge);
+    EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    EXPECT_TRUE(RtfHas("\\clvmgf"));
+    caretIn(0, 0);
+    commands->OperateOnCells(TCellOperation::UnmergeRows);
+    EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 1);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 2);
+    commands->OperateOnCells(TCellOperation::UnmergeColumns);
+    EXPECT_EQ(table->cellAt(0, 0).columnSpan(), 1);
+
+    // Three columns in one cell: the other rows' cells span them.
+    caretIn(1, 1);
+    ui.Inputs.push_back("3");
+    commands->OperateOnCells(TCellOperation::SplitVertically);
+    EXPECT_EQ(shape(), std::pair(3, 5));
+    EXPECT_EQ(table->cellAt(0, 1).columnSpan(), 3);
+    EXPECT_EQ(table->cellAt(1, 1).columnSpan(), 1);
+    ui.Inputs.push_back("2");
+    commands->OperateOnCells(TCellOperation::SplitHorizontally);
+    EXPECT_EQ(shape(), std::pair(4, 5));
+    EXPECT_EQ(table->cellAt(1, 0).rowSpan(), 2);
+    ui.Inputs.push_back("много");
+    commands->OperateOnCells(TCellOperation::SplitHorizontally);
+    EXPECT_EQ(shape(), std::pair(4, 5));
+    EXPECT_EQ(ui.Take(), QStringList({"tablesize||", "input|Разделить вертикально|Столбцов (в текущей ячейке):|2",
+                                      "input|Разделить горизонтально|Строк (в текущей ячейке):|2",
+                                      "input|Разделить горизонтально|Строк (в текущей ячейке):|2"}));
+
+    // Every row selected: the table goes, the text stays.
+    QTextCursor all = table->cellAt(0, 0).firstCursorPosition();
+    all.setPosition(table->cellAt(3, 0).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    editor->setTextCursor(all);
+    commands->OperateOnCells(TCellOperation::DeleteRows);
+    EXPECT_EQ(editor->textCursor().currentTable(), nullptr);
+    EXPECT_EQ(editor->toPlainText().trimmed(), "alpha beta\ngamma");
+    commands->UndoAction->trigger();
+    EXPECT_NE(editor->document()->rootFrame()->childFrames().size(), 0);
+}
+
+TEST_F(RichTextTest, TablesBeyondTheCellCapAreRefused) {
+    ui.TableSizes.push_back(std::pair(10000, 10000));
+    commands->InsertTable();
+    EXPECT_EQ(ui.Take(), QStringList({"tablesize||", "error|Ошибка|Таблица не может иметь больше 100000 ячеек"}));
+    EXPECT_TRUE(editor->document()->rootFrame()->childFrames().isEmpty());
+    EXPECT_EQ(CellsAfter(TCellOperation::RowAbove, 3, 2, 0), 8);
+    EXPECT_EQ(CellsAfter(TCellOperation::ColumnRight, 3, 2, 0), 9);
+    EXPECT_EQ(CellsAfter(TCellOperation::SplitVertically, 2, 50000, 2), 100002);
+    EXPECT_EQ(CellsAfter(TCellOperation::SplitHorizontally, 2, 50000, 3), 200000);
+    EXPECT_EQ(CellsAfter(TCellOperation::Merge, 2, 50000, 0), 100000);
+}
+
+TEST_F(RichTextTest, PicturesAreInsertedOrNamedInTheError) {
+    QImage picture(6, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(File("dot.bmp"), "BMP"));
+    const QString text = Fixture("not.bmp", "no picture");
+    const QString metafile = Fixture("drawing.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\0'));
+    for (const QString& file : {File("dot.bmp"), text, metafile}) ui.TypedFiles.push_back(IDkUi::TChosenFile{file, 1});
+    for (int i = 0; i < 3; ++i) commands->InsertPicture();
+    EXPECT_EQ(ui.Take(), QStringList({"opentyped|Вставка картинки|" + PictureTypes, "opentyped|Вставка картинки|" + PictureTypes,
+                                      "error|Ошибка|Не могу прочитать картинку из файла " + text,
+                                      "opentyped|Вставка картинки|" + PictureTypes,
+                                      "error|Ошибка|Не могу прочитать картинку из файла " + metafile}));
+    EXPECT_TRUE(RtfHas("\\pngblip\\picw6\\pich3"));
+}
+
+const QString Greeting = QString::fromUtf8("Привет, мир");
+
+TEST_F(RichTextTest, InsertFileReadsEachTypeAndEncoding) {
+    const QByteArray cp1251("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
+    const QByteArray cp866("\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : Greeting) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    const std::vector<std::pair<int, QString>> files = {
+        {1, Fixture("a.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0}}")},
+        {2, Fixture("utf8.txt", Greeting.toUtf8())},
+        {3, Fixture("cp1251.txt", cp1251)},
+        {4, Fixture("ansi.txt", cp1251)},
+        {5, Fixture("unicode.txt", utf16)},
+        {6, Fixture("oem.txt", cp866)},
+        {2, Fixture("bom.txt", "\xEF\xBB\xBF" + Greeting.toUtf8())},
+        {3, Fixture("utf16.txt", utf16)},
+    };
+    for (const auto& [type, file] : files) {
+        SCOPED_TRACE(file.toStdString());
+        editor->clear();
+        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, type});
+        commands->InsertFile();
+        EXPECT_EQ(editor->toPlainText(), Greeting);
+        if (type == 1) {
+            EXPECT_TRUE(RtfHas("\\b\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'ec\\'e8\\'f0")) << Rtf();
+        }
+    }
+    ui.Take();
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("missing.txt"), 2});
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{Fixture("broken.rtf", "{\\rtf1 {\\b half"), 1});
+    commands->InsertFile();
+    commands->InsertFile();
+    const QString opened = "opentyped|Вставка файла|" + InsertFileTypes;
+    EXPECT_EQ(ui.Take(), QStringList({opened, "error|Ошибка|Ошибка чтения файла", opened, "error|Ошибка|Ошибка чтения файла"}));
+    EXPECT_EQ(editor->toPlainText(), Greeting);
+}
+
+TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
+    const QString rtf = Fixture("in.rtf", "{\\rtf1\\ansi\\ansicpg1251 \\qc \xEF\xF3\xED\xEA\xF2\\par}");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : Greeting) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    const std::vector<std::pair<int, QString>> files = {{1, rtf},
+                                                        {2, Fixture("auto.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
+                                                        {3, Fixture("ansi.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
+                                                        {4, Fixture("unicode.txt", utf16)}};
+    ui.SaveFiles.push_back(File("doc.dk"));
+    ASSERT_TRUE(form->Save());
+    for (const auto& [type, file] : files) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_FALSE(form->Modified());
+        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, type});
+        commands->Import();
+        EXPECT_EQ(editor->toPlainText(), type == 1 ? QString::fromUtf8("пункт") : Greeting);
+        EXPECT_EQ(PlainText(form->EditingItem()->Record.Body).trimmed(), editor->toPlainText());
+        EXPECT_TRUE(form->Modified());
+        ASSERT_TRUE(form->Save());
+    }
+    ui.Take();
+    const QString broken = Fixture("broken.rtf", "{\\rtf1 {\\b unbalanced");
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{broken, 1});
+    commands->Import();
+    EXPECT_EQ(ui.Take(), QStringList({"opentyped|Загрузка|" + ImportTypes,
+                                      "error|Ошибка|Ошибка загрузки\r(текст, параграф или стиль не описан)"}));
+    EXPECT_EQ(editor->toPlainText(), Greeting) << "a broken file leaves the body as it was";
+}
+
+TEST_F(RichTextTest, ExportWritesEveryType) {
+    Select(0, 5);
+    commands->Bold(true);
+    const std::vector<std::pair<int, QString>> files = {
+        {1, File("out.rtf")}, {2, File("out.txt")}, {3, File("unicode.txt")}, {4, File("css.html")}, {5, File("inline.html")}};
+    for (const auto& [type, file] : files) ui.TypedFiles.push_back(IDkUi::TChosenFile{file, type});
+    for (size_t i = 0; i < files.size(); ++i) commands->Export();
+    const auto read = [&](const QString& file) { return zk::test::ReadFileBytes(file.toStdString()); };
+    EXPECT_EQ(PlainText(read(File("out.rtf"))), "alpha beta\ngamma");
+    EXPECT_EQ(read(File("out.txt")), "alpha beta\r\ngamma");
+    EXPECT_EQ(read(File("unicode.txt")).substr(0, 4), std::string("\xFF\xFE" "a\0", 4));
+    EXPECT_NE(read(File("css.html")).find("<title>Файл ДК</title>"), std::string::npos);
+    EXPECT_NE(read(File("inline.html")).find("font-weight"), std::string::npos);
+    ui.Take();
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("no/such/folder/x.rtf"), 1});
+    commands->Export();
+    EXPECT_EQ(ui.Take().last(), "error|Ошибка|Ошибка сохранения");
+}
+
+TEST_F(RichTextTest, DroppedFilesInsertPicturesAndText) {
+    QImage picture(5, 2, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(File("drop.png"), "PNG"));
+    const QString text = Fixture("drop.txt", "\xCF\xF0\xE8\xE2\xE5\xF2");
+    editor->moveCursor(QTextCursor::End);
+    auto* dropped = new QMimeData;
+    dropped->setUrls({QUrl::fromLocalFile(File("drop.png")), QUrl::fromLocalFile(text)});
+    QApplication::clipboard()->setMimeData(dropped);
+    commands->Paste();
+    EXPECT_EQ(editor->toPlainText(), QString("alpha beta\ngamma") + QChar(0xFFFC) + "Привет");
+    EXPECT_TRUE(RtfHas("\\picw5\\pich2"));
+    EXPECT_EQ(commands->UndoAction->text(), "Назад Вставка");
+}
+
+TEST(QtNameFiltersTest, MasksMoveIntoTheName) {
+    EXPECT_EQ(QtNameFilters(ExportTypes),
+              QStringList({"RTF файлы (*.rtf)", "Текстовые файлы (*.txt)", "Текст в формате Unicode (*.txt)",
+                           "HTML - с поддержкой CSS (*.htm *.html)", "HTML - единичные (*.htm *.html)"}));
+    EXPECT_EQ(QtNameFilters(ImportTypes)[2], "Текстовые файлы (ANSI) (*.txt)");
+    EXPECT_EQ(QtNameFilters(PictureTypes), QStringList({"Графика (*.bmp *.wmf *.emf *.ico)", "All (*.*)"}));
+}
+
+TEST_F(RichTextTest, DecodeTextByEncoding) {
+    EXPECT_EQ(DecodeText("\xCF\xF0\xE8", TTextEncoding::Automatic), "При");
+    EXPECT_EQ(DecodeText("\xD0\x9F\xD1\x80\xD0\xB8", TTextEncoding::Automatic), "При");
+    EXPECT_EQ(DecodeText(QByteArray("\xFE\xFF\x04\x1F", 4), TTextEncoding::Automatic), "П");
+    EXPECT_EQ(DecodeText(QByteArray("\x1F\x04", 2), TTextEncoding::Unicode), "П");
+    EXPECT_EQ(DecodeText("\xF0\xF1\xC4\xFC", TTextEncoding::Oem), "Ёё─№");
+}
+
+TEST_F(RichTextTest, MenusAndButtonsFollowTheItem) {
+    QStringList menus;
+    for (QAction* menu : form->menuBar()->actions())
+        if (menu->menu() && !menu->text().isEmpty()) menus << menu->text() + (menu->isEnabled() ? "+" : "-");
+    for (const QString name : {"Редактирование+", "Вставка+", "Таблица+", "Список+"}) EXPECT_TRUE(menus.contains(name)) << name.toStdString();
+    // The table menu's items, sub-menus' items after a ">".
+    QStringList table;
+    const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& prefix) {
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            table << prefix + item->text();
+            if (item->menu()) walk(item->menu(), item->text() + ">");
+        }
+    };
+    for (QAction* menu : form->menuBar()->actions())
+        if (menu->text() == "Таблица") walk(menu->menu(), "");
+    EXPECT_EQ(table, QStringList({"Вставка...", "Колонку выше", "Колонку ниже", "Столбец влево", "Столбец вправо", "Удалить",
+                                  "Удалить>Строку", "Удалить>Столбец", "Слить ячейки", "Разбить", "Разбить>Колонки",
+                                  "Разбить>Столбцы", "Разбить>Колонки и столбцы", "Разделить", "Разделить>Вертикально",
+                                  "Разделить>Горизонтально"}));
+    QStringList hints;
+    for (QToolBar* bar : commands->Bars())
+        for (QAction* action : bar->actions())
+            if (!action->toolTip().isEmpty() && !qobject_cast<QWidgetAction*>(action)) hints << action->toolTip();
+    EXPECT_TRUE(hints.contains("Очистить содержание текущего пункта"));
+    EXPECT_TRUE(hints.contains("Подчёркивание"));
+    form->Tree().setCurrentItem(nullptr);
+    EXPECT_FALSE(commands->BoldAction->isEnabled());
+    EXPECT_FALSE(commands->cmbFont->isEnabled());
+}
+
+} // namespace
+} // namespace zk::dokrano::test
