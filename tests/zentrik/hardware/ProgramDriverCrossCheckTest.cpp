@@ -1,0 +1,83 @@
+#include "tests/support/Command.h"
+#include "tests/support/TestFiles.h"
+#include "tests/zentrik/chip/CompilerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace zk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Tool(const std::string& name) { return Quoted(fs::path(ZK_TOOLS_BINARY_DIR) / name / name); }
+
+// A project of Words distinct instructions and an EEPROM image of EEPROMBytes bytes.
+fs::path WriteProject(const fs::path& dir, int words, int eepromBytes) {
+    std::string ee;
+    for (int i = 0; i < eepromBytes; ++i) ee += static_cast<char>(i * 7 + 3);
+    WriteFileBytes(dir / "ee.bin", ee);
+    TTestPage page;
+    if (eepromBytes > 0) {
+        page.push_back(TextHead("EEPROM:"));
+        page.push_back(TextLine("Load: ee.bin"));
+    }
+    page.push_back(Vertex());
+    for (int i = 0; i < words; ++i) page.push_back(Field(std::to_string(i % 256) + "->r" + std::to_string(16 + i % 16)));
+    return WritePage(dir, "main.alp", page);
+}
+
+// The image as avr-objcopy makes it of the HEX file, padded with erased bytes to Size.
+std::string Binary(const fs::path& hex, std::size_t size) {
+    const fs::path bin = fs::path(hex).replace_extension(".objcopy.bin");
+    const TCommandRun run = RunCommandStatus("avr-objcopy -I ihex -O binary " + Quoted(hex) + " " + Quoted(bin) + " 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    std::string bytes = ReadFileBytes(bin);
+    bytes.resize(std::max(bytes.size(), size), '\xFF');
+    return bytes;
+}
+
+struct TDriverCase {
+    const char* Chip;
+    int Words;
+    int EEPROMBytes;
+};
+
+class ProgramDriverCrossCheck : public testing::TestWithParam<TDriverCase> {};
+
+// The driver programs what the compiler wrote: flash and EEPROM equal avr-objcopy's binary
+// of the same HEX files, and the counter sits in the last two EEPROM bytes.
+TEST_P(ProgramDriverCrossCheck, TheChipHoldsTheCompiledImages) {
+    const TDriverCase c = GetParam();
+    const fs::path dir = FreshTestFolder();
+    const fs::path project = WriteProject(dir, c.Words, c.EEPROMBytes);
+    const TCommandRun compile = RunCommandStatus(Tool("zentrik-compile") + " " + Quoted(project) + " --chip " + c.Chip + " 2>&1");
+    ASSERT_EQ(compile.Status, 0) << compile.Output;
+    const TCommandRun program = RunCommandStatus(Tool("zentrik-program") + " --chip " + c.Chip + " " + Quoted(project) +
+                                                 " --sim-target --dump " + Quoted(dir / "dump") + " 2>&1");
+    ASSERT_EQ(program.Status, 0) << program.Output;
+    EXPECT_EQ(program.Output, "counter=1\n");
+    const std::string flash = ReadFileBytes(dir / "dump" / "flash.bin");
+    EXPECT_EQ(flash.substr(0, 2 * c.Words), Binary(dir / "main.hex", 2 * c.Words).substr(0, 2 * c.Words));
+    EXPECT_EQ(flash.find_first_not_of('\xFF', 2 * c.Words), std::string::npos);
+    const std::string eeprom = ReadFileBytes(dir / "dump" / "eeprom.bin");
+    if (c.EEPROMBytes > 0) EXPECT_EQ(eeprom.substr(0, c.EEPROMBytes), Binary(dir / "EE_main.hex", c.EEPROMBytes).substr(0, c.EEPROMBytes));
+    EXPECT_EQ(eeprom.substr(eeprom.size() - 2), std::string("\x01\x00", 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, ProgramDriverCrossCheck,
+    testing::Values(TDriverCase{"AT90S1200", 100, 10}, TDriverCase{"AT90S2313", 300, 40}, TDriverCase{"AT90S2323", 60, 5},
+                    TDriverCase{"AT90S2343", 60, 5}, TDriverCase{"AT90S2333", 60, 5}, TDriverCase{"AT90S4433", 60, 5},
+                    TDriverCase{"AT90S4414", 60, 5}, TDriverCase{"AT90S8515", 300, 40}, TDriverCase{"AT90S4434", 60, 5},
+                    TDriverCase{"AT90S8535", 60, 5}, TDriverCase{"ATtiny12", 60, 5}, TDriverCase{"ATtiny15", 60, 5},
+                    TDriverCase{"ATtiny22", 60, 5}, TDriverCase{"ATMega161", 130, 5}, TDriverCase{"ATMega163", 200, 40},
+                    TDriverCase{"ATMega323", 130, 5}, TDriverCase{"ATMega103", 260, 5}, TDriverCase{"ATMega603", 130, 5},
+                    TDriverCase{"ATMega128", 300, 100}),
+    [](const auto& info) { return std::string(info.param.Chip); });
+
+} // namespace
+} // namespace zk::test
