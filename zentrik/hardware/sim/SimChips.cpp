@@ -96,7 +96,7 @@ std::vector<TSimChipSpec> Build() {
                            {'E', "SUT", 1}, {'S', "SPIEN", 0}, {'I', "BOOTRST", 1}}),
          {kBootLockWrite, kBootLockRead,
           {"fuse", 'W', "1010 1100 101x xxxx xxxx xxxx 1I1E DCBA"},
-          {"fuse", 'R', "0101 0000 xxxx xxxx xxxx xxxx xISE DCBA"}}},
+          {"fuse", 'R', "0101 0000 xxxx xxxx xxxx xxxx xIxE DCBA"}}},
         {"ATmega163", {0x1E, 0x94, 0x02}, 8192, 512, 64, 0xFF, 0xFF,
          With(kBootLocks, {{'A', "CKSEL0", 0}, {'B', "CKSEL1", 1}, {'C', "CKSEL2", 0}, {'D', "CKSEL3", 0},
                            {'G', "BODEN", 1}, {'H', "BODLEVEL", 1}, {'I', "BOOTRST", 1}, {'J', "BOOTSZ0", 1},
