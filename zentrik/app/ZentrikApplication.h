@@ -5,6 +5,9 @@
 #include "QtUi.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
+#include "zentrik/hardware/Clock.h"
+#include "zentrik/hardware/PortIO.h"
+#include "zentrik/hardware/ui/ProgrammerForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
@@ -47,6 +50,9 @@ public:
     TEnviromentOptions& EnviromentOptions() { return *options_; }
     TObjectSearch& Search() { return *search_; }
     TClicheTemplates& Templates() { return templates_; }
+    TProgrammerForm& ProgrammerForm() { return *programmerForm_; }
+    // The status tip of the chip commands when the port cannot be used.
+    static std::string ChipPortProblem(const std::string& reason);
     // The printer the print commands print on.
     QPrinter& Printer();
 
@@ -121,6 +127,10 @@ private:
     std::unique_ptr<TDataTableView> dataView_;
     std::unique_ptr<TAVRWindows> avrWindows_;
     std::unique_ptr<TDbgWindows> debugWindows_;
+    // The parallel port, opened once at start; the programmer dialog works on it.
+    std::unique_ptr<IPortIO> port_;
+    TSystemClock clock_;
+    std::unique_ptr<TProgrammerForm> programmerForm_;
 };
 
 } // namespace zk
