@@ -79,6 +79,8 @@ TProgrammerForm::~TProgrammerForm() {
 
 void TProgrammerForm::Build() {
     setModal(true);
+    // Wide enough for all six page tabs in either language.
+    setMinimumWidth(620);
     auto* layout = new QVBoxLayout(this);
 
     progressGroup_ = new QGroupBox(this);
