@@ -9,24 +9,6 @@
 #include <cstdio>
 #include <random>
 
-namespace {
-
-class TQuietHost final : public zk::IProgrammerHost {
-public:
-    std::string LastError;
-    void SetProgressCaption(const std::string&) override {}
-    void SetProgress(int) override {}
-    void SetPortErrorText(const std::string&) override {}
-    void ShowError(const std::string& text) override { LastError = text; }
-    void ShowMessage(const std::string&) override {}
-    bool Confirm(const std::string&) override { return false; }
-    void ProcessMessages() override {}
-    void EnableControls(bool) override {}
-    void ModelChanged() override {}
-    void Close() override {}
-};
-
-} // namespace
 
 int main() {
     zk::TChip chip;
@@ -37,7 +19,7 @@ int main() {
     zk::TVirtualClock clock;
     zk::TSimTarget target(*zk::FindSimChip("ATmega128"), clock);
     zk::TLPT lpt(target);
-    TQuietHost host;
+    zk::TQuietProgrammerHost host;
     zk::TAVRMessages messages;
     zk::TProgrammer programmer(lpt, clock, host, messages);
     programmer.SetChip(chip);

@@ -109,25 +109,6 @@ TOptions Parse(int argc, char** argv) {
     return o;
 }
 
-// The dialog without a window: errors and messages go to the standard error.
-class TConsoleHost final : public zk::IProgrammerHost {
-public:
-    std::string LastError;
-
-    void SetProgressCaption(const std::string&) override {}
-    void SetProgress(int) override {}
-    void SetPortErrorText(const std::string&) override {}
-    void ShowError(const std::string& text) override { LastError = text; }
-    void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "%s\n", zk::CodePage::ToUtf8(text).c_str());
-    }
-    bool Confirm(const std::string&) override { return false; }
-    void ProcessMessages() override {}
-    void EnableControls(bool) override {}
-    void ModelChanged() override {}
-    void Close() override {}
-};
-
 class EFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -235,7 +216,7 @@ int Program(const TOptions& o) {
     }
 
     zk::TLPT lpt(*port);
-    TConsoleHost host;
+    zk::TQuietProgrammerHost host;
     zk::TAVRMessages messages;
     zk::TProgrammer programmer(lpt, *clock, host, messages);
     programmer.SetChip(build.Chip);
@@ -265,6 +246,7 @@ int Program(const TOptions& o) {
         programmer.Start();
         ok = programmer.GoOn();
     }
+    for (const std::string& message : host.Messages) std::fprintf(stderr, "%s\n", zk::CodePage::ToUtf8(message).c_str());
     if (target) {
         if (!o.SimState.empty()) target->SaveState(o.SimState);
         if (!o.Trace.empty()) WriteTrace(o.Trace, *target);

@@ -48,6 +48,25 @@ public:
     virtual void Close() = 0;
 };
 
+// A host without a window: it keeps the last error and the messages, answers No to the
+// cancel question and shows nothing else (the drivers and benchmarks).
+class TQuietProgrammerHost : public IProgrammerHost {
+public:
+    std::string LastError;
+    std::vector<std::string> Messages;
+
+    void SetProgressCaption(const std::string&) override {}
+    void SetProgress(int) override {}
+    void SetPortErrorText(const std::string&) override {}
+    void ShowError(const std::string& text) override { LastError = text; }
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    bool Confirm(const std::string&) override { return false; }
+    void ProcessMessages() override {}
+    void EnableControls(bool) override {}
+    void ModelChanged() override {}
+    void Close() override {}
+};
+
 // The options kept between sessions.
 struct TProgrammerOptions {
     bool InvertedSignals = false;
