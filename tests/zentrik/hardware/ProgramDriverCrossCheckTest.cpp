@@ -81,3 +81,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace zk::test
+
+namespace zk::test {
+namespace {
+
+// avrdude as the peer on the same simulated chip: its serial bit-banging programmer reaches
+// the chip through the preloaded stand-in, which puts the chip's lines on a serial port's
+// modem lines (Debian's avrdude has no parallel-port access).
+class AvrdudePeer : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = FreshTestFolder();
+        WriteFileBytes(dir / "avrdude.conf", "programmer\n  id = \"zkserbb\";\n  desc = \"simulated chip\";\n"
+                                             "  type = \"serbb\";\n  connection_type = serial;\n"
+                                             "  reset = 4;\n  sck = 7;\n  sdo = 3;\n  sdi = 8;\n;\n");
+        WriteFileBytes(dir / "p.hex", ":10000000112233445566778899AABBCCDDEEFF00F8\n:00000001FF\n");
+        WriteFileBytes(dir / "e.hex", ":0400000001020304F2\n:00000001FF\n");
+    }
+    TCommandRun Avrdude(const std::string& operations) const {
+        return RunCommandStatus("LD_PRELOAD=" + Quoted(ZK_PPDEV_SHIM) +
+                                " ZK_SIM_SERIAL=1 ZK_SIM_DEVICE=/dev/ttyZK0 ZK_SIM_CHIP=ATmega163 ZK_SIM_STATE=" +
+                                Quoted(dir / "state") + " avrdude -C +" + Quoted(dir / "avrdude.conf") +
+                                " -c zkserbb -p m163 -P /dev/ttyZK0 -q -q " + operations + " 2>&1");
+    }
+    TCommandRun Program(const std::string& options) const {
+        return RunCommandStatus(Tool("zentrik-program") + " --chip ATMega163 --hex " + Quoted(dir / "p.hex") +
+                                " --eeprom " + Quoted(dir / "e.hex") + " --sim-target --sim-state " +
+                                Quoted(dir / "state") + " " + options + " 2>&1");
+    }
+    fs::path dir;
+};
+
+TEST_F(AvrdudePeer, AvrdudeVerifiesWhatTheProgrammerWrote) {
+    const TCommandRun program = Program("--fuse BODEN=0 --lock 1");
+    ASSERT_EQ(program.Status, 0) << program.Output;
+    // avrdude reads the bits its part description marks, the others as 0.
+    const TCommandRun peer = Avrdude("-U flash:v:" + Quoted(dir / "p.hex") + ":i -U eeprom:v:" + Quoted(dir / "e.hex") +
+                                     ":i -U lfuse:v:0x82:m -U hfuse:v:0x07:m -U lock:v:0xFE:m");
+    EXPECT_EQ(peer.Status, 0) << peer.Output;
+}
+
+TEST_F(AvrdudePeer, TheProgrammerReadsTheFusesAvrdudeWrote) {
+    ASSERT_EQ(Program("").Status, 0);
+    const TCommandRun peer = Avrdude("-U lfuse:w:0x22:m -U hfuse:w:0x06:m");
+    ASSERT_EQ(peer.Status, 0) << peer.Output;
+    const TCommandRun fuses = Program("--read-fuses");
+    EXPECT_EQ(fuses.Output, "CKSEL0=0\nCKSEL1=1\nCKSEL2=0\nCKSEL3=0\nBODEN=0\nBODLEVEL=0\nBOOTRST=0\nBOOTSZ0=1\nBOOTSZ1=1\n");
+}
+
+} // namespace
+} // namespace zk::test

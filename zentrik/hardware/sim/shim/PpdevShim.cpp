@@ -6,12 +6,16 @@
 //   ZK_SIM_STATE   the file that keeps its memories between processes
 //   ZK_SIM_DEVICE  the device path to answer (default /dev/parport0)
 //   ZK_SIM_REPORT  a file that receives the virtual time in nanoseconds at the end
+//   ZK_SIM_SERIAL  when set, the device is a serial port whose modem lines carry the chip's
+//                  lines instead (DTR RESET, RTS SCK, TXD by break MOSI, CTS MISO), for
+//                  programs that bit-bang a serial port
 #include "zentrik/hardware/sim/SimTarget.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,11 +37,15 @@ struct TShim {
     std::string Report;
     int Fd = -1;
     bool Failed = false;
+    bool Serial = false;
+    int Modem = 0;
+    bool Break = false;
 
     TShim() {
         if (const char* device = std::getenv("ZK_SIM_DEVICE")) Device = device;
         if (const char* state = std::getenv("ZK_SIM_STATE")) State = state;
         if (const char* report = std::getenv("ZK_SIM_REPORT")) Report = report;
+        Serial = std::getenv("ZK_SIM_SERIAL") != nullptr;
         const char* chip = std::getenv("ZK_SIM_CHIP");
         const zk::TSimChipSpec* spec = chip ? zk::FindSimChip(chip) : nullptr;
         if (!spec) {
@@ -52,6 +60,30 @@ struct TShim {
             std::fprintf(stderr, "ppdev shim: %s\n", error.what());
             Failed = true;
         }
+    }
+
+    // The modem lines as the chip's lines on the data port.
+    void DriveSerialLines() {
+        const int data = 0xF8 | ((Modem & TIOCM_DTR) ? 0x01 : 0) | (Break ? 0x02 : 0) | ((Modem & TIOCM_RTS) ? 0x04 : 0);
+        Target->WriteData(static_cast<uint8_t>(data));
+    }
+
+    int SerialControl(unsigned long request, void* argument) {
+        int* lines = static_cast<int*>(argument);
+        switch (request) {
+        case TIOCMGET:
+            *lines = Modem & ~TIOCM_CTS;
+            if (Target->ReadStatus() & 0x40) *lines |= TIOCM_CTS;
+            return 0;
+        case TIOCMSET: Modem = *lines; break;
+        case TIOCMBIS: Modem |= *lines; break;
+        case TIOCMBIC: Modem &= ~*lines; break;
+        case TIOCSBRK: Break = true; break;
+        case TIOCCBRK: Break = false; break;
+        default: return 0;
+        }
+        DriveSerialLines();
+        return 0;
     }
 
     void Save() {
@@ -149,6 +181,7 @@ int ioctl(int fd, unsigned long request, ...) {
         static const auto real = Next<int (*)(int, unsigned long, ...)>("ioctl");
         return real(fd, request, argument);
     }
+    if (shim.Serial) return shim.SerialControl(request, argument);
     unsigned char* byte = static_cast<unsigned char*>(argument);
     switch (request) {
     case PPWDATA:
@@ -170,6 +203,21 @@ int ioctl(int fd, unsigned long request, ...) {
         break;
     }
     return 0;
+}
+
+int tcgetattr(int fd, struct termios* mode) {
+    if (fd >= 0 && fd == Shim().Fd) {
+        *mode = {};
+        return 0;
+    }
+    static const auto real = Next<int (*)(int, struct termios*)>("tcgetattr");
+    return real(fd, mode);
+}
+
+int tcsetattr(int fd, int actions, const struct termios* mode) {
+    if (fd >= 0 && fd == Shim().Fd) return 0;
+    static const auto real = Next<int (*)(int, int, const struct termios*)>("tcsetattr");
+    return real(fd, actions, mode);
 }
 
 int usleep(useconds_t us) {
