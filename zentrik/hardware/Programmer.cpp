@@ -233,6 +233,10 @@ void TProgrammer::Start() {
         host_.ModelChanged();
         host_.ShowMessage(Texts[TProgrammerText::FuseWriteBlocked]);
     }
+    // Nothing is sent from beyond an image or the chip's EEPROM.
+    Image.LastWord = static_cast<int32_t>(std::min<int64_t>(Image.LastWord, int64_t(Image.Words.size()) - 1));
+    Image.LastEEPROM = static_cast<int32_t>(
+        std::min<int64_t>({Image.LastEEPROM, int64_t(Image.EEPROM.size()) - 1, int64_t{eepromSize_} - 1}));
     try {
         Execute();
     } catch (const EPortFailure& failure) {
@@ -434,7 +438,8 @@ void TProgrammer::WriteEEPROM() {
     if (!snapshot_.WriteEEPROM) return;
     host_.SetProgressCaption(messages_.Messages(94));
     host_.SetProgress(0);
-    for (address_ = 0; address_ <= Image.LastEEPROM; ++address_) {
+    const int32_t last = Image.LastEEPROM;
+    for (address_ = 0; address_ <= last; ++address_) {
         const uint8_t byte = Image.EEPROM[static_cast<std::size_t>(address_)];
         uint8_t read = 0;
         bool written = false;
@@ -445,7 +450,7 @@ void TProgrammer::WriteEEPROM() {
         }
         if (!written) Fail(ByteFailure(0, byte, 82, address_, read));
         if ((address_ + 1) % 128 == 0) {
-            SetBar(address_ + 1, Image.LastEEPROM);
+            SetBar(address_ + 1, last);
             Progress();
         }
     }

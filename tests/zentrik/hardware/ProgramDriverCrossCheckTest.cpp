@@ -68,6 +68,20 @@ TEST_P(ProgramDriverCrossCheck, TheChipHoldsTheCompiledImages) {
     EXPECT_EQ(eeprom.substr(eeprom.size() - 2), std::string("\x01\x00", 2));
 }
 
+// With the counter on, the last two EEPROM bytes are the counter's: data that reaches them is
+// refused by the compiler instead of being overwritten by the counter.
+TEST(ProgramDriverCounter, EEPROMDataMustLeaveTheCounterItsBytes) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path project = WriteProject(dir, 4, 64);
+    const std::string program = Tool("zentrik-program") + " --chip ATtiny12 " + Quoted(project) + " --sim-target";
+    const TCommandRun on = RunCommandStatus(program + " 2>&1");
+    EXPECT_EQ(on.Status, 1) << on.Output;
+    EXPECT_NE(on.Output.find("EEPROM"), std::string::npos) << on.Output;
+    const TCommandRun off = RunCommandStatus(program + " --counter off --dump " + Quoted(dir / "d") + " 2>&1");
+    EXPECT_EQ(off.Status, 0) << off.Output;
+    EXPECT_EQ(ReadFileBytes(dir / "d" / "eeprom.bin"), ReadFileBytes(dir / "ee.bin"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Chips, ProgramDriverCrossCheck,
     testing::Values(TDriverCase{"AT90S1200", 100, 10}, TDriverCase{"AT90S2313", 300, 40}, TDriverCase{"AT90S2323", 60, 5},

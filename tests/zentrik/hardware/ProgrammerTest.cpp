@@ -118,6 +118,18 @@ TEST(ProgrammerTest, AOneWordProgramInPageModeShowsAHundredPercent) {
     EXPECT_NE(std::find(rig.Host.Bars.begin(), rig.Host.Bars.end(), 100), rig.Host.Bars.end());
 }
 
+// The bars divide by the image's own last address: an empty program with EEPROM data, or a
+// single word, neither divides by zero nor passes 100.
+TEST(ProgrammerTest, ProgressStaysWithinTheBarForTinyImages) {
+    for (const int words : {0, 1}) {
+        TProgrammerRig rig("AT90S2313");
+        rig.SetImage(words, 100);
+        EXPECT_TRUE(rig.Run());
+        EXPECT_TRUE(std::all_of(rig.Host.Bars.begin(), rig.Host.Bars.end(), [](int b) { return b >= 0 && b <= 100; }));
+        EXPECT_EQ(rig.Target->EEPROM[99], rig.Programmer.Image.EEPROM[99]);
+    }
+}
+
 TEST(ProgrammerTest, ModesOtherThanZeroToTwoAreRefusedAtStart) {
     TProgrammerRig rig("ATMega128");
     rig.Chip.ProgrammerMode = 3;
