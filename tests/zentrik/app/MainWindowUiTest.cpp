@@ -210,8 +210,9 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
     const TProgrammerForm& programmer = app_->ProgrammerForm();
     const QAction* reset = window_->Action(C::ResetChipMenu);
     EXPECT_EQ(reset->isEnabled(), programmer.PortReady());
-    if (!programmer.PortReady())
+    if (!programmer.PortReady()) {
         EXPECT_EQ(reset->statusTip().toStdString(), TZentrikApplication::ChipPortProblem(programmer.PortReason()));
+    }
     // Compile and Run with simulator ask for a chip first; the hidden Generate Chip for a description.
     for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
         TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
