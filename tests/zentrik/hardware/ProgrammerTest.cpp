@@ -1,6 +1,8 @@
 #include "ProgrammerRig.h"
 
 #include "common/CodePage.h"
+#include "common/IniFile.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,21 @@ TEST(ProgrammerTest, TheCounterCountsEveryRun) {
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.Programmer.Counter, 2);
     EXPECT_EQ(rig.Target->EEPROM[510], 2);
+}
+
+TEST(ProgrammerTest, TheCounterTravelsWithTheProjectSettings) {
+    const auto file = FreshTestFolder() / "main.ini";
+    TProgrammerRig rig("ATMega163");
+    TIniFile ini(file);
+    rig.Programmer.LoadCounterFromIni(ini);
+    EXPECT_EQ(rig.Programmer.Counter, 0);
+    rig.Programmer.Counter = 17;
+    rig.Programmer.SaveCounterToIni(ini);
+    EXPECT_NE(ini.Text().find("[Programmer options]\r\nCounter=17"), std::string::npos) << ini.Text();
+    ini.UpdateFile();
+    rig.Programmer.Counter = 0;
+    rig.Programmer.LoadCounterFromIni(TIniFile(file));
+    EXPECT_EQ(rig.Programmer.Counter, 17);
 }
 
 TEST(ProgrammerTest, TheCounterReservesTheLastTwoEEPROMBytes) {
