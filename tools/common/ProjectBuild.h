@@ -13,6 +13,7 @@
 #include "zentrik/workspace/XStr.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -63,6 +64,10 @@ public:
     TCompiler Compiler{Chip, Db, Scanner, Expression, DataTable, Web, Host};
     TAVRSetterForm Setters{Chip};
 
+    // Called after the chip is loaded and before the compile (the programmer's counter
+    // reserves its EEPROM bytes here).
+    std::function<void(TChip&)> ChipLoaded;
+
     TProjectBuild() { AttachSetters(Setters, Compiler, Chip, Db); }
     TProjectBuild(const TProjectBuild&) = delete;
     TProjectBuild& operator=(const TProjectBuild&) = delete;
@@ -79,6 +84,7 @@ public:
             if (!Chip.Load(chip))
                 throw EBuildError(project, 0, 0,
                                   Diagnostics.Errors.empty() ? "cannot load the chip" : Diagnostics.Errors.back());
+            if (ChipLoaded) ChipLoaded(Chip);
             Compiler.SetEEMacroOptions(settings.ReadBool("EEMacroOptions", "WaitEEWEBefore", false),
                                        settings.ReadBool("EEMacroOptions", "LockGlobalInterrupt", false));
             Compiler.Compile(false);

@@ -28,6 +28,7 @@ TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chi
     // The interrupt-vector items follow every chip load as the setter pages do.
     chip_.SetLoadedHook([this] {
         setters_.UpdateForChip();
+        if (programmer_) programmer_->ChipLoaded(chip_);
         windows_->ChipLoaded();
     });
     db_.ObjectHook = [this](TEObj& object) { ConvertObject(object); };
@@ -47,6 +48,32 @@ TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chi
                           TDbgSlot::LabelsWatch, TDbgSlot::Comparator, TDbgSlot::SPI, TDbgSlot::USARTs,
                           TDbgSlot::ProcessTime})
         participants_.push_back(View(slot));
+    participants_.push_back({[this](TIniFile& ini) {
+                                 if (programmer_) programmer_->SaveCounterToIni(ini);
+                             },
+                             [this](const TIniFile& ini) {
+                                 if (programmer_) programmer_->LoadCounterFromIni(ini);
+                             }});
+}
+
+void TAlgorithmAVRForm::BindProgrammer(IChipProgrammer* programmer) {
+    programmer_ = programmer;
+    if (programmer_) programmer_->ChipLoaded(chip_);
+}
+
+bool TAlgorithmAVRForm::CanRunWithChip() {
+    return programmer_ && programmer_->PortReady() && !chip_.GetChipName().empty() && chip_.ProgrammerMode >= 0;
+}
+
+bool TAlgorithmAVRForm::OpenProgrammer() {
+    if (!programmer_) return TAlgorithmForm::OpenProgrammer();
+    return programmer_->Open(chip_, controller_ && controller_->Mode == TController::kMonitor);
+}
+
+void TAlgorithmAVRForm::ResetChip() {
+    if (!programmer_) return TAlgorithmForm::ResetChip();
+    if (!programmer_->PortReady()) return ui_.ShowError(programmer_->PortReason());
+    programmer_->ResetPulse();
 }
 
 TAlgorithmAVRForm::TParticipant TAlgorithmAVRForm::View(TDbgSlot slot) {
@@ -74,6 +101,7 @@ void TAlgorithmAVRForm::SetLanguage(char letter) {
         return;
     }
     setters_.SetLanguage(letter);
+    if (programmer_) programmer_->SetLanguage(letter);
 }
 
 void TAlgorithmAVRForm::SaveProjectIni(TIniFile& ini) {

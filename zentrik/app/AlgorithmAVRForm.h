@@ -3,6 +3,7 @@
 #include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/chip/ClicheMacro.h"
 #include "zentrik/chip/Compiler.h"
+#include "zentrik/hardware/ChipProgrammer.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/RecordWalk.h"
@@ -44,7 +45,7 @@ public:
 };
 
 // The AVR family: compiling, the simulator, the chip selection and the project sections
-// of the desktop file. The programmer and the monitor answer as the base until they come.
+// of the desktop file. The monitor answers as the base until it comes.
 class TAlgorithmAVRForm : public TAlgorithmForm {
 public:
     // Clipboard is the line clipboard the data table shares with the other line editors;
@@ -56,6 +57,8 @@ public:
     // give the compiling window, the chip page and the message pump.
     void BindController(TController& controller) { controller_ = &controller; }
     void BindWindows(IAVRWindows* windows) { windows_ = windows ? windows : &noWindows_; }
+    // The programmer of Run with Chip and Reset Chip; none: no chip can be reached.
+    void BindProgrammer(IChipProgrammer* programmer);
 
     // "Zentrik for AVR. Version 4.0": the version text written into page files.
     static std::string PageVersionText();
@@ -72,8 +75,10 @@ public:
     void ConvertObject(TEObj& object) override { TAVRSetterForm::UpdateSetterRecord(object); }
     void ExecuteCompiler() override;
     void ResetSimulator() override { debug_.ResetAndShow(); }
-    // Without the port library no chip can be reached.
-    bool CanRunWithChip() override { return false; }
+    void ResetChip() override;
+    // A chip file that allows serial programming, and a parallel port.
+    bool CanRunWithChip() override;
+    bool OpenProgrammer() override;
     bool CanRunWithMonitorChip() override { return false; }
     std::string GetCompileReport() override { return compiler_.ResultText(); }
     void OpenSimulator() override;
@@ -159,6 +164,7 @@ private:
     TNoWindows noWindows_;
     IAVRWindows* windows_ = &noWindows_;
     TController* controller_ = nullptr;
+    IChipProgrammer* programmer_ = nullptr;
     TXStr scanner_;
     TExpression expression_{scanner_};
     TWeb web_;

@@ -421,6 +421,13 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
         else
             action->setText(text);
     }
+    if (!chipPortProblem_.isEmpty())
+        for (C component : {C::RunwithChipMenu, C::RunWithChipToolButton, C::RunWithMonitorChipMenu,
+                            C::RunWithMonitorChipToolButton, C::ResetChipMenu})
+            if (QAction* action = Action(component)) {
+                action->setEnabled(false);
+                action->setStatusTip(chipPortProblem_);
+            }
     for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
     if (QAction* uninstall = Action(C::UnInstallMenu)) uninstall->setStatusTip(FromCore(state.UninstallTip));
     if (state.DebugLayout != debugLayout_ && mainToolBar_) ShowLayout(state.DebugLayout);
@@ -428,6 +435,8 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
     // The cliche window shows the chip of the moment.
     if (cliches_) cliches_->PaintBox().update();
 }
+
+void TMainWindow::SetChipPortProblem(const std::string& problem) { chipPortProblem_ = QString::fromStdString(problem); }
 
 void TMainWindow::Beep() { QApplication::beep(); }
 

@@ -102,6 +102,8 @@ public:
 
     // IMenuStateSink
     void ApplyMenuState(const TMenuState& state) override;
+    // Without a usable parallel port the chip commands stay disabled; their status tip says why.
+    void SetChipPortProblem(const std::string& problem);
 
     // IStatusSink
     void Beep() override;
@@ -151,6 +153,7 @@ private:
     TDB* db_ = nullptr;
     std::function<QPrinter&()> printer_;
     std::array<QAction*, kComponentCount> actions_{};
+    QString chipPortProblem_;
     QList<QMenu*> editMenus_, debugMenus_;
     QToolBar* mainToolBar_ = nullptr;
     QToolBar* debugToolBar_ = nullptr;

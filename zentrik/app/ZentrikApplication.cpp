@@ -1,5 +1,7 @@
 #include "ZentrikApplication.h"
 
+#include "zentrik/hardware/PpdevPort.h"
+
 #include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "zentrik/workspace/ui/ProjectOptionsForm.h"
@@ -64,11 +66,24 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
                            [this] { debugWindows_->ClearSymbols(); });
     uninstall_ = std::make_unique<TUninstallCommand>(*window_);
     window_->BindCommand(TComponent::UnInstallMenu, [this] { uninstall_->Run(); });
+    port_ = std::make_unique<TPpdevPort>(ProgrammerPortDevice());
+    programmerForm_ = std::make_unique<TProgrammerForm>(*ui_, *port_, clock_, true, window_.get());
+    family_->BindProgrammer(programmerForm_.get());
+    if (!port_->Ready()) window_->SetChipPortProblem(ChipPortProblem(port_->Reason()));
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
 
+std::string TZentrikApplication::ChipPortProblem(const std::string& reason) {
+    // A port that exists but is not ours to open: ppdev devices belong to the group lp.
+    const std::string denied = "Permission denied";
+    if (reason.size() >= denied.size() && reason.compare(reason.size() - denied.size(), denied.size(), denied) == 0)
+        return reason + " (the user must be a member of the group lp)";
+    return reason;
+}
+
 TZentrikApplication::~TZentrikApplication() {
+    family_->BindProgrammer(nullptr);
     controller_->BindViews(nullptr, nullptr);
     family_->SetDebugViews(nullptr, nullptr);
     debugWindows_.reset();

@@ -7,6 +7,9 @@
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/chip/ui/AVRSetterForm.h"
+#include "zentrik/hardware/Clock.h"
+#include "zentrik/hardware/PortIO.h"
+#include "zentrik/hardware/ui/ProgrammerForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
@@ -51,6 +54,9 @@ public:
     TObjectSearch& Search() { return *search_; }
     TClicheTemplates& Templates() { return templates_; }
     TUninstallCommand& Uninstall() { return *uninstall_; }
+    TProgrammerForm& ProgrammerForm() { return *programmerForm_; }
+    // The status tip of the chip commands when the port cannot be used.
+    static std::string ChipPortProblem(const std::string& reason);
     // The printer the print commands print on.
     QPrinter& Printer();
 
@@ -125,6 +131,10 @@ private:
     std::unique_ptr<TAVRWindows> avrWindows_;
     std::unique_ptr<TDbgWindows> debugWindows_;
     std::unique_ptr<TUninstallCommand> uninstall_;
+    // The parallel port, opened once at start; the programmer dialog works on it.
+    std::unique_ptr<IPortIO> port_;
+    TSystemClock clock_;
+    std::unique_ptr<TProgrammerForm> programmerForm_;
 };
 
 } // namespace zk

@@ -260,6 +260,8 @@ public:
     // Erased (255) contents, nothing declared.
     void Reset();
     int32_t AvailableSize() const;
+    // Keeps the last Count bytes out of the program's data (the programmer's counter).
+    void ReserveBytes(int32_t count) { reservedBytes_ = count; }
 
     // Writes "EE_" + the first page's name, in its folder, when the chip has EEPROM.
     // Raises AVRMessages text 62 with the base name on any file error. Given a group,

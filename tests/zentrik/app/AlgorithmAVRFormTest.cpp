@@ -39,10 +39,47 @@ TEST_F(AlgorithmAVRFormTest, TitleVersionAndWhatNeedsNoHardware) {
     EXPECT_FALSE(form_.CanRunWithMonitorChip());
     form_.NewProject();
     EXPECT_TRUE(ui_.Messages.empty());
-    // What the AVR family does not supply yet answers as the base.
+    // Without a programmer the chip commands answer as the base.
     form_.ResetChip();
     EXPECT_FALSE(form_.OpenProgrammer());
     EXPECT_EQ(ui_.Messages, (std::vector<std::string>{"Absent \"Reset Chip\"", "Absent \"OpenProgrammer\""}));
+}
+
+// Records what the chip commands ask of the programmer.
+class TFakeProgrammer final : public IChipProgrammer {
+public:
+    bool Ready = false;
+    std::vector<std::string> Calls;
+    bool PortReady() const override { return Ready; }
+    std::string PortReason() const override { return "/dev/parport0: Permission denied"; }
+    bool Open(const TChip& chip, bool monitor) override {
+        Calls.push_back("Open " + chip.GetChipName() + (monitor ? " monitor" : ""));
+        return true;
+    }
+    void ResetPulse() override { Calls.push_back("ResetPulse"); }
+    void SetLanguage(char letter) override { Calls.push_back(std::string("SetLanguage ") + letter); }
+    void ChipLoaded(TChip& chip) override { Calls.push_back("ChipLoaded " + chip.GetChipName()); }
+    void LoadCounterFromIni(const TIniFile&) override { Calls.push_back("LoadCounter"); }
+    void SaveCounterToIni(TIniFile&) const override {}
+};
+
+TEST_F(AlgorithmAVRFormTest, TheChipCommandsGoThroughTheProgrammer) {
+    TFakeProgrammer programmer;
+    form_.BindProgrammer(&programmer);
+    form_.SetChipName("ATMega163");
+    EXPECT_FALSE(form_.CanRunWithChip());
+    form_.ResetChip();
+    EXPECT_EQ(ui_.Errors, std::vector<std::string>{"/dev/parport0: Permission denied"});
+    programmer.Ready = true;
+    EXPECT_TRUE(form_.CanRunWithChip());
+    form_.ResetChip();
+    EXPECT_TRUE(form_.OpenProgrammer());
+    form_.SetLanguage('R');
+    form_.SetChipName("ATtiny10");
+    EXPECT_FALSE(form_.CanRunWithChip());   // no serial programming
+    EXPECT_EQ(programmer.Calls, (std::vector<std::string>{"ChipLoaded ", "ChipLoaded ATMega163", "ResetPulse",
+                                                          "Open ATMega163", "SetLanguage R", "ChipLoaded ATtiny10"}));
+    form_.BindProgrammer(nullptr);
 }
 
 TEST_F(AlgorithmAVRFormTest, TheChipIsSelectedByName) {

@@ -207,7 +207,6 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
         {Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, "editor.ToggleLongBranch"},
         {Qt::Key_F5, Qt::NoModifier, "editor.AddDeleteStopPoint"},
         {Qt::Key_F5, Qt::ControlModifier, "editor.DeleteAllStopPoints"},
-        {Qt::Key_F10, Qt::NoModifier, "Absent \"Reset Chip\""},
         // Keyboard-map rows.
         {Qt::Key_Insert, Qt::ShiftModifier, "editor.Paste"},
         {Qt::Key_Delete, Qt::ShiftModifier, "editor.Cut"},
@@ -239,6 +238,13 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
                               : TController::kSimulating;
     };
     for (const TKey& key : editing) press(key);
+    // Reset Chip (F10) needs the parallel port; without one it is disabled and says why.
+    const TProgrammerForm& programmer = app_->ProgrammerForm();
+    const QAction* reset = window_->Action(C::ResetChipMenu);
+    EXPECT_EQ(reset->isEnabled(), programmer.PortReady());
+    if (!programmer.PortReady()) {
+        EXPECT_EQ(reset->statusTip().toStdString(), TZentrikApplication::ChipPortProblem(programmer.PortReason()));
+    }
     // Compile and Run with simulator ask for a chip first; the hidden Generate Chip for a description.
     for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
         TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();

@@ -1,0 +1,101 @@
+#pragma once
+#include "SimChips.h"
+#include "zentrik/hardware/Clock.h"
+#include "zentrik/hardware/PortIO.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+// What can be wrong with the simulated target and its cable.
+struct TSimKnobs {
+    int64_t AccessNs = 1000;            // the time of one port access
+    bool InvertingAdapter = false;      // buffers that invert every line
+    int64_t TargetClockHz = 0;          // 0: fast; else an SCK phase under 2 clocks loses the edge
+    int32_t StuckWord = -1;             // a flash word whose bit StuckBit always reads 0
+    int32_t StuckBit = 0;
+    int32_t WrongReadEvery = 0;         // every Nth read of the data register reads wrong
+    bool NoChip = false;
+    std::optional<std::array<uint8_t, 3>> Signature;   // another chip's signature
+    int32_t MissedEdgesAfterReset = 0;  // edges the chip misses after each reset
+};
+
+// An AVR in serial programming mode on the parallel port (RESET on data bit 0, SCK on
+// bit 2, MOSI on bit 1, MISO on status bit 6). It samples on the rising SCK edge, shifts
+// its answer out a byte late, keeps its memories as the chip does and is busy for the
+// datasheet times; time is virtual, counted per port access.
+class TSimTarget final : public IPortIO {
+public:
+    TSimTarget(const TSimChipSpec& chip, TVirtualClock& clock, TSimKnobs knobs = {});
+
+    TSimKnobs Knobs;
+
+    bool Ready() const override { return true; }
+    std::string Reason() const override { return {}; }
+    void Claim() override { ++claims_; }
+    void Release() override {}
+    void WriteData(uint8_t value) override;
+    uint8_t ReadData() override;
+    uint8_t ReadStatus() override;
+
+    const TSimChipSpec& Chip() const { return chip_; }
+    std::vector<uint16_t> Flash;
+    std::vector<uint8_t> EEPROM;
+    std::vector<uint8_t> Cells;     // one per chip cell, 0 programmed, 1 not
+
+    // The four bytes of every instruction the chip took in, in order.
+    std::vector<std::array<uint8_t, 4>> Log;
+    int32_t IgnoredWhileBusy = 0;
+    int32_t Edges = 0;              // SCK pulses taken in while in programming mode
+    int32_t Claims() const { return claims_; }
+
+    // A fuse or lock byte as a read instruction of that memory gives it; -1 when the chip
+    // has no such read.
+    int32_t ReadMemoryByte(const std::string& memory) const;
+    int32_t Cell(const std::string& name) const;
+
+    // The memories kept between processes.
+    void SaveState(const std::filesystem::path& file) const;
+    // False when there is no file; raises std::runtime_error for one of another chip or
+    // a damaged one.
+    bool LoadState(const std::filesystem::path& file);
+
+private:
+    void Access() { clock_.Advance(Knobs.AccessNs); }
+    void Lines(uint8_t data);
+    void ClockBit(bool in);
+    void ByteDone();
+    void Execute();
+    bool Busy() const { return clock_.NowNs() < busyUntil_; }
+    void SetBusy(int32_t us) { busyUntil_ = clock_.NowNs() + int64_t{us} * 1000; }
+    bool Locked() const;
+    bool VerifyLocked() const;
+    uint8_t FlashByte(int32_t word, bool high) const;
+    const TSimBitsInstruction* FindInstruction(char kind, const std::array<uint8_t, 4>& in) const;
+    int32_t CellOfLetter(char letter) const;
+    uint8_t ReadBits(const TSimBitsInstruction& instruction) const;
+    void WriteBits(const TSimBitsInstruction& instruction, const std::array<uint8_t, 4>& in);
+
+    const TSimChipSpec& chip_;
+    TVirtualClock& clock_;
+    int32_t claims_ = 0;
+    uint8_t data_ = 0xFF;
+    uint32_t reads_ = 0;
+    bool reset_ = false, sck_ = false, mosi_ = false, miso_ = true;
+    int64_t resetAt_ = 0, sckChangedAt_ = 0;
+    bool risingSeen_ = false, sampled_ = false;
+    int32_t missed_ = 0;
+    bool enabled_ = false;
+    uint8_t in_ = 0, out_ = 0xFF;
+    int32_t bits_ = 0;
+    std::array<uint8_t, 4> frame_{};
+    int64_t busyUntil_ = 0;
+    std::vector<uint16_t> pageBuffer_;
+};
+
+} // namespace zk
