@@ -47,7 +47,7 @@ TLPT::TShift TLPT::ShiftByte(uint8_t send, uint8_t& received) {
     received = 0;
     for (int i = 7; i >= 0; --i) {
         received = static_cast<uint8_t>(received << 1 | ClockLow((send >> i) & 1));
-        if (CancelRequested) return TShift::Cancelled;
+        if (CancelRequested) throw ELPTCancel();
         if (i > 0 && ClockHigh(0) != 0) return TShift::Repeat;
     }
     return TShift::Done;
@@ -61,17 +61,13 @@ uint8_t TLPT::ExchangeByte(uint8_t send) {
         if (++attempts == kPollsPerPump) {
             attempts = 0;
             if (ProcessMessages) ProcessMessages();
-            if (CancelRequested) return 0;
+            if (CancelRequested) throw ELPTCancel();
         }
         uint8_t received = 0;
-        TShift shift = ShiftByte(send, received);
-        if (shift == TShift::Cancelled) return 0;
-        if (shift == TShift::Repeat || ClockHigh(0) != 0) continue;
+        if (ShiftByte(send, received) == TShift::Repeat || ClockHigh(0) != 0) continue;
 
         uint8_t echo = 0;
-        shift = ShiftByte(static_cast<uint8_t>(received + kHostEchoOffset), echo);
-        if (shift == TShift::Cancelled) return 0;
-        if (shift == TShift::Repeat) continue;
+        if (ShiftByte(static_cast<uint8_t>(received + kHostEchoOffset), echo) == TShift::Repeat) continue;
         const bool echoed = static_cast<uint8_t>(echo - kChipEchoOffset) == send;
         if (ClockHigh(echoed ? 0 : 1) != 0 || !echoed) continue;
         return received;

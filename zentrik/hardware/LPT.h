@@ -13,6 +13,14 @@ public:
     ELPTCancel() : std::runtime_error("LPT Canceled") {}
 };
 
+// One byte each way over the monitor link.
+class IByteLink {
+public:
+    virtual ~IByteLink() = default;
+    // Raises ELPTCancel when the user stopped the wait.
+    virtual uint8_t ExchangeByte(uint8_t send) = 0;
+};
+
 // The line layer on the parallel port: single reads and writes, the optional inversion of
 // the lines for adapters with inverting buffers, the reset pulse of the target, and the
 // clocked, handshaken byte link with an echo check to the monitor program on the chip.
@@ -21,7 +29,7 @@ public:
 // bits 3-7 always 1; status bit 6 (pin 10) data from the chip, bit 7 (pin 11) the monitor
 // link's clock from the chip. Status bit 7 is the raw register bit: a real port inverts
 // pin 11, so it reads 1 while the chip holds pin 11 low.
-class TLPT {
+class TLPT final : public IByteLink {
 public:
     static constexpr int kResetLowWrites = 101;
     static constexpr int kResetHighWrites = 10001;
@@ -58,12 +66,13 @@ public:
     int ClockLow(int bit);
     int ClockHigh(int bit);
 
-    // One full-duplex byte with its echo check, repeated until the chip answers right;
-    // 0 when a cancel is seen between attempts.
-    uint8_t ExchangeByte(uint8_t send);
+    // One full-duplex byte with its echo check, repeated until the chip answers right.
+    // A cancel seen between attempts raises ELPTCancel as one seen in a wait does, so no
+    // made-up byte ever passes for data.
+    uint8_t ExchangeByte(uint8_t send) override;
 
 private:
-    enum class TShift { Done, Repeat, Cancelled };
+    enum class TShift { Done, Repeat };
     int Phase(uint8_t lines, int bitOnAck);
     // Shifts a byte out and one in, most significant bit first; every bit but the last
     // is closed by a clock-high phase, which the caller does for the last one.

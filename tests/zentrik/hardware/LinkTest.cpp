@@ -164,5 +164,15 @@ TEST(LinkTest, ACancelBeforeTheExchangeIsForgottenOneDuringAWaitEndsIt) {
     EXPECT_EQ(pumps, 3);
 }
 
+TEST(LinkTest, ACancelSeenBetweenAttemptsRaisesInsteadOfPassingAByte) {
+    TLinkChipPort port;
+    port.AskRepeats = 1000000;
+    TLPT lpt(port);
+    lpt.ProcessMessages = [&] { lpt.Cancel(); };
+    EXPECT_THROW(lpt.ExchangeByte(5), ELPTCancel);
+    EXPECT_EQ(port.Attempts, 999);   // the 1000th is not started
+    EXPECT_TRUE(port.Got.empty());
+}
+
 } // namespace
 } // namespace zk::test
