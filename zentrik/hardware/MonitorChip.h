@@ -1,28 +1,18 @@
 #pragma once
 #include "LPT.h"
+#include "zentrik/chip/MonitorHooks.h"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zk {
 
+class TChip;
 class TWComponents;
-
-// A relay jump planted in the code for chips without the long call.
-struct TRelayPoint {
-    int32_t Address = 0;    // word address of the RJMP
-    bool Used = false;
-};
-
-// The call to the monitor in front of a statement with a stop point.
-struct TBreakpointCall {
-    int32_t Element = 0;    // the algorithm object
-    int32_t Address = 0;    // word address of the call
-    int32_t Document = 0;   // its page
-};
 
 // A watched stretch of SRAM or EEPROM.
 struct TWatchRegion {
@@ -48,9 +38,10 @@ public:
     virtual void ClearEditedItems() = 0;
 };
 
-// The host side of on-chip debugging: the command protocol to the monitor program on
-// the chip, and the copy of the chip's state into the chip model at a stop and back.
-class TMonitorChip {
+// On-chip debugging: the calls and relays the compiler plants and the monitor program it
+// appends; the command protocol to the monitor on the chip; the copy of the chip's state
+// into the chip model at a stop and back.
+class TMonitorChip final : public IMonitorHooks {
 public:
     // Data addresses the block transfers leave alone: the monitor saves them itself or
     // needs them for the link.
@@ -73,7 +64,17 @@ public:
         kReadEEPROM = 4, kWriteEEPROM = 5, kSkip = 6
     };
 
-    TMonitorChip(TWComponents& model, IByteLink& link, IMonitorDebugger& debugger);
+    // The reach of RJMP and RCALL: 2047 words ahead.
+    static constexpr int32_t kRelativeReach = 2047;
+    // Code between two relays, in words.
+    static constexpr int32_t kRelaySpacing = 1024;
+
+    // The compiler's part needs the model alone; the link's part needs Attach first.
+    explicit TMonitorChip(TWComponents& model);
+    void Attach(IByteLink& link, IMonitorDebugger& debugger) {
+        link_ = &link;
+        debugger_ = &debugger;
+    }
 
     bool JustReset = false;
     int32_t FrameAddress = 0;
@@ -88,8 +89,19 @@ public:
     bool LinkError = false;
     // What went wrong at the last failed read.
     std::string LinkErrorText;
+    // Where the monitor images "Monitor<group>.bin" are.
+    std::filesystem::path Folder;
+    // Stop points that got no call: a skip right before them would skip the call.
+    std::vector<TBreakpointCall> InactiveStops;
 
+    // The chip reader's part: the long call and the monitor group of the loaded chip.
+    void ChipLoaded(const TChip& chip);
     bool HasMonitor() const { return MonitorNumber >= 0; }
+
+    void Clear() override;
+    void AddBreakpointCall(int32_t element, int32_t page) override;
+    void AddRelayJump(bool lastWasTransfer, bool mayRelay) override;
+    void Link() override;
 
     // The chip restarts from its reset vector: the next Go sends no resume.
     void Reset() { JustReset = true; }
@@ -103,6 +115,12 @@ public:
     bool WriteTarget();
 
 private:
+    // Whether the instruction at address skips the next one (CPSE, SBRC, SBRS, SBIC, SBIS).
+    bool SkipsNext(int32_t address) const;
+    void PlaceImage();
+    void LinkRelays();
+    void LinkCalls();
+
     void Send(uint8_t command, uint8_t argument);
     void SetPointer(int32_t address);
     // Reads or writes count bytes from the pointer, in commands of at most 255 bytes.
@@ -125,8 +143,8 @@ private:
     void Remember(int32_t address);
 
     TWComponents& model_;
-    IByteLink& link_;
-    IMonitorDebugger& debugger_;
+    IByteLink* link_ = nullptr;
+    IMonitorDebugger* debugger_ = nullptr;
     // The model's bytes as the last read left them, -1 where nothing was read.
     std::vector<int16_t> lastRead_;
     std::vector<uint8_t> readSensitive_;

@@ -92,6 +92,7 @@ protected:
             chip.Data[kFrame + i] = static_cast<uint8_t>(0x10 + i);
         chip.Data[kFrame + 19] = 0x01;
         chip.Data[kFrame + 20] = 0x24;
+        monitor.Attach(chip, debugger);
         monitor.BreakpointCalls = {{7, 0x0100, 2}, {9, 0x0123, 3}};
     }
 
@@ -104,7 +105,7 @@ protected:
     TWComponents model;
     TFakeMonitor chip;
     TFakeDebugger debugger;
-    TMonitorChip monitor{model, chip, debugger};
+    TMonitorChip monitor{model};
 };
 
 TEST_F(MonitorChipTest, AStopReadsRegistersAndIOInRunsAndThenTheFrame) {
