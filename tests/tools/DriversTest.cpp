@@ -116,5 +116,27 @@ TEST(DriverRuns, SimulatorStopsAtAProjectsStopPoint) {
     EXPECT_TRUE(fs::exists(dir / "main.hex"));
 }
 
+// For on-chip debugging the compiler plants the calls and appends the group's monitor; a
+// stop point right after a skip condition gets no call and a warning.
+TEST(DriverRuns, CompilerWritesTheOnChipDebugImage) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path project = WritePage(dir, "main.alp",
+                                       {Vertex(), Field("NOP", ObjFlag::StopPoint), SkipTest("r16=r17", "Skip"),
+                                        Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")});
+    const std::string compile = Tool("zentrik-compile") + " " + Quoted(project) + " --output-type 0 --on-chip-debug";
+    const TCommandRun run = RunCommandStatus(compile + " --chip ATMega163 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("stop point after a skip condition is inactive"), std::string::npos) << run.Output;
+    const std::string image = ReadFileBytes(dir / "main.bin");
+    const std::string monitor = ReadFileBytes(fs::path(ZK_DATA_BINARY_DIR) / "Monitor1.bin");
+    ASSERT_GT(image.size(), monitor.size());
+    EXPECT_EQ(image.substr(image.size() - monitor.size()), monitor);
+    EXPECT_EQ(image.substr(0, 4), std::string("\x0E\x94\x06\x00", 4)) << "CALL to the monitor at word 6";
+
+    const TCommandRun refused = RunCommandStatus(compile + " --chip AT90S2313 2>&1");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Output.find("AT90S2313 has no on-chip monitor"), std::string::npos) << refused.Output;
+}
+
 } // namespace
 } // namespace zk::test
