@@ -1,9 +1,7 @@
 // The monitor images run in libsimavr, driven only through the parallel-port link: the
 // line layer, the command protocol and the monitor program together, on a simulator we
 // did not write.
-#include "tests/zentrik/chip/CompilerFixture.h"
-#include "zentrik/chip/Abort.h"
-#include "zentrik/hardware/MonitorChip.h"
+#include "MonitorScenario.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +20,9 @@ struct TPin {
 };
 
 struct TGroupCase {
-    const char* Chip;      // ours, for the compiler
+    TMonitorGroup Group;
     const char* Mcu;       // libsimavr's part with the same link pins and I/O layout
     TPin DataIn, ClockIn, DataOut, ClockOut;
-    int StackHigh, StackLow;
-    int MonitorEntry;      // where the monitor lands: it runs at any address
-    int TIFR;              // data address
 };
 
 // The parallel port's lines wired to libsimavr's pins: data bit 0 to RESET, bits 1 and 2
@@ -91,55 +86,16 @@ private:
     bool lastDataOut_ = false;
 };
 
-class TTestDebugger final : public IMonitorDebugger {
-public:
-    int32_t PC = -1;
-    std::vector<TWatchRegion> SRAM, EEPROM;
-    bool StackHasHighByte() const override { return true; }
-    int32_t StackLimit() const override { return 0x100; }
-    void SetProgramCounter(int32_t word) override { PC = word; }
-    int32_t CurrentPage() const override { return 1; }
-    std::vector<TWatchRegion> SRAMWatches() const override { return SRAM; }
-    std::vector<TWatchRegion> EEPROMWatches() const override { return EEPROM; }
-    std::optional<TWatchRegion> EditedEEPROM() const override { return Edited; }
-    void ClearEditedItems() override { Edited.reset(); }
-    std::optional<TWatchRegion> Edited;
-};
-
 const TGroupCase kGroups[] = {
-    {"ATMega163", "atmega16", {'B', 5, 0x38}, {'B', 7, 0x38}, {'B', 6, 0x38}, {'B', 4, 0x38}, 4, 0x5F, 40, 0x58},
-    {"ATMega128", "atmega128", {'E', 0, 0x23}, {'B', 1, 0x38}, {'E', 1, 0x23}, {'B', 0, 0x38}, 0x10, 0xFF, 300, 0x56},
+    {{"ATMega163", 4, 0x5F, 40, 0x58}, "atmega16", {'B', 5, 0x38}, {'B', 7, 0x38}, {'B', 6, 0x38}, {'B', 4, 0x38}},
+    {{"ATMega128", 0x10, 0xFF, 300, 0x56}, "atmega128", {'E', 0, 0x23}, {'B', 1, 0x38}, {'E', 1, 0x23}, {'B', 0, 0x38}}
 };
 
 TEST(MonitorCrossCheck, BothMonitorsStopEditAndResumeInLibsimavr) {
     for (const TGroupCase& group : kGroups) {
-        SCOPED_TRACE(group.Chip);
-        const auto folder = WorkFolder(std::string("monitor-simavr-") + group.Chip);
-        const TTestPage page = {Vertex(),
-                                Field(std::to_string(group.StackLow) + "->r16"),
-                                Field("r16->SPL"),
-                                Field(std::to_string(group.StackHigh) + "->r16"),
-                                Field("r16->SPH"),
-                                Field("1->r16"),
-                                Field("r16->TCCR0"),
-                                Field("7->r20", ObjFlag::StopPoint),
-                                Field("r20->r22", ObjFlag::StopPoint),
-                                Label("Loop"),
-                                Jump("Loop"),
-                                Label(std::to_string(group.MonitorEntry))};
-        TCompileRun run(WritePage(folder, "main.alp", page), group.Chip);
-        TMonitorChip monitor(run.chip.Model);
-        monitor.ChipLoaded(run.chip);
-        run.compiler.SetMonitor(&monitor);
-        try {
-            run.compiler.Compile(true);
-        } catch (const EAbort&) {
-            FAIL() << run.compiler.LastError().Message;
-        }
-        const std::vector<uint16_t> words = run.Words();
-        ASSERT_EQ(monitor.BreakpointCalls.size(), 2u);
-        ASSERT_EQ(monitor.MonitorEntry, group.MonitorEntry);
-
+        SCOPED_TRACE(group.Group.Chip);
+        TMonitorScenario scenario(group.Group, std::string("monitor-simavr-") + group.Group.Chip);
+        const std::vector<uint16_t> words = scenario.Run->Words();
         avr_t* avr = avr_make_mcu_by_name(group.Mcu);
         ASSERT_NE(avr, nullptr);
         avr->log = LOG_NONE;
@@ -154,66 +110,7 @@ TEST(MonitorCrossCheck, BothMonitorsStopEditAndResumeInLibsimavr) {
         avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
 
         TSimavrPort port(avr, group);
-        TLPT lpt(port);
-        TTestDebugger debugger;
-        debugger.SRAM = {{0x200, 2}};
-        debugger.EEPROM = {{0x10, 2}};
-        monitor.Attach(lpt, debugger);
-        auto& data = run.chip.Model.SRAM.Values;
-
-        lpt.ResetTarget();
-        monitor.Reset();
-        ASSERT_TRUE(monitor.Go());
-        ASSERT_FALSE(monitor.LinkError) << monitor.LinkErrorText;
-        EXPECT_EQ(debugger.PC, monitor.BreakpointCalls[0].Address);
-        EXPECT_EQ(monitor.StopElement, monitor.BreakpointCalls[0].Element);
-        EXPECT_EQ(data[0x10], 1) << "r16 from the frame";
-        EXPECT_EQ(data[0x5D] + 256 * data[0x5E], group.StackLow + 256 * group.StackHigh) << "the program's SP";
-
-        // Edit a register, a frame register, SRAM and EEPROM, then read back.
-        data[0x15] = 0x42;
-        data[0x11] = 0x17;
-        data[0x200] = 0x99;
-        run.chip.Model.EEPROM.Values[0x10] = 0x5A;
-        debugger.Edited = TWatchRegion{0x10, 1};
-        port.FlipNextDataBit = true;   // the echo check repairs it
-        ASSERT_TRUE(monitor.WriteTarget());
-        data[0x15] = data[0x11] = data[0x200] = 0;
-        run.chip.Model.EEPROM.Values[0x10] = 0;
-        ASSERT_TRUE(monitor.ReadTarget());
-        EXPECT_EQ(data[0x15], 0x42);
-        EXPECT_EQ(data[0x11], 0x17);
-        EXPECT_EQ(data[0x200], 0x99);
-        EXPECT_EQ(run.chip.Model.EEPROM.Values[0x10], 0x5A);
-        EXPECT_FALSE(port.FlipNextDataBit);
-
-        ASSERT_TRUE(monitor.Go());
-        EXPECT_EQ(debugger.PC, monitor.BreakpointCalls[1].Address);
-        EXPECT_EQ(data[0x14], 7) << "r20 set by the program";
-        EXPECT_EQ(data[0x15], 0x42) << "the edit survived the resume";
-        EXPECT_EQ(data[0x11], 0x17) << "the frame edit was restored";
-
-        // The timer has overflowed by now; an edit does not clear its pending flag.
-        ASSERT_EQ(data[group.TIFR] & 1, 1) << "TOV0";
-        data[0x15] = 0x43;
-        ASSERT_TRUE(monitor.WriteTarget());
-        ASSERT_TRUE(monitor.ReadTarget());
-        EXPECT_EQ(data[group.TIFR] & 1, 1) << "TOV0 still pending";
-
-        // No stop point ahead: the user's stop ends the wait.
-        int pumps = 0;
-        lpt.ProcessMessages = [&] {
-            if (++pumps == 5) lpt.Cancel();
-        };
-        EXPECT_FALSE(monitor.Go());
-        EXPECT_EQ(pumps, 5);
-
-        // Reset, then Go runs to the first stop point again without a resume command.
-        lpt.ProcessMessages = nullptr;
-        lpt.ResetTarget();
-        monitor.Reset();
-        ASSERT_TRUE(monitor.Go());
-        EXPECT_EQ(debugger.PC, monitor.BreakpointCalls[0].Address);
+        scenario.Play(port, port.FlipNextDataBit);
         avr_terminate(avr);
     }
 }
