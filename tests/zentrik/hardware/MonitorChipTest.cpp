@@ -1,5 +1,5 @@
+#include "MonitorScenario.h"
 #include "zentrik/chip/WComponents.h"
-#include "zentrik/hardware/MonitorChip.h"
 
 #include <gtest/gtest.h>
 
@@ -56,22 +56,6 @@ private:
     int argsLeft_ = 0, dataLeft_ = 0, pointer_ = 0;
 };
 
-class TFakeDebugger final : public IMonitorDebugger {
-public:
-    int32_t PC = -1;
-    int32_t Limit = 0x100;
-    std::vector<TWatchRegion> SRAM, EEPROM;
-    std::optional<TWatchRegion> Edited;
-    bool StackHasHighByte() const override { return true; }
-    int32_t StackLimit() const override { return Limit; }
-    void SetProgramCounter(int32_t word) override { PC = word; }
-    int32_t CurrentPage() const override { return 1; }
-    std::vector<TWatchRegion> SRAMWatches() const override { return SRAM; }
-    std::vector<TWatchRegion> EEPROMWatches() const override { return EEPROM; }
-    std::optional<TWatchRegion> EditedEEPROM() const override { return Edited; }
-    void ClearEditedItems() override { Edited.reset(); }
-};
-
 // An ATmega163-sized chip stopped in the monitor: stack pointer 0x0440, its frame above,
 // the call at word 0x0123 returning to 0x0124.
 class MonitorChipTest : public ::testing::Test {
@@ -104,7 +88,7 @@ protected:
 
     TWComponents model;
     TFakeMonitor chip;
-    TFakeDebugger debugger;
+    TTestDebugger debugger;
     TMonitorChip monitor{model};
 };
 

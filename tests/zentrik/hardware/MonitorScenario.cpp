@@ -8,21 +8,6 @@ namespace zk::test {
 
 namespace {
 
-class TTestDebugger final : public IMonitorDebugger {
-public:
-    int32_t PC = -1;
-    std::vector<TWatchRegion> SRAM, EEPROM;
-    bool StackHasHighByte() const override { return true; }
-    int32_t StackLimit() const override { return 0x100; }
-    void SetProgramCounter(int32_t word) override { PC = word; }
-    int32_t CurrentPage() const override { return 1; }
-    std::vector<TWatchRegion> SRAMWatches() const override { return SRAM; }
-    std::vector<TWatchRegion> EEPROMWatches() const override { return EEPROM; }
-    std::optional<TWatchRegion> EditedEEPROM() const override { return Edited; }
-    void ClearEditedItems() override { Edited.reset(); }
-    std::optional<TWatchRegion> Edited;
-};
-
 TTestPage ScenarioPage(const TMonitorGroup& group) {
     return {Vertex(),
             Field(std::to_string(group.StackLow) + "->r16"),

@@ -3,10 +3,29 @@
 #include "zentrik/hardware/MonitorChip.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zk::test {
+
+// The debugger around the model as the monitor link sees it: the PC it is given, the
+// watch regions and the edited EEPROM element a test sets.
+class TTestDebugger final : public IMonitorDebugger {
+public:
+    int32_t PC = -1;
+    int32_t Limit = 0x100;
+    std::vector<TWatchRegion> SRAM, EEPROM;
+    std::optional<TWatchRegion> Edited;
+    bool StackHasHighByte() const override { return true; }
+    int32_t StackLimit() const override { return Limit; }
+    void SetProgramCounter(int32_t word) override { PC = word; }
+    int32_t CurrentPage() const override { return 1; }
+    std::vector<TWatchRegion> SRAMWatches() const override { return SRAM; }
+    std::vector<TWatchRegion> EEPROMWatches() const override { return EEPROM; }
+    std::optional<TWatchRegion> EditedEEPROM() const override { return Edited; }
+    void ClearEditedItems() override { Edited.reset(); }
+};
 
 // A chip of a monitor group and where the scenario's program puts things on it.
 struct TMonitorGroup {
