@@ -186,5 +186,54 @@ TEST(DriverRuns, SimulatorShowsAPinTheLastInstructionDrove) {
     EXPECT_EQ(differing, 1u) << pins[0] << " " << pins[1];
 }
 
+// For on-chip debugging the compiler plants the calls and appends the group's monitor; a
+// stop point right after a skip condition gets no call and a warning.
+TEST(DriverRuns, CompilerWritesTheOnChipDebugImage) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path project = WritePage(dir, "main.alp",
+                                       {Vertex(), Field("NOP", ObjFlag::StopPoint), SkipTest("r16=r17", "Skip"),
+                                        Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")});
+    const std::string compile = Tool("zentrik-compile") + " " + Quoted(project) + " --output-type 0 --on-chip-debug";
+    const TCommandRun run = RunCommandStatus(compile + " --chip ATMega163 2>&1");
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("stop point after a skip condition is inactive"), std::string::npos) << run.Output;
+    const std::string image = ReadFileBytes(dir / "main.bin");
+    const std::string monitor = ReadFileBytes(fs::path(ZK_DATA_BINARY_DIR) / "Monitor1.bin");
+    ASSERT_GT(image.size(), monitor.size());
+    EXPECT_EQ(image.substr(image.size() - monitor.size()), monitor);
+    EXPECT_EQ(image.substr(0, 4), std::string("\x0E\x94\x06\x00", 4)) << "CALL to the monitor at word 6";
+
+    const TCommandRun refused = RunCommandStatus(compile + " --chip AT90S2313 2>&1");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Output.find("AT90S2313 has no on-chip monitor"), std::string::npos) << refused.Output;
+}
+
+// Through the monitor the simulator sees the chip only over the port, and at the stop
+// point it prints what a plain run prints there.
+TEST(DriverRuns, ThroughTheMonitorAStopShowsWhatThePlainRunShows) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path project = WritePage(dir, "main.alp",
+                                       {Vertex(), Field("95->r16"), Field("r16->SPL"), Field("4->r16"),
+                                        Field("r16->SPH"), Field("5->r20"), Field("r20->r21"), Field("3->r28"),
+                                        Field("r21->r22", ObjFlag::StopPoint), Label("End"), Jump("End")});
+    const std::string sim = Tool("zentrik-sim") + " --project " + Quoted(project) + " --chip ATMega163";
+    const TCommandRun plain = RunCommandStatus(sim + " --zero-sram --max-cycles 100000 2>/dev/null");
+    const TCommandRun linked = RunCommandStatus(sim + " --through-monitor --stops 1 2>&1");
+    ASSERT_EQ(plain.Status, 0) << plain.Output;
+    ASSERT_EQ(linked.Status, 0) << linked.Output;
+    const auto line = [](const std::string& output, const std::string& key) {
+        const size_t at = output.find("\n" + key + "=");
+        return at == std::string::npos ? std::string("none") : output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+    };
+    for (const char* key : {"regs", "sreg", "sp", "page", "element"})
+        EXPECT_EQ(line(linked.Output, key), line("\n" + plain.Output, key)) << key;
+    EXPECT_NE(line(linked.Output, "regs").find("05 05 00"), std::string::npos) << linked.Output;
+
+    const TCommandRun refused = RunCommandStatus(Tool("zentrik-sim") + " --project " + Quoted(project) +
+                                                 " --chip AT90S2313 --through-monitor 2>&1");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_NE(refused.Output.find("AT90S2313 has no on-chip monitor"), std::string::npos) << refused.Output;
+}
+
 } // namespace
 } // namespace zk::test

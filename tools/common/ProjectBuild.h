@@ -73,8 +73,10 @@ public:
     TProjectBuild& operator=(const TProjectBuild&) = delete;
 
     // Opens Project, loads ChipName (empty: the chip its settings name), compiles it and
-    // writes the images beside it. Raises EBuildError.
-    void Build(const std::string& project, const std::string& chipName, TOutputType outputType) {
+    // writes the images beside it; given a monitor, for on-chip debugging. Raises EBuildError.
+    void Build(const std::string& project, const std::string& chipName, TOutputType outputType,
+               IMonitorHooks* monitor = nullptr) {
+        Compiler.SetMonitor(monitor);
         Compiler.SetOutputType(outputType);
         try {
             Db.OpenPage(project);
@@ -87,7 +89,7 @@ public:
             if (ChipLoaded) ChipLoaded(Chip);
             Compiler.SetEEMacroOptions(settings.ReadBool("EEMacroOptions", "WaitEEWEBefore", false),
                                        settings.ReadBool("EEMacroOptions", "LockGlobalInterrupt", false));
-            Compiler.Compile(false);
+            Compiler.Compile(monitor != nullptr);
         } catch (const EAbort&) {
             const TCompileErrorPlace& place = Compiler.LastError();
             throw EBuildError(place.PageFile.empty() ? project : place.PageFile, place.ObjectNumber, place.Caret,

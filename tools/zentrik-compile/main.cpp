@@ -2,6 +2,7 @@
 // images beside the project and prints the result text.
 #include "tools/common/ArgumentReader.h"
 #include "tools/common/ProjectBuild.h"
+#include "zentrik/hardware/MonitorChip.h"
 
 #include <cstdio>
 #include <exception>
@@ -12,13 +13,14 @@ namespace {
 
 // The window writes binary images when a project stores no type; this driver writes HEX.
 const char* const usage =
-    "usage: zentrik-compile PROJECT.alp [--chip NAME] [--output-type 0|1|2]\n"
+    "usage: zentrik-compile PROJECT.alp [--chip NAME] [--output-type 0|1|2] [--on-chip-debug]\n"
     "  --output-type  0 binary (.bin), 1 Intel HEX (.hex), 2 general (.rom); 1 when not given\n";
 
 struct TOptions {
     std::string Project;
     std::string Chip;
     zk::TOutputType OutputType = zk::TOutputType::IntelHex;
+    bool OnChipDebug = false;
 };
 
 TOptions Parse(int argc, char** argv) {
@@ -33,6 +35,8 @@ TOptions Parse(int argc, char** argv) {
             if (type != "0" && type != "1" && type != "2")
                 throw std::invalid_argument("--output-type must be 0, 1 or 2");
             o.OutputType = static_cast<zk::TOutputType>(type[0] - '0');
+        } else if (arg == "--on-chip-debug") {
+            o.OnChipDebug = true;
         } else if (!arg.empty() && arg[0] == '-') {
             throw std::invalid_argument("unknown option " + arg);
         } else if (o.Project.empty()) {
@@ -57,12 +61,22 @@ int main(int argc, char** argv) {
     }
 
     zk::tools::TProjectBuild build;
+    zk::TMonitorChip monitor(build.Chip.Model);
+    build.ChipLoaded = [&](const zk::TChip& chip) {
+        monitor.ChipLoaded(chip);
+        if (options.OnChipDebug && !monitor.HasMonitor())
+            throw zk::tools::EBuildError(options.Project, 0, 0, chip.Name + " has no on-chip monitor");
+    };
     try {
-        build.Build(options.Project, options.Chip, options.OutputType);
+        build.Build(options.Project, options.Chip, options.OutputType, options.OnChipDebug ? &monitor : nullptr);
     } catch (const zk::tools::EBuildError& error) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return 1;
     }
+    // The statement right after a skip condition cannot take a call.
+    for (const zk::TBreakpointCall& stop : monitor.InactiveStops)
+        std::fprintf(stderr, "warning: page %d, object at offset %d: stop point after a skip condition is inactive\n",
+                     stop.Document, stop.Element);
     std::printf("%s\n", zk::CodePage::ToUtf8(build.Compiler.ResultText()).c_str());
     return 0;
 }

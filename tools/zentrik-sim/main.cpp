@@ -1,5 +1,7 @@
 // zentrik-sim: runs a HEX program, or a project it compiles first, on the simulator
 // without windows and prints the state it stopped in. A project's stop points stop the run.
+// With --through-monitor the project is compiled for on-chip debugging and run on a
+// simulated chip on the parallel port, which is seen only through the monitor link.
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +17,9 @@
 
 #include "tools/common/ArgumentReader.h"
 #include "tools/common/ProjectBuild.h"
+#include "zentrik/hardware/LPT.h"
+#include "zentrik/hardware/MonitorChip.h"
+#include "zentrik/hardware/sim/SimMonitorPort.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/HexImage.h"
@@ -26,7 +31,9 @@ const char* const usage =
     "usage: zentrik-sim --chip NAME --hex FILE | --project PROJECT.alp [--chip NAME]\n"
     "                   [--clock HZ] [--stop-at WORDADDR] [--max-cycles N] [--zero-sram]\n"
     "                   [--dump-sram START:END] [--dump-eeprom START:END] [--plain]\n"
-    "                   [--no-peripherals] [--pin NAME=0|1|A<0..1023>]... [--adc 0..1023]\n";
+    "                   [--no-peripherals] [--pin NAME=0|1|A<0..1023>]... [--adc 0..1023]\n"
+    "       zentrik-sim --project PROJECT.alp --through-monitor [--stops N] [--chip NAME] [--clock HZ]\n"
+    "                   [--max-cycles N] [--dump-sram START:END] [--dump-eeprom START:END]\n";
 
 // A user level set on a pin after the reset.
 struct TPinLevel {
@@ -48,6 +55,8 @@ struct TOptions {
     bool Peripherals = true;
     std::vector<TPinLevel> PinLevels;
     std::optional<int32_t> ADCInput;
+    bool ThroughMonitor = false;
+    uint64_t Stops = 1;
 };
 
 // Decimal, or hexadecimal after "0x"; base 16 reads bare hexadecimal digits.
@@ -127,6 +136,10 @@ TOptions Parse(int argc, char** argv) {
                 throw std::invalid_argument("--pin needs NAME=0|1|A<0..1023>");
             }
             o.PinLevels.push_back(level);
+        } else if (arg == "--through-monitor") {
+            o.ThroughMonitor = true;
+        } else if (arg == "--stops") {
+            o.Stops = Number(args.Value(), "--stops");
         } else if (arg == "--adc") {
             const uint64_t input = Number(args.Value(), "--adc");
             if (input > 1023) throw std::invalid_argument("--adc lies beyond 1023");
@@ -137,6 +150,7 @@ TOptions Parse(int argc, char** argv) {
     }
     if (o.Hex.empty() == o.Project.empty()) throw std::invalid_argument("give either --hex or --project");
     if (!o.Hex.empty() && o.Chip.empty()) throw std::invalid_argument("--hex needs --chip");
+    if (o.ThroughMonitor && o.Project.empty()) throw std::invalid_argument("--through-monitor needs --project");
     return o;
 }
 
@@ -183,6 +197,83 @@ void PrintState(zk::TDebug& debug, const TOptions& o, zk::TWComponents& chip, co
     }
 }
 
+// The debugger's side for the monitor link: the dump ranges are its watch regions.
+class TConsoleDebugger final : public zk::IMonitorDebugger {
+public:
+    TConsoleDebugger(const TOptions& o, const zk::TWComponents& model) : options_(o), model_(model) {}
+    int32_t PC = 0;
+    bool StackHasHighByte() const override { return model_.SRAM.Values.size() > 0x100; }
+    int32_t StackLimit() const override { return model_.SRAM.VariablesEnd; }
+    void SetProgramCounter(int32_t word) override { PC = word; }
+    int32_t CurrentPage() const override { return 1; }
+    std::vector<zk::TWatchRegion> SRAMWatches() const override { return Regions(options_.Dump); }
+    std::vector<zk::TWatchRegion> EEPROMWatches() const override { return Regions(options_.DumpEEPROM); }
+    std::optional<zk::TWatchRegion> EditedEEPROM() const override { return {}; }
+    void ClearEditedItems() override {}
+
+private:
+    static std::vector<zk::TWatchRegion> Regions(const std::optional<std::pair<uint32_t, uint32_t>>& range) {
+        if (!range) return {};
+        return {{static_cast<int32_t>(range->first), static_cast<int32_t>(range->second - range->first + 1)}};
+    }
+    const TOptions& options_;
+    const zk::TWComponents& model_;
+};
+
+// Runs the compiled image on a chip on the port and prints what the link reads at each of
+// the next Stops stop points. A chip that does not stop within --max-cycles is stopped.
+int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TMonitorChip& monitor) {
+    zk::TChip target;
+    if (!target.Load(build.Chip.Name)) {
+        std::fprintf(stderr, "zentrik-sim: cannot load chip %s\n", build.Chip.Name.c_str());
+        return 1;
+    }
+    target.Model.Pgm = build.Chip.Model.Pgm;
+    target.Components.CPU.ClockFrequency = static_cast<int32_t>(o.Clock);
+    zk::IDebugHost host;
+    zk::TDebug debug(target, host);
+    zk::TDbgPeripherals peripherals(target, debug);
+    try {
+        debug.Start(false);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zentrik-sim: cannot simulate %s: %s\n", target.Name.c_str(), e.what());
+        return 1;
+    }
+    zk::TSimMonitorPort port(debug, peripherals.Pins, target);
+    zk::TLPT lpt(port);
+    const uint64_t limit = o.MaxCycles.value_or(std::numeric_limits<uint64_t>::max());
+    lpt.ProcessMessages = [&] {
+        if (debug.CyclesFromStart() >= limit) lpt.Cancel();
+    };
+    TConsoleDebugger debugger(o, build.Chip.Model);
+    monitor.Attach(lpt, debugger);
+    const zk::TWComponents& model = build.Chip.Model;
+    const std::vector<uint8_t>& data = model.SRAM.Values;
+    lpt.ResetTarget();
+    monitor.Reset();
+    for (uint64_t stop = 0; stop < o.Stops; ++stop) {
+        if (!monitor.Go()) {
+            std::printf("error=no stop point within the cycle limit\n");
+            return 2;
+        }
+        if (monitor.LinkError) {
+            std::printf("error=%s\n", monitor.LinkErrorText.c_str());
+            return 2;
+        }
+        const int32_t sp = data[zk::TMonitorChip::kStackLow] +
+                           (debugger.StackHasHighByte() ? 256 * data[zk::TMonitorChip::kStackHigh] : 0);
+        std::printf("pc=0x%04x\nsreg=0x%02x\nsp=0x%04x\nregs=", debugger.PC, data[0x5F], sp);
+        for (int r = 0; r < 32; ++r) std::printf(r ? " %02x" : "%02x", data[r]);
+        std::printf("\n");
+        if (monitor.StopDocument >= 1 && monitor.StopDocument <= build.Db.PageCount())
+            std::printf("page=%s\nelement=%d\n", build.Db.PageFileName(monitor.StopDocument - 1).c_str(),
+                        monitor.StopElement);
+        if (o.Dump) PrintBytes("sram", *o.Dump, data);
+        if (o.DumpEEPROM) PrintBytes("eeprom", *o.DumpEEPROM, model.EEPROM.Values);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -191,13 +282,20 @@ int main(int argc, char** argv) {
     zk::TChip& chip = build.Chip;
     zk::TRecordWalk host(build.Db);
     zk::TDebug debug(chip, host);
+    zk::TMonitorChip monitor(chip.Model);
     try {
         options = Parse(argc, argv);
         if (options.Project.empty()) {
             LoadChip(options.Chip, build);
             zk::LoadHexImage(options.Hex, chip.Model.Pgm);
         } else {
-            build.Build(options.Project, options.Chip, zk::TOutputType::IntelHex);
+            build.ChipLoaded = [&](const zk::TChip& loaded) {
+                monitor.ChipLoaded(loaded);
+                if (options.ThroughMonitor && !monitor.HasMonitor())
+                    throw zk::tools::EBuildError(options.Project, 0, 0, loaded.Name + " has no on-chip monitor");
+            };
+            build.Build(options.Project, options.Chip, zk::TOutputType::IntelHex,
+                        options.ThroughMonitor ? &monitor : nullptr);
         }
         for (const std::string& warning : build.Diagnostics.Warnings)
             std::fprintf(stderr, "zentrik-sim: warning: %s\n", zk::tools::OneLine(warning).c_str());
@@ -213,6 +311,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zentrik-sim: %s\n", e.what());
         return 1;
     }
+
+    if (options.ThroughMonitor) return RunThroughMonitor(options, build, monitor);
 
     std::unique_ptr<zk::TDbgPeripherals> peripherals;
     if (options.Peripherals) peripherals = std::make_unique<zk::TDbgPeripherals>(chip, debug);

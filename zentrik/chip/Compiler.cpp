@@ -72,6 +72,7 @@ bool TCompiler::Compile(bool forMonitor) {
     if (!db_.NeedsCompile(forMonitor))
         return false;
     lastError_ = {};
+    activeMonitor_ = forMonitor ? monitor_ : nullptr;
     try {
         CheckChip();
         host_.Progress(0);
@@ -187,6 +188,9 @@ void TCompiler::RunPass() {
             cliche_.Clear();
             cliche_.SetElementRef(static_cast<int32_t>(cursor_.Offset()));
             CompileObject();
+            if (activeMonitor_)
+                activeMonitor_->AddRelayJump(cliche_.IsJumpOrReturn(),
+                                             cursor_.Kind() != ObjKind::Condition && !(objectFlags_ & ObjFlag::Macro));
             // Both passes must place every object's words at the same addresses.
             if (pass_ == 0) {
                 objectEnds_.push_back(model_.Pgm.PC);
@@ -198,6 +202,7 @@ void TCompiler::RunPass() {
         }
         if (pass_ == 1 && objectCounter_ != objectEnds_.size())
             throw EAVRMessage::WithText("Phase error: the pages changed between the passes");
+        LinkMonitor();
         MakeCurrent(remembered);
     } catch (const EAbort&) {
         // A silent abort (an empty macro statement) ends the command without a place.
@@ -232,6 +237,26 @@ void TCompiler::ResetPass() {
     interruptVectors_.clear();
     includes_.clear();
     pageOpened_ = true;
+    if (activeMonitor_) activeMonitor_->Clear();
+}
+
+void TCompiler::AddBreakpointCall() {
+    if (activeMonitor_ && (objectFlags_ & ObjFlag::StopPoint))
+        activeMonitor_->AddBreakpointCall(static_cast<int32_t>(cursor_.Offset()), model_.Pgm.CurrentPage);
+}
+
+// A call out of reach shows its own object.
+void TCompiler::LinkMonitor() {
+    if (!activeMonitor_) return;
+    try {
+        activeMonitor_->Link();
+    } catch (const ECallOutOfReach& error) {
+        MakeCurrent(db_.Page(error.Call.Document - 1));
+        cursor_.SetPosition(static_cast<uint32_t>(error.Call.Element), 0, 0);
+        cursor_.Decode();
+        scanner_.SetPosition(0);
+        throw;
+    }
 }
 
 void TCompiler::CollectLabels() {
@@ -411,6 +436,7 @@ void TCompiler::CompileObject() {
 
 void TCompiler::CompileOperation() {
     section_ = 'W';
+    AddBreakpointCall();
     if (IsEmptyLine() || CompileProgramData())
         return;
     if (objectFlags_ & ObjFlag::Macro) {
@@ -424,6 +450,7 @@ void TCompiler::CompileOperation() {
 void TCompiler::CompileJump() {
     section_ = 'W';
     ++branchCounter_;
+    AddBreakpointCall();
     if (!ResolveTarget())
         RaiseAt(kVectorWithoutAddress);
     if (!cliche_.Emit("RJMP"))
@@ -454,6 +481,7 @@ bool TCompiler::ResolveTarget() {
 void TCompiler::CompileCondition() {
     section_ = 'W';
     ++branchCounter_;
+    AddBreakpointCall();
     cliche_.SetTargetAddress(-1);
     const std::string text = cursor_.Text();
     const std::string link = cursor_.Link();

@@ -1,6 +1,7 @@
 #pragma once
 #include "Cliche.h"
 #include "ClicheMacro.h"
+#include "MonitorHooks.h"
 #include "WComponents.h"
 #include "zentrik/workspace/DataLine.h"
 #include "zentrik/workspace/Obj.h"
@@ -74,6 +75,8 @@ public:
     void SetOutputType(TOutputType type) { outputType_ = type; }
     void SetEEMacroOptions(bool waitEEWEBefore, bool lockGlobalInterrupt);
     void SetSetterCompiler(ISetterCompiler* setters) { setters_ = setters; }
+    // The on-chip monitor; it takes part only in compilations for on-chip debugging.
+    void SetMonitor(IMonitorHooks* monitor) { monitor_ = monitor; }
 
     const std::string& ResultText() const { return resultText_; }
     const TCompileErrorPlace& LastError() const { return lastError_; }
@@ -103,6 +106,8 @@ private:
     void CompileJump();
     void CompileLabel();
     bool ResolveTarget();
+    void AddBreakpointCall();
+    void LinkMonitor();
     void WriteImages();
     void BuildResultText();
     void RecordError(const std::string& message, bool inPass);
@@ -150,6 +155,9 @@ private:
     TWeb& web_;
     ICompilerHost& host_;
     ISetterCompiler* setters_ = nullptr;
+    IMonitorHooks* monitor_ = nullptr;
+    // The monitor of this compilation: none unless it is for on-chip debugging.
+    IMonitorHooks* activeMonitor_ = nullptr;
     TCliche cliche_;
     TClicheMacro macro_;
     TDataLine dataLine_;

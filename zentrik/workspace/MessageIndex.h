@@ -33,6 +33,9 @@ constexpr int kExpected = 35;               // " expexted", after what was expec
 constexpr int kFormatExpected = 36;
 constexpr int kTooManyFormats = 37;
 constexpr int kCanNotBeCreated = 38;
+constexpr int kBreakpointVectorTooLong = 39;
+constexpr int kStackPointer = 40;           // "Stack pointer: " before the monitor's frame address
+constexpr int kLessThanLimit = 41;          // after it, before the limit
 constexpr int kNumberBaseExpected = 42;     // "b", "o" or "h"
 constexpr int kConstantTooLarge = 43;
 } // namespace AlgMsg

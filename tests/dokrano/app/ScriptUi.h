@@ -36,7 +36,6 @@ public:
     std::deque<std::function<bool(QPrinter&)>> Printers;
     // What the user does in a modal dialog before it closes.
     std::function<void(QDialog&)> Modal;
-    }
     std::deque<TAnswer> Questions;
     std::deque<std::optional<TChosenFile>> TypedFiles;
     std::deque<std::optional<QColor>> Colours;

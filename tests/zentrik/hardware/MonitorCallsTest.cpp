@@ -1,0 +1,212 @@
+#include "tests/zentrik/chip/CompilerFixture.h"
+#include "zentrik/chip/Abort.h"
+#include "zentrik/chip/WComponents.h"
+#include "zentrik/hardware/MonitorChip.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zk::test {
+namespace {
+
+constexpr uint16_t kImage[] = {0x1111, 0x2222};
+constexpr uint16_t kNop = 0x0000;
+constexpr uint16_t kRet = 0x9508;
+constexpr uint16_t kSbis = 0x9B00 | (0x16 << 3);   // SBIS PINB,0
+constexpr uint16_t kLds = 0x9000 | (16 << 4);      // LDS r16,k
+
+std::filesystem::path ImageFolder() {
+    static const std::filesystem::path folder = [] {
+        const auto f = WorkFolder("monitor-image");
+        std::ofstream out(f / "Monitor1.bin", std::ios::binary);
+        for (const uint16_t w : kImage) {
+            out.put(static_cast<char>(w & 0xFF));
+            out.put(static_cast<char>(w >> 8));
+        }
+        return f;
+    }();
+    return folder;
+}
+
+// A program memory the test fills word by word, with the monitor's hooks on it.
+class MonitorCallsTest : public ::testing::Test {
+protected:
+    MonitorCallsTest() {
+        model.Pgm.SetSize(8192);
+        monitor.Folder = ImageFolder();
+        monitor.MonitorNumber = 1;
+        monitor.Clear();
+    }
+    void Fill(int32_t words, uint16_t word = kNop) {
+        for (int32_t i = 0; i < words; ++i) model.Pgm.AddWord(word, 0);
+    }
+    // A statement that ends in a transfer, and the relay the hook may put after it.
+    void Transfer(bool mayRelay = true) {
+        Fill(1, kRet);
+        monitor.AddRelayJump(true, mayRelay);
+    }
+    uint16_t At(int32_t address) const { return model.Pgm.Words[address]; }
+
+    TWComponents model;
+    TMonitorChip monitor{model};
+};
+
+TEST_F(MonitorCallsTest, TheLongCallTakesTwoWordsAndNeedsNoRelays) {
+    monitor.LongCall = true;
+    monitor.AddBreakpointCall(5, 1);
+    Fill(1100);
+    Transfer();
+    Fill(3000);
+    monitor.Link();
+    EXPECT_TRUE(monitor.RelayPoints.empty());
+    EXPECT_EQ(monitor.MonitorEntry, 4103);
+    EXPECT_EQ(At(0), 0x940E);
+    EXPECT_EQ(At(1), 4103);
+    EXPECT_EQ(At(4103), 0x1111);
+    EXPECT_EQ(At(4104), 0x2222);
+    EXPECT_EQ(model.Pgm.PC, 4105);
+}
+
+TEST_F(MonitorCallsTest, ShortCallsReachTheMonitorOrARelay) {
+    struct TCase {
+        const char* Name;
+        int32_t FillBeforeRelay;   // -1: no relay
+        int32_t FillAfter;
+        uint16_t Call, Relay;      // 0: the call is out of reach
+    };
+    const TCase cases[] = {
+        {"2047 words ahead: direct", -1, 2047, 0xD7FF, 0},
+        {"2048 words ahead, no relay", -1, 2048, 0, 0},
+        {"through a relay", 1100, 1000, 0xD000 + 1101, 0xC000 + 1000},
+        {"a relay 2046 words ahead", 2045, 1000, 0xD000 + 2046, 0xC000 + 1000},
+        {"a relay 2047 words ahead is too far for a call", 2046, 1000, 0, 0xC000 + 1000},
+        {"a relay that reaches nothing is a NOP", 1100, 3000, 0, kNop},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        model.Pgm.Reset();
+        monitor.Clear();
+        monitor.AddBreakpointCall(9, 1);
+        if (c.FillBeforeRelay >= 0) {
+            Fill(c.FillBeforeRelay);
+            Transfer();
+            ASSERT_EQ(monitor.RelayPoints.size(), 1u);
+        }
+        Fill(c.FillAfter);
+        if (c.Call == 0) {
+            try {
+                monitor.Link();
+                ADD_FAILURE() << "linked";
+            } catch (const ECallOutOfReach& e) {
+                EXPECT_STREQ(e.what(), "Breakpoint vector too long");
+                EXPECT_EQ(e.Call.Element, 9);
+            }
+        } else {
+            monitor.Link();
+            EXPECT_EQ(At(0), c.Call);
+        }
+        if (c.FillBeforeRelay >= 0) {
+            EXPECT_EQ(At(monitor.RelayPoints[0].Address), c.Relay);
+            EXPECT_EQ(monitor.RelayPoints[0].Used, c.Relay != kNop);
+        }
+    }
+}
+
+TEST_F(MonitorCallsTest, ARelayTooFarFromTheMonitorGoesThroughALaterOne) {
+    monitor.AddBreakpointCall(1, 1);
+    Fill(1100);
+    Transfer();          // relay at 1102
+    Fill(1900);
+    Transfer();          // relay at 3004
+    Fill(2000);
+    monitor.Link();
+    ASSERT_EQ(monitor.RelayPoints.size(), 2u);
+    EXPECT_EQ(monitor.RelayPoints[0].Address, 1102);
+    EXPECT_EQ(monitor.RelayPoints[1].Address, 3004);
+    EXPECT_EQ(At(3004), 0xC000 + 2000);
+    EXPECT_EQ(At(1102), 0xC000 + (3004 - 1102 - 1));
+    EXPECT_EQ(At(0), 0xD000 + 1101);
+}
+
+TEST_F(MonitorCallsTest, NothingCanFallIntoARelayOrSkipACall) {
+    Fill(1100);
+    Fill(1, kSbis);
+    Transfer();                         // the skip could step over the RET
+    Transfer(false);                    // a condition or a macro
+    Fill(1, kSbis);
+    Fill(1, 0x940C);                    // JMP k after a skip
+    Fill(1, 0);
+    monitor.AddRelayJump(true, true);
+    monitor.AddRelayJump(false, true);  // no transfer
+    EXPECT_TRUE(monitor.RelayPoints.empty());
+    Fill(1, kLds);
+    Fill(1, kSbis);                     // the address word of LDS
+    Transfer();
+    EXPECT_EQ(monitor.RelayPoints.size(), 1u);
+
+    Fill(1, kSbis);
+    monitor.AddBreakpointCall(4, 2);
+    EXPECT_TRUE(monitor.BreakpointCalls.empty());
+    ASSERT_EQ(monitor.InactiveStops.size(), 1u);
+    EXPECT_EQ(monitor.InactiveStops[0].Element, 4);
+    Fill(1, kLds);
+    Fill(1, kSbis);
+    monitor.AddBreakpointCall(5, 2);
+    EXPECT_EQ(monitor.BreakpointCalls.size(), 1u);
+}
+
+TEST_F(MonitorCallsTest, AMissingImageIsReported) {
+    monitor.MonitorNumber = 7;
+    try {
+        monitor.Link();
+        FAIL() << "linked";
+    } catch (const ELineMessage& e) {
+        EXPECT_EQ(std::string(e.what()), "Can not open file: \"" + (ImageFolder() / "Monitor7.bin").string() + "\"");
+    }
+}
+
+// The compiler calls the hooks only when it compiles for on-chip debugging.
+TEST(MonitorCompileTest, StopPointsGetCallsAndTheMonitorIsAppended) {
+    const auto folder = WorkFolder("monitor-compile");
+    const TTestPage page = {Vertex(),
+                            Field("NOP", ObjFlag::StopPoint),
+                            SkipTest("r16=r17", "Skip"),
+                            Field("r16++", ObjFlag::StopPoint),
+                            Label("1100"),
+                            Field("RET"),
+                            Field("NOP", ObjFlag::StopPoint)};
+    TCompileRun run(WritePage(folder, "main.alp", page), "AT90S8515");
+    TMonitorChip monitor(run.chip.Model);
+    monitor.ChipLoaded(run.chip);
+    monitor.Folder = ImageFolder();
+    EXPECT_FALSE(monitor.LongCall);
+    EXPECT_EQ(monitor.MonitorNumber, 1);
+    run.compiler.SetMonitor(&monitor);
+
+    try {
+        run.compiler.Compile(false);
+    } catch (const EAbort&) {
+        FAIL() << run.compiler.LastError().Message;
+    }
+    EXPECT_EQ(run.chip.Model.Pgm.Highest, 1101);
+
+    ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
+    const std::vector<uint16_t> words = run.Words();
+    ASSERT_EQ(words.size(), 1106u);
+    const int32_t entry = 1104;
+    EXPECT_EQ(monitor.MonitorEntry, entry);
+    EXPECT_EQ(words[0], 0xD000 + entry - 1);
+    EXPECT_EQ(words[1], 0x0000);
+    EXPECT_EQ(words[2], 0x1301) << "CPSE r16,r17";
+    EXPECT_EQ(words[3], 0x9503) << "INC r16, with no call the skip would skip";
+    EXPECT_EQ(words[1100], kRet);
+    EXPECT_EQ(words[1101], 0xC000 + entry - 1101 - 1) << "relay";
+    EXPECT_EQ(words[1102], 0xD000 + entry - 1102 - 1);
+    EXPECT_EQ(words[1104], 0x1111);
+    ASSERT_EQ(monitor.InactiveStops.size(), 1u);
+    EXPECT_EQ(monitor.BreakpointCalls.size(), 2u);
+}
+
+} // namespace
+} // namespace zk::test
