@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev binutils-avr gcc-avr avr-libc srecord socat libsimavr-dev
   avrdude python3 bc fonts-liberation2 poppler-utils libwmf-bin libreoffice-writer-nogui tidy
-  xvfb xauth xdotool python3-xlib ccache)
+  xvfb xauth xdotool python3-xlib ccache lld)
 
 install_packages() {
   local missing=() p
