@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev binutils-avr gcc-avr avr-libc srecord socat libsimavr-dev
   avrdude python3 bc fonts-liberation2 poppler-utils libwmf-bin libreoffice-writer-nogui tidy
-  xvfb xauth xdotool python3-xlib qt6-translations-l10n desktop-file-utils shared-mime-info xdg-utils)
+  xvfb xauth xdotool python3-xlib qt6-translations-l10n desktop-file-utils shared-mime-info xdg-utils
+  ccache lld)
 
 install_packages() {
   local missing=() p
@@ -24,9 +25,24 @@ install_packages() {
 
 jobs=$(nproc)
 
+# Both builds compile through ccache, whose cache stays in the user's cache folder: a later
+# build on this machine, also of a fresh clone elsewhere, starts warm. Everything it needs is
+# set here (CCACHE_DIR makes ccache read no other configuration file): paths are hashed
+# relative to the clone, the build folder is not hashed (only the debug information names
+# it), and the precompiled headers need the sloppiness below.
+use_ccache() {
+  export CCACHE_DIR=${ZK_CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrik-ccache}
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  # Qt's test library tells every source of a program that links it the program's folders, for
+  # QFINDTESTDATA, which no test uses (they name their folders with ZK_TEST_SOURCE_DIR).
+  export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
+  mkdir -p "$CCACHE_DIR"
+}
+
 build() { # build DIR [CMAKE OPTIONS]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -34,11 +50,13 @@ case "${1:-}" in
   run)
     shift
     install_packages
+    use_ccache
     build build
     exec build/zentrik/app/zentrik "$@"
     ;;
   test)
     install_packages
+    use_ccache
     build build
     ctest --test-dir build --output-on-failure -j "$jobs"
     build build-asan -DZK_CORE_ONLY=ON -DZK_SANITIZE=ON

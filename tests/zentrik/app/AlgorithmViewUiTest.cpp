@@ -333,18 +333,30 @@ TEST_F(AlgorithmViewUi, TheCaretBlinksOnlyInModeZeroWhileTheProgramIsActive) {
     };
     const QRect shown = caret();
     ASSERT_FALSE(shown.isEmpty());
-    window_->BlinkTimer().start();
-    QTest::qWait(1300);
+    // Virtual time: each blink is the timer's timeout, delivered at once, as at least two come
+    // in 1.3 s (the interval) when the timer runs.
+    QTimer& blink = window_->BlinkTimer();
+    const auto blinks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (blink.isActive()) QMetaObject::invokeMethod(&blink, "timeout");
+            QApplication::processEvents();
+        }
+    };
+    EXPECT_LE(blink.interval(), 650);
+    blink.start();
+    blinks(3);
     // Every blink repaints the caret's rectangle and nothing else.
     ASSERT_GE(spy.Regions.size(), 2u);
     for (const QRect& region : spy.Regions) EXPECT_EQ(region, shown);
 
-    // Another program active: no blinking.
+    // Another program active: no blinking (the timer rests).
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     spy.Regions.clear();
-    QTest::qWait(1100);
+    EXPECT_FALSE(blink.isActive());
+    blinks(3);
     EXPECT_TRUE(spy.Regions.empty());
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(blink.isActive());
 
     // Placing a fragment: no caret, no blink.
     Keys({{Qt::Key_PageDown, kNone}, {Qt::Key_Down, kShift}, {Qt::Key_C, kCtrl}, {Qt::Key_V, kCtrl}});
@@ -352,7 +364,7 @@ TEST_F(AlgorithmViewUi, TheCaretBlinksOnlyInModeZeroWhileTheProgramIsActive) {
     EXPECT_TRUE(caret().isEmpty());
     QApplication::processEvents();
     spy.Regions.clear();
-    QTest::qWait(1100);
+    blinks(3);
     EXPECT_TRUE(spy.Regions.empty());
     box_->removeEventFilter(&spy);
 }

@@ -2,6 +2,8 @@
 
 #include "zentrik/workspace/MessageExceptions.h"
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -63,6 +65,19 @@ TEST(ChipFiles, SuppliedChipsLoadWithoutWarnings) {
 }
 
 TEST(ChipFiles, EveryTruncationIsRefused) {
+    // Tens of thousands of parses each build and free a whole chip: the C library keeps the
+    // freed memory for the next parse instead of giving it back and faulting it in again each
+    // time (nine tenths of this test's processor time). The checks are the same.
+    struct TKeepFreedMemory {
+        TKeepFreedMemory() {
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        }
+        ~TKeepFreedMemory() {
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        }
+    } keep;
     for (const std::string& name : kChipNames) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = SuppliedChip(name);
