@@ -2,6 +2,7 @@
 // AVR: one source of thousands of statements, assembled and linked at address 0 so that
 // jump and branch targets are resolved, must give the very words the translator wrote.
 #include "ClicheFixture.h"
+#include "CompilerFixture.h"
 
 #include "zentrik/workspace/MessageExceptions.h"
 
@@ -34,13 +35,6 @@ std::string ReadText(const fs::path& path) {
 // Runs a shell command with its output in Log; the exit code.
 int RunTool(const std::string& command, const fs::path& log) {
     return std::system((command + " >'" + log.string() + "' 2>&1").c_str());
-}
-
-fs::path WorkFolder(const std::string& name) {
-    const fs::path dir = fs::path(testing::TempDir()) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 bool SameNoCase(std::string_view a, std::string_view b) {

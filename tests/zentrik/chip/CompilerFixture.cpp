@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace zk::test {
 
 TTestObject Vertex(const std::string& name, int column, int row) { return {'V', name, 0, "", {}, column, row}; }
@@ -44,8 +46,10 @@ std::filesystem::path WritePage(const std::filesystem::path& folder, const std::
     return pg.FileName;
 }
 
+// CTest runs the cases of one program in parallel processes: each has its own folders.
 std::filesystem::path WorkFolder(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / ("compiler_" + name);
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("compiler_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
