@@ -1,4 +1,5 @@
 #include "tests/support/Command.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/chip/CompilerFixture.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
@@ -119,7 +120,7 @@ std::map<std::string, std::string> Values(const std::string& output) {
 class AVROperationsUi : public testing::Test {
 protected:
     AVROperationsUi() : folder_(test::FreshTestFolder()) {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
+        test::UseSettingsFolder(folder_ / "config");
         project_ = folder_ / "project";
         fs::create_directories(project_);
     }

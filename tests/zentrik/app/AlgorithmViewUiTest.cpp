@@ -1,4 +1,5 @@
 #include "tests/support/Command.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/PageFixtures.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
@@ -76,7 +77,7 @@ protected:
 class AlgorithmViewUi : public testing::Test {
 protected:
     AlgorithmViewUi() : folder_(test::FreshTestFolder()) {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
+        test::UseSettingsFolder(folder_ / "config");
     }
 
     // A project of Main and, when given, a second page; the app reopens it.

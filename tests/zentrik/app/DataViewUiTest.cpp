@@ -1,4 +1,5 @@
 #include "tests/support/Command.h"
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/DataTableFixture.h"
 #include "tests/zentrik/workspace/PageFixtures.h"
@@ -40,7 +41,7 @@ constexpr int kCell = 18;
 class DataViewUi : public testing::Test {
 protected:
     DataViewUi() : folder_(test::FreshTestFolder()) {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
+        test::UseSettingsFolder(folder_ / "config");
         TDB db;
         TPg& page = test::PageOf(db, test::SampleObjects());
         test::FillBlock(page.DataTable, {{0, {"Counter", "$60", "Byte"}}, {0, {"Flags", "$61"}}, {5, {"Limit", "100"}}});

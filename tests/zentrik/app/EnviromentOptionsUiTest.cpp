@@ -1,3 +1,4 @@
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
@@ -35,7 +36,7 @@ using C = TComponent;
 class EnviromentOptionsUi : public testing::Test {
 protected:
     EnviromentOptionsUi() : folder_(test::FreshTestFolder()) {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
+        test::UseSettingsFolder(folder_ / "config");
     }
 
     static QSettings Settings() {

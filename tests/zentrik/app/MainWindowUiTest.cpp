@@ -1,3 +1,4 @@
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ControllerFakes.h"
 #include "tests/zentrik/workspace/PageFixtures.h"
@@ -33,8 +34,7 @@ using C = TComponent;
 class MainWindowUi : public testing::Test {
 protected:
     MainWindowUi() : folder_(test::FreshTestFolder()) {
-        // Each test runs in a process of its own, so the settings file is its own too.
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
+        test::UseSettingsFolder(folder_ / "config");
     }
 
     static QSettings Settings() {

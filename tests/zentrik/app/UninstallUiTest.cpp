@@ -1,3 +1,4 @@
+#include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/PageFixtures.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
@@ -17,9 +18,7 @@ namespace fs = std::filesystem;
 class UninstallUi : public testing::Test {
 protected:
     UninstallUi() : folder_(test::FreshTestFolder()) {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder_ / "config").string()));
-        // Qt reads the settings folder once per process.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((folder_ / "config").string()));
+        test::UseSettingsFolder(folder_ / "config");
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString((folder_ / "data").string()));
     }
 
