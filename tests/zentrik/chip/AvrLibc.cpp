@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -106,6 +107,13 @@ TCommandResult RunCommand(const std::string& command, const std::string& input) 
     return result;
 }
 
+
+const TAvrLibc& TAvrLibc::Of(const std::string& mcu) {
+    static std::map<std::string, std::unique_ptr<const TAvrLibc>> read;
+    std::unique_ptr<const TAvrLibc>& libc = read[mcu];
+    if (!libc) libc = std::make_unique<const TAvrLibc>(mcu);
+    return *libc;
+}
 
 TAvrLibc::TAvrLibc(const std::string& mcu) {
     const TCommandResult defines = RunCommand("avr-gcc -mmcu=" + mcu + " -E -dM -x c -",

@@ -27,6 +27,8 @@ class TAvrLibc {
 public:
     // The definitions of avr/io.h and avr/lock.h for Mcu, evaluated.
     explicit TAvrLibc(const std::string& mcu);
+    // The same, read once per process: each reading runs the AVR compiler twice.
+    static const TAvrLibc& Of(const std::string& mcu);
 
     std::optional<long long> Value(const std::string& name) const {
         const auto it = values_.find(name);

@@ -319,7 +319,7 @@ std::string AvrLibcBitName(const TChipSource& source, const std::string& name) {
 }
 
 TEST_P(ChipCrossCheck, MemorySizesAndSignatureMatchAvrLibc) {
-    const TAvrLibc libc(GetParam().Mcu);
+    const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     const TWComponents& model = Chip().Model;
     const long long sramStart = libc.Require("RAMSTART");
     const long long ramEnd = libc.Require("RAMEND");
@@ -350,7 +350,7 @@ TEST_P(ChipCrossCheck, MemorySizesAndSignatureMatchAvrLibc) {
 }
 
 TEST_P(ChipCrossCheck, RegistersMatchAvrLibcBothWays) {
-    const TAvrLibc libc(GetParam().Mcu);
+    const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     const TWComponents& model = Chip().Model;
     std::set<long long> named;
     for (const TIORegisterRecord& reg : model.IORegisters.Items) {
@@ -371,7 +371,7 @@ TEST_P(ChipCrossCheck, RegistersMatchAvrLibcBothWays) {
 }
 
 TEST_P(ChipCrossCheck, BitNumbersMatchAvrLibc) {
-    const TAvrLibc libc(GetParam().Mcu);
+    const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     int checked = 0;
     for (const TIOBitRecord& bit : Chip().Model.IOBits) {
         SCOPED_TRACE(bit.Name);
@@ -388,7 +388,7 @@ TEST_P(ChipCrossCheck, BitNumbersMatchAvrLibc) {
 }
 
 TEST_P(ChipCrossCheck, VectorsMatchAvrLibc) {
-    const TAvrLibc libc(GetParam().Mcu);
+    const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     const TWComponents& model = Chip().Model;
     const int wordsPerVector = Chip().Family == 2 ? 2 : 1;
     std::set<long long> expected;
@@ -443,7 +443,7 @@ std::set<std::string> AvrLibcVectorNames(const std::string& enable) {
 }
 
 TEST_P(ChipCrossCheck, EachVectorSitsAtItsAvrLibcNumber) {
-    const TAvrLibc libc(GetParam().Mcu);
+    const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     const int wordsPerVector = Chip().Family == 2 ? 2 : 1;
     for (const TInterruptRecord& vector : Chip().Model.Interrupts) {
         SCOPED_TRACE(vector.Name);
@@ -474,7 +474,7 @@ TEST_P(ChipCrossCheck, SleepModeNamesMatchAvrLibc) {
             EXPECT_EQ(SleepModeKey(sm.Names[i]), SleepModeKey(Datasheet().SleepModes[i]));
         return;
     }
-    const TAvrLibc libc(GetParam().Mcu);
+    const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     const std::map<std::string, std::string> names = {{"SLEEP_MODE_IDLE", "idle"},
                                                       {"SLEEP_MODE_ADC", "adcnoisereduction"},
                                                       {"SLEEP_MODE_PWR_DOWN", "powerdown"},
@@ -670,7 +670,7 @@ int LastByteBit(const std::vector<std::string>& patterns, char symbol) {
 }
 
 TEST_P(ChipCrossCheck, FuseAndLockBitNumbersMatchAvrLibc) {
-    const TAvrLibc libc(GetParam().Mcu);
+    const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     const TChipProgrammerData& programmer = Chip().Programmer;
     for (const TLockFuseBit& fuse : programmer.FuseBits) {
         SCOPED_TRACE(fuse.Name);

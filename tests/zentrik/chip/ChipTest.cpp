@@ -2,8 +2,6 @@
 
 #include "zentrik/workspace/MessageExceptions.h"
 
-#include <malloc.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -35,14 +33,18 @@ std::size_t FirstVectorAt(const std::vector<uint8_t>& bytes) {
     return TextAt(bytes, std::string("INT0") + '\0' + '\x80' + "INTF0");
 }
 
-std::string ParseError(const std::vector<uint8_t>& bytes, const std::string& name = "ATMega128") {
-    TLoadedChip loaded;
+std::string ParseError(TLoadedChip& loaded, const std::vector<uint8_t>& bytes, const std::string& name) {
     try {
         ParseInto(loaded, bytes, name);
     } catch (const EMessage& error) {
         return error.what();
     }
     return "(loaded)";
+}
+
+std::string ParseError(const std::vector<uint8_t>& bytes, const std::string& name = "ATMega128") {
+    TLoadedChip loaded;
+    return ParseError(loaded, bytes, name);
 }
 
 TEST(ChipFiles, SuppliedChipsLoadWithoutWarnings) {
@@ -65,27 +67,18 @@ TEST(ChipFiles, SuppliedChipsLoadWithoutWarnings) {
 }
 
 TEST(ChipFiles, EveryTruncationIsRefused) {
-    // Tens of thousands of parses each build and free a whole chip: the C library keeps the
-    // freed memory for the next parse instead of giving it back and faulting it in again each
-    // time (nine tenths of this test's processor time). The checks are the same.
-    struct TKeepFreedMemory {
-        TKeepFreedMemory() {
-            mallopt(M_MMAP_THRESHOLD, 32 << 20);
-            mallopt(M_TRIM_THRESHOLD, 512 << 20);
-        }
-        ~TKeepFreedMemory() {
-            mallopt(M_MMAP_THRESHOLD, 128 << 10);
-            mallopt(M_TRIM_THRESHOLD, 128 << 10);
-        }
-    } keep;
+    // Tens of thousands of parses: one chip takes them all, as the program's one chip takes
+    // every chip file the user chooses, so its memories are not made and freed each time (the
+    // most of this test's processor time). The last, whole file must still load.
     for (const std::string& name : kChipNames) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> bytes = SuppliedChip(name);
+        TLoadedChip loaded;
         for (std::size_t size = 0; size < bytes.size(); ++size) {
             const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(size));
-            ASSERT_EQ(ParseError(part, name), "Error in Chip File") << "at " << size;
+            ASSERT_EQ(ParseError(loaded, part, name), "Error in Chip File") << "at " << size;
         }
-        EXPECT_EQ(ParseError(bytes, name), "(loaded)");
+        EXPECT_EQ(ParseError(loaded, bytes, name), "(loaded)");
     }
 }
 

@@ -139,8 +139,8 @@ struct TCore {
 };
 
 void RunCases(const TCore& core, const std::vector<TSimCase>& cases) {
-    const TAvrLibc real(core.Mcu);
-    const TAvrLibc stand(core.SimMcu);
+    const TAvrLibc& real = TAvrLibc::Of(core.Mcu);
+    const TAvrLibc& stand = TAvrLibc::Of(core.SimMcu);
     for (const TSimCase& c : cases) {
         SCOPED_TRACE(core.Chip + ": " + c.Name);
         const fs::path dir = WorkFolder("setter_sim_" + core.Chip + "_" + std::to_string(&c - cases.data()));
@@ -188,7 +188,7 @@ TEST(SetterCrossCheck, ATMega128RegistersHoldTheDatasheetModes) {
     const int falling = Choice(d.Chip.Components.EI.SenseList(0).Texts, "falling edge");
     const int rising = Choice(d.Chip.Components.EI.SenseList(4).Texts, "rising edge");
     const int powerDown = Choice(d.Chip.Components.SM.ModeList().Texts, "Power-down");
-    const long long ramend = TAvrLibc("atmega128").Require("RAMEND");
+    const long long ramend = TAvrLibc::Of("atmega128").Require("RAMEND");
     const std::vector<TSimCase> cases = {
         {"timer 1 fast PWM 10 bit, COM1A1, clk/64",
          {S(SetterPage::Timer1, R(42, {{1, d.CS(1, "CK / 64")},
@@ -304,10 +304,10 @@ TEST(SetterCrossCheck, StandInWatchdogsFollowTheDatasheetRules) {
         {"turned off", {S(SetterPage::WDT, R(10, {{1, 7}, {2, 1}})), S(SetterPage::WDT, R(10, {{3, 1}}))}, {}},
     };
     for (const TCore& core : {TCore{"ATMega163", "atmega163", "atmega16"}, TCore{"AT90S2313", "at90s2313", "attiny2313"}}) {
-        const TAvrLibc real(core.Mcu);
+        const TAvrLibc& real = TAvrLibc::Of(core.Mcu);
         const long long wdtcr = real.Registers().at("WDTCR");
         // The attiny2313 names it WDTCSR.
-        const TAvrLibc stand(core.SimMcu);
+        const TAvrLibc& stand = TAvrLibc::Of(core.SimMcu);
         const auto standWDTCR = stand.Registers().count("WDTCR") ? stand.Registers().find("WDTCR")
                                                                   : stand.Registers().find("WDTCSR");
         ASSERT_NE(standWDTCR, stand.Registers().end());
@@ -329,10 +329,10 @@ TEST(SetterCrossCheck, StandInWatchdogsFollowTheDatasheetRules) {
 // UCSRC and UBRRH share one address on the ATMega323; libsimavr's atmega32 has the same
 // layout but does not tell them apart: judge the writes by URSEL as the datasheet does.
 TEST(SetterCrossCheck, ATMega323WritesUCSRCAndUBRRHThroughURSEL) {
-    const TAvrLibc real("atmega323");
+    const TAvrLibc& real = TAvrLibc::Of("atmega323");
     const long long shared = real.Registers().at("UCSRC");
     ASSERT_EQ(real.Registers().at("UBRRH"), shared);
-    ASSERT_EQ(TAvrLibc("atmega32").Registers().at("UCSRC"), shared);
+    ASSERT_EQ(TAvrLibc::Of("atmega32").Registers().at("UCSRC"), shared);
     const auto bit = [&](const std::string& name) { return static_cast<uint8_t>(1 << real.Require(name)); };
     const fs::path dir = WorkFolder("setter_ursel");
     // Receiver and transmitter on, 8 data bits, UBRR $0233.
