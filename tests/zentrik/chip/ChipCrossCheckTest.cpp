@@ -743,15 +743,25 @@ TEST_P(ChipCrossCheck, ListedInstructionsAreExactlyThoseTheAssemblerAccepts) {
     const auto rows = TMnemonics::StaticTable(TMnemonicTable::Operations);
     std::set<std::string_view> listed;
     for (const TChipMnemonic& row : Chip().Mnemonics.Table(TMnemonicTable::Operations)) listed.insert(row.Signature);
-    const std::string object = TempFile("row.o").string();
+    // One run for all rows, a row a line: the assembler names each line it refuses and goes on.
+    std::string source;
+    for (const char* line : kRowAssembly) source += std::string(line) + "\n";
+    const TCommandResult result =
+        RunCommand("avr-as -mmcu=" + GetParam().Mcu + " -o '" + TempFile("rows.o").string() + "' -", source);
+    ASSERT_NE(result.Status, 127) << result.Output;   // the shell found no avr-as
+    std::map<std::size_t, std::string> refused;
+    std::istringstream messages(result.Output);
+    const std::regex error(R"(\{standard input\}:(\d+): Error: (.*))");
+    for (std::string message; std::getline(messages, message);) {
+        std::smatch m;
+        if (std::regex_match(message, m, error)) refused[std::stoul(m[1]) - 1] += m[2].str() + "\n";
+    }
+    EXPECT_EQ(result.Status == 0, refused.empty()) << result.Output;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(std::string(rows[i].Signature) + " / " + kRowAssembly[i]);
-        const TCommandResult result =
-            RunCommand("avr-as -mmcu=" + GetParam().Mcu + " -o '" + object + "' -", std::string(kRowAssembly[i]) + "\n");
-        ASSERT_NE(result.Status, 127) << result.Output;   // the shell found no avr-as
         const bool isListed = listed.count(rows[i].Signature) == 1;
         if (isListed || !GetParam().RowsAssemblerAllows.count(std::string(rows[i].Signature))) {
-            EXPECT_EQ(result.Status == 0, isListed) << result.Output;
+            EXPECT_EQ(!refused.count(i), isListed) << refused[i];
         }
     }
 }
