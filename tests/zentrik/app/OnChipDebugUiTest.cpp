@@ -2,6 +2,7 @@
 #include "tests/zentrik/chip/CompilerFixture.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
+#include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/hardware/sim/SimMonitorTarget.h"
 #include "zentrik/hardware/sim/SimTarget.h"
@@ -227,6 +228,17 @@ TEST_F(OnChipDebugUi, StopEndsTheWaitAndSkipKeepsTheChip) {
     EXPECT_EQ(board_.Log.size(), instructions) << "nothing sent to the chip";
     EXPECT_EQ(board_.Flash, flash);
     ExpectStop(0, 9);
+
+    // A stop with the monitor's frame at or below the stack limit is an error stop.
+    Debug().CPU().SPLimit = 0x500;
+    Debug().RefreshEvent()();
+    EXPECT_TRUE(Monitor().LinkError);
+    EXPECT_EQ(window_->MessagePanel().Text().toStdString(),
+              "Stack pointer: #h044B less than prescribed limit (#h0500)");
+    EXPECT_EQ(editor_.Points.back(), std::make_pair(Offset(9), true));
+    EXPECT_FALSE(Enabled(C::RunDebugMenu));
+    EXPECT_TRUE(Enabled(C::ResetDebugMenu));
+    EXPECT_TRUE(Watches(TDbgSlot::SRAMWatch).Active);
 }
 
 // Cancel in the programming dialog goes back to editing; a chip without a monitor offers
