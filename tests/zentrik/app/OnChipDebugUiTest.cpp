@@ -72,7 +72,7 @@ protected:
             // The chip runs what was programmed: the erased flash after it is no program.
             const auto end = std::find_if(board_.Flash.rbegin(), board_.Flash.rend(), [](uint16_t w) { return w != 0xFFFF; });
             const auto highest = static_cast<int32_t>(board_.Flash.rend() - end) - 1;
-            auto target = std::make_unique<TSimMonitorTarget>(chip.Name, board_.Flash, highest, 4000000);
+            auto target = std::make_unique<TSimMonitorTarget>(chip.Name, board_.Flash, highest, 8000000);
             target->Debug().Chip().Model.EEPROM.Values[0x10] = 0x37;
             chip_ = &target->Debug();
             return target;
