@@ -10,6 +10,7 @@
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/WObj.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -248,6 +249,17 @@ TEST_F(OnChipDebugUi, CancelEditsAgainAndAChipWithoutAMonitorHasNoCommand) {
     EXPECT_EQ(app_->Controller().Mode, TController::kEditing);
     EXPECT_FALSE(app_->Tools().State().DebugLayout);
     EXPECT_TRUE(board_.Log.empty());
+    // The command's captions in both languages.
+    const auto captions = [this] {
+        return std::make_pair(window_->Action(C::RunWithMonitorChipMenu)->text().toStdString(),
+                              window_->Action(C::RunWithMonitorChipToolButton)->toolTip().toStdString());
+    };
+    EXPECT_EQ(captions(), std::make_pair(std::string("Run on-chip debug"), std::string("Run on-chip debug")));
+    app_->Family().SetLanguage('R');
+    EXPECT_EQ(captions(), std::make_pair(std::string("Запуск с монитором кристалла"),
+                                         std::string("Запуск с монитором кристалла")));
+    app_->Family().SetLanguage('E');
+
     app_->Family().SetChipName("AT90S2313");
     app_->Controller().UpdateMenus();
     EXPECT_TRUE(Enabled(C::RunwithChipMenu));
