@@ -235,5 +235,42 @@ TEST(DriverRuns, ThroughTheMonitorAStopShowsWhatThePlainRunShows) {
     EXPECT_NE(refused.Output.find("AT90S2313 has no on-chip monitor"), std::string::npos) << refused.Output;
 }
 
+// At every stop point the monitor's view equals a plain run stopped there. A plain run stops
+// at its first stop point, so the plain project of each stop has only that one.
+TEST(DriverRuns, ThroughTheMonitorEveryStopShowsWhatThePlainRunStoppedThereShows) {
+    const fs::path dir = FreshTestFolder();
+    const auto page = [](int only) -> TTestPage {
+        const auto stop = [only](int k) -> uint16_t { return only < 0 || only == k ? ObjFlag::StopPoint : 0; };
+        return {TextHead("SRAM:"), TextLine("$100 Total Int8"), Vertex(),
+                Field("$5F->r16"), Field("r16->SPL"), Field("4->r16"), Field("r16->SPH"), Field("5->r20"),
+                Field("r20->Total", stop(0)), Field("Total->r21"), Field("r21->r22", stop(1)),
+                Field("$33->r20"), Field("r20->Total"), Field("r20->r23", stop(2)), Label("End"), Jump("End")};
+    };
+    // The variables lie in the first 128 bytes of SRAM.
+    const std::string options = " --chip ATMega163 --dump-sram 96:223";
+    const auto sim = [&](int only) {
+        const fs::path folder = dir / (only < 0 ? "all" : "stop" + std::to_string(only));
+        fs::create_directories(folder);
+        return Tool("zentrik-sim") + " --project " + Quoted(WritePage(folder, "main.alp", page(only))) + options;
+    };
+    const TCommandRun linked = RunCommandStatus(sim(-1) + " --through-monitor --stops 3 2>&1");
+    ASSERT_EQ(linked.Status, 0) << linked.Output;
+    const auto line = [](const std::string& output, size_t from, const std::string& key) {
+        const size_t at = output.find("\n" + key + "=", from);
+        return at == std::string::npos ? std::string("none") : output.substr(at + 1, output.find('\n', at + 1) - at - 1);
+    };
+    size_t block = 0;
+    for (int stop = 0; stop < 3; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        const TCommandRun plain = RunCommandStatus(sim(stop) + " --zero-sram --max-cycles 100000 2>/dev/null");
+        ASSERT_EQ(plain.Status, 0) << plain.Output;
+        block = linked.Output.find("pc=", stop == 0 ? 0 : block + 1);
+        ASSERT_NE(block, std::string::npos);
+        for (const char* key : {"regs", "sreg", "sp", "element", "sram"})
+            EXPECT_EQ(line("\n" + linked.Output, block, key), line("\n" + plain.Output, 0, key)) << key;
+    }
+    EXPECT_NE(line("\n" + linked.Output, block, "sram").find(" 33"), std::string::npos) << "Total at the last stop";
+}
+
 } // namespace
 } // namespace zk::test

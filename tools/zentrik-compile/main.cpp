@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
     }
     // The statement right after a skip condition cannot take a call.
     for (const zk::TBreakpointCall& stop : monitor.InactiveStops)
-        std::fprintf(stderr, "warning: page %d, object at offset %d: stop point after a skip condition is inactive\n",
-                     stop.Document, stop.Element);
+        std::fprintf(stderr, "warning: %s\n", zk::InactiveStopText(stop).c_str());
     std::printf("%s\n", zk::CodePage::ToUtf8(build.Compiler.ResultText()).c_str());
     return 0;
 }

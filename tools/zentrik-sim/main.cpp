@@ -19,7 +19,8 @@
 #include "tools/common/ProjectBuild.h"
 #include "zentrik/hardware/LPT.h"
 #include "zentrik/hardware/MonitorChip.h"
-#include "zentrik/hardware/sim/SimMonitorPort.h"
+#include "zentrik/hardware/MonitorLink.h"
+#include "zentrik/hardware/sim/SimMonitorTarget.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/HexImage.h"
@@ -223,34 +224,24 @@ private:
 // Runs the compiled image on a chip on the port and prints what the link reads at each of
 // the next Stops stop points. A chip that does not stop within --max-cycles is stopped.
 int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TMonitorChip& monitor) {
-    zk::TChip target;
-    if (!target.Load(build.Chip.Name)) {
-        std::fprintf(stderr, "zentrik-sim: cannot load chip %s\n", build.Chip.Name.c_str());
-        return 1;
-    }
-    target.Model.Pgm = build.Chip.Model.Pgm;
-    target.Components.CPU.ClockFrequency = static_cast<int32_t>(o.Clock);
-    zk::IDebugHost host;
-    zk::TDebug debug(target, host);
-    zk::TDbgPeripherals peripherals(target, debug);
+    std::unique_ptr<zk::TSimMonitorTarget> target;
+    const zk::TPgm& program = build.Chip.Model.Pgm;
     try {
-        debug.Start(false);
+        target = std::make_unique<zk::TSimMonitorTarget>(build.Chip.Name, program.Words, program.Highest,
+                                                         static_cast<int32_t>(o.Clock));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zentrik-sim: cannot simulate %s: %s\n", target.Name.c_str(), e.what());
+        std::fprintf(stderr, "zentrik-sim: cannot simulate %s: %s\n", build.Chip.Name.c_str(), e.what());
         return 1;
     }
-    zk::TSimMonitorPort port(debug, peripherals.Pins, target);
-    zk::TLPT lpt(port);
-    const uint64_t limit = o.MaxCycles.value_or(std::numeric_limits<uint64_t>::max());
-    lpt.ProcessMessages = [&] {
-        if (debug.CyclesFromStart() >= limit) lpt.Cancel();
-    };
     TConsoleDebugger debugger(o, build.Chip.Model);
-    monitor.Attach(lpt, debugger);
+    zk::TMonitorLink link(*target, monitor, debugger);
+    const uint64_t limit = o.MaxCycles.value_or(std::numeric_limits<uint64_t>::max());
+    link.Lpt().ProcessMessages = [&] {
+        if (target->Debug().CyclesFromStart() >= limit) link.Lpt().Cancel();
+    };
     const zk::TWComponents& model = build.Chip.Model;
     const std::vector<uint8_t>& data = model.SRAM.Values;
-    lpt.ResetTarget();
-    monitor.Reset();
+    link.Restart();
     for (uint64_t stop = 0; stop < o.Stops; ++stop) {
         if (!monitor.Go()) {
             std::printf("error=no stop point within the cycle limit\n");

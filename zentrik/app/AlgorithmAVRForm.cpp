@@ -25,9 +25,11 @@ TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chi
       compiler_(chip, db, scanner_, expression_, dataTable_, web_, compilerHost_), setters_(chip),
       debugHost_(*this, db), debug_(chip, debugHost_) {
     AttachSetters(setters_, compiler_, chip_, db_);
+    compiler_.SetMonitor(&monitor_);
     // The interrupt-vector items follow every chip load as the setter pages do.
     chip_.SetLoadedHook([this] {
         setters_.UpdateForChip();
+        monitor_.ChipLoaded(chip_);
         if (programmer_) programmer_->ChipLoaded(chip_);
         windows_->ChipLoaded();
     });
@@ -64,6 +66,8 @@ void TAlgorithmAVRForm::BindProgrammer(IChipProgrammer* programmer) {
 bool TAlgorithmAVRForm::CanRunWithChip() {
     return programmer_ && programmer_->PortReady() && !chip_.GetChipName().empty() && chip_.ProgrammerMode >= 0;
 }
+
+bool TAlgorithmAVRForm::CanRunWithMonitorChip() { return monitorPort_ && CanRunWithChip() && monitor_.HasMonitor(); }
 
 bool TAlgorithmAVRForm::OpenProgrammer() {
     if (!programmer_) return TAlgorithmForm::OpenProgrammer();
@@ -115,7 +119,12 @@ void TAlgorithmAVRForm::LoadProjectIni(const TIniFile& ini) {
 void TAlgorithmAVRForm::ExecuteCompiler() {
     compiler_.SetOutputType(static_cast<TOutputType>(ReadOutputType(outputType_)));
     compiler_.SetEEMacroOptions(eeOptions_.WaitEEWEBefore, eeOptions_.LockGlobalInterrupt);
-    compiler_.Compile(controller_ && controller_->Mode == TController::kMonitor);
+    const bool forMonitor = controller_ && controller_->Mode == TController::kMonitor;
+    compiler_.Compile(forMonitor);
+    if (!forMonitor || monitor_.InactiveStops.empty()) return;
+    std::string notice;
+    for (const TBreakpointCall& stop : monitor_.InactiveStops) notice += (notice.empty() ? "" : "\n") + InactiveStopText(stop);
+    ui_.ShowInformation(notice);
 }
 
 void TAlgorithmAVRForm::OpenSimulator() {
@@ -127,6 +136,30 @@ void TAlgorithmAVRForm::OpenSimulator() {
         throw;
     }
     for (const std::string& message : debug_.BindMessages) ui_.ShowError(message);
+}
+
+void TAlgorithmAVRForm::OpenMonitorChip() {
+    if (!monitorPort_) return TAlgorithmForm::OpenMonitorChip();
+    try {
+        session_ = std::make_unique<TOnChipSession>(monitorPort_(chip_), monitor_, debug_, db_, watchLists_,
+                                                    programmer_ && programmer_->InvertedSignals(),
+                                                    [this] { windows_->ProcessMessages(); });
+        debug_.SetOnChip(session_.get());
+        debug_.Start();
+    } catch (const std::exception& error) {
+        // A chip the simulator cannot take, or a port that cannot be claimed.
+        debug_.SetOnChip(nullptr);
+        session_.reset();
+        ui_.ShowError(error.what());
+        throw;
+    }
+    for (const std::string& message : debug_.BindMessages) ui_.ShowError(message);
+}
+
+void TAlgorithmAVRForm::CloseSimulator() {
+    debug_.Finish();
+    debug_.SetOnChip(nullptr);
+    session_.reset();
 }
 
 bool TAlgorithmAVRForm::CheckChipDefined() {
@@ -175,6 +208,8 @@ void TAlgorithmAVRForm::TDebugHost::SetDebugState(TDebugState state) {
     case TDebugState::Stopped: tools.SetDebugRunning(false, form_.CanTraceOver()); break;
     case TDebugState::Running: tools.SetDebugRunning(true, false); break;
     case TDebugState::Error: tools.DebugResetAndStopPoints(); break;
+    case TDebugState::ChipStopped: tools.DebugResetAndRun(); break;
+    case TDebugState::LinkDown: tools.DebugResetOnly(); break;
     }
 }
 

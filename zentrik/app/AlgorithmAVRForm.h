@@ -3,7 +3,9 @@
 #include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/chip/ClicheMacro.h"
 #include "zentrik/chip/Compiler.h"
+#include "OnChipSession.h"
 #include "zentrik/hardware/ChipProgrammer.h"
+#include "zentrik/hardware/MonitorChip.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/simulator/RecordWalk.h"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,8 +47,8 @@ public:
     virtual void ChipLoaded() = 0;
 };
 
-// The AVR family: compiling, the simulator, the chip selection and the project sections
-// of the desktop file. The monitor answers as the base until it comes.
+// The AVR family: compiling, the simulator and on-chip debugging, the programmer, the chip
+// selection and the project sections of the desktop file.
 class TAlgorithmAVRForm : public TAlgorithmForm {
 public:
     // Clipboard is the line clipboard the data table shares with the other line editors;
@@ -59,6 +62,10 @@ public:
     void BindWindows(IAVRWindows* windows) { windows_ = windows ? windows : &noWindows_; }
     // The programmer of Run with Chip and Reset Chip; none: no chip can be reached.
     void BindProgrammer(IChipProgrammer* programmer);
+    // The port of one on-chip debugging session for the loaded chip: the programmer's port
+    // on a real computer, a simulated chip in tests. None: no on-chip debugging.
+    using TMonitorPortSource = std::function<std::unique_ptr<IPortIO>(const TChip&)>;
+    void BindMonitorPort(TMonitorPortSource source) { monitorPort_ = std::move(source); }
 
     // "Zentrik for AVR. Version 4.0": the version text written into page files.
     static std::string PageVersionText();
@@ -79,10 +86,13 @@ public:
     // A chip file that allows serial programming, and a parallel port.
     bool CanRunWithChip() override;
     bool OpenProgrammer() override;
-    bool CanRunWithMonitorChip() override { return false; }
+    // As Run with Chip, for a chip that has a monitor.
+    bool CanRunWithMonitorChip() override;
     std::string GetCompileReport() override { return compiler_.ResultText(); }
     void OpenSimulator() override;
-    void CloseSimulator() override { debug_.Finish(); }
+    void CloseSimulator() override;
+    // The simulation controller started on the chip through its monitor.
+    void OpenMonitorChip() override;
     bool SelectChipType() override { return windows_->ShowChipPage().Changed; }
     void SetChipName(const std::string& name) override;
     std::string GetChipName() override;
@@ -99,6 +109,8 @@ public:
         views_ = std::move(views);
         clearSymbols_ = std::move(clearSymbols);
     }
+    // The SRAM and EEPROM watch lists, whose items the monitor link reads at every stop.
+    void SetWatchLists(TOnChipSession::TWatchLists lists) { watchLists_ = std::move(lists); }
     bool CheckChipDefined() override;
     bool CanTraceOver() override { return debug_.PCInAlgorithm(); }
 
@@ -110,6 +122,7 @@ public:
     // Every peripheral model, bound at each start as the headless simulator binds them.
     TDbgPeripherals& Peripherals() { return peripherals_; }
     TCompiler& Compiler() { return compiler_; }
+    TMonitorChip& Monitor() { return monitor_; }
     TAVRSetterForm& Setters() { return setters_; }
     TAVRDataTable& DataTable() { return dataTable_; }
     // The message pump runs at most this often during a run.
@@ -165,6 +178,7 @@ private:
     IAVRWindows* windows_ = &noWindows_;
     TController* controller_ = nullptr;
     IChipProgrammer* programmer_ = nullptr;
+    TMonitorPortSource monitorPort_;
     TXStr scanner_;
     TExpression expression_{scanner_};
     TWeb web_;
@@ -175,6 +189,9 @@ private:
     TDebugHost debugHost_;
     TDebug debug_;
     TDbgPeripherals peripherals_{chip_, debug_};
+    TMonitorChip monitor_{chip_.Model};
+    std::unique_ptr<TOnChipSession> session_;
+    TOnChipSession::TWatchLists watchLists_;
     TEEMacroOptions eeOptions_;
     std::vector<TParticipant> participants_;
     std::function<std::vector<TDbgView*>(TDbgSlot)> views_;

@@ -1,6 +1,7 @@
 #include "ZentrikApplication.h"
 
 #include "zentrik/hardware/PpdevPort.h"
+#include "zentrik/simulator/ui/CustomDbgWatchForm.h"
 
 #include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
@@ -14,7 +15,7 @@
 
 namespace zk {
 
-TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMainWindow>()) {
+TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : window_(std::make_unique<TMainWindow>()) {
     QApplication::setApplicationName(QStringLiteral("Zentrik"));
     qtUi_ = std::make_unique<TQtUi>(window_.get(), [this] {
         // Without a project the open dialog starts at home; with one, in its folder.
@@ -64,12 +65,20 @@ TZentrikApplication::TZentrikApplication(IUi* ui) : window_(std::make_unique<TMa
     debugWindows_->SetOnChip([this] { return controller_->Mode == TController::kMonitor; });
     family_->SetDebugViews([this](TDbgSlot slot) { return debugWindows_->Views(slot); },
                            [this] { debugWindows_->ClearSymbols(); });
+    family_->SetWatchLists([this](TDbgSlot slot) -> TDbgWatchList* { return &debugWindows_->Watch(slot).List; });
     uninstall_ = std::make_unique<TUninstallCommand>(*window_);
     window_->BindCommand(TComponent::UnInstallMenu, [this] { uninstall_->Run(); });
-    port_ = std::make_unique<TPpdevPort>(ProgrammerPortDevice());
-    programmerForm_ = std::make_unique<TProgrammerForm>(*ui_, *port_, clock_, true, window_.get());
+    IPortIO* port = hardware.Port;
+    if (!port) {
+        ownPort_ = std::make_unique<TPpdevPort>(ProgrammerPortDevice());
+        port = ownPort_.get();
+    }
+    if (!hardware.MonitorPort) hardware.MonitorPort = [port](const TChip&) { return std::make_unique<TPortRef>(*port); };
+    IClock& clock = hardware.Clock ? *hardware.Clock : systemClock_;
+    programmerForm_ = std::make_unique<TProgrammerForm>(*ui_, *port, clock, true, window_.get());
     family_->BindProgrammer(programmerForm_.get());
-    if (!port_->Ready()) window_->SetChipPortProblem(ChipPortProblem(port_->Reason()));
+    family_->BindMonitorPort(std::move(hardware.MonitorPort));
+    if (!port->Ready()) window_->SetChipPortProblem(ChipPortProblem(port->Reason()));
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
@@ -83,9 +92,12 @@ std::string TZentrikApplication::ChipPortProblem(const std::string& reason) {
 }
 
 TZentrikApplication::~TZentrikApplication() {
+    // A session still on the chip gives its port back while the port exists.
+    if (family_->Debug().OnChip()) family_->CloseSimulator();
     family_->BindProgrammer(nullptr);
     controller_->BindViews(nullptr, nullptr);
     family_->SetDebugViews(nullptr, nullptr);
+    family_->SetWatchLists(nullptr);
     debugWindows_.reset();
     family_->BindWindows(nullptr);
     tools_.ClearExecutionPoint = nullptr;

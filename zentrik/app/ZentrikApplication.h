@@ -28,11 +28,20 @@
 
 namespace zk {
 
+// The chip on the parallel port: the port the programmer writes through, the clock of its
+// waits, and the port of each on-chip debugging session. Left empty, the port is the ppdev
+// device the settings name, with the system's clock, and a session debugs on that port.
+struct TChipHardware {
+    IPortIO* Port = nullptr;
+    IClock* Clock = nullptr;
+    TAlgorithmAVRForm::TMonitorPortSource MonitorPort;
+};
+
 // Owns Zentrik: the message tables, the project, the menu state, the chip, the processor family,
 // the controller and the main window. Tests build their own, with a scripted IUi when they like.
 class TZentrikApplication {
 public:
-    explicit TZentrikApplication(IUi* ui = nullptr);
+    explicit TZentrikApplication(IUi* ui = nullptr, TChipHardware hardware = {});
     ~TZentrikApplication();
 
     // Reads the settings, reopens the last project and shows the window.
@@ -131,9 +140,10 @@ private:
     std::unique_ptr<TAVRWindows> avrWindows_;
     std::unique_ptr<TDbgWindows> debugWindows_;
     std::unique_ptr<TUninstallCommand> uninstall_;
-    // The parallel port, opened once at start; the programmer dialog works on it.
-    std::unique_ptr<IPortIO> port_;
-    TSystemClock clock_;
+    // The parallel port, opened once at start unless one was given; the programmer dialog
+    // and on-chip debugging work on it.
+    std::unique_ptr<IPortIO> ownPort_;
+    TSystemClock systemClock_;
     std::unique_ptr<TProgrammerForm> programmerForm_;
 };
 

@@ -17,6 +17,8 @@ public:
     // before on-chip debugging (the dialog offers Skip).
     virtual bool Open(const TChip& chip, bool monitor) = 0;
     virtual void ResetPulse() = 0;
+    // The stored option for adapters with inverting buffers; the monitor link follows it.
+    virtual bool InvertedSignals() const = 0;
     virtual void SetLanguage(char letter) = 0;
     // After every chip load: pin names, bit lists and the counter's EEPROM bytes.
     virtual void ChipLoaded(TChip& chip) = 0;

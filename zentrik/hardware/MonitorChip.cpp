@@ -41,6 +41,11 @@ std::string Hex4(int32_t value) {
 
 } // namespace
 
+std::string InactiveStopText(const TBreakpointCall& stop) {
+    return "page " + std::to_string(stop.Document) + ", object at offset " + std::to_string(stop.Element) +
+           ": stop point after a skip condition is inactive";
+}
+
 TMonitorChip::TMonitorChip(TWComponents& model) : Folder(DataDirectory()), model_(model) {}
 
 void TMonitorChip::ChipLoaded(const TChip& chip) {

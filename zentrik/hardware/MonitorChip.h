@@ -38,6 +38,9 @@ public:
     virtual void ClearEditedItems() = 0;
 };
 
+// The warning about a stop point that got no call.
+std::string InactiveStopText(const TBreakpointCall& stop);
+
 // On-chip debugging: the calls and relays the compiler plants and the monitor program it
 // appends; the command protocol to the monitor on the chip; the copy of the chip's state
 // into the chip model at a stop and back.
@@ -74,6 +77,10 @@ public:
     void Attach(IByteLink& link, IMonitorDebugger& debugger) {
         link_ = &link;
         debugger_ = &debugger;
+    }
+    void Detach() {
+        link_ = nullptr;
+        debugger_ = nullptr;
     }
 
     bool JustReset = false;

@@ -43,6 +43,22 @@ private:
     IPortIO& port_;
 };
 
+// Another owner's port, for one session that must leave it open.
+class TPortRef final : public IPortIO {
+public:
+    explicit TPortRef(IPortIO& port) : port_(port) {}
+    bool Ready() const override { return port_.Ready(); }
+    std::string Reason() const override { return port_.Reason(); }
+    void Claim() override { port_.Claim(); }
+    void Release() override { port_.Release(); }
+    void WriteData(uint8_t value) override { port_.WriteData(value); }
+    uint8_t ReadData() override { return port_.ReadData(); }
+    uint8_t ReadStatus() override { return port_.ReadStatus(); }
+
+private:
+    IPortIO& port_;
+};
+
 // No port: never ready, every access refused.
 class TNullPort final : public IPortIO {
 public:

@@ -108,6 +108,8 @@ uint64_t TDbgWatchList::ElementValue(const TDbgWatchItem& watch, int element) co
 
 void TDbgWatchList::SetElementValue(const TDbgWatchItem& watch, int element, uint64_t value) {
     Memory.Write(ElementAddress(watch, element), watch.Bytes, value);
+    EditedAddress = ElementAddress(watch, element);
+    EditedBytes = watch.Bytes;
 }
 
 std::string TDbgWatchList::ElementText(const TDbgWatchItem& watch, int element) const {

@@ -46,6 +46,9 @@ public:
     int32_t HoverElement = -1;
     int32_t Anchor = -1;
     int32_t LastWritten = -1;
+    // The element the user edited last, for the on-chip debugger to write back; -1 when none.
+    int32_t EditedAddress = -1;
+    int32_t EditedBytes = 0;
 
     static int ElementsPerRow(int32_t bytes, uint8_t code);
     int WatchRows(const TDbgWatchItem& watch) const;

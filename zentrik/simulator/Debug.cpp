@@ -104,6 +104,7 @@ void TDebug::Start(bool randomSRAM) {
 
 void TDebug::Finish() {
     ForEachView(windowOrder, [](TDbgView& v) { v.Close(); });
+    if (onChip_) onChip_->Cancel();
     host_.ProcessMessages();
     ClearStatus();
     EnableWindows(true);
@@ -142,6 +143,7 @@ void TDebug::Reset() {
     ErrorText.clear();
     Instructions = 0;
     ClearStatus();
+    if (onChip_) onChip_->Reset();
 }
 
 void TDebug::WatchdogReset() {
@@ -156,6 +158,11 @@ void TDebug::ResetAndShow() {
 }
 
 void TDebug::ShowPosition() {
+    if (onChip_) {
+        onChip_->ResetTarget();
+        RunChip();
+        return;
+    }
     host_.SetDebugState(TDebugState::Stopped);
     UpdateWindows();
 }
@@ -409,14 +416,15 @@ void TDebug::InstructionStep() {
     Step();
 }
 
+// The chip runs from stop point to stop point: there is no tracing on it.
 void TDebug::TraceInto() {
-    if (StoppedByError) return;
+    if (StoppedByError || onChip_) return;
     InstructionStep();
     Refresh();
 }
 
 void TDebug::TraceOver() {
-    if (StoppedByError || !PCInAlgorithm()) return;
+    if (StoppedByError || onChip_ || !PCInAlgorithm()) return;
     const TStatement here = StatementAt(cpu_.PC);
     RunToElement = here.Element;
     RunToPage = here.Page;
@@ -444,7 +452,7 @@ void TDebug::TraceOver() {
 }
 
 void TDebug::TraceOut() {
-    if (StoppedByError) return;
+    if (StoppedByError || onChip_) return;
     StepOut = true;
     Go();
     StepOut = false;
@@ -458,7 +466,33 @@ void TDebug::Run() {
 }
 
 void TDebug::Go() {
-    if (!StoppedByError) RunSimulator();
+    if (onChip_)
+        RunChip();
+    else if (!StoppedByError)
+        RunSimulator();
+}
+
+void TDebug::Stop() {
+    StopRequested = true;
+    if (onChip_) onChip_->Cancel();
+}
+
+// While the chip runs only Stop is offered: a Reset or Close taken in the link's message
+// pump would talk to the chip in the middle of the waiting exchange.
+void TDebug::RunChip() {
+    host_.SetDebugState(TDebugState::Running);
+    EnableWindows(false);
+    if (!onChip_->Go()) {
+        host_.SetDebugState(TDebugState::LinkDown);
+        return;
+    }
+    UpdateWindows();
+    ChipStopped();
+}
+
+void TDebug::ChipStopped() {
+    host_.SetDebugState(onChip_->LinkError() ? TDebugState::Error : TDebugState::ChipStopped);
+    EnableWindows(true);
 }
 
 void TDebug::BuildStopMap() {
@@ -603,11 +637,18 @@ void TDebug::RunSimulator() {
     Refresh();
 }
 
-// In the simulator the monitor link stays in its just-reset state, so a refresh redraws
-// and has the models read the registers the user may have edited.
+// A refresh redraws and has the models read the registers the user may have edited. On
+// the chip the edits go to the chip first and its state comes back, unless the chip is
+// still running towards its first stop since a reset.
 void TDebug::Refresh() {
     syncPending_ = true;
     cpu_.IOTouched = true;
+    if (onChip_ && !onChip_->JustReset()) {
+        host_.SetDebugState(TDebugState::LinkDown);
+        EnableWindows(false);
+        if (!onChip_->WriteTarget() || !onChip_->ReadTarget()) return;
+        ChipStopped();
+    }
     UpdateWindows();
 }
 
@@ -622,6 +663,11 @@ void TDebug::EnableWindows(bool enabled) {
     ForEachView(windowOrder, [enabled](TDbgView& v) { v.EnableControls(enabled); });
 }
 
-void TDebug::MarkPCLine() { host_.ShowExecutionPoint(StatementAt(cpu_.PC), StoppedByError); }
+void TDebug::MarkPCLine() {
+    if (onChip_)
+        host_.ShowExecutionPoint(onChip_->StopStatement(), onChip_->LinkError());
+    else
+        host_.ShowExecutionPoint(StatementAt(cpu_.PC), StoppedByError);
+}
 
 } // namespace zk

@@ -30,7 +30,32 @@ struct TStatement {
     bool operator==(const TStatement&) const = default;
 };
 
-enum class TDebugState { Stopped, Running, Error };
+// Stopped and Running as in the simulator; Error: an error stop (Reset, Close and the stop
+// points); on the chip also ChipStopped (Reset, Run and Close) and LinkDown, after a
+// failed or cancelled exchange (Reset and Close).
+enum class TDebugState { Stopped, Running, Error, ChipStopped, LinkDown };
+
+// The chip on the port in on-chip debugging: the controller drives it instead of the CPU.
+class IOnChipTarget {
+public:
+    virtual ~IOnChipTarget() = default;
+    // The chip restarts from its reset vector: the next Go sends no resume.
+    virtual void Reset() = 0;
+    virtual bool JustReset() const = 0;
+    // The reset pulse on the chip's RESET line.
+    virtual void ResetTarget() = 0;
+    // Resume and wait for the next stop, with the chip's state read into the model; false
+    // when the wait or the exchange was cancelled or failed.
+    virtual bool Go() = 0;
+    // The edited model into the chip, and the chip's state back; false as Go.
+    virtual bool WriteTarget() = 0;
+    virtual bool ReadTarget() = 0;
+    // Ends a wait of the link; a Go under way returns false.
+    virtual void Cancel() = 0;
+    // Where the chip stopped, and whether reading it failed.
+    virtual TStatement StopStatement() const = 0;
+    virtual bool LinkError() const = 0;
+};
 
 // What the controller needs of the application: the menus, the message pump, the
 // execution point in the editor and the algorithm records behind program words.
@@ -89,6 +114,10 @@ public:
     // Steps between two calls of the host's message pump.
     int BatchSize = 1000;
 
+    // On-chip debugging: the commands drive Target instead of the CPU until it is unset.
+    void SetOnChip(IOnChipTarget* target) { onChip_ = target; }
+    bool OnChip() const { return onChip_ != nullptr; }
+
     // A slot may hold a model, a view or both; each is called in the orders of its role.
     void Attach(TDbgSlot slot, TDbgModel& model);
     void Attach(TDbgSlot slot, TDbgView& view);
@@ -115,7 +144,8 @@ public:
     void TraceOut();
     void Run();
     void Go();
-    void Stop() { StopRequested = true; }
+    // On the chip Stop also ends the link's wait for the next stop point.
+    void Stop();
     bool PCInAlgorithm() const;
     void Refresh();
     // Refresh as the change callback that windows keep.
@@ -166,12 +196,17 @@ private:
     void FindPending();
     bool EntryMovesEvents() const;
     void RunSimulator();
+    // Resumes the chip and shows where it stops.
+    void RunChip();
+    // The menus and windows after a stop on the chip.
+    void ChipStopped();
     void BuildStopMap();
     void BuildBreakMap(const TStatement& start);
 
     TChip& chip_;
     TWComponents& model_;
     IDebugHost& host_;
+    IOnChipTarget* onChip_ = nullptr;
     TDbgCPU cpu_;
     TDbgAllInterrupts interrupts_;
     std::array<std::vector<TDbgModel*>, static_cast<size_t>(TDbgSlot::Count)> models_;

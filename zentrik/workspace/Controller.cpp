@@ -248,7 +248,16 @@ bool TController::RunWithMonitorChip() {
 void TController::StartMonitorChip() {
     if (!RunWithMonitorChip()) return;
     tools_.ShowDebugLayout();
-    Pumping([this] { family_.OpenMonitorChip(); });
+    try {
+        Pumping([this] { family_.OpenMonitorChip(); });
+    } catch (...) {
+        // The family has said why; editing again.
+        editor_->SetReadOnly(false);
+        Mode = kEditing;
+        tools_.ShowEditLayout();
+        ShowCursorObject();
+        UpdateMenus();
+    }
 }
 
 void TController::CloseSimulator() {
@@ -386,7 +395,7 @@ bool TController::CloseQuery() {
     if (pumping_ > 0) {
         // The command pumping events ends first; its run is stopped.
         closePending_ = true;
-        if (Mode == kSimulating) family_.StopSimulator();
+        if (Mode == kSimulating || Mode == kMonitor) family_.StopSimulator();
         return false;
     }
     if (Mode == kSimulating || Mode == kMonitor) {

@@ -57,6 +57,7 @@ public:
         return true;
     }
     void ResetPulse() override { Calls.push_back("ResetPulse"); }
+    bool InvertedSignals() const override { return false; }
     void SetLanguage(char letter) override { Calls.push_back(std::string("SetLanguage ") + letter); }
     void ChipLoaded(TChip& chip) override { Calls.push_back("ChipLoaded " + chip.GetChipName()); }
     void LoadCounterFromIni(const TIniFile&) override { Calls.push_back("LoadCounter"); }
@@ -79,6 +80,33 @@ TEST_F(AlgorithmAVRFormTest, TheChipCommandsGoThroughTheProgrammer) {
     EXPECT_FALSE(form_.CanRunWithChip());   // no serial programming
     EXPECT_EQ(programmer.Calls, (std::vector<std::string>{"ChipLoaded ", "ChipLoaded ATMega163", "ResetPulse",
                                                           "Open ATMega163", "SetLanguage R", "ChipLoaded ATtiny10"}));
+    form_.BindProgrammer(nullptr);
+}
+
+// On-chip debugging needs what Run with Chip needs, a chip with a monitor and a port for the
+// session; a port that cannot be taken is said in a box and leaves no session.
+TEST_F(AlgorithmAVRFormTest, OnChipDebuggingNeedsTheChipsMonitorAndAPort) {
+    TFakeProgrammer programmer;
+    programmer.Ready = true;
+    form_.BindProgrammer(&programmer);
+    form_.SetChipName("ATMega163");
+    EXPECT_FALSE(form_.CanRunWithMonitorChip());
+    form_.OpenMonitorChip();
+    EXPECT_EQ(ui_.Messages, std::vector<std::string>{"Absent \"OpenMonitorChip\""});
+
+    form_.BindMonitorPort([](const TChip&) { return std::make_unique<TNullPort>(); });
+    EXPECT_TRUE(form_.CanRunWithMonitorChip());
+    programmer.Ready = false;
+    EXPECT_FALSE(form_.CanRunWithMonitorChip());
+    programmer.Ready = true;
+    form_.SetChipName("AT90S2313");
+    EXPECT_TRUE(form_.CanRunWithChip());
+    EXPECT_FALSE(form_.CanRunWithMonitorChip()) << "no monitor for its group";
+
+    form_.SetChipName("ATMega163");
+    EXPECT_THROW(form_.OpenMonitorChip(), EPortFailure);
+    EXPECT_EQ(ui_.Errors, std::vector<std::string>{"no parallel port"});
+    EXPECT_FALSE(form_.Debug().OnChip());
     form_.BindProgrammer(nullptr);
 }
 

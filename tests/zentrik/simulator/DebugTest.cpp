@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@ struct THost : IDebugHost {
     std::set<std::pair<int32_t, int32_t>> StopPoints;   // (page, element)
     std::map<std::pair<int32_t, int32_t>, TTraceInfo> Trace;
     std::vector<bool> MarkedWithError;
+    std::vector<TStatement> Marked;
     std::function<void()> OnPump;
     int Pumps = 0;
 
@@ -35,7 +37,10 @@ struct THost : IDebugHost {
         ++Pumps;
         if (OnPump) OnPump();
     }
-    void ShowExecutionPoint(const TStatement&, bool error) override { MarkedWithError.push_back(error); }
+    void ShowExecutionPoint(const TStatement& s, bool error) override {
+        Marked.push_back(s);
+        MarkedWithError.push_back(error);
+    }
     bool IsStopPoint(const TStatement& s) override { return StopPoints.count({s.Page, s.Element}) > 0; }
     TTraceInfo TraceInfo(const TStatement& s) override {
         auto it = Trace.find({s.Page, s.Element});
@@ -691,6 +696,141 @@ TEST_F(Debugger, NoStepAfterAnErrorStopUntilReset) {
     debug->TraceInto();
     EXPECT_EQ(cpu.Cycles, 1u);
     EXPECT_EQ(cpu.Data(16), 2);
+}
+
+// ---- on the chip ------------------------------------------------------------------------
+
+// The chip on the port as the controller sees it: its calls go to the log, its answers are
+// set by the test.
+struct TFakeChip : IOnChipTarget {
+    std::vector<std::string>* Log = nullptr;
+    bool Just = false;
+    bool GoDone = true, WriteDone = true, ReadDone = true, Error = false;
+    TStatement Stop{30, 2};
+
+    void Reset() override {
+        Log->push_back("chip.Reset");
+        Just = true;
+    }
+    bool JustReset() const override { return Just; }
+    void ResetTarget() override { Log->push_back("chip.ResetTarget"); }
+    bool Go() override { return Read("chip.Go", GoDone); }
+    bool WriteTarget() override {
+        Log->push_back("chip.Write");
+        return WriteDone;
+    }
+    bool ReadTarget() override { return Read("chip.Read", ReadDone); }
+    void Cancel() override { Log->push_back("chip.Cancel"); }
+    TStatement StopStatement() const override { return Stop; }
+    bool LinkError() const override { return Error; }
+
+private:
+    bool Read(const char* name, bool done) {
+        Log->push_back(name);
+        if (done) Just = false;
+        return done;
+    }
+};
+
+class OnChip : public Debugger {
+protected:
+    void SetUp() override {
+        Debugger::SetUp();
+        AttachRecorders();
+        chip_.Log = &log;
+        debug->SetOnChip(&chip_);
+    }
+    // The log of the chip's calls, the updates and the enables, each slot's calls as one entry.
+    Names Summary() const {
+        Names out;
+        for (const std::string& entry : log) {
+            const bool chipCall = entry.rfind("chip.", 0) == 0;
+            const std::string what = chipCall ? entry : entry.substr(entry.find('.') + 1);
+            if (!chipCall && what != "Update" && what != "Enable") continue;
+            if (chipCall || out.empty() || out.back() != what) out.push_back(what);
+        }
+        return out;
+    }
+    TFakeChip chip_;
+};
+
+// The start resets the chip and runs it to its first stop; the CPU never steps.
+TEST_F(OnChip, StartRunsTheChipToItsFirstStopAndShowsIt) {
+    debug->Start(false);
+    const auto reset = std::find(log.begin(), log.end(), "chip.Reset");
+    ASSERT_NE(reset, log.end());
+    EXPECT_EQ(*(reset - 1), "ProcessTime.Reset") << "after every window's reset";
+    EXPECT_EQ(Summary(), (Names{"chip.Reset", "chip.ResetTarget", "Enable", "chip.Go", "Update", "Enable"}));
+    EXPECT_EQ(Filter("Enable"), windowOrder + windowOrder);
+    EXPECT_EQ(host.States, (std::vector<TDebugState>{TDebugState::Running, TDebugState::ChipStopped}));
+    EXPECT_EQ(host.Marked.back(), (TStatement{30, 2}));
+    EXPECT_FALSE(host.MarkedWithError.back());
+    EXPECT_EQ(debug->Instructions, 0u);
+
+    // Tracing is no command on the chip; Run resumes it, Reset starts it again.
+    log.clear();
+    debug->TraceInto();
+    debug->TraceOver();
+    debug->TraceOut();
+    EXPECT_TRUE(log.empty());
+    debug->Run();
+    EXPECT_EQ(Summary(), (Names{"Enable", "chip.Go", "Update", "Enable"}));
+    log.clear();
+    debug->ResetAndShow();
+    EXPECT_EQ(Summary(), (Names{"chip.Reset", "chip.ResetTarget", "Enable", "chip.Go", "Update", "Enable"}));
+    log.clear();
+    debug->Finish();
+    EXPECT_EQ(Summary(), (Names{"chip.Cancel", "Enable"}));
+}
+
+// An edit goes to the chip and comes back, except while the chip runs to its first stop;
+// a failed exchange leaves the windows disabled and only Reset and Close.
+TEST_F(OnChip, AnEditIsWrittenAndReadBack) {
+    struct TCase {
+        const char* Name;
+        bool JustReset, WriteDone, ReadDone, Error;
+        Names Expected;
+        TDebugState State;
+    };
+    const TCase cases[] = {
+        {"edit", false, true, true, false, {"Enable", "chip.Write", "chip.Read", "Enable", "Update"}, TDebugState::ChipStopped},
+        {"stack below its limit", false, true, true, true, {"Enable", "chip.Write", "chip.Read", "Enable", "Update"}, TDebugState::Error},
+        {"write cancelled", false, false, true, false, {"Enable", "chip.Write"}, TDebugState::LinkDown},
+        {"read cancelled", false, true, false, false, {"Enable", "chip.Write", "chip.Read"}, TDebugState::LinkDown},
+        {"still running to its first stop", true, true, true, false, {"Update"}, TDebugState::Running},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        host.States = {TDebugState::Running};
+        chip_.Just = c.JustReset;
+        chip_.WriteDone = c.WriteDone;
+        chip_.ReadDone = c.ReadDone;
+        chip_.Error = c.Error;
+        log.clear();
+        debug->Refresh();
+        EXPECT_EQ(Summary(), c.Expected);
+        EXPECT_EQ(host.States.back(), c.State);
+        if (c.Expected.back() == "Update") EXPECT_EQ(host.MarkedWithError.back(), c.Error);
+    }
+}
+
+// A cancelled wait (Stop) leaves the windows disabled; Stop cancels the link's wait.
+TEST_F(OnChip, StopCancelsTheWaitAndLeavesResetAndClose) {
+    debug->Start(false);
+    chip_.GoDone = false;
+    log.clear();
+    debug->Run();
+    EXPECT_EQ(Summary(), (Names{"Enable", "chip.Go"}));
+    EXPECT_EQ(Filter("Enable"), windowOrder);
+    EXPECT_EQ(host.States.back(), TDebugState::LinkDown);
+    log.clear();
+    debug->Stop();
+    EXPECT_EQ(log, Names{"chip.Cancel"});
+    // Without the chip the controller is the simulator's again.
+    debug->SetOnChip(nullptr);
+    log.clear();
+    debug->Stop();
+    EXPECT_TRUE(log.empty());
 }
 
 // ---- the fast path against the per-cycle reference ------------------------------------

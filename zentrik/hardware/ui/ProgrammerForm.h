@@ -39,6 +39,7 @@ public:
     std::string PortReason() const override { return port_.Reason(); }
     bool Open(const TChip& chip, bool monitor) override;
     void ResetPulse() override;
+    bool InvertedSignals() const override { return programmer_.Options.InvertedSignals; }
     void SetLanguage(char letter) override;
     void ChipLoaded(TChip& chip) override;
     void LoadCounterFromIni(const TIniFile& ini) override { programmer_.LoadCounterFromIni(ini); }
