@@ -60,7 +60,9 @@ case "${1:-}" in
     build build
     ctest --test-dir build --output-on-failure -j "$jobs"
     build build-asan -DZK_CORE_ONLY=ON -DZK_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    # A report names eight frames of where its memory was taken and freed: the run-time then
+    # unwinds that much at every allocation, not thirty frames.
+    ASAN_OPTIONS=detect_leaks=1:malloc_context_size=8 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
     ;;
   *)
