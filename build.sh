@@ -34,6 +34,9 @@ use_ccache() {
   export CCACHE_DIR=${ZK_CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrik-ccache}
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  # Each source includes hundreds of headers and a precompiled header of 100-180 MB, which the
+  # cache hashes: it keeps their hashes by inode, so each is hashed once, not once a source.
+  export CCACHE_INODECACHE=1
   # Qt's test library tells every source of a program that links it the program's folders, for
   # QFINDTESTDATA, which no test uses (they name their folders with ZK_TEST_SOURCE_DIR).
   export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
