@@ -3,7 +3,7 @@
 #include "MainWindow.h"
 #include "zentrik/workspace/ui/CompilingForm.h"
 #include "zentrik/workspace/ui/PaintBox.h"
-#include "zentrik/workspace/ui/ProjectOptionsForm.h"
+#include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "common/DataDir.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 
 #include "zentrik/workspace/ui/PaintBox.h"
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
-#include "zentrik/workspace/ui/ProjectOptionsForm.h"
+#include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
 
 #include <QApplication>

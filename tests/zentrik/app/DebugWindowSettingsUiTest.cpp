@@ -15,7 +15,7 @@
 #include "zentrik/simulator/ui/DbgUSARTForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/simulator/ui/DbgWorkingRegistersForm.h"
-#include "zentrik/simulator/ui/IntegerLabel.h"
+#include "zentrik/widgets/IntegerLabel.h"
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/EStr.h"

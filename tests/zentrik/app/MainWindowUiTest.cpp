@@ -7,7 +7,7 @@
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/chip/ui/ClicheForm.h"
-#include "zentrik/workspace/ui/ProjectOptionsForm.h"
+#include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
 
 #include <QAction>

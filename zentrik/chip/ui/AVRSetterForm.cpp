@@ -2,8 +2,8 @@
 
 #include "CPUOptionsLabel.h"
 #include "zentrik/chip/AVRSetterForm.h"
-#include "zentrik/simulator/ui/IntegerLabel.h"
-#include "zentrik/simulator/ui/ListLabel.h"
+#include "zentrik/widgets/IntegerLabel.h"
+#include "zentrik/widgets/ListLabel.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/Ui.h"

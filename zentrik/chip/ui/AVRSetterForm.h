@@ -1,5 +1,5 @@
 #pragma once
-#include "zentrik/simulator/ui/ValueDialogs.h"
+#include "zentrik/widgets/ValueDialogs.h"
 #include "zentrik/workspace/EditorHost.h"
 #include "zentrik/workspace/XStr.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "zentrik/simulator/ui/ActiveLabel.h"
+#include "zentrik/widgets/ActiveLabel.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "CustomDbgForm.h"
 
-#include "ListLabel.h"
+#include "zentrik/widgets/ListLabel.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/Placement.h"
 #include "zentrik/workspace/ui/QtText.h"

@@ -1,7 +1,7 @@
 #include "DbgADCForm.h"
 
-#include "IntegerLabel.h"
-#include "ListLabel.h"
+#include "zentrik/widgets/IntegerLabel.h"
+#include "zentrik/widgets/ListLabel.h"
 #include "zentrik/simulator/CustomScreen.h"
 #include "zentrik/simulator/DbgADC.h"
 #include "zentrik/simulator/Debug.h"

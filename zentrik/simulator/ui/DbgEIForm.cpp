@@ -1,6 +1,6 @@
 #include "DbgEIForm.h"
 
-#include "ListLabel.h"
+#include "zentrik/widgets/ListLabel.h"
 #include "zentrik/simulator/DbgEI.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/ui/QtText.h"

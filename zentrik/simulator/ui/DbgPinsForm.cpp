@@ -1,6 +1,6 @@
 #include "DbgPinsForm.h"
 
-#include "IntegerLabel.h"
+#include "zentrik/widgets/IntegerLabel.h"
 #include "zentrik/simulator/CustomScreen.h"
 #include "zentrik/simulator/DbgPins.h"
 #include "zentrik/simulator/Debug.h"

@@ -1,6 +1,6 @@
 #include "DbgProcessorForm.h"
 
-#include "IntegerLabel.h"
+#include "zentrik/widgets/IntegerLabel.h"
 #include "zentrik/simulator/CustomScreen.h"
 #include "zentrik/simulator/Debug.h"
 #include "common/IniFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "CustomDbgForm.h"
-#include "ValueDialogs.h"
+#include "zentrik/widgets/ValueDialogs.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/XStr.h"
 

@@ -1,7 +1,7 @@
 #include "DbgWorkingRegistersForm.h"
 
-#include "IntegerEditorForm.h"
-#include "ValueDialogs.h"
+#include "zentrik/widgets/IntegerEditorForm.h"
+#include "zentrik/widgets/ValueDialogs.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/ui/QtCanvas.h"
 #include "zentrik/workspace/ui/QtText.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "IntegerLabel.h"
-#include "ListLabel.h"
+#include "zentrik/widgets/IntegerLabel.h"
+#include "zentrik/widgets/ListLabel.h"
 
 #include <QString>
 

@@ -10,8 +10,8 @@
 #include "zentrik/chip/SPISetter.h"
 #include "zentrik/chip/USARTsSetter.h"
 #include "zentrik/chip/ui/AVRSetterForm.h"
-#include "zentrik/simulator/ui/ActiveLabel.h"
-#include "zentrik/simulator/ui/ListForm.h"
+#include "zentrik/widgets/ActiveLabel.h"
+#include "zentrik/widgets/ListForm.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/ui/QtText.h"
 

@@ -8,7 +8,7 @@
 #include "zentrik/simulator/ui/DbgSPIForm.h"
 #include "zentrik/simulator/ui/DbgUSARTForm.h"
 #include "zentrik/simulator/ui/DbgWDTForm.h"
-#include "zentrik/simulator/ui/ListForm.h"
+#include "zentrik/widgets/ListForm.h"
 #include "common/IniFile.h"
 
 #include <QAction>

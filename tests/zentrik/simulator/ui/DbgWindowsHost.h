@@ -7,8 +7,8 @@
 
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
-#include "zentrik/simulator/ui/IntegerEditorForm.h"
-#include "zentrik/simulator/ui/IntegerLabel.h"
+#include "zentrik/widgets/IntegerEditorForm.h"
+#include "zentrik/widgets/IntegerLabel.h"
 #include "zentrik/workspace/MessageContext.h"
 
 #include <QLabel>

@@ -2,11 +2,11 @@
 #include "tests/zentrik/workspace/RecordingSink.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
-#include "zentrik/simulator/ui/IntegerEditorForm.h"
-#include "zentrik/simulator/ui/IntegerLabel.h"
-#include "zentrik/simulator/ui/ListForm.h"
-#include "zentrik/simulator/ui/ListLabel.h"
-#include "zentrik/simulator/ui/ValueDialogs.h"
+#include "zentrik/widgets/IntegerEditorForm.h"
+#include "zentrik/widgets/IntegerLabel.h"
+#include "zentrik/widgets/ListForm.h"
+#include "zentrik/widgets/ListLabel.h"
+#include "zentrik/widgets/ValueDialogs.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/XStr.h"
 
