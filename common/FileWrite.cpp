@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zk {
@@ -45,13 +46,24 @@ bool IsSameFile(const fs::path& a, const fs::path& b) {
 
 TTemporaryFile::TTemporaryFile(const fs::path& target) : target_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
+    // A file being replaced keeps its mode: it is private before a byte is written.
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
         path_ = TemporaryName(target);
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd_ < 0 && errno != EEXIST) Fail(std::error_code(errno, std::generic_category()));
     }
     if (fd_ < 0) Fail(std::make_error_code(std::errc::file_exists));
     own_ = true;
+    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, old.st_mode);
+}
+
+// The owner where the process may give it (the group at least), then the mode, which a
+// change of owner could have cut.
+void TTemporaryFile::KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode) {
+    if (::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group);
+    if (::fchmod(fd_, mode & 07777) != 0) Fail(std::error_code(errno, std::generic_category()));
 }
 
 TTemporaryFile::~TTemporaryFile() { Discard(); }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace zk {
 
 // True when both paths lead to one existing file, however they are spelt (links and
@@ -15,7 +17,8 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
 // written. Commit renames it over Target (a link at Target is replaced, not followed);
-// a file destroyed before Commit removes itself. Every failure throws
+// a file destroyed before Commit removes itself. A file that replaces one keeps its mode
+// and, where the process may give it, its owner. Every failure throws
 // std::filesystem::filesystem_error naming Target.
 class TTemporaryFile {
 public:
@@ -32,6 +35,7 @@ public:
 private:
     [[noreturn]] void Fail(std::error_code error);
     void Discard() noexcept;
+    void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
 
     std::filesystem::path target_;
     std::filesystem::path path_;

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace zk {
 namespace {
 
@@ -165,6 +167,43 @@ TEST(FileWriteTest, GroupRefusesAKeptFileHoweverItIsNamed) {
     group.Commit();
     EXPECT_EQ(test::ReadFileBytes(page), "page");
     EXPECT_EQ(test::ReadFileBytes(dir / "prog.bin"), "image");
+}
+
+fs::perms Mode(const fs::path& file) { return fs::status(file).permissions() & fs::perms::mask; }
+
+// A replaced file keeps its mode, a private one from the first byte on; a new file takes
+// the process's umask.
+TEST(FileWriteTest, AReplacedFileKeepsItsMode) {
+    const fs::path dir = test::FreshTestFolder();
+    using P = fs::perms;
+    for (const P mode : {P::owner_read | P::owner_write, P::owner_read | P::owner_write | P::group_read,
+                         P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec,
+                         P::owner_read | P::group_read}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const fs::path single = dir / "doc.dk", grouped = dir / "page.alg";
+        for (const fs::path& file : {single, grouped}) {
+            fs::remove(file);
+            WriteFileReplacing(file, std::string_view("old"));
+            fs::permissions(file, mode);
+        }
+        {
+            TTemporaryFile temporary(single);
+            EXPECT_EQ(Mode(temporary.Path()), mode);
+            temporary.Write("new");
+            temporary.Commit();
+        }
+        TFileGroup group;
+        group.Write(grouped, "new");
+        group.Commit();
+        for (const fs::path& file : {single, grouped}) {
+            EXPECT_EQ(Mode(file), mode) << file;
+            EXPECT_EQ(test::ReadFileBytes(file), "new");
+        }
+    }
+    const mode_t mask = ::umask(027);
+    WriteFileReplacing(dir / "new.ini", std::string_view("x"));
+    ::umask(mask);
+    EXPECT_EQ(Mode(dir / "new.ini"), P::owner_read | P::owner_write | P::group_read);
 }
 
 } // namespace
