@@ -3,6 +3,9 @@
 #include "ChipReader.h"
 #include "GeneratorChipFiles.h"
 #include "WComponents.h"
+#include "zentrik/workspace/XStr.h"
+
+#include <algorithm>
 
 namespace zk {
 
@@ -15,6 +18,12 @@ constexpr char kOutputSeparator = '/';
 
 bool IsPortBitName(std::string_view text) {
     return text.size() == 3 && text[0] == 'P' && text[1] >= 'A' && text[1] <= 'G' && text[2] >= '0' && text[2] <= '7';
+}
+
+// An output function is named in the programs' own names: "OC1A", never "..." (the end of
+// the section read as a function).
+bool IsFunctionName(std::string_view text) {
+    return !text.empty() && IsNameStartChar(text[0]) && std::all_of(text.begin(), text.end(), IsNameChar);
 }
 
 } // namespace
@@ -59,7 +68,7 @@ void TCustomPins::Generate(TGeneratorChipFile& generator) {
         for (int n = 0; line == ":out"; ++n) {
             if (n == kMaxPinOutputs) TGeneratorChipFile::Fail("More than two output functions in Pin: " + name);
             const std::string output = generator.ReadLine();
-            if (output.empty() || output.find(kOutputSeparator) != std::string::npos)
+            if (!IsFunctionName(output))
                 TGeneratorChipFile::Fail("Error in output function of Pin: " + name);
             outputs += (n ? std::string(1, kOutputSeparator) : "") + output;
             line = generator.ReadLine();

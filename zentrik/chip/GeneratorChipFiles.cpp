@@ -212,8 +212,8 @@ void TGeneratorChipFile::GenerateFile(const std::filesystem::path& description,
     const std::vector<uint8_t> bytes = Generate(text);
     try {
         WriteFileReplacing(output, bytes);
-    } catch (const std::filesystem::filesystem_error&) {
-        Fail("Can not write " + output.string());
+    } catch (const std::filesystem::filesystem_error& error) {
+        Fail("Can not write " + output.string() + ": " + error.code().message());
     }
 }
 

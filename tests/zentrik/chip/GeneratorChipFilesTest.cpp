@@ -172,6 +172,11 @@ TEST(GeneratorChipFile, EachFaultStopsWithItsMessage) {
          Fixed("Error in output function of Pin: 2")},
         {"output function with the separator", Swap("PINS:\n-----\n", "PINS:\n-----\n2\nPB7\n:out\nA/B\n\n"),
          Fixed("Error in output function of Pin: 2")},
+        {"end of the section as a second output function",
+         Swap("PINS:\n-----\n", "PINS:\n-----\n2\nPB7\n:out\nOC2\n:out\n...\n"),
+         Fixed("Error in output function of Pin: 2")},
+        {"output function that is no name", Swap("PINS:\n-----\n", "PINS:\n-----\n2\nPB7\n:out\nOC 2\n\n"),
+         Fixed("Error in output function of Pin: 2")},
         {"external interrupt type", Swap("Type:\nReserved", "Type:\nSometimes"),
          Fixed("Bad external interrupt type: \"Sometimes\"")},
         {"sleep mode count", Swap("SLEEP MODES:\n-----\n", "SLEEP MODES:\n-----\nIdle\nDown\nSave\n"),
@@ -399,6 +404,25 @@ TEST_F(GeneratorFiles, OutputThatIsTheDescriptionIsRefused) {
         }
     }
     EXPECT_EQ(ReadTextFile(input), TDescription().Text());
+    std::filesystem::remove_all(folder);
+}
+
+// A place the chip file cannot go says why.
+TEST_F(GeneratorFiles, AnOutputThatCannotBeWrittenGivesTheReason) {
+    const auto folder = Folder();
+    const auto input = folder / "Chip.txt";
+    Write(input, TDescription().Text());
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {folder, "Is a directory"}, {folder / "missing" / "Chip.Chp", "No such file or directory"}};
+    TGeneratorChipFile generator;
+    for (const auto& [output, reason] : cases) {
+        try {
+            generator.GenerateFile(input, output);
+            ADD_FAILURE() << output << " written";
+        } catch (const EChipReadError& e) {
+            EXPECT_EQ(std::string(e.what()), "Can not write " + output.string() + ": " + reason);
+        }
+    }
     std::filesystem::remove_all(folder);
 }
 
