@@ -86,10 +86,13 @@ std::vector<TSetterControl> TADCSetter::Controls(const TSetterRecord& buffer) co
     TSetterControl reference = Box("REFSLabel", ADCByte::REFS, "Reference :", Has(adc.REFS0), admux);
     reference.Hint = "REFS";
     reference.Texts = adc.REFSList().Texts;
+    const TClockCheck check = CheckClock(buffer);
+    TSetterControl clock = Box("ADCClockFrequencyLabel", 0, check.Text, true, adcsr);
+    clock.Warning = !check.Valid;
     return {Box("ADCSRCheckBox", ADCByte::WriteADCSR, "ADCSR"),
             Box("ADMUXCheckBox", ADCByte::WriteADMUX, "ADMUX"),
             prescaler,
-            Box("ADCClockFrequencyLabel", 0, CheckClock(buffer).Text, true, adcsr),
+            clock,
             Box("ADCCPUOptionsLabel", 0, cpu.ClockText(), true, adcsr),
             Box("ADENCheckBox", ADCByte::ADEN, "Enable", Has(adc.ADEN), adcsr),
             Box("ADSCCheckBox", ADCByte::ADSC, "Start Conversion", Has(adc.ADSC), adcsr),

@@ -81,6 +81,7 @@ struct TSetterControl {
     std::vector<std::string> Texts;
     std::vector<std::string> Comments;   // one per choice, where the choices have them
     bool Checked = false;                // a box whose state is no record byte (the SP end address)
+    bool Warning = false;                // a text that warns (an ADC clock out of its range): red
     bool Visible = true;
     bool Enabled = true;
 };

@@ -127,11 +127,15 @@ std::vector<TSetterControl> TTimerSetter::Controls(const TSetterRecord& buffer) 
     std::vector<TSetterControl> controls;
     TSetterControl cs = field("CSLabel", TimerByte::CS, "Clock Select : ", t.CS[0]);
     cs.Hint = "CS";
-    cs.Texts = t.ClockSelectList(cpu).Texts;
+    const TValueList clocks = t.ClockSelectList(cpu);
+    cs.Texts = clocks.Texts;
+    cs.Comments = clocks.Hints;
     controls.push_back(cs);
     controls.push_back(Box("TimerCPUOptionsLabel", 0, cpu.ClockText(), true, enabled(t.CS[0])));
     TSetterControl wgm = field("WGMLabel", TimerByte::Mode, t.ModeCaption, t.ModeBits.empty() ? -1 : t.ModeBits[0]);
-    wgm.Texts = t.WaveformModeList().Texts;
+    const TValueList modes = t.WaveformModeList();
+    wgm.Texts = modes.Texts;
+    wgm.Comments = modes.Hints;
     controls.push_back(wgm);
     const std::array<std::string, 3> comNames = {"COMA_Label", "COMB_Label", "COMC_Label"};
     const std::array<int, 3> comBytes = {TimerByte::COMA, TimerByte::COMB, TimerByte::COMC};

@@ -574,6 +574,9 @@ void TEditor::InsertVertex() {
 void TEditor::InsertSetter() {
     if (!CanEdit() || !CanInsert(TInsert::Setter) || !services_.Chip.CheckChipDefined()) return;
     TEObj o = NewObject(ObjKind::Setter);
+    // The dialog starts from the cursor object's page and data: a copy of a setter nearby.
+    o.SetterPage = edit_.SetterPage;
+    o.SetterData = edit_.SetterData;
     if (!services_.Setter.NewSetter(o.SetterPage, o.SetterData)) return;
     InsertObject(TInsert::Setter, std::move(o));
 }
@@ -1374,7 +1377,7 @@ void TEditor::ShowSetterHint(int x, int y, TShift shift) {
             if (r.Kind() != ObjKind::Setter) continue;
             const int px = (r.Column() - left) * cw, py = (r.Row() - top) * ch;
             if (x > px - kSetterHalfCells * cw && x < px + kSetterHalfCells * cw && y > py && y < py + ch) {
-                host_.ShowHint(services_.Setter.SummaryText(r.SetterPage(), r.SetterData()));
+                host_.ShowHint(services_.Setter.SummaryText(r));
                 return;
             }
         } while (r.NextObject());

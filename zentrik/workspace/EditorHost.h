@@ -8,6 +8,8 @@
 
 namespace zk {
 
+class TPObj;
+
 // What the algorithm editor asks of the controller, beside what it asks of the paint box.
 class IEditorHost : public IViewHost {
 public:
@@ -51,7 +53,9 @@ public:
     // Edits an existing setter; false when cancelled.
     virtual bool EditSetter(uint16_t& page, std::vector<uint8_t>& data) = 0;
     virtual std::string Caption(uint16_t page) = 0;
-    virtual std::string SummaryText(uint16_t page, const std::vector<uint8_t>& data) = 0;
+    // The hint of the setter object under the walker, which may correct its stored record
+    // (an old page number, a choice beyond the chip's lists) as the compile does.
+    virtual std::string SummaryText(TPObj& object) = 0;
 };
 
 // A host without setter pages (the editor alone): setter commands are refused, titles are empty.
@@ -61,7 +65,7 @@ public:
     bool IsPageAvailable(uint16_t) override { return false; }
     bool EditSetter(uint16_t&, std::vector<uint8_t>&) override { return false; }
     std::string Caption(uint16_t) override { return {}; }
-    std::string SummaryText(uint16_t, const std::vector<uint8_t>&) override { return {}; }
+    std::string SummaryText(TPObj&) override { return {}; }
 };
 
 // Whether a chip is selected, asked before a setter is inserted.

@@ -857,6 +857,17 @@ TEST_F(AVROperationsUi, ASetterInsertedWithItsKeyCompilesItsLines) {
     EXPECT_EQ(setter.SetterPage, SetterPage::WDT);
     EXPECT_EQ(setter.SetterData, (std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 
+    // A new setter on the setter starts from its page and settings.
+    bool fromCursor = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        fromCursor = dialog.Pages().currentIndex() == SetterPage::WDT &&
+                     qobject_cast<QCheckBox*>(dialog.Control("WDECheckBox"))->isChecked();
+        dialog.reject();
+    });
+    app_->Controller().Insert(IAlgorithmView::TInsert::Setter);
+    EXPECT_TRUE(fromCursor);
+    ASSERT_EQ(objects().size(), 2u);
+
     // The image holds what the statements of the preview compile to.
     app_->Controller().SaveAll();
     const fs::path reference = folder_ / "reference";

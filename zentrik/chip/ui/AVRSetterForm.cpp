@@ -3,6 +3,7 @@
 #include "CPUOptionsLabel.h"
 #include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/widgets/IntegerLabel.h"
+#include "zentrik/widgets/LabelStyle.h"
 #include "zentrik/widgets/ListLabel.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
@@ -271,10 +272,7 @@ bool TAVRSetterDialog::IsPageAvailable(uint16_t page) { return model_.IsPageAvai
 
 std::string TAVRSetterDialog::Caption(uint16_t page) { return model_.GetPageName(page); }
 
-std::string TAVRSetterDialog::SummaryText(uint16_t page, const std::vector<uint8_t>& data) {
-    TSetterRecord record(data);
-    return model_.Summary(page, record);
-}
+std::string TAVRSetterDialog::SummaryText(TPObj& object) { return model_.GetSummaryText(object); }
 
 bool TAVRSetterDialog::Execute(uint16_t& page, std::vector<uint8_t>& data) {
     SyncTabs();
@@ -426,7 +424,9 @@ void TAVRSetterDialog::MakeItem(TContent& content, const TSetterControl& control
     if (EndsWith(name, "CheckBox")) {
         item->Box = new QCheckBox(owner);
         item->Row = item->Box;
-        connect(item->Box, &QCheckBox::clicked, this, [this, name](bool checked) {
+        // The state, however it changed (a click, a key, the accessibility action).
+        connect(item->Box, &QCheckBox::toggled, this, [this, name](bool checked) {
+            if (updating_) return;
             Guard([&] {
                 if (TItem* clicked = Find(name)) Changed(clicked->Control, checked ? 1 : 0);
             });
@@ -575,6 +575,7 @@ void TAVRSetterDialog::Refresh(bool load) {
                 number->ShowValue();
             } else if (item.Text) {
                 item.Text->setText(caption);
+                SetTextColor(item.Text, control.Warning ? Qt::red : Qt::black);
             }
         }
     }
@@ -602,8 +603,15 @@ void TAVRSetterDialog::accept() {
 
 void TAVRSetterDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Centred on the screen, whatever size the page gave the window.
-    if (const QScreen* shown = screen()) move(shown->availableGeometry().center() - rect().center());
+    // The page's layout first: the window is centred by the size it gives, and its top left
+    // corner stays on the screen.
+    layout()->activate();
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        const QSize frame = frameGeometry().size();
+        const QPoint centred = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
+    }
 }
 
 void TAVRSetterDialog::Guard(const std::function<void()>& handler) {

@@ -36,7 +36,7 @@ public:
     bool IsPageAvailable(uint16_t page) override;
     bool EditSetter(uint16_t& page, std::vector<uint8_t>& data) override { return Execute(page, data); }
     std::string Caption(uint16_t page) override;
-    std::string SummaryText(uint16_t page, const std::vector<uint8_t>& data) override;
+    std::string SummaryText(TPObj& object) override;
 
     QTabWidget& Pages() { return *pages_; }
     QLabel& Preview() { return *preview_; }

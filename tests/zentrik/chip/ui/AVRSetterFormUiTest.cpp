@@ -8,10 +8,12 @@
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/EISetter.h"
 #include "zentrik/chip/SPISetter.h"
+#include "zentrik/chip/TimerSetter.h"
 #include "zentrik/chip/USARTsSetter.h"
 #include "zentrik/chip/ui/AVRSetterForm.h"
 #include "zentrik/widgets/ActiveLabel.h"
 #include "zentrik/widgets/ListForm.h"
+#include "zentrik/widgets/ListLabel.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/ui/QtText.h"
 
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -35,6 +38,13 @@
 
 namespace zk {
 namespace {
+
+// The smallest screen the window is made for, 1024x768, unless a real-window run names its
+// platform (and its screen).
+[[maybe_unused]] const bool kSmallScreen = [] {
+    return qEnvironmentVariableIsSet("ZK_TEST_PLATFORM") ||
+           qputenv("ZK_TEST_PLATFORM", "offscreen:configfile=" + QByteArray(ZK_TEST_SOURCE_DIR) + "/screen-1024x768.json");
+}();
 
 using Bytes = std::vector<uint8_t>;
 
@@ -411,6 +421,70 @@ TEST_F(AVRSetterFormUi, AChipChosenInTheOptionsChangesTheTabs) {
         EXPECT_EQ(bench.Dialog.Pages().tabText(SetterPage::USART0), QStringLiteral("UART"));
         EXPECT_TRUE(bench.Preview().isEmpty());
     });
+}
+
+// The first open on ATmega128 (fourteen tabs, a small page) stands wholly on a 1024x768
+// screen, centred by the size its tabs and page gave it.
+TEST_F(AVRSetterFormUi, TheFirstOpenStandsWhollyOnTheScreen) {
+    TBench bench("ATMega128");
+    uint16_t page = SetterPage::SP;
+    Bytes data;
+    bench.Run(page, data, [&] {
+        const QRect area = bench.Dialog.screen()->availableGeometry();
+        ASSERT_EQ(area.size(), QSize(1024, 768));
+        const QRect frame = bench.Dialog.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        EXPECT_LE((frame.center() - area.center()).manhattanLength(), 2);
+        EXPECT_TRUE(area.contains(bench.Dialog.OkButton().mapToGlobal(bench.Dialog.OkButton().rect().bottomRight())));
+    });
+}
+
+// The timer's mode and clock lists tell their items apart by the descriptors' comments (the
+// two CTC modes of timer 1 by their TOP); the ADC clock warns in red while out of range.
+TEST_F(AVRSetterFormUi, ListsShowTheirCommentsAndTheADCClockWarnsInRed) {
+    TBench& bench = Bench("ATMega128");
+    uint16_t page = SetterPage::Timer1;
+    Bytes data = R(42, {{TimerByte::Mode, 4}, {TimerByte::CS, 1}, {TimerByte::WriteA, 1}, {TimerByte::WriteB, 1}});
+    bench.Run(page, data, [&] {
+        TActiveLabel* mode = bench.Dialog.ValueLabel("WGMLabel");
+        TActiveLabel* clock = bench.Dialog.ValueLabel("CSLabel");
+        ASSERT_TRUE(mode && clock);
+        const auto* modes = dynamic_cast<TListLabel*>(mode);
+        ASSERT_TRUE(modes && mode->CommentLabel && clock->CommentLabel);
+        ASSERT_GT(modes->Texts.size(), 12u);
+        EXPECT_EQ(modes->Texts[4], modes->Texts[12]);
+        EXPECT_NE(modes->Comments[4], modes->Comments[12]);
+        EXPECT_EQ(mode->CommentLabel->text(), FromCore(modes->Comments[4]));
+        EXPECT_FALSE(mode->CommentLabel->text().isEmpty());
+        EXPECT_FALSE(clock->CommentLabel->text().isEmpty());
+    });
+    const auto colour = [&] {
+        return qobject_cast<QLabel*>(bench.Dialog.Control("ADCClockFrequencyLabel"))->palette().color(QPalette::WindowText);
+    };
+    // At 4 MHz CK/2 gives 2 MHz, CK/32 125 kHz.
+    const std::pair<int, QColor> prescalers[] = {{1, Qt::red}, {5, Qt::black}};
+    for (const auto& [prescaler, expected] : prescalers) {
+        page = SetterPage::ADC;
+        data = R(20, {{ADCByte::ADPS, prescaler}, {ADCByte::WriteADCSR, 1}});
+        bench.Run(page, data, [&] { EXPECT_EQ(colour(), expected) << prescaler; });
+    }
+}
+
+// A box changed without a click (the keyboard's accessibility action, a program) reaches the
+// page as a click does.
+TEST_F(AVRSetterFormUi, ABoxChangedWithoutAClickReachesThePage) {
+    TBench& bench = Bench("ATMega163");
+    uint16_t page = SetterPage::WDT;
+    Bytes data = R(10, {});
+    EXPECT_TRUE(bench.Run(page, data, [&] {
+        QCheckBox* enable = bench.Box("WDECheckBox");
+        ASSERT_NE(enable, nullptr);
+        enable->setChecked(true);
+        EXPECT_EQ(bench.Preview(), bench.LinesOf(SetterPage::WDT, R(10, {{2, 1}})));
+        QTest::mouseClick(&bench.Dialog.OkButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(data, R(10, {{2, 1}}));
 }
 
 } // namespace
