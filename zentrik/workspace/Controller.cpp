@@ -32,6 +32,9 @@ constexpr unsigned kAnyButNoProject = Modes({0, 1, 2, 3});
 constexpr int kCompiledSuccessfully = 9;
 constexpr int kCloseProject = 23;
 
+// A save before a compile was cancelled or failed (its box has been shown): the command ends.
+struct ENotSaved {};
+
 TPg* PageOnTab(const TDB& db, int tab) {
     for (int i = 0; i < db.PageCount(); ++i)
         if (db.Page(i)->TabIndex == tab) return db.Page(i);
@@ -148,25 +151,36 @@ void TController::TakePage() {
     dataTable_->TakePage();
 }
 
-void TController::SaveAll() {
-    if (!IsOpen()) return;
+bool TController::SaveAll() {
+    if (!IsOpen()) return false;
     editor_->CancelPlacement();
     CommitEdit();
     // Pages first: a project that has never been saved gets its name here.
-    pages_.SaveAllPages();
+    const bool saved = pages_.SaveAllPages();
     SaveDesktop();
     Paint();
     UpdateMenus();
+    return saved;
+}
+
+// The images go beside the first page: the project is named and saved before the compile.
+// The desktop file is written again after it, since the compile may have chosen the chip.
+void TController::SaveAndCompile() {
+    if (!SaveAll()) throw ENotSaved();
+    family_.ExecuteCompiler();
+    SaveDesktop();
 }
 
 void TController::Compile() {
     if (!IsOpen()) return;
     ClearTextSelection();
     CommitEdit();
+    // A compile that reports success leaves current images, also where the last one's were
+    // removed or the project was saved elsewhere since.
+    db_.CompiledFor = 0;
     try {
         Pumping([this] {
-            family_.ExecuteCompiler();
-            SaveAll();
+            SaveAndCompile();
             ui_.ShowInformation(AlgorithmText(kCompiledSuccessfully) + family_.GetCompileReport());
         });
     } catch (...) {
@@ -183,8 +197,7 @@ void TController::RunWithSimulator() {
         Pumping([this] {
             Mode = kSimulating;
             editor_->SetReadOnly(true);
-            family_.ExecuteCompiler();
-            SaveAll();
+            SaveAndCompile();
             tools_.ShowDebugLayout();
             family_.OpenSimulator();
         });
@@ -204,8 +217,7 @@ bool TController::RunWithChip() {
     bool result = false;
     try {
         Pumping([this, &result] {
-            family_.ExecuteCompiler();
-            SaveAll();
+            SaveAndCompile();
             family_.OpenProgrammer();
             result = true;
         });
@@ -225,8 +237,7 @@ bool TController::RunWithMonitorChip() {
         bool opened = false;
         Pumping([this, &opened] {
             editor_->SetReadOnly(true);
-            family_.ExecuteCompiler();
-            SaveAll();
+            SaveAndCompile();
             opened = family_.OpenProgrammer();
         });
         if (!opened) {

@@ -78,7 +78,8 @@ public:
     void Open();
     void Save();
     void SaveAs();
-    void SaveAll();
+    // False when a page was not saved.
+    bool SaveAll();
     void Compile();
     void RunWithSimulator();
     bool RunWithChip();
@@ -190,6 +191,8 @@ private:
     void SelectTab(int tab);
     bool SaveChangedPages();
     void SaveWith(bool (TRFile::*save)());
+    // Saves the project, then compiles it; a save that fails or is cancelled ends the command.
+    void SaveAndCompile();
     // Both views take the page that became current.
     void TakePage();
 

@@ -56,11 +56,8 @@ bool TDBPages::OpenPage(const std::string& name) {
         }
         throw;
     }
-    tabs_.SetText(tab, TabText(name));
-    if (tab == 0) {
-        caption_.SetCaption(caption_.ProgramTitle() + " - " + name);
-        db_.CompiledFor = 0;
-    }
+    ShowName(tab, name);
+    if (tab == 0) db_.CompiledFor = 0;
     owner_.PageOpened();
     return tab == 0;
 }
@@ -88,21 +85,29 @@ bool TDBPages::ClosePage() {
     return true;
 }
 
-void TDBPages::SaveAllPages() {
+bool TDBPages::SaveAllPages() {
     const TPg* current = db_.CurrentPage();
-    for (int tab = 0; tab < tabs_.Count(); ++tab) {
+    bool saved = true;
+    for (int tab = 0; saved && tab < tabs_.Count(); ++tab) {
         db_.SelectPageByTab(tab);
-        files_.Save();
+        saved = files_.Save();
     }
     MakeCurrent(db_, current);
+    return saved;
 }
 
 int TDBPages::TabCount() const { return tabs_.Count(); }
 
 int TDBPages::SelectedTab() const { return tabs_.Selected(); }
 
-void TDBPages::SetTabText(int tab, const std::string& text) {
-    if (tab >= 0 && tab < tabs_.Count()) tabs_.SetText(tab, text);
+void TDBPages::PageSaved(int tab, const std::string& fileName) {
+    if (tab >= 0 && tab < tabs_.Count()) ShowName(tab, fileName);
+}
+
+// The first page names the project in the caption, also once Save As has named it anew.
+void TDBPages::ShowName(int tab, const std::string& fileName) {
+    tabs_.SetText(tab, TabText(fileName));
+    if (tab == 0) caption_.SetCaption(caption_.ProgramTitle() + " - " + fileName);
 }
 
 void TDBPages::LoadDesktop() { owner_.LoadDesktop(); }

@@ -57,17 +57,19 @@ public:
     void SelectPage(TPg& page);
     // Closes the selected tab's page after the save question; false when cancelled.
     bool ClosePage();
-    // Saves every tab's page in tab order, then makes the current page current again.
-    void SaveAllPages();
+    // Saves every tab's page in tab order, then makes the current page current again; false
+    // when a save failed or its name was not given (the later pages are left unsaved).
+    bool SaveAllPages();
 
     int TabCount() const override;
     int SelectedTab() const override;
-    void SetTabText(int tab, const std::string& text) override;
+    void PageSaved(int tab, const std::string& fileName) override;
     void LoadDesktop() override;
     void ClearChip() override;
 
 private:
     void RemoveTab(int tab);
+    void ShowName(int tab, const std::string& fileName);
 
     TDB& db_;
     IUi& ui_;

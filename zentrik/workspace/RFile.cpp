@@ -84,7 +84,7 @@ bool TRFile::SaveCurrentPage() {
         ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + FullName(page->FileName) + "\"");
         return false;
     }
-    host_.SetTabText(page->TabIndex, std::filesystem::path(page->FileName).stem().string());
+    host_.PageSaved(page->TabIndex, page->FileName);
     return true;
 }
 

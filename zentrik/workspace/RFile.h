@@ -17,7 +17,8 @@ public:
     // Opens, loads and converts the page in a new tab; true when it stands on the
     // first tab (the project's first page). Raises with the new tab removed again.
     virtual bool OpenPage(const std::string& name) = 0;
-    virtual void SetTabText(int tab, const std::string& text) = 0;
+    // A page was saved under FileName: its tab and, for the first page, the caption show it.
+    virtual void PageSaved(int tab, const std::string& fileName) = 0;
     virtual void LoadDesktop() = 0;
     // Clears the chip selection (the empty chip name).
     virtual void ClearChip() = 0;

@@ -241,6 +241,38 @@ TEST_F(AVROperationsUi, CompileWritesTheImagesOfTheOutputType) {
     }
 }
 
+// The first compile of a new project saves it first: the images go beside its first page,
+// none into the current folder, and every compile writes them again.
+TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectWritesBesideItsFirstPage) {
+    realEditor_ = true;
+    Start();
+    const fs::path here = folder_ / "here";
+    fs::create_directories(here);
+    // Started from a folder of its own, as from a shell.
+    struct TInFolder {
+        fs::path Started = fs::current_path();
+        explicit TInFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~TInFolder() { fs::current_path(Started); }
+    } inHere(here);
+    window_->Action(C::NewMenu)->trigger();
+    ASSERT_TRUE(app_->DB().CurrentPage());
+    app_->Family().SetChipName("ATMega163");
+    ui_.Chosen = (project_ / "blink.alp").string();
+    for (int compile = 0; compile < 2; ++compile) {
+        SCOPED_TRACE(compile);
+        ui_.Informations.clear();
+        QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+        EXPECT_EQ(ui_.Informations.size(), 1u);
+        std::map<std::string, std::string> images = Images(project_);
+        EXPECT_EQ(images.size(), 2u);
+        EXPECT_TRUE(images.contains("blink.bin") && images.contains("EE_blink.bin"));
+        EXPECT_TRUE(fs::is_empty(here));
+        RemoveImages(project_);
+    }
+    EXPECT_EQ(ui_.Dialogs.size(), 1u) << "the name is asked for once";
+    EXPECT_TRUE(fs::exists(project_ / "blink.ini"));
+}
+
 // A compile error on the second page brings that page up with the compiler's place.
 TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
     struct TCase {

@@ -245,7 +245,9 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
     if (!programmer.PortReady()) {
         EXPECT_EQ(reset->statusTip().toStdString(), TZentrikApplication::ChipPortProblem(programmer.PortReason()));
     }
-    // Compile and Run with simulator ask for a chip first; the hidden Generate Chip for a description.
+    // Compile and Run with simulator save the new project first (asking its name once), then ask
+    // for a chip; the hidden Generate Chip asks for a description.
+    ui_.Chosen = (folder_ / "shortcuts.alp").string();
     for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
         TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
         bool asked = false;
@@ -258,8 +260,9 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
         EXPECT_EQ(controller.Mode, TController::kEditing);
         RestoreFocus();
     }
+    ui_.Chosen.reset();
     QTest::keyClick(window_, Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(ui_.Dialogs, std::vector<TFileDialog>{TFileDialog::ChipDescription});
+    EXPECT_EQ(ui_.Dialogs, (std::vector<TFileDialog>{TFileDialog::SaveProject, TFileDialog::ChipDescription}));
     // F12 switches the view and back.
     QTest::keyClick(window_, Qt::Key_F12);
     EXPECT_EQ(controller.View, 0);

@@ -180,6 +180,35 @@ TEST_F(ControllerTest, CompileShowsTheReportOnlyAfterASuccess) {
     EXPECT_EQ(CallsOf("editor.").back(), "editor.ShowCursorObject");
 }
 
+// The compile and the run commands save first, so that the compile knows where the first
+// page is; without a name for a new project nothing is compiled.
+TEST_F(ControllerTest, CompileAndRunsSaveBeforeTheyCompile) {
+    const std::pair<const char*, std::function<void(TController&)>> commands[] = {
+        {"Compile", [](TController& c) { c.Compile(); }},
+        {"RunWithSimulator", [](TController& c) { c.RunWithSimulator(); }},
+        {"RunWithChip", [](TController& c) { c.RunWithChip(); }},
+        {"StartMonitorChip", [](TController& c) { c.StartMonitorChip(); }}};
+    OpenProject();
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        rig_.Db.SetChanged(true);
+        bool savedFirst = false;
+        rig_.Family.HookOn = "ExecuteCompiler";
+        rig_.Family.Hook = [&] { savedFirst = !rig_.Db.IsAnyPageChanged(); };
+        command(rig_.Controller);
+        EXPECT_TRUE(savedFirst);
+        if (rig_.Controller.Mode != TController::kEditing) rig_.Controller.CloseSimulator();
+    }
+    rig_.Family.HookOn.clear();
+    rig_.Controller.NewProject();
+    rig_.Ui.Chosen.reset();
+    rig_.Ui.Informations.clear();
+    rig_.Calls.clear();
+    rig_.Controller.Compile();
+    EXPECT_TRUE(CallsOf("family.").empty());
+    EXPECT_TRUE(rig_.Ui.Informations.empty());
+}
+
 TEST_F(ControllerTest, CloseInMode1OnlyEndsTheRun) {
     OpenProject();
     rig_.Controller.RunWithSimulator();

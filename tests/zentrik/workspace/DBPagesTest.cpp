@@ -188,5 +188,18 @@ TEST_F(PageTabs, SaveAllSavesEveryTabAndKeepsTheCurrentPage) {
     EXPECT_EQ(CurrentName(), "a.alp");
 }
 
+// The first save of a new project names the window; without a name Save All says so.
+TEST_F(PageTabs, TheFirstSaveOfANewProjectNamesTheWindow) {
+    ASSERT_TRUE(pages_.NewPage());
+    ui_.Chosen.reset();
+    EXPECT_FALSE(pages_.SaveAllPages());
+    EXPECT_EQ(window_.Caption, "");
+    const std::string project = (folder_ / "blink.alp").string();
+    ui_.Chosen = project;
+    EXPECT_TRUE(pages_.SaveAllPages());
+    EXPECT_EQ(window_.Caption, "Zentrik for AVR - " + project);
+    EXPECT_EQ(tabs_.Texts, TTexts{"blink"});
+}
+
 } // namespace
 } // namespace zk

@@ -37,11 +37,11 @@ public:
         }
         return page.TabIndex == 0;
     }
-    void SetTabText(int tab, const std::string& text) override { TabTexts[tab] = text; }
+    void PageSaved(int tab, const std::string& fileName) override { Saved[tab] = fileName; }
     void LoadDesktop() override { ++Desktops; }
     void ClearChip() override { ++ChipsCleared; }
 
-    std::map<int, std::string> TabTexts;
+    std::map<int, std::string> Saved;
     int Desktops = 0;
     int ChipsCleared = 0;
 
@@ -115,7 +115,7 @@ TEST_F(RFileTest, SaveAsksForANameOnceAndNamesTheTab) {
     EXPECT_TRUE(file_.Save());
     EXPECT_EQ(ui_.Dialogs, (std::vector<TFileDialog>{TFileDialog::SaveProject, TFileDialog::SaveProject}));
     EXPECT_FALSE(db_.IsPageChanged());
-    EXPECT_EQ(tabs_.TabTexts[0], "proj");
+    EXPECT_EQ(tabs_.Saved[0], folder_ + "/proj.alp");
     EXPECT_TRUE(fs::exists(folder_ + "/proj.alp"));
     db_.SetChanged(true);
     EXPECT_TRUE(file_.Save());
