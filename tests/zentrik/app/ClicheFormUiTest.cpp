@@ -6,6 +6,7 @@
 #include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/workspace/ui/QtCanvas.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -55,7 +56,19 @@ protected:
 
 TEST_F(ClicheFormUi, HasItsCaptionSizeAndTabs) {
     EXPECT_EQ(form_.windowTitle(), "Cliches");
-    EXPECT_EQ(form_.size(), QSize(600, 376));
+    // 600 x 376, or wider where the tabs need it and the screen has room: the last tab shows
+    // whole, scrolled into sight on a narrower screen.
+    EXPECT_EQ(form_.height(), 376);
+    EXPECT_GE(form_.width(), 600);
+    form_.show();
+    form_.Tabs().setCurrentIndex(6);
+    QApplication::processEvents();
+    const QRect last = form_.Tabs().tabRect(6);
+    EXPECT_GE(last.left(), 0);
+    EXPECT_LE(last.right(), form_.Tabs().width());
+    EXPECT_EQ(form_.Tabs().elideMode(), Qt::ElideNone);
+    form_.Tabs().setCurrentIndex(0);
+    form_.hide();
     const char* tabs[] = {"Operations",       "Branch conditions",        "Skip conditions",    "Inverted skip conditions",
                           "Macro operations", "Macro branch conditions ", "Macrooperands ( * )"};
     ASSERT_EQ(form_.Tabs().count(), 7);

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace zk {
@@ -62,6 +63,9 @@ TClicheForm::TClicheForm(TClicheTemplates& templates, std::function<void()> inse
     setWindowTitle(QStringLiteral("Cliches"));
     for (const std::string& name : ClicheTabNames()) tabs_->addTab(QString::fromStdString(name));
     tabs_->setExpanding(false);
+    // Every tab whole: the window is as wide as the tabs need, down to its own width where the
+    // screen is narrower (the tabs then scroll).
+    tabs_->setElideMode(Qt::ElideNone);
     paintBox_ = new TTemplateBox(model_, [this] { return RowHeight(); });
     paintBox_->setParent(this);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
@@ -81,7 +85,10 @@ TClicheForm::TClicheForm(TClicheTemplates& templates, std::function<void()> inse
     layout->addWidget(paintBox_, 1);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    setFixedSize(kClientWidth, kClientHeight);
+    const int width = std::max(kClientWidth, layout->sizeHint().width());
+    setMinimumSize(kClientWidth, kClientHeight);
+    setMaximumSize(width, kClientHeight);
+    resize(width, kClientHeight);
 }
 
 int TClicheForm::RowHeight() const {

@@ -39,6 +39,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    int TitledWidth() const;
+
     TCustomScreen screen_;
 };
 

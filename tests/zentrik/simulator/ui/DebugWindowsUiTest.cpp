@@ -195,6 +195,8 @@ TEST_F(DebugWindows, WorkingRegistersNameTheRegistersAndEditTheirValues) {
     EXPECT_EQ(registers.Items[16].Y, registers.Items[0].Y);
     EXPECT_EQ(wide.Top, registers.Top + registers.Height);
     EXPECT_EQ(w.height(), wide.Top + wide.Height);
+    // The title bar has room for "Working Registers" beside its buttons.
+    EXPECT_GT(w.width(), w.fontMetrics().horizontalAdvance(w.windowTitle()) + 100);
 
     // Only values react.
     const TIntegerItem& r5 = registers.Items[5];
