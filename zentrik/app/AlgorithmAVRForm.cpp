@@ -91,7 +91,7 @@ TAlgorithmAVRForm::TParticipant TAlgorithmAVRForm::View(TDbgSlot slot) {
             }};
 }
 
-std::string TAlgorithmAVRForm::PageVersionText() { return std::string(kAvrPageVersionPrefix) + VersionText; }
+std::string TAlgorithmAVRForm::PageVersionText() { return kAvrPageVersionText.data(); }
 
 void TAlgorithmAVRForm::SetLanguage(char letter) {
     TAlgorithmForm::SetLanguage(letter);

@@ -226,7 +226,7 @@ std::string BackupFileName(const std::string& name);
 // The open project.
 class TDB {
 public:
-    static inline const std::string kDefaultVersionText = std::string(kAvrPageVersionPrefix) + VersionText;
+    static inline const std::string kDefaultVersionText = std::string(kAvrPageVersionText.data());
     using TObjectHook = std::function<void(TEObj&)>;
 
     explicit TDB(TColumnCounts columns = AvrColumnCounts());

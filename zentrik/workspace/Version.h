@@ -1,4 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string_view>
 
 namespace zk {
 
@@ -12,6 +16,12 @@ inline constexpr char VersionText[] = {char('0' + kVersionMajor), '.', char('0' 
 inline constexpr char VersionTag[] = {'V', char('0' + kVersionMajor), char('0' + kVersionMinor), '\0'};
 
 // "Zentrik for AVR. Version 4.0": the version text of the AVR family's page files.
-inline constexpr char kAvrPageVersionPrefix[] = "Zentrik for AVR. Version ";
+inline constexpr auto kAvrPageVersionText = [] {
+    constexpr std::string_view prefix = "Zentrik for AVR. Version ";
+    std::array<char, prefix.size() + sizeof VersionText> text{};
+    std::copy(prefix.begin(), prefix.end(), text.begin());
+    std::copy(std::begin(VersionText), std::end(VersionText), text.begin() + prefix.size());
+    return text;
+}();
 
 } // namespace zk

@@ -146,7 +146,7 @@ TEST(RtfDocumentTest, AFinalParOpensNoParagraph) {
         EXPECT_EQ(ReadRtfDocument(c.rtf, document), 0u);
         EXPECT_EQ(BlockTexts(document).join('|').toStdString(), c.blocks.join('|').toStdString());
         EXPECT_EQ(PageBreaks(document), c.pageBreaks);
-        if (QTextList* list = document.lastBlock().textList()) EXPECT_EQ(list->count(), 2);
+        if (QTextList* list = document.lastBlock().textList()) { EXPECT_EQ(list->count(), 2); }
     }
 }
 

@@ -656,7 +656,7 @@ TEST_P(AvrdudeCrossCheck, LockAndFusePatternsMatchAvrdude) {
             }
         }
     }
-    if (!fromDatasheet) EXPECT_TRUE(unused.empty()) << "patterns avrdude does not know: " << ::testing::PrintToString(unused);
+    if (!fromDatasheet) { EXPECT_TRUE(unused.empty()) << "patterns avrdude does not know: " << ::testing::PrintToString(unused); }
 }
 
 // Bit number (7 = most significant) of Symbol in the last byte of the read or write patterns.
@@ -792,7 +792,7 @@ TEST(ChipSourceTable, CoversTheDescriptionsAndTheSignatureTable) {
 
 TEST_P(ChipCrossCheck, ChipCodeIsItsRowOfTheSignatureTable) {
     for (const auto& [name, code] : kSignatureTable)
-        if (Upper(name) == Upper(GetParam().Name)) EXPECT_EQ(Chip().ChipCode, code);
+        if (Upper(name) == Upper(GetParam().Name)) { EXPECT_EQ(Chip().ChipCode, code); }
 }
 
 // The pin of the description that carries a port bit, or null.
@@ -868,8 +868,9 @@ TEST_P(ChipCrossCheck, GroupsMatchTheDescriptors) {
     EXPECT_EQ(usarts, source.USARTs);
     // A shared register gives interface 0 its low nibble and interface 1 its high nibble.
     for (const TCustomUSART& usart : components.USARTs.USARTs)
-        if (usart.Present && usart.SharedUBRRHI)
+        if (usart.Present && usart.SharedUBRRHI) {
             EXPECT_EQ(Chip().Model.IOBits.at(usart.UBRR8).Bit, usart.Number == 0 ? 0 : 4) << usart.Name;
+        }
 
     const TCustomWDT& wdt = components.WDT;
     EXPECT_TRUE(wdt.Present);

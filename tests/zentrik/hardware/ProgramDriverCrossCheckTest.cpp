@@ -64,7 +64,7 @@ TEST_P(ProgramDriverCrossCheck, TheChipHoldsTheCompiledImages) {
     EXPECT_EQ(flash.substr(0, 2 * c.Words), Binary(dir / "main.hex", 2 * c.Words).substr(0, 2 * c.Words));
     EXPECT_EQ(flash.find_first_not_of('\xFF', 2 * c.Words), std::string::npos);
     const std::string eeprom = ReadFileBytes(dir / "dump" / "eeprom.bin");
-    if (c.EEPROMBytes > 0) EXPECT_EQ(eeprom.substr(0, c.EEPROMBytes), Binary(dir / "EE_main.hex", c.EEPROMBytes).substr(0, c.EEPROMBytes));
+    if (c.EEPROMBytes > 0) { EXPECT_EQ(eeprom.substr(0, c.EEPROMBytes), Binary(dir / "EE_main.hex", c.EEPROMBytes).substr(0, c.EEPROMBytes)); }
     EXPECT_EQ(eeprom.substr(eeprom.size() - 2), std::string("\x01\x00", 2));
 }
 

@@ -104,7 +104,7 @@ TEST(SimChipsCrossCheck, TheInstructionTablesAgreeWithAvrdude) {
         EXPECT_EQ(Number(flash.at("size")), chip.FlashWords * 2) << chip.Name;
         if (chip.PageWords > 0) EXPECT_EQ(Number(flash.at("page_size")), chip.PageWords * 2) << chip.Name;
         else EXPECT_TRUE(flash.count("write_lo")) << chip.Name << " writes by byte";
-        if (part.Memories.count("eeprom")) EXPECT_EQ(Number(part.Memories.at("eeprom").at("size")), chip.EEPROMBytes) << chip.Name;
+        if (part.Memories.count("eeprom")) { EXPECT_EQ(Number(part.Memories.at("eeprom").at("size")), chip.EEPROMBytes) << chip.Name; }
         for (const TSimBitsInstruction& instruction : chip.Instructions) {
             const auto memory = part.Memories.find(instruction.Memory);
             ASSERT_NE(memory, part.Memories.end()) << chip.Name << " has no " << instruction.Memory;

@@ -26,9 +26,10 @@ TEST(DbgMap, CellsPerRowAndTheMiddleGapFollowTheCodeAndTheCellSize) {
         EXPECT_EQ(map.CellsPerRow(), c.Cells);
         const TDbgMap::TLayout layout = map.Layout(screen);
         EXPECT_EQ(layout.MiddleGap, c.Gap);
-        if (c.Gap >= 0)  // the extra quarter row after the gap cell
+        if (c.Gap >= 0) {  // the extra quarter row after the gap cell
             EXPECT_EQ(map.CellRight(layout, c.Gap + 1, screen) - map.CellRight(layout, c.Gap, screen),
                       layout.ItemStep + screen.Quarter);
+        }
     }
 }
 

@@ -810,7 +810,7 @@ TEST_F(OnChip, AnEditIsWrittenAndReadBack) {
         debug->Refresh();
         EXPECT_EQ(Summary(), c.Expected);
         EXPECT_EQ(host.States.back(), c.State);
-        if (c.Expected.back() == "Update") EXPECT_EQ(host.MarkedWithError.back(), c.Error);
+        if (c.Expected.back() == "Update") { EXPECT_EQ(host.MarkedWithError.back(), c.Error); }
     }
 }
 

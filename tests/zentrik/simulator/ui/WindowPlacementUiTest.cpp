@@ -41,7 +41,7 @@ protected:
     // A window system frames the windows it shows: only then are frame and client apart.
     void WaitUntilShown() {
         for (TCustomDbgForm* w : All())
-            if (w->isVisible()) EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            if (w->isVisible()) { EXPECT_TRUE(QTest::qWaitForWindowExposed(w)); }
     }
     QRect Area() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 };
@@ -111,7 +111,7 @@ TEST_F(WindowPlacement, StoredNumbersOfAnySizeShowOnTheScreen) {
             if (w != windows_->Window(TDbgSlot::Processor)) {
                 EXPECT_TRUE(area.contains(frame));
                 // Just off the top left corner: at the corner.
-                if (left == -30) EXPECT_EQ(frame.topLeft(), area.topLeft());
+                if (left == -30) { EXPECT_EQ(frame.topLeft(), area.topLeft()); }
             }
         }
 }
