@@ -27,11 +27,13 @@ jobs=$(nproc)
 
 # Both builds compile through ccache, whose cache stays in the user's cache folder: a later
 # build on this machine, also of a fresh clone elsewhere, starts warm. Everything it needs is
-# set here (CCACHE_DIR makes ccache read no other configuration file): paths are hashed
+# set here, and ccache reads no configuration file (CCACHE_CONFIGPATH names an empty one, in
+# place of the cache's ccache.conf and the system-wide file): paths are hashed
 # relative to the clone, the build folder is not hashed (only the debug information names
 # it), and the precompiled headers need the sloppiness below.
 use_ccache() {
   export CCACHE_DIR=${ZK_CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrik-ccache}
+  export CCACHE_CONFIGPATH=/dev/null
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   # Each source includes hundreds of headers and a precompiled header of 100-180 MB, which the
