@@ -933,6 +933,21 @@ TEST_F(AVROperationsUi, ASetterInsertedWithItsKeyCompilesItsLines) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(objects().back().SetterData, setter.SetterData);
 
+    // A block of the old USART page reads under the mouse as the compile reads it: as USART0,
+    // and so it is stored.
+    const auto storedPage = [this](std::optional<uint16_t> rewrite) {
+        TPObj r(app_->DB().CurrentPageVar());
+        r.Decode();
+        while (r.Kind() != 'S' && r.NextObject()) {
+        }
+        if (rewrite) r.WriteSetterPage(*rewrite);
+        return r.SetterPage();
+    };
+    storedPage(SetterPage::USART);
+    QMouseEvent again(QEvent::MouseMove, at, box.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &again);
+    EXPECT_EQ(storedPage(std::nullopt), SetterPage::USART0);
+
     QTest::keyClick(window_, Qt::Key_Backspace, Qt::AltModifier);
     ASSERT_EQ(objects().size(), 1u);
     EXPECT_EQ(objects()[0].Kind, 'V');
