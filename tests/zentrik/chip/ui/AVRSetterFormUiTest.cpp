@@ -437,6 +437,12 @@ TEST_F(AVRSetterFormUi, TheFirstOpenStandsWhollyOnTheScreen) {
                                           << frame.height();
         EXPECT_LE((frame.center() - area.center()).manhattanLength(), 2);
         EXPECT_TRUE(area.contains(bench.Dialog.OkButton().mapToGlobal(bench.Dialog.OkButton().rect().bottomRight())));
+        // Every page the chip has stays on the screen.
+        for (int tab = 0; tab < bench.Dialog.Pages().count(); ++tab) {
+            if (!bench.Dialog.Pages().isTabVisible(tab)) continue;
+            bench.Choose(tab);
+            EXPECT_TRUE(area.contains(bench.Dialog.frameGeometry())) << tab;
+        }
     });
 }
 
