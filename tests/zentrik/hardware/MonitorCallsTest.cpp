@@ -205,7 +205,27 @@ TEST(MonitorCompileTest, StopPointsGetCallsAndTheMonitorIsAppended) {
     EXPECT_EQ(words[1102], 0xD000 + entry - 1102 - 1);
     EXPECT_EQ(words[1104], 0x1111);
     ASSERT_EQ(monitor.InactiveStops.size(), 1u);
+    EXPECT_NE(InactiveStopText(monitor.InactiveStops[0]).find("after a skip condition"), std::string::npos);
     EXPECT_EQ(monitor.BreakpointCalls.size(), 2u);
+}
+
+// The program enters an interrupt label through its vector, never through a call in front
+// of it: its stop point is listed with that reason.
+TEST(MonitorCompileTest, AStopPointOnAnInterruptLabelIsListed) {
+    const TTestPage page = {Vertex(),         Jump("Main"),       Label("20"),
+                            Label("I: INT0", ObjFlag::StopPoint), Field("RETI"),
+                            Label("Main"),    Field("NOP", ObjFlag::StopPoint),
+                            Label("End"),     Jump("End")};
+    TCompileRun run(WritePage(WorkFolder("monitor-interrupt-stop"), "main.alp", page), "AT90S8515");
+    TMonitorChip monitor(run.chip.Model);
+    monitor.ChipLoaded(run.chip);
+    monitor.Folder = ImageFolder();
+    run.compiler.SetMonitor(&monitor);
+    ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
+    EXPECT_EQ(monitor.BreakpointCalls.size(), 1u);
+    ASSERT_EQ(monitor.InactiveStops.size(), 1u);
+    EXPECT_EQ(monitor.InactiveStops[0].Reason, TNoCallReason::InterruptVector);
+    EXPECT_NE(InactiveStopText(monitor.InactiveStops[0]).find("on an interrupt label"), std::string::npos);
 }
 
 } // namespace
