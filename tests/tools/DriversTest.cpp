@@ -323,10 +323,10 @@ TEST(DriverRuns, ThroughTheMonitorAStopChangesNothing) {
         {"pushes below the frame", "ATMega163",
          join(join({TextHead("SRAM:"), TextLine("$10F Last Int8")}, stack(1, 0x25)), join({Field("NOP", stop)}, end)),
          1, "", {}, "error=Stack pointer: #h"},
-        // Entry 3 of a table of arrows entered by IJMP, more than 1024 words on.
+        // Entry 3 of a table of arrows entered by IJMP ("JMP"), more than 1024 words on.
         {"relay in a jump table", "AT90S8515",
          join(stack(2, 0x5F),
-              {Field("$4F->r30"), Field("4->r31"), Field("IJMP"), Label("1100"), Jump("E0"), Jump("E1"), Jump("E2"),
+              {Field("$4F->r30"), Field("4->r31"), Field("JMP"), Label("1100"), Jump("E0"), Jump("E1"), Jump("E2"),
                Jump("E3"), Label("E0"), Field("$0A->r20"), Jump("Done"), Label("E1"), Field("$0B->r20"), Jump("Done"),
                Label("E2"), Field("$0C->r20"), Jump("Done"), Label("E3"), Field("$0D->r20"), Jump("Done"),
                Label("Done"), Field("r20->r21", stop), Label("End"), Jump("End")}),
@@ -347,9 +347,11 @@ TEST(DriverRuns, ThroughTheMonitorAStopChangesNothing) {
                                     Field("$55->r16"), Field("r16->SPDR"), Field("NOP", stop)}),
               join(nops(1100), join({Field("SPSR->r20"), Field("r20->r21", stop)}, end))),
          2, "", {"pc", "regs"}, ""},
-        // A jump past the flash stops the simulated chip: no cycle passes after it.
+        // A jump past the flash stops the simulated chip: no cycle passes after it. (The
+        // program's end differs by the monitor.)
         {"a simulator error", "ATMega163",
-         join(stack(4, 0x5F), {Field("0->r30"), Field("$10->r31"), Field("IJMP")}), 1, "", {"error"}, ""},
+         join(stack(4, 0x5F), {Field("0->r30"), Field("$10->r31"), Field("NOP", stop), Field("JMP")}), 2, "", {},
+         "error=Program Counter: 4096, out of end of program: "},
         {"registers and SP from the frame", "ATMega163",
          join(stack(4, 0x5F), join({Field("5->r20"), Field("r20->r21", stop)}, end)), 1, " --dump-sram 0:1f",
          {"pc", "sp", "sram"}, ""},
@@ -377,9 +379,11 @@ TEST(DriverRuns, ThroughTheMonitorAStopChangesNothing) {
         const TCommandRun plain = RunCommandStatus(sim("plain", plainPage) + " --zero-sram --max-cycles 200000 2>/dev/null");
         EXPECT_EQ(linked.Status, plain.Status) << linked.Output << plain.Output;
         const size_t block = linked.Output.rfind("\npc=");
-        for (const char* key : row.Keys)
+        for (const char* key : row.Keys) {
+            EXPECT_NE(Line(plain.Output, key), "none") << key << "\n" << plain.Output;
             EXPECT_EQ(Line(linked.Output, key, block == std::string::npos ? 0 : block), Line(plain.Output, key))
                 << key << "\n" << linked.Output;
+        }
     }
 }
 

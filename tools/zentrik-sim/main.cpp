@@ -251,7 +251,13 @@ int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TM
     };
     const zk::TWComponents& model = build.Chip.Model;
     const std::vector<uint8_t>& data = model.SRAM.Values;
-    link.Restart();
+    try {
+        link.Restart();
+    } catch (const std::exception& e) {
+        // The chip failed within the reset pulse.
+        std::printf("error=%s\n", e.what());
+        return 2;
+    }
     for (uint64_t stop = 0; stop < o.Stops; ++stop) {
         if (!monitor.Go()) {
             std::printf("error=no stop point within the cycle limit\n");
