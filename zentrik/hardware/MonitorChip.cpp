@@ -1,10 +1,9 @@
 #include "MonitorChip.h"
 
-#include "zentrik/hardware/MonitorStack.h"
-
 #include "common/DataDir.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/WComponents.h"
+#include "zentrik/hardware/MonitorStack.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 
