@@ -44,8 +44,15 @@ public:
 
     // A new, empty document called Name.
     TForm1* CreateDocument(const QString& name);
-    // The document in Path; a file that cannot be read or parsed opens no window.
+    // The document in Path; a file that cannot be read or parsed opens no window. A file open
+    // already is not read again: its window comes to the front.
     TForm1* OpenDocument(const QString& path);
+    // Opens Path after the files handed over before it (a later start's request may come while
+    // the box of an earlier one is up): one box at a time, each file once.
+    void QueueOpen(const QString& path);
+    // The window of File, however its path is spelt; null when it is not open.
+    TForm1* DocumentOf(const QString& file) const;
+    void Activate(TForm1& form);
     // What "Создать" of the new-document dialog does.
     void CreateNew(const QString& name, TNewKind kind);
     // Brings the window to the front (a later start asked for it).
@@ -147,6 +154,8 @@ private:
     Tfrm_newselect* newSelect_;
     TForm5* tableSize_;
     QTextBrowser* help_ = nullptr;
+    QStringList queued_;
+    bool opening_ = false;
 };
 
 } // namespace zk::dokrano
