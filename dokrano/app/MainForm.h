@@ -48,11 +48,9 @@ public:
     // already is not read again: its window comes to the front.
     TForm1* OpenDocument(const QString& path);
     // Opens Path after the files handed over before it (a later start's request may come while
-    // the box of an earlier one is up): one box at a time, each file once.
+    // the box of an earlier one is up): one box at a time; a file named again while it waits
+    // is opened once.
     void QueueOpen(const QString& path);
-    // The window of File, however its path is spelt; null when it is not open.
-    TForm1* DocumentOf(const QString& file) const;
-    void Activate(TForm1& form);
     // What "Создать" of the new-document dialog does.
     void CreateNew(const QString& name, TNewKind kind);
     // Brings the window to the front (a later start asked for it).
@@ -143,6 +141,9 @@ private:
     QAction* Command(const QString& text, const QString& hint, const QIcon& icon, const std::function<void()>& command);
     void Guard(const std::function<void()>& command);
     void AddWindow(QWidget* form);
+    // The window of File, however its path is spelt; null when it is not open.
+    TForm1* DocumentOf(const QString& file) const;
+    void Activate(TForm1& form);
     void Tile(Qt::Orientation orientation);
 
     std::unique_ptr<TQtDkUi> qtUi_;

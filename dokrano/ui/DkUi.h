@@ -95,7 +95,8 @@ private:
 // A type list "name|mask|name|mask..." as Qt's name filters, "name (mask mask)".
 QStringList QtNameFilters(const QString& types);
 
-// Why something failed, for a box: the common file errors in Russian, else the exception's text.
+// Why something failed, for a box that names the file itself: the common file errors in
+// Russian, else the exception's text.
 QString ErrorText(const std::exception& error);
 
 // The extension of a name filter's first mask ("htm" of "HTML (*.htm *.html)"); empty for "*".

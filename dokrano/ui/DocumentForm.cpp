@@ -236,7 +236,7 @@ void TForm1::Guard(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        ui_.ShowError(QStringLiteral("Ошибка"), ErrorText(e));
+        ui_.ShowError(QStringLiteral("Ошибка"), QString::fromLocal8Bit(e.what()));
     }
 }
 
