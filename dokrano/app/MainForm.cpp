@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QBitmap>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -392,7 +393,12 @@ void TMainForm::Activate(TForm1& form) {
 
 void TMainForm::QueueOpen(const QString& path) {
     if (!queued_.contains(path)) queued_ << path;
-    if (opening_) return;
+    OpenQueued();
+}
+
+void TMainForm::OpenQueued() {
+    // An assembly runs the event loop for its progress; the files wait for its end.
+    if (opening_ || Assembling) return;
     const TFlagScope opening(opening_);
     while (!queued_.isEmpty()) {
         const QString next = queued_.takeFirst();
@@ -434,6 +440,8 @@ void TMainForm::ExportActive() {
 TFrmRtf* TMainForm::ExportDocument(TForm1& form) {
     const QString caption = QFileInfo(form.windowTitle()).fileName();
     auto document = std::make_unique<QTextDocument>();
+    // Files handed over meanwhile are opened after the assembly, a failed one too.
+    const auto openQueued = qScopeGuard([this] { QTimer::singleShot(0, this, [this] { OpenQueued(); }); });
     {
         const TFlagScope assembling(Assembling);
         const TDisabledScope disabled(*this);

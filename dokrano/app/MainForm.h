@@ -144,6 +144,7 @@ private:
     // The window of File, however its path is spelt; null when it is not open.
     TForm1* DocumentOf(const QString& file) const;
     void Activate(TForm1& form);
+    void OpenQueued();
     void Tile(Qt::Orientation orientation);
 
     std::unique_ptr<TQtDkUi> qtUi_;

@@ -177,6 +177,23 @@ TEST_F(MainFormTest, OpeningAnOpenDocumentActivatesItsWindow) {
     EXPECT_EQ(PlainText(LoadFromFile(folder / "doc.dk").Items()[0].Body), "AAA");
 }
 
+// An assembly runs the event loop for its progress bar; a file handed over meanwhile waits.
+TEST_F(MainFormTest, HandOverDuringAnAssemblyWaitsForItsEnd) {
+    SaveToFile(TDocumentTree(), folder / "a.dk");
+    SaveToFile(TDocumentTree(), folder / "b.dk");
+    ASSERT_NE(main->OpenDocument(File("a.dk")), nullptr);
+    qsizetype during = 0;
+    main->Assembler = [&](const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress*) {
+        main->QueueOpen(File("b.dk"));
+        during = main->Documents().size();
+    };
+    main->ExportAction->trigger();
+    EXPECT_EQ(during, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Documents().size(), 2);
+    EXPECT_EQ(main->ActiveDocument()->FilePath(), File("b.dk"));
+}
+
 TEST_F(MainFormTest, NewDocumentDialogEnablesByTheName) {
     Tfrm_newselect& dialog = main->NewSelect();
     EXPECT_EQ(dialog.windowTitle(), "Создание Технического Задания");
