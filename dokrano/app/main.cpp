@@ -1,5 +1,5 @@
 #include "DokranoApplication.h"
-#include "common/QtTranslation.h"
+#include "common/ui/QtTranslation.h"
 
 #include <QApplication>
 

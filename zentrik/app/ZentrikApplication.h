@@ -5,7 +5,7 @@
 #include "MainWindow.h"
 #include "QtUi.h"
 #include "UninstallCommand.h"
-#include "common/QtTranslation.h"
+#include "common/ui/QtTranslation.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/chip/ui/AVRSetterForm.h"
