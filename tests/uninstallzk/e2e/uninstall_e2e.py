@@ -103,6 +103,8 @@ def write(path, text="keep"):
 
 def expect_kept(paths):
     for path in paths:
+        if not os.path.exists(path):
+            fail(path + " was deleted")
         with open(path) as text:
             if text.read() != "keep":
                 fail(path + " was touched")
