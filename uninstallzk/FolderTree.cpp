@@ -125,6 +125,12 @@ bool RemoveEmptyFolder(IFileSystem& fs, const std::string& path, const std::stri
            parent->RemoveFolder(Name(path)) == IFolder::TRemoval::Removed;
 }
 
+// The home folder compared as a resolved path; as written when it cannot be resolved.
+std::string ResolvedHome(IFileSystem& fs, const std::string& home) {
+    const auto resolved = fs.Resolve(home);
+    return resolved && !resolved->empty() ? *resolved : home;
+}
+
 size_t Depth(const std::string& path) { return static_cast<size_t>(std::count(path.begin(), path.end(), '/')); }
 
 } // namespace
@@ -140,8 +146,7 @@ TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder,
     const auto resolved = fs.Resolve(folder);
     if (!resolved) return {false, "cannot be resolved", {}};
     if (resolved->empty()) return {true, {}, {}};
-    const auto user = fs.Resolve(home);
-    if (IsRefusedFolder(*resolved, user && !user->empty() ? *user : home)) return {false, "a protected folder", {}};
+    if (IsRefusedFolder(*resolved, ResolvedHome(fs, home))) return {false, "a protected folder", {}};
     const auto root = fs.OpenFolder(*resolved);
     if (!root) return {false, "not a folder", {}};
     for (const std::string place : {"", "share/zentrik"}) {
@@ -183,7 +188,8 @@ std::vector<std::string> RemoveInstallation(IFileSystem& fs, const TInstallation
     for (const TManifestEntry& entry : folders) removal.RemoveFolder(entry.Path);
     if (removal.Remains.empty()) {
         std::string folder = installation.Folder;
-        for (int above = 0; above <= installation.Manifest.Above && RemoveEmptyFolder(fs, folder, home); ++above)
+        const std::string user = ResolvedHome(fs, home);
+        for (int above = 0; above <= installation.Manifest.Above && RemoveEmptyFolder(fs, folder, user); ++above)
             folder = Parent(folder);
     }
     return removal.Remains;

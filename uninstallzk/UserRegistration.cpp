@@ -12,13 +12,11 @@ constexpr char kMimePackage[] = "x-dokrano.xml";
 constexpr char kMimeApps[] = "mimeapps.list";
 constexpr size_t kMaxRegistration = 1 << 16;
 
-// The folder Path (absolute), reached one folder at a time from the root without following links.
+// The folder Base/Relative, links on the way followed: the user's folders are where the user put
+// them. Only the names inside it are never followed.
 std::unique_ptr<IFolder> OpenPath(IFileSystem& fs, const std::string& base, const std::string& relative) {
-    auto folder = fs.OpenFolder(base);
-    std::istringstream parts(relative);
-    std::string part;
-    while (folder && std::getline(parts, part, '/')) folder = folder->Open(part);
-    return folder;
+    const auto folder = fs.Resolve(base + '/' + relative);
+    return folder && !folder->empty() ? fs.OpenFolder(*folder) : nullptr;
 }
 
 std::optional<std::string> ReadIn(IFileSystem& fs, const std::string& base, const std::string& relative,
@@ -71,7 +69,7 @@ std::vector<std::string> RemoveDokranoAssociation(IFileSystem& fs, const TDokran
     if (DeleteIfSame(applications.get(), dokrano::DkDesktopFile, installed.DesktopEntry,
                      places.DataHome + "/applications/" + dokrano::DkDesktopFile, remains) &&
         !places.ConfigHome.empty()) {
-        if (const auto config = fs.OpenFolder(places.ConfigHome)) {
+        if (const auto config = OpenPath(fs, places.ConfigHome, ".")) {
             const auto text = config->Read(kMimeApps, kMaxRegistration);
             if (text && WithoutDokranoDefault(*text) != *text && !config->Replace(kMimeApps, WithoutDokranoDefault(*text)))
                 remains.push_back(places.ConfigHome + '/' + kMimeApps);
