@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <filesystem>
 
 namespace zk {
@@ -204,6 +209,35 @@ TEST(FolderTreeOnDisk, AFolderSwappedForALinkOnDiskLeavesItsTargetAlone) {
     EXPECT_EQ(RemoveInstallation(swapping, installation, kHome),
               std::vector<std::string>{prefix.string() + "/share/help: changed since installation, kept"});
     EXPECT_EQ(test::ReadFileBytes(root / "outside" / "index.html"), "keep");
+}
+
+TEST(FolderTreeOnDisk, EntriesDeeperThanThePathLimitAreRemoved) {
+    // Made one folder at a time: the whole path is longer than the system takes.
+    const fs::path root = test::FreshTestFolder();
+    fs::create_directories(root / "prefix" / "share");
+    const std::string name(200, 'd');
+    std::vector<TManifestEntry> entries;
+    std::string path = "share";
+    int fd = ::open((root / "prefix" / "share").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < 30; ++level) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        path += '/' + name;
+        entries.push_back({TKind::Folder, path});
+    }
+    const int file = ::openat(fd, "page.html", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+    ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+    entries.push_back({TKind::File, path + "/page.html"});
+    entries.push_back({TKind::Folder, "share"});
+    TDiskFileSystem disk;
+    EXPECT_EQ(RemoveInstallation(disk, {(root / "prefix").string(), "share/.zentrik-installation", {"V40", entries, 0}}, kHome),
+              std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(root / "prefix"));
 }
 
 } // namespace

@@ -243,8 +243,25 @@ def bind_mount(work):
     expect_there([os.path.join(prefix, "bin", "uninstallzk")])
 
 
+def folder_value_with_a_comma(work):
+    """A folder value edited by hand with an unquoted comma, which the settings read as a list:
+    it is named among the remains and stays registered, and the other folder goes."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    key = "V40\\Start%20menu%20folder="
+    text = user.read_settings()
+    with open(user.settings, "w") as out:
+        out.write(text.replace(key + user.menu, key + user.menu + ",old"))
+    user.uninstall(prefix)
+    expect_gone([prefix])
+    if key not in user.read_settings() or user.registered():
+        fail("the registration is not as expected:\n" + user.read_settings())
+
+
 CASES = [vendor_folder_with_dokrano, shared_prefix, home_through_a_link, reinstalled_elsewhere,
-         undeletable_then_retry, bind_mount]
+         undeletable_then_retry, bind_mount, folder_value_with_a_comma]
 
 
 def main():
