@@ -123,12 +123,22 @@ def expect_there(paths):
 
 
 def vendor_folder_with_dokrano(work):
-    """A prefix in a vendor folder the install makes; Dokrano ran once and registered its
-    documents for the user: all of it goes, Dokrano's association and the settings file too."""
+    """A prefix in a vendor folder the install makes, its name with a space and a '%'; Dokrano
+    ran once and registered its documents for the user: all of it goes, Dokrano's association
+    and the settings file too."""
     user = Sandbox(work)
-    prefix = os.path.join(work, "vendor", "zentrik")
+    prefix = os.path.join(work, "vendor", "zentrik 4%")
     user.install(prefix)
     user.register(prefix)
+    # Both entries name the installed program by its absolute path, quoted.
+    exec_line = 'Exec="' + prefix.replace("%", "%%") + '/bin/zentrik"\n'
+    for entry in (os.path.join(prefix, "share", "applications", "zentrik.desktop"),
+                  os.path.join(user.menu, "zentrik.desktop")):
+        with open(entry) as text:
+            if exec_line not in text.read():
+                fail(entry + " has no " + exec_line)
+    if sorted(os.listdir(user.menu)) != [".zentrik-installation", "zentrik.desktop"]:
+        fail("the start menu folder holds " + str(os.listdir(user.menu)))
     user.start(os.path.join(prefix, "bin", "dokrano"), "Dokrano")
     mime_apps = os.path.join(user.config, "mimeapps.list")
     association = [os.path.join(user.data, "applications", "dokrano.desktop"),
