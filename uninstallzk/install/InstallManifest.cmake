@@ -1,6 +1,8 @@
 # The install manifest: `cmake --install` records in the installation's marker every file,
 # link and folder it made, with the version tag, so that the uninstaller removes only those.
-# Begin goes before every other install rule, End after them.
+# Begin goes before every other install rule, End after them. An install(CODE) rule that makes
+# files installs them with file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/..."): so they are
+# listed, and Begin finds the folder among those the install may make.
 set(ZK_MANIFEST_SCRIPTS ${CMAKE_CURRENT_LIST_DIR})
 
 function(zk_install_manifest_begin)
