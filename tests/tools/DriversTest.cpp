@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk::test {
@@ -198,6 +199,27 @@ TEST(DriverRuns, SimulatorShowsAPinTheLastInstructionDrove) {
         EXPECT_EQ(pins[1][i], '1');
     }
     EXPECT_EQ(differing, 1u) << pins[0] << " " << pins[1];
+}
+
+// The example the help walks through compiles with the chip its desktop file names, and
+// its timer interrupt flips PB0 (the ATMega163's pin 1) at every Timer/Counter1 overflow:
+// 64 x 65536 cycles after the start, and again as many later.
+TEST(DriverRuns, TheShippedExampleCompilesAndBlinks) {
+    const fs::path dir = FreshTestFolder();
+    fs::copy(fs::path(ZK_DATA_BINARY_DIR) / "examples" / "blink", dir);
+    const fs::path project = dir / "blink.alp";
+    const TCommandRun compiled = RunCommandStatus(Tool("zentrik-compile") + " " + Quoted(project) + " 2>&1");
+    ASSERT_EQ(compiled.Status, 0) << compiled.Output;
+    EXPECT_TRUE(fs::exists(dir / "blink.hex"));
+    const std::pair<int, char> levels[] = {{4'190'000, '0'}, {4'300'000, '1'}, {8'300'000, '1'}, {8'500'000, '0'}};
+    for (const auto& [cycles, level] : levels) {
+        const TCommandRun run = RunCommandStatus(Tool("zentrik-sim") + " --project " + Quoted(project) +
+                                                 " --max-cycles " + std::to_string(cycles) + " 2>/dev/null");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const size_t at = run.Output.find("\npins=");
+        ASSERT_NE(at, std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output[at + 6], level) << cycles << " cycles\n" << run.Output;
+    }
 }
 
 // For on-chip debugging the compiler plants the calls and appends the group's monitor; a

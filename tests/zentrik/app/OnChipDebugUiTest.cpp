@@ -3,6 +3,7 @@
 #include "tests/zentrik/chip/CompilerFixture.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
+#include "zentrik/app/HelpWindow.h"
 #include "zentrik/app/OnChipSession.h"
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -268,6 +270,34 @@ TEST_F(OnChipDebugUi, StopEndsTheWaitAndSkipKeepsTheChip) {
 
 // Cancel in the programming dialog goes back to editing; a chip without a monitor offers
 // no on-chip debugging.
+// F1 in the programming dialog opens its page over it; in the session, the on-chip page.
+TEST_F(OnChipDebugUi, F1OpensTheProgrammerPageThenTheOnChipPage) {
+    const auto shown = [this] { return window_->Help()->Browser().source().fileName().toStdString(); };
+    TProgrammerForm& form = app_->ProgrammerForm();
+    std::string page;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (!form.isVisible()) return;
+        poll.stop();
+        QTest::keyClick(&form, Qt::Key_F1);
+        if (THelpWindow* help = window_->Help()) {
+            page = shown();
+            EXPECT_EQ(help->windowModality(), Qt::ApplicationModal);
+            help->close();
+        }
+        QTest::mouseClick(form.StartButton(), Qt::LeftButton);
+    });
+    poll.start(0);
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(page, "programmer.html");
+    ASSERT_EQ(app_->Controller().Mode, TController::kMonitor) << ui_.Errors.size();
+    QApplication::setActiveWindow(window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(window_, Qt::Key_F1);
+    EXPECT_EQ(shown(), "onchip.html");
+    EXPECT_EQ(window_->Help()->windowModality(), Qt::NonModal);
+}
+
 TEST_F(OnChipDebugUi, CancelEditsAgainAndAChipWithoutAMonitorHasNoCommand) {
     RunOnChip(&TProgrammerForm::CancelButton);
     EXPECT_EQ(app_->Controller().Mode, TController::kEditing);
