@@ -7,7 +7,7 @@
 #include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/simulator/ui/DbgProcessorForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
-#include "zentrik/workspace/ui/ProjectOptionsForm.h"
+#include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "common/DataDir.h"
 
 #include <QAction>

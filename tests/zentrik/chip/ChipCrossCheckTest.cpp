@@ -52,25 +52,25 @@ struct TDatasheet {
 };
 
 struct TChipSource {
-    std::string Name;
-    std::string Mcu;            // avr-gcc and avr-as (a stand-in where the tools lack the chip)
-    std::string AvrdudeId;      // empty: avrdude.conf lacks the chip and the datasheet entries hold
-    TDatasheet Datasheet;
-    std::set<std::string> BitsAvrLibcLacks;
+    std::string Name{};
+    std::string Mcu{};          // avr-gcc and avr-as (a stand-in where the tools lack the chip)
+    std::string AvrdudeId{};    // empty: avrdude.conf lacks the chip and the datasheet entries hold
+    TDatasheet Datasheet{};
+    std::set<std::string> BitsAvrLibcLacks{};
     // Names the descriptors look for, where avr-libc names the register or bit differently.
-    std::map<std::string, std::string> AvrLibcNames;
+    std::map<std::string, std::string> AvrLibcNames{};
     // Rows the chip lacks by its datasheet that the assembler still accepts for it.
-    std::set<std::string> RowsAssemblerAllows;
+    std::set<std::string> RowsAssemblerAllows{};
 
     // The groups the chip belongs to.
     int ProgrammerMode = 0;
     int MonitorGroup = -1;
-    std::array<std::string, 3> ISPPortBits;     // MOSI, SCK, MISO
+    std::array<std::string, 3> ISPPortBits{};   // MOSI, SCK, MISO
     TTimerModeFamily TimerFamily = TTimerModeFamily::None;
-    std::vector<TTimerClockKind> TimerClocks;
-    std::vector<TBaudHigh> USARTs;
+    std::vector<TTimerClockKind> TimerClocks{};
+    std::vector<TBaudHigh> USARTs{};
     TWatchdogChange WatchdogChange = TWatchdogChange::None;
-    std::vector<bool> SenseRegistersHoldOtherBits;
+    std::vector<bool> SenseRegistersHoldOtherBits{};
     bool PinChange = false;
     TStackPointer SP = TStackPointer::None;
 
@@ -286,12 +286,6 @@ const std::vector<TChipSource> kSources = {
      .USARTs = {TBaudHigh::OwnUBRRH, TBaudHigh::OwnUBRRH}, .WatchdogChange = TWatchdogChange::WDCE,
      .SenseRegistersHoldOtherBits = {false, false}, .SP = TStackPointer::WithSPH},
 };
-
-const TChipSource& SourceOf(const std::string& name) {
-    for (const TChipSource& source : kSources)
-        if (source.Name == name) return source;
-    throw std::out_of_range("no source row for " + name);
-}
 
 // The name avr-libc gives a register or bit of the chip file.
 std::string AvrLibcName(const TChipSource& source, const std::string& name) {
@@ -793,13 +787,6 @@ TEST(ChipSourceTable, CoversTheDescriptionsAndTheSignatureTable) {
 TEST_P(ChipCrossCheck, ChipCodeIsItsRowOfTheSignatureTable) {
     for (const auto& [name, code] : kSignatureTable)
         if (Upper(name) == Upper(GetParam().Name)) { EXPECT_EQ(Chip().ChipCode, code); }
-}
-
-// The pin of the description that carries a port bit, or null.
-const TPinRecord* PinOfPortBit(const TChip& chip, const std::string& portBit) {
-    for (const TPinRecord& pin : chip.Components.Pins.Pins)
-        if (pin.PortBit == portBit) return &pin;
-    return nullptr;
 }
 
 // The pin name a connection text begins with: "6 (MOSI)" names pin 6.
