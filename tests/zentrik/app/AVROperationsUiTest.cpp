@@ -271,6 +271,16 @@ TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectWritesBesideItsFirstPage) {
     }
     EXPECT_EQ(ui_.Dialogs.size(), 1u) << "the name is asked for once";
     EXPECT_TRUE(fs::exists(project_ / "blink.ini"));
+
+    // Private files stay private across the saves of a compile.
+    const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    for (const char* name : {"blink.alp", "blink.ini", "blink.bin", "EE_blink.bin"})
+        fs::permissions(project_ / name, own);
+    app_->DB().SetChanged(true);
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    for (const char* name : {"blink.alp", "blink.ini", "blink.bin", "EE_blink.bin"})
+        EXPECT_EQ(fs::status(project_ / name).permissions() & fs::perms::mask, own) << name;
 }
 
 // A compile error on the second page brings that page up with the compiler's place.
