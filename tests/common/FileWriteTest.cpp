@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zk {
 namespace {
@@ -173,7 +174,7 @@ fs::perms Mode(const fs::path& file) { return fs::status(file).permissions() & f
 
 // A replaced file keeps its mode, a private one from the first byte on; a new file takes
 // the process's umask.
-TEST(FileWriteTest, AReplacedFileKeepsItsMode) {
+TEST(FileWriteTest, AReplacedFileKeepsItsModeAndOwner) {
     const fs::path dir = test::FreshTestFolder();
     using P = fs::perms;
     for (const P mode : {P::owner_read | P::owner_write, P::owner_read | P::owner_write | P::group_read,
@@ -199,6 +200,17 @@ TEST(FileWriteTest, AReplacedFileKeepsItsMode) {
             EXPECT_EQ(Mode(file), mode) << file;
             EXPECT_EQ(test::ReadFileBytes(file), "new");
         }
+    }
+    // The owner too, where the process may give it (the owner's own run cannot).
+    const fs::path owned = dir / "owned.dk";
+    WriteFileReplacing(owned, std::string_view("old"));
+    struct stat before {};
+    if (::chown(owned.c_str(), 65534, 65534) == 0 && ::stat(owned.c_str(), &before) == 0) {
+        WriteFileReplacing(owned, std::string_view("new"));
+        struct stat after {};
+        ASSERT_EQ(::stat(owned.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
     }
     const mode_t mask = ::umask(027);
     WriteFileReplacing(dir / "new.ini", std::string_view("x"));
