@@ -835,9 +835,12 @@ uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
     QTextCursor edit(&document);
     edit.beginEditBlock();
     TDocumentBuilder builder(document, false, survey.Plans());
-    const uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
+    uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
     edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
+    // Text that is not RTF at all is read as best it can be, and said to be broken.
+    const size_t start = rtf.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && !rtf.substr(start).starts_with("{\\rtf")) problems |= rpStructure;
     return problems;
 }
 

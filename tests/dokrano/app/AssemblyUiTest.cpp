@@ -115,7 +115,7 @@ TEST_F(AssemblyTest, AssemblesIntoANewWindowLeavingTheDocumentAndTheClipboardAlo
 
 TEST_F(AssemblyTest, AFailedAssemblyIsReportedAndLeavesNoWindow) {
     TForm1& form = Sample();
-    main->Assembler = [](const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress* progress) {
+    main->Assembler = [](const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress* progress) -> QStringList {
         progress->Start(4);
         progress->Step("1. Введение");
         throw std::runtime_error("out of memory");
