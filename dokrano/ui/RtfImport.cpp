@@ -64,8 +64,10 @@ struct TCellDefinition {
     bool mergedWithAbove = false; // \clvmrg
 };
 
-// Tables inside cells deeper than this are read as cells of the deepest one.
-constexpr int kMaxTableDepth = 16;
+// Tables inside cells deeper than this are read as cells of the deepest one. Qt lays a table
+// inside a cell out twice each time the cell is laid out (to measure it, then to place it), so
+// its work doubles with every level; at this depth it stays a small multiple of the text's.
+constexpr int kMaxTableDepth = 4;
 
 // The depth of the table a paragraph lies in, 0 outside tables.
 int TableDepth(const TParagraph& paragraph) {
