@@ -130,6 +130,24 @@ TEST_F(AssemblyTest, AFailedAssemblyIsReportedAndLeavesNoWindow) {
     EXPECT_TRUE(main->ExportAction->isEnabled());
 }
 
+// A body that is not RTF is told by its item once the window stands; the others go in.
+TEST_F(AssemblyTest, BodiesThatDoNotLoadAreToldByTheirItems) {
+    TDocumentTree tree;
+    TDocumentItem good, broken;
+    good.Title = "Good";
+    good.Body = "{\\rtf1\\ansi good text\\par}";
+    broken.Title = CodePage::FromUtf8("Сломан");
+    broken.Body = "\xcf\xf0\xe8\xe2\xe5\xf2"; // Windows-1251 text
+    tree.Items() = {good, broken};
+    SaveToFile(tree, File("Битый.dk").toStdString());
+    TForm1& form = *main->OpenDocument(File("Битый.dk"));
+    ui.Take();
+    TFrmRtf* window = Assemble(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ui.Take(), QStringList{"error|Dokrano|Ошибка загрузки: 2. Сломан"});
+    EXPECT_TRUE(window->Editor().toPlainText().contains("good text"));
+}
+
 TEST_F(AssemblyTest, ExportsInEveryFormOrReportsTheFailure) {
     TFrmRtf* window = Assemble(Sample());
     ASSERT_NE(window, nullptr);

@@ -200,7 +200,9 @@ TEST(AssemblyCrossCheck, BodyFormatsAndPageAgreeWithLibreOffice) {
         ASSERT_TRUE(our && their);
         EXPECT_NEAR(our->xMin, their->xMin, 1.5);
         EXPECT_NEAR(our->xMax, their->xMax, 1.5) << "the same font";
-        if (w.xMin > 0) EXPECT_NEAR(our->xMin, w.xMin, 1);
+        if (w.xMin > 0) {
+            EXPECT_NEAR(our->xMin, w.xMin, 1);
+        }
     }
     EXPECT_NEAR(Find(ours, "Dextrum")->xMax, right - 200, 1);
 }
