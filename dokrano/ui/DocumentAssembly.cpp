@@ -112,10 +112,15 @@ void InsertBody(QTextCursor& cursor, const QTextDocument& body, const QTextCharF
     first.setBlockCharFormat(source.charFormat());
     const QTextList* list = source.textList();
     if (!list) return;
-    // The list's other items went in as a list of their own, which the first joins.
-    const QTextBlock next = first.block().next();
-    if (list->count() > 1 && next.isValid() && next.textList()) next.textList()->add(first.block());
-    else first.createList(list->format());
+    // The list's other items went in as a list of their own (the body's text lies from Start
+    // on), which the first joins.
+    if (list->count() > 1) {
+        if (QTextList* copied = cursor.document()->findBlock(start + list->item(1).position()).textList()) {
+            copied->add(first.block());
+            return;
+        }
+    }
+    first.createList(list->format());
 }
 
 QPageLayout AssembledPage() {

@@ -155,6 +155,9 @@ TEST(DocumentAssemblyTest, BodiesKeepTheFormatOfTheirFirstParagraph) {
          "\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard{after}\\par\\pard}"},
         {"list", fonts + listTable + "\\pard\\ls1 one\\par\\pard\\ls1 two\\par}",
          "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}\\par\\pard}"},
+        {"list around a paragraph", fonts + listTable + "\\pard\\ls1 one\\par\\pard mid\\par\\pard\\ls1 two\\par}",
+         "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard{mid}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}"
+         "\\par\\pard}"},
         {"unmarked font", fonts + "unmarked\\par}", "\\par\\pard\\par\\pard{unmarked}\\par\\pard}"},
     };
     for (const auto& c : cases) {
