@@ -55,7 +55,7 @@ public:
     explicit TReader(std::string_view bytes) : bytes_(bytes) {}
 
     TDocumentTree Read() {
-        const int32_t roots = Count("root count");
+        const int32_t roots = Count("число пунктов");
         TDocumentTree tree;
         ReadItems(tree.Items(), roots, 1);
         return tree;
@@ -67,7 +67,7 @@ private:
     size_t Left() const { return bytes_.size() - at_; }
 
     void Need(size_t size, const char* what) const {
-        if (size > Left()) Fail(std::string(what) + " runs past the end of the file");
+        if (size > Left()) Fail(std::string(what) + " выходит за конец файла");
     }
 
     int32_t Int32(const char* what) {
@@ -83,7 +83,7 @@ private:
         const int32_t count = Int32(what);
         if (count < 0 || static_cast<size_t>(count) > Left() / MinBlockSize) {
             at_ = start;
-            Fail(std::string(what) + " " + std::to_string(count) + " does not fit the file");
+            Fail(std::string(what) + " " + std::to_string(count) + " не умещается в файле");
         }
         return count;
     }
@@ -98,22 +98,22 @@ private:
     }
 
     void ReadItems(std::vector<TDocumentItem>& items, int32_t count, size_t level) {
-        if (count > 0 && level > MaxItemLevels) Fail("the item tree is more than 1000 levels deep");
+        if (count > 0 && level > MaxItemLevels) Fail("дерево пунктов глубже 1000 уровней");
         for (int32_t i = 0; i < count; ++i) items.push_back(ReadData(level));
     }
 
     TDocumentItem ReadData(size_t level) {
         const size_t start = at_;
-        const int32_t size = Int32("record size");
+        const int32_t size = Int32("размер записи");
         if (size < static_cast<int32_t>(FixedRecordSize)) {
             at_ = start;
-            Fail("record size " + std::to_string(size) + " is too small");
+            Fail("размер записи " + std::to_string(size) + " слишком мал");
         }
-        Need(static_cast<size_t>(size), "the record");
+        Need(static_cast<size_t>(size), "запись пункта");
         const std::string_view record = bytes_.substr(at_, static_cast<size_t>(size));
         const auto byte = [&](size_t offset) { return static_cast<uint8_t>(record[offset]); };
         const size_t length = byte(38);
-        if (FixedRecordSize + length > record.size()) Fail("the title is longer than its record");
+        if (FixedRecordSize + length > record.size()) Fail("название длиннее своей записи");
 
         TDocumentItem item;
         item.ImageIndex = GetInt32(record, 0);
@@ -131,13 +131,13 @@ private:
         item.RecordTail = std::string(record.substr(FixedRecordSize + length));
         at_ += record.size();
 
-        item.Body = Text(GetInt32(record, 26), "the body");
-        item.TitleRTF = Text(GetInt32(record, 30), "the title RTF");
+        item.Body = Text(GetInt32(record, 26), "содержание пункта");
+        item.TitleRTF = Text(GetInt32(record, 30), "заголовок в RTF");
         const size_t childrenAt = at_;
         const int32_t children = GetInt32(record, 34);
         if (children < 0 || static_cast<size_t>(children) > Left() / MinBlockSize) {
             at_ = childrenAt;
-            Fail("child count " + std::to_string(children) + " does not fit the file");
+            Fail("число подпунктов " + std::to_string(children) + " не умещается в файле");
         }
         ReadItems(item.Children, children, level + 1);
         return item;
@@ -150,7 +150,7 @@ private:
 } // namespace
 
 EDkFormat::EDkFormat(size_t offset, const std::string& what)
-    : std::runtime_error("damaged document at byte " + std::to_string(offset) + ": " + what), offset_(offset) {}
+    : std::runtime_error("повреждённый документ, байт " + std::to_string(offset) + ": " + what), offset_(offset) {}
 
 std::string SaveToStream(const TDocumentTree& tree) {
     std::string out;

@@ -1,17 +1,18 @@
 #include "FileSystem.h"
 
-#include <dirent.h>
+#include "common/FileWrite.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <cerrno>
+#include <cstdlib>
 
 namespace zk {
 
 namespace {
-
-constexpr size_t kSmallFile = 1024;
 
 TEntryKind KindOf(mode_t mode) {
     if (S_ISLNK(mode)) return TEntryKind::Link;
@@ -20,51 +21,81 @@ TEntryKind KindOf(mode_t mode) {
     return TEntryKind::Other;
 }
 
+// statx tells the mount as well as the device: a bind mount of the same disk has its own mount.
+TEntry Examine(int at, const char* name, int flags) {
+    struct statx st {};
+    if (::statx(at, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MNT_ID, &st) != 0)
+        return {errno == ENOENT ? TEntryKind::Missing : TEntryKind::Unknown, 0, 0};
+    return {KindOf(st.stx_mode), ::makedev(st.stx_dev_major, st.stx_dev_minor),
+            (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0};
+}
+
+class TDiskFolder final : public IFolder {
+public:
+    TDiskFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~TDiskFolder() override { ::close(fd_); }
+    TDiskFolder(const TDiskFolder&) = delete;
+    TDiskFolder& operator=(const TDiskFolder&) = delete;
+
+    TEntry Self() override { return Examine(fd_, "", AT_EMPTY_PATH); }
+    TEntry Info(const std::string& name) override { return Examine(fd_, name.c_str(), 0); }
+    std::unique_ptr<IFolder> Open(const std::string& name) override {
+        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        return std::make_unique<TDiskFolder>(fd, path_ + '/' + name);
+    }
+    bool Delete(const std::string& name) override { return ::unlinkat(fd_, name.c_str(), 0) == 0; }
+    TRemoval RemoveFolder(const std::string& name) override {
+        if (::unlinkat(fd_, name.c_str(), AT_REMOVEDIR) == 0) return TRemoval::Removed;
+        return errno == ENOTEMPTY || errno == EEXIST ? TRemoval::NotEmpty : TRemoval::Failed;
+    }
+    std::optional<std::string> Read(const std::string& name, size_t limit) override {
+        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return std::nullopt;
+        struct stat st {};
+        std::optional<std::string> bytes;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= limit) {
+            std::string text(static_cast<size_t>(st.st_size), '\0');
+            if (::read(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) bytes = std::move(text);
+        }
+        ::close(fd);
+        return bytes;
+    }
+    bool Replace(const std::string& name, const std::string& content) override {
+        try {
+            WriteFileReplacing(path_ + '/' + name, content);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
 } // namespace
 
-std::optional<TEntry> TDiskFileSystem::Info(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-    const auto slash = path.find_last_of('/');
-    return TEntry{slash == std::string::npos ? path : path.substr(slash + 1), KindOf(st.st_mode),
-                  static_cast<std::uint64_t>(st.st_dev)};
+bool OnSameMount(const TEntry& a, const TEntry& b) {
+    return a.Device == b.Device && (a.MountId == 0 || b.MountId == 0 || a.MountId == b.MountId);
 }
 
-std::optional<std::vector<TEntry>> TDiskFileSystem::List(const std::string& folder) {
-    // O_NOFOLLOW: a folder swapped for a link is not listed through it.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
+std::optional<std::string> TDiskFileSystem::Resolve(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        if (errno == ENOENT) return std::string();
         return std::nullopt;
     }
-    std::vector<TEntry> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        entries.push_back({entry->d_name, KindOf(st.st_mode), static_cast<std::uint64_t>(st.st_dev)});
-    }
-    ::closedir(dir);
-    return entries;
+    std::string text(resolved);
+    std::free(resolved);
+    return text;
 }
 
-bool TDiskFileSystem::DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-bool TDiskFileSystem::RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
-
-std::optional<std::string> TDiskFileSystem::ReadSmallFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kSmallFile) {
-        std::string text(static_cast<size_t>(st.st_size), '\0');
-        if (::read(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())) bytes = std::move(text);
-    }
-    ::close(fd);
-    return bytes;
+std::unique_ptr<IFolder> TDiskFileSystem::OpenFolder(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<TDiskFolder>(fd, path);
 }
 
 } // namespace zk

@@ -1,98 +1,198 @@
 #include "FolderTree.h"
 
-#include "common/Installation.h"
-
+#include <algorithm>
 #include <filesystem>
 
 namespace zk {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+// A marker holds a few thousand lines at most.
+constexpr size_t kMaxMarker = 1 << 20;
+constexpr char kChanged[] = ": changed since installation, kept";
+constexpr char kUnexamined[] = ": cannot be examined";
+constexpr char kMountPoint[] = ": a mount point, left alone";
+
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    for (const auto& part : std::filesystem::path(path)) parts.push_back(part.string());
+    return parts;
 }
+
+std::string Parent(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+std::string Name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The system's own shared folders stay even when empty.
+bool IsKeptFolder(const std::string& folder, const std::string& home) {
+    return folder == "/usr/local" || IsRefusedFolder(folder, home);
+}
+
+// One removal of an installation: every path is reached from the installation folder's
+// handle one folder at a time.
+class TRemover {
+public:
+    TRemover(IFolder& root, const std::string& folder) : root_(root), folder_(folder), mount_(root.Self()) {}
+
+    std::vector<std::string> Remains;
+
+    // A changed folder stands in the way of every entry below it: it is named once.
+    void Remain(const std::string& text) {
+        if (std::find(Remains.begin(), Remains.end(), text) == Remains.end()) Remains.push_back(text);
+    }
+
+    void DeleteEntry(const TManifestEntry& entry) {
+        std::unique_ptr<IFolder> holder;
+        IFolder* parent = Reach(Parent(entry.Path), holder);
+        if (!parent) return;
+        const std::string name = Name(entry.Path);
+        const TEntry info = parent->Info(name);
+        const TEntryKind installed = entry.Kind == TManifestEntry::TKind::Link ? TEntryKind::Link : TEntryKind::File;
+        if (info.Kind == TEntryKind::Missing) return;
+        if (info.Kind == TEntryKind::Unknown) {
+            Remain(Full(entry.Path) + kUnexamined);
+        } else if (info.Kind != installed) {
+            Remain(Full(entry.Path) + kChanged);
+        } else if (!OnSameMount(mount_, info)) {
+            Remain(Full(entry.Path) + kMountPoint);
+        } else if (!parent->Delete(name)) {
+            Remain(Full(entry.Path));
+        }
+    }
+
+    void RemoveFolder(const std::string& path) {
+        std::unique_ptr<IFolder> holder;
+        IFolder* parent = Reach(Parent(path), holder);
+        if (!parent) return;
+        const std::string name = Name(path);
+        const TEntry info = parent->Info(name);
+        if (info.Kind == TEntryKind::Missing) return;
+        if (info.Kind == TEntryKind::Unknown) {
+            Remain(Full(path) + kUnexamined);
+        } else if (info.Kind != TEntryKind::Folder) {
+            Remain(Full(path) + kChanged);
+        } else if (!OnSameMount(mount_, info)) {
+            Report(path);
+        } else if (parent->RemoveFolder(name) == IFolder::TRemoval::Failed) {
+            Remain(Full(path));
+        }
+        // A folder that is not empty holds what remains (named already) or what is not ours.
+    }
+
+private:
+    std::string Full(const std::string& path) const { return folder_ + '/' + path; }
+
+    void Report(const std::string& mountPoint) { Remain(Full(mountPoint) + kMountPoint); }
+
+    // The folder at Path inside the installation (held open by Holder), or nothing: gone,
+    // changed or on another mount (then named among the remains).
+    IFolder* Reach(const std::string& path, std::unique_ptr<IFolder>& holder) {
+        IFolder* at = &root_;
+        std::string reached;
+        for (const std::string& part : Components(path)) {
+            reached += (reached.empty() ? "" : "/") + part;
+            const TEntry info = at->Info(part);
+            if (info.Kind == TEntryKind::Missing) return nullptr;
+            if (info.Kind != TEntryKind::Folder) {
+                Remain(Full(reached) + (info.Kind == TEntryKind::Unknown ? kUnexamined : kChanged));
+                return nullptr;
+            }
+            auto next = at->Open(part);
+            if (!next) {
+                // Swapped for a link or another thing since it was examined.
+                Remain(Full(reached) + kChanged);
+                return nullptr;
+            }
+            if (!OnSameMount(mount_, info) || !OnSameMount(mount_, next->Self())) {
+                Report(reached);
+                return nullptr;
+            }
+            holder = std::move(next);
+            at = holder.get();
+        }
+        return at;
+    }
+
+    IFolder& root_;
+    std::string folder_;
+    TEntry mount_;
+};
+
+// Removes the empty folder Path; false when it stays.
+bool RemoveEmptyFolder(IFileSystem& fs, const std::string& path, const std::string& home) {
+    if (IsKeptFolder(path, home)) return false;
+    const auto parent = fs.OpenFolder(Parent(path));
+    return parent && parent->Info(Name(path)).Kind == TEntryKind::Folder &&
+           parent->RemoveFolder(Name(path)) == IFolder::TRemoval::Removed;
+}
+
+// The home folder compared as a resolved path; as written when it cannot be resolved.
+std::string ResolvedHome(IFileSystem& fs, const std::string& home) {
+    const auto resolved = fs.Resolve(home);
+    return resolved && !resolved->empty() ? *resolved : home;
+}
+
+size_t Depth(const std::string& path) { return static_cast<size_t>(std::count(path.begin(), path.end(), '/')); }
 
 } // namespace
 
-std::string NormalFolder(const std::string& folder) {
-    std::string normal = std::filesystem::path(folder).lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-    return normal;
-}
-
 bool IsRefusedFolder(const std::string& folder, const std::string& home) {
-    const std::string path = NormalFolder(folder);
-    if (path.empty() || path == "/" || path == "/usr" || path == "/usr/local" || path == "/opt") return true;
-    if (home.empty()) return false;
-    const std::string user = NormalFolder(home);
-    return user == path || user.starts_with(path + '/');
+    if (folder.empty() || folder == "/" || folder == "/usr" || folder == "/opt") return true;
+    return !home.empty() && (home == folder || home.starts_with(folder + '/'));
 }
 
 TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder, const std::string& home,
                                      const std::string& tag) {
-    if (!std::filesystem::path(folder).is_absolute()) return {"not an absolute path", {}};
-    if (IsRefusedFolder(folder, home)) return {"a protected folder", {}};
-    const auto info = fs.Info(NormalFolder(folder));
-    if (!info || info->Kind != TEntryKind::Folder) return {"not a folder", {}};
-    for (const char* place : {"/", "/share/zentrik/"}) {
-        const std::string marker = NormalFolder(folder) + place + kInstallMarker;
-        const auto content = fs.ReadSmallFile(marker);
-        if (content && Trimmed(*content) == tag) return {{}, marker};
+    if (!std::filesystem::path(folder).is_absolute()) return {false, "not an absolute path", {}};
+    const auto resolved = fs.Resolve(folder);
+    if (!resolved) return {false, "cannot be resolved", {}};
+    if (resolved->empty()) return {true, {}, {}};
+    if (IsRefusedFolder(*resolved, ResolvedHome(fs, home))) return {false, "a protected folder", {}};
+    const auto root = fs.OpenFolder(*resolved);
+    if (!root) return {false, "not a folder", {}};
+    for (const std::string place : {"", "share/zentrik"}) {
+        std::unique_ptr<IFolder> inner;
+        IFolder* at = root.get();
+        for (const std::string& part : Components(place)) {
+            inner = at->Open(part);
+            at = inner.get();
+            if (!at) break;
+        }
+        if (!at || at->Info(kInstallMarker).Kind == TEntryKind::Missing) continue;
+        const auto text = at->Read(kInstallMarker, kMaxMarker);
+        if (text && text->substr(0, text->find('\n')) != tag) continue;
+        const auto manifest = text ? ParseManifest(*text) : std::nullopt;
+        if (!manifest) return {false, "its installation manifest cannot be read", {}};
+        return {false, {}, {*resolved, place.empty() ? kInstallMarker : place + '/' + kInstallMarker, *manifest}};
     }
-    return {"no installation marker of " + tag, {}};
+    return {false, "no installation marker of " + tag, {}};
 }
 
-std::vector<std::string> DeleteFolderTree(IFileSystem& fs, TStringLists& stack, const std::string& folder,
-                                          const std::string& home, const std::string& keep) {
-    std::vector<std::string> remaining;
-    const std::string target = NormalFolder(folder);
-    const auto slash = target.find_last_of('/');
-    if (slash == std::string::npos) return remaining;
-    // Every path of the walk is the containing folder followed by a relative path.
-    const std::string base = target.substr(0, slash);
-    const auto root = fs.Info(target);
-    const std::uint64_t device = root ? root->Device : 0;
-
-    stack.Reset();
-    TStrList& bottom = stack.Top();
-    bottom.Clear();
-    bottom.Base.clear();
-    bottom.Add(target.substr(slash + 1));
-    for (;;) {
-        TStrList& top = stack.Top();
-        if (!top.IsDone()) {
-            const std::string relative = top.CurrentPath();
-            const std::string path = base + relative;
-            const auto entries = fs.List(path);
-            if (!entries) {
-                --top.Cursor;
-                if (fs.Info(path)) remaining.push_back(path);
-                continue;
-            }
-            stack.Push(relative);
-            for (const TEntry& entry : *entries) {
-                const std::string child = path + '/' + entry.Name;
-                if (entry.Kind != TEntryKind::Folder) {
-                    if (child != keep && !fs.DeleteFile(child)) remaining.push_back(child);
-                } else if (entry.Device == device) {
-                    stack.Top().Add(entry.Name);
-                } else {
-                    remaining.push_back(child);
-                }
-            }
-            fs.RemoveFolder(path);
-            stack.Top().SelectLast();
-            continue;
-        }
-        // At the bottom level this is the containing folder itself.
-        const std::string done = base + top.Base;
-        if (stack.Depth > 0 || !IsRefusedFolder(done, home)) fs.RemoveFolder(done);
-        if (!stack.Pop()) break;
+std::vector<std::string> RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home) {
+    const auto root = fs.OpenFolder(installation.Folder);
+    if (!root) return {installation.Folder + ": not a folder"};
+    TRemover removal(*root, installation.Folder);
+    std::vector<TManifestEntry> files, folders;
+    for (const TManifestEntry& entry : installation.Manifest.Entries)
+        (entry.Kind == TManifestEntry::TKind::Folder ? folders : files).push_back(entry);
+    // The uninstaller and the marker go last: while anything remains, a retry can run and finds it.
+    const auto last = std::stable_partition(files.begin(), files.end(), [](const TManifestEntry& entry) {
+        return entry.Path != kUninstallerProgram;
+    });
+    for (auto entry = files.begin(); entry != last; ++entry) removal.DeleteEntry(*entry);
+    if (removal.Remains.empty()) {
+        for (auto entry = last; entry != files.end(); ++entry) removal.DeleteEntry(*entry);
+        if (removal.Remains.empty()) removal.DeleteEntry({TManifestEntry::TKind::File, installation.Marker});
     }
-    if (remaining.empty() && keep.empty() && fs.Info(target)) remaining.push_back(target);
-    return remaining;
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const TManifestEntry& a, const TManifestEntry& b) { return Depth(a.Path) > Depth(b.Path); });
+    for (const TManifestEntry& entry : folders) removal.RemoveFolder(entry.Path);
+    if (removal.Remains.empty()) {
+        std::string folder = installation.Folder;
+        const std::string user = ResolvedHome(fs, home);
+        for (int above = 0; above <= installation.Manifest.Above && RemoveEmptyFolder(fs, folder, user); ++above)
+            folder = Parent(folder);
+    }
+    return removal.Remains;
 }
 
 } // namespace zk

@@ -1,35 +1,41 @@
 #pragma once
 #include "FileSystem.h"
-#include "Strs.h"
+#include "common/Installation.h"
 
 #include <string>
 #include <vector>
 
 namespace zk {
 
-// Folder lexically normal, without a trailing separator.
-std::string NormalFolder(const std::string& folder);
-
-// Folders no uninstall may delete or remove: "/", the user's home and every folder above it,
-// and /usr, /usr/local and /opt themselves.
+// Folders no uninstall may work in: "/", /usr, /opt, the user's home and every folder above
+// it. Both paths are resolved ones.
 bool IsRefusedFolder(const std::string& folder, const std::string& home);
 
-// Whether Folder may be deleted as the installation of version Tag: it must be an absolute
-// path to a real folder (not a link), not a refused one, holding the install marker with Tag
-// (in itself or in its share/zentrik).
-struct TInstallationCheck {
-    std::string Refusal;  // why not; empty when it may
-    std::string Marker;   // the marker's path
+// An installation folder found with its marker and manifest.
+struct TInstallation {
+    std::string Folder;  // resolved
+    std::string Marker;  // the marker's path relative to Folder
+    TManifest Manifest;
 };
+
+struct TInstallationCheck {
+    bool Gone = false;     // the folder does not exist (any more)
+    std::string Refusal;   // why it may not be removed; empty when it may
+    TInstallation Installation;
+};
+
+// Whether Folder may be removed as the installation of version Tag: an absolute path that,
+// resolved, is not refused (compared with the resolved Home) and names a real folder holding
+// the marker with Tag and a readable manifest (in itself or in its share/zentrik).
 TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder, const std::string& home,
                                      const std::string& tag);
 
-// Deletes Folder with its files and subfolders, best effort: subfolders are walked from the
-// last found to the first, each folder is removed as soon as it is empty, and the folder that
-// contains Folder goes too when it is left empty and is not refused. Links are removed, never
-// followed; folders on another file system are left alone. A file named Keep stays without
-// counting as a failure. Returns what could not be deleted.
-std::vector<std::string> DeleteFolderTree(IFileSystem& fs, TStringLists& stack, const std::string& folder,
-                                          const std::string& home, const std::string& keep = {});
+// Deletes what the manifest lists and is still what was installed (a regular file where a
+// file was, a link where a link was), the uninstaller and then the marker last; then the
+// listed folders once empty, deepest first, the installation folder itself once empty, and
+// the folders above it that the installation made. Nothing is reached through a link or
+// across a mount point. Returns what remains of the installation, each with why when it was
+// not a failure to delete.
+std::vector<std::string> RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home);
 
 } // namespace zk

@@ -4,41 +4,36 @@
 #include "common/FileWrite.h"
 #include "common/Installation.h"
 
-#include <algorithm>
-#include <sstream>
-
 namespace zk {
 
 namespace {
 
-// An entry's commands named without a folder run the installed programs.
-std::string PointAtPrograms(const std::string& entry, const std::filesystem::path& bin) {
-    std::istringstream lines(entry);
-    std::string result, line;
-    while (std::getline(lines, line)) {
-        for (const std::string key : {"Exec=", "TryExec="}) {
-            const std::string command = line.substr(std::min(line.size(), key.size()));
-            if (line.starts_with(key) && !command.empty() && command.substr(0, command.find(' ')).find('/') == std::string::npos) {
-                line = key + (bin / line.substr(key.size())).string();
-                break;
-            }
-        }
-        result += line + '\n';
+void WriteIfDifferent(const std::filesystem::path& file, const std::string& content) {
+    try {
+        if (ReadInputFile(file) == content) return;
+    } catch (const std::system_error&) {
+        // Missing or unreadable: written anew.
     }
-    return result;
+    WriteFileReplacing(file, content);
 }
 
 std::filesystem::path MakeStartMenuFolder(const std::filesystem::path& prefix, const std::filesystem::path& dataHome,
                                           const std::string& tag) {
     const std::filesystem::path folder = dataHome / "applications" / "zentrik";
     std::filesystem::create_directories(folder);
-    for (const char* name : kSuiteDesktopEntries) {
+    TManifest manifest{tag, {}, 0};
+    for (const char* name : kStartMenuEntries) {
         const std::filesystem::path installed = prefix / "share" / "applications" / name;
         if (!std::filesystem::is_regular_file(installed)) continue;
-        WriteFileReplacing(folder / name, PointAtPrograms(ReadInputFile(installed), prefix / "bin"));
+        WriteIfDifferent(folder / name, ReadInputFile(installed));
+        manifest.Entries.push_back({TManifestEntry::TKind::File, name});
     }
-    WriteInstallMarker(folder, tag);
+    WriteIfDifferent(folder / kInstallMarker, ManifestText(manifest));
     return folder;
+}
+
+void SetIfDifferent(IProductSettings& settings, const std::string& key, const std::string& value) {
+    if (settings.Value(key) != value) settings.SetValue(key, value);
 }
 
 } // namespace
@@ -46,9 +41,8 @@ std::filesystem::path MakeStartMenuFolder(const std::filesystem::path& prefix, c
 void RegisterInstallation(IProductSettings& settings, const std::filesystem::path& prefix,
                           const std::filesystem::path& dataHome, const std::string& tag) {
     const std::string group = std::string(kVersionsGroup) + '/' + tag + '/';
-    if (!settings.Value(group + kDestinationFolder)) settings.SetValue(group + kDestinationFolder, prefix.string());
-    if (!settings.Value(group + kStartMenuFolder))
-        settings.SetValue(group + kStartMenuFolder, MakeStartMenuFolder(prefix, dataHome, tag).string());
+    SetIfDifferent(settings, group + kDestinationFolder, prefix.string());
+    SetIfDifferent(settings, group + kStartMenuFolder, MakeStartMenuFolder(prefix, dataHome, tag).string());
 }
 
 bool RunUninstaller(IHandOverHost& host, IProductSettings& settings, const std::filesystem::path& prefix,
@@ -56,7 +50,7 @@ bool RunUninstaller(IHandOverHost& host, IProductSettings& settings, const std::
     if (!host.AskUninstall(kAskUninstall)) return false;
     if (!host.CloseProgram()) return false;
     settings.SetValue(kUninstallValue, tag);
-    host.Start(prefix / "bin" / "uninstallzk");
+    host.Start(prefix / kUninstallerProgram);
     return true;
 }
 

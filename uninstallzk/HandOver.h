@@ -20,13 +20,14 @@ public:
 };
 
 inline constexpr char kAskUninstall[] = "Do you want to uninstall Zentrik?";
-// The suite's desktop entries that an installation puts into share/applications.
-inline constexpr const char* kSuiteDesktopEntries[] = {"zentrik.desktop", "dokrano.desktop"};
+// The installed desktop entries the start menu folder copies. Dokrano's own entry is the one
+// Dokrano registers for its user: a copy would show it twice.
+inline constexpr const char* kStartMenuEntries[] = {"zentrik.desktop"};
 
-// The installation's folders as the uninstaller finds them, written at start when missing: the
-// destination folder is Prefix; the start menu folder is DataHome/applications/zentrik, made
-// then with copies of the suite's installed desktop entries (pointing at Prefix/bin) and a
-// marker, so that the uninstaller has a folder of its own to remove.
+// The installation's folders as the uninstaller finds them, written at every start, so that
+// the installation that runs is the one registered: the destination folder is Prefix; the
+// start menu folder is DataHome/applications/zentrik, with copies of the installed entries
+// and a marker with their manifest, so that the uninstaller has a folder of its own to remove.
 void RegisterInstallation(IProductSettings& settings, const std::filesystem::path& prefix,
                           const std::filesystem::path& dataHome, const std::string& tag);
 

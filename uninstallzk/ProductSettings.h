@@ -16,7 +16,8 @@ public:
     virtual bool HasGroup(const std::string& group) = 0;
     // The direct subgroups of Group; of the whole product for an empty name.
     virtual std::vector<std::string> ChildGroups(const std::string& group) = 0;
-    // Removes the group with everything in it; an empty name removes what is left of the product.
+    // Removes the group with everything in it, or the single value of that name; an empty name
+    // removes what is left of the product.
     virtual void RemoveGroup(const std::string& group) = 0;
 };
 

@@ -1,7 +1,6 @@
 #include "Uninstaller.h"
 
 #include "FolderTree.h"
-#include "Strs.h"
 
 #include <optional>
 
@@ -33,6 +32,12 @@ std::string RemainsText(const std::vector<std::string>& remaining) {
     return text;
 }
 
+std::string RefusalText(const std::vector<std::string>& refusals) {
+    std::string text = "Zentrik is not uninstalled, nothing was deleted:";
+    for (const std::string& refusal : refusals) text += "\n" + refusal;
+    return text;
+}
+
 } // namespace
 
 void DeleteProductKeyIfNoVersions(IProductSettings& settings) {
@@ -42,7 +47,7 @@ void DeleteProductKeyIfNoVersions(IProductSettings& settings) {
     settings.RemoveGroup({});
 }
 
-void UninstallZKMain(IUninstallUi& ui, IProductSettings& settings, IFileSystem& fs, const std::string& home) {
+void UninstallZKMain(IUninstallUi& ui, IProductSettings& settings, IFileSystem& fs, const TUserPlaces& places) {
     if (ui.AskYesNo(TIcon::Question, kCancelUninstalling)) return;
     if (!ui.AskYesNo(TIcon::Warning, kWillBeUninstalled)) return;
     const auto version = ReadValue(settings, kUninstallValue);
@@ -52,30 +57,36 @@ void UninstallZKMain(IUninstallUi& ui, IProductSettings& settings, IFileSystem& 
     }
     const std::string versionGroup = std::string(kVersionsGroup) + '/' + *version;
     if (settings.HasGroup(versionGroup)) {
-        TStringLists stack;
-        std::vector<std::string> remaining;
+        // Every folder is checked before anything is deleted.
+        std::vector<std::pair<std::string, TInstallation>> installations;
+        std::vector<std::string> refusals, remaining;
         for (const char* value : {kDestinationFolder, kStartMenuFolder}) {
             const std::string key = versionGroup + '/' + value;
             if (!settings.Value(key)) continue;
             const auto folder = ReadValue(settings, key);
             if (!folder) {
-                remaining.push_back(std::string(value) + ": unreadable");
+                refusals.push_back(std::string(value) + ": unreadable");
                 continue;
             }
-            // A folder already gone is no failure: a retry after a partial uninstall finds it so.
-            if (!fs.Info(NormalFolder(*folder))) continue;
-            const TInstallationCheck check = CheckInstallation(fs, *folder, home, *version);
-            if (!check.Refusal.empty()) {
-                remaining.push_back(*folder + ": " + check.Refusal);
-                continue;
-            }
-            // The marker goes last, so that a retry still recognises what is left.
-            auto left = DeleteFolderTree(fs, stack, *folder, home, check.Marker);
-            if (left.empty()) {
-                fs.DeleteFile(check.Marker);
-                left = DeleteFolderTree(fs, stack, *folder, home);
-            }
-            for (std::string& path : left) remaining.push_back(std::move(path));
+            const TInstallationCheck check = CheckInstallation(fs, *folder, places.Home, *version);
+            if (!check.Refusal.empty())
+                refusals.push_back(*folder + ": " + check.Refusal);
+            else if (check.Gone)
+                remaining.push_back(*folder + ": not found");
+            else
+                installations.emplace_back(key, check.Installation);
+        }
+        if (!refusals.empty()) {
+            ui.Show(TIcon::Error, RefusalText(refusals));
+            return;
+        }
+        for (const auto& [key, installation] : installations) {
+            // Dokrano's association is the installation's while the installation still has its copy.
+            auto left = RemoveDokranoAssociation(fs, InstalledDokranoAssociation(fs, installation.Folder), places);
+            for (std::string& path : RemoveInstallation(fs, installation, places.Home)) left.push_back(std::move(path));
+            // A folder removed completely is forgotten, so that a retry does not look for it.
+            if (left.empty()) settings.RemoveGroup(key);
+            remaining.insert(remaining.end(), left.begin(), left.end());
         }
         // The version stays registered while anything of it is left, so a retry finds it.
         if (remaining.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "FileSystem.h"
 #include "ProductSettings.h"
+#include "UserRegistration.h"
 
 #include <string>
 
@@ -28,8 +29,9 @@ inline constexpr size_t kMaxSettingValue = 1024;
 // Removes the product's settings when no version of it is left.
 void DeleteProductKeyIfNoVersions(IProductSettings& settings);
 
-// The uninstaller: two questions, then the version named by the hand-over loses its folders
-// and, when nothing of them remains, its settings. Home is the user's home folder.
-void UninstallZKMain(IUninstallUi& ui, IProductSettings& settings, IFileSystem& fs, const std::string& home);
+// The uninstaller: two questions, then the version named by the hand-over loses what its
+// folders' manifests list, Dokrano's association for the user, and, when nothing of them
+// remains, its settings. When a folder is refused, nothing is deleted.
+void UninstallZKMain(IUninstallUi& ui, IProductSettings& settings, IFileSystem& fs, const TUserPlaces& places);
 
 } // namespace zk

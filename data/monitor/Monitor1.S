@@ -17,4 +17,5 @@
 .equ ACK_PORT, PORTB_PIN_IO
 .equ ACK_DDR, DDRB_PIN_IO
 .equ ACK_BIT, 4
+.equ LINK_ON_UART_PINS, 0
 .include "MonitorCore.inc"

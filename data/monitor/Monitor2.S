@@ -20,4 +20,5 @@
 .equ ACK_PORT, PORTB_PIN_IO
 .equ ACK_DDR, DDRB_PIN_IO
 .equ ACK_BIT, 0
+.equ LINK_ON_UART_PINS, 1
 .include "MonitorCore.inc"

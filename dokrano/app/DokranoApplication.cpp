@@ -14,7 +14,7 @@
 
 namespace zk::dokrano {
 
-TDokranoApplication::TDokranoApplication() {
+TDokranoApplication::TDokranoApplication(IDkUi* ui) : ui_(ui) {
     if (translator_.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator_);
@@ -22,20 +22,29 @@ TDokranoApplication::TDokranoApplication() {
 
 TDokranoApplication::~TDokranoApplication() = default;
 
-bool TDokranoApplication::Start(const QStringList& arguments) {
+std::optional<int> TDokranoApplication::Start(const QStringList& arguments) {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    const QString file = arguments.size() > 1 ? HandOverPath(arguments[1], QDir::currentPath()) : QString();
-    if (arguments.size() > 1 && file.isEmpty())
-        std::cerr << "dokrano: no such document (or its path is too long): " << arguments[1].toStdString() << '\n';
+    QString file;
+    bool refused = false;
+    if (arguments.size() > 1) {
+        try {
+            file = HandOverPath(arguments[1], QDir::currentPath());
+        } catch (const std::exception& e) {
+            // A first start goes on without it; a later one only raises the first and fails.
+            std::cerr << "dokrano: " << e.what() << '\n';
+            refused = true;
+        }
+    }
     instance_ = std::make_unique<TFirstInstance>(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), program);
-    if (!instance_->Claim(file)) return false;
+    if (!instance_->Claim(file)) return refused ? 1 : 0;
 
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    window_ = std::make_unique<TMainForm>(nullptr, QString::fromStdString(DataDirectory().string()),
+    window_ = std::make_unique<TMainForm>(ui_, QString::fromStdString(DataDirectory().string()),
                                           documents.isEmpty() ? QDir::homePath() : documents);
     QObject::connect(instance_.get(), &TFirstInstance::RaiseRequested, window_.get(), &TMainForm::Raise);
-    QObject::connect(instance_.get(), &TFirstInstance::OpenRequested, window_.get(),
-                     [this](const QString& path) { window_->OpenDocument(path); });
+    // Opened once the socket's handler has returned, each in its turn.
+    QObject::connect(instance_.get(), &TFirstInstance::OpenRequested, window_.get(), &TMainForm::QueueOpen,
+                     Qt::QueuedConnection);
     try {
         RegisterFileAssociation(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
                                 program.toStdString());
@@ -44,7 +53,7 @@ bool TDokranoApplication::Start(const QStringList& arguments) {
     }
     window_->show();
     if (!file.isEmpty()) window_->OpenDocument(file);
-    return true;
+    return std::nullopt;
 }
 
 std::optional<int> RunToolCommand(int argc, char* argv[]) {

@@ -14,15 +14,19 @@ namespace zk::dokrano {
 // the main window.
 class TDokranoApplication {
 public:
-    TDokranoApplication();
+    // Boxes go to Ui, or to Qt's own when it is null.
+    explicit TDokranoApplication(IDkUi* ui = nullptr);
     ~TDokranoApplication();
 
-    // Hands the file of Arguments to a Dokrano already running and gives false; or starts
-    // this one: association, main window, the file opened.
-    bool Start(const QStringList& arguments);
+    // Hands the file of Arguments to a Dokrano already running and gives the exit code (1 when
+    // the argument names no document); or starts this one (association, main window, the file
+    // opened) and gives nothing.
+    std::optional<int> Start(const QStringList& arguments);
     TMainForm& Window() { return *window_; }
+    TFirstInstance& Instance() { return *instance_; }
 
 private:
+    IDkUi* ui_;
     QTranslator translator_;
     std::unique_ptr<TFirstInstance> instance_;
     std::unique_ptr<TMainForm> window_;

@@ -1,13 +1,19 @@
 #include "FirstInstance.h"
 
+#include "common/FileRead.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QTimer>
 #include <QtEndian>
 
 #include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace zk::dokrano {
 
@@ -23,20 +29,34 @@ bool IsHandOverFile(const QFileInfo& file) {
 } // namespace
 
 QString HandOverPath(const QString& argument, const QString& folder) {
-    if (argument.isEmpty()) return QString();
-    const QFileInfo file(QDir(folder).absoluteFilePath(argument));
-    return IsHandOverFile(file) ? QDir::cleanPath(file.absoluteFilePath()) : QString();
+    if (argument.isEmpty()) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "\"\"");
+    const QString path = QDir(folder).absoluteFilePath(argument);
+    const std::string name = path.toStdString();
+    if (path.toUtf8().size() > MaxHandOverBytes)
+        throw std::system_error(std::make_error_code(std::errc::filename_too_long), name);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    if (error) throw std::system_error(error, name);
+    if (std::filesystem::is_directory(status)) throw std::system_error(std::make_error_code(std::errc::is_a_directory), name);
+    if (!std::filesystem::is_regular_file(status)) throw std::system_error(TInputFileError::NotRegular, name);
+    return QDir::cleanPath(path);
 }
 
-TFirstInstance::TFirstInstance(const QString& runtimeFolder, const QString& program) : folder_(runtimeFolder) {
+TFirstInstance::TFirstInstance(const QString& runtimeFolder, const QString& program, int waitMs) : folder_(runtimeFolder) {
     const QByteArray key = QByteArray::number(::getuid()) + '\n' + program.toUtf8();
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
     name_ = QDir(runtimeFolder).filePath(QStringLiteral("dokrano-") + QString::fromLatin1(hash));
     server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
+    connect(&server_, &QLocalServer::newConnection, this, [this, waitMs] {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Receive(socket); });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            // A later start sends at once; a connection still open after the wait holds a
+            // descriptor for nothing.
+            QTimer::singleShot(waitMs, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
             Receive(socket);
         }
     });

@@ -8,8 +8,12 @@ namespace zk::dokrano {
 // The longest path a later start hands over, in UTF-8 bytes.
 inline constexpr int MaxHandOverBytes = 4096;
 
+// How long a later start may take to send its whole message before it is dropped.
+inline constexpr int HandOverWaitMs = 5000;
+
 // What a later start hands over for Argument (relative to Folder): the absolute path of an
-// existing regular file that fits the hand-over, else an empty text.
+// existing regular file that fits the hand-over. Throws std::system_error naming the path and
+// why it is none.
 QString HandOverPath(const QString& argument, const QString& folder);
 
 // One Dokrano per user and program file. The first start listens on a local socket in the
@@ -18,7 +22,8 @@ QString HandOverPath(const QString& argument, const QString& folder);
 class TFirstInstance final : public QObject {
     Q_OBJECT
 public:
-    TFirstInstance(const QString& runtimeFolder, const QString& program);
+    // A connection that has not sent its whole message after WaitMs is dropped.
+    TFirstInstance(const QString& runtimeFolder, const QString& program, int waitMs = HandOverWaitMs);
 
     QString ServerName() const { return name_; }
     // True when this process is the first one and now listens; false when a running one took

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QBitmap>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -83,7 +84,22 @@ QList<QImage> StatusGlyphs() {
     return glyphs;
 }
 
-QString Reason(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
+// "Экспорт": a page with an arrow leaving it, unlike the save button's disk.
+QIcon ExportIcon() {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({{2.5, 1.5}, {12.5, 1.5}, {16.5, 5.5}, {16.5, 22.5}, {2.5, 22.5}}));
+    for (int line = 0; line < 4; ++line) painter.drawLine(QPointF(5.5, 8.5 + 3 * line), QPointF(11.5, 8.5 + 3 * line));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x10, 0x90, 0x30));
+    painter.drawPolygon(QPolygonF({{9, 14}, {16, 14}, {16, 10}, {23, 16.5}, {16, 23}, {16, 19}, {9, 19}}));
+    painter.end();
+    return QIcon(pixmap);
+}
 
 // The assembly's progress on the status bar: the progress panel, the stage in the second
 // panel and the item in the third; all cleared and hidden again at the end.
@@ -156,7 +172,7 @@ private:
 } // namespace
 
 TMainForm::TMainForm(IDkUi* ui, const QString& dataFolder, const QString& documentsFolder)
-    : qtUi_(ui ? nullptr : std::make_unique<TQtDkUi>(this)),
+    : qtUi_(ui ? nullptr : std::make_unique<TQtDkUi>(this, documentsFolder)),
       ui_(ui ? *ui : *qtUi_),
       dataFolder_(dataFolder),
       documentsFolder_(documentsFolder),
@@ -240,7 +256,7 @@ void TMainForm::Guard(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        ui_.ShowError(QStringLiteral("Ошибка"), Reason(e));
+        ui_.ShowError(QStringLiteral("Ошибка"), QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -265,7 +281,7 @@ void TMainForm::BuildCommands() {
     SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveAsAction = Command(QStringLiteral("Сохранить как..."), QString(), QIcon(), [this] { SaveActiveAs(); });
     SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    ExportAction = Command(QStringLiteral("Экспорт ДК"), QStringLiteral("Экспорт"), icon(QStyle::SP_DriveFDIcon), [this] { ExportActive(); });
+    ExportAction = Command(QStringLiteral("Экспорт ДК"), QStringLiteral("Экспорт"), ExportIcon(), [this] { ExportActive(); });
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     CloseAction = Command(QStringLiteral("Закрыть"), QStringLiteral("Закрыть ДК"), icon(QStyle::SP_DialogCloseButton), [this] { CloseActive(); });
     CloseAllAction = Command(QStringLiteral("Закрыть все"), QString(), QIcon(), [this] { CloseAll(); });
@@ -280,6 +296,7 @@ void TMainForm::BuildCommands() {
     ShowMainBarAction = Command(QStringLiteral("Показать главную панель"), QString(), QIcon(), [this] { ShowMainPanels(); });
     ShowDocumentBarAction = Command(QStringLiteral("Показать панель ДК"), QString(), QIcon(), [this] { ShowDocumentPanels(); });
     HelpAction = Command(QStringLiteral("Справка"), QString(), QIcon(), [this] { ShowHelp(QStringLiteral("index.html")); });
+    HelpAction->setShortcut(QKeySequence(Qt::Key_F1));
     AboutAction = Command(QStringLiteral("О программе"), QString(), QIcon(), [this] { ShowHelp(QStringLiteral("about.html")); });
 
     FileMenu = menuBar()->addMenu(QStringLiteral("Файл"));
@@ -343,16 +360,50 @@ TForm1* TMainForm::CreateDocument(const QString& name) {
 
 TForm1* TMainForm::OpenDocument(const QString& path) {
     const QString file = QFileInfo(path).absoluteFilePath();
+    // A second window on the file would save over the edits of the first.
+    if (TForm1* open = DocumentOf(file)) {
+        Activate(*open);
+        return open;
+    }
     TDocumentTree tree;
     try {
         tree = LoadFromStream(ReadInputFile(file.toStdString()));
     } catch (const std::exception& e) {
-        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка загрузки ") + file + QStringLiteral("\n") + Reason(e));
+        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка загрузки ") + file + QStringLiteral("\n") + ErrorText(e));
         return nullptr;
     }
     auto* form = new TForm1(ui_, *this, file, std::move(tree));
     AddWindow(form);
     return form;
+}
+
+TForm1* TMainForm::DocumentOf(const QString& file) const {
+    for (TForm1* form : Documents())
+        if (!form->FilePath().isEmpty() && IsSameFile(form->FilePath().toStdString(), file.toStdString())) return form;
+    return nullptr;
+}
+
+void TMainForm::Activate(TForm1& form) {
+    for (QMdiSubWindow* window : mdi_->subWindowList())
+        if (window->widget() == &form) {
+            if (window->isMinimized()) window->showNormal();
+            mdi_->setActiveSubWindow(window);
+        }
+}
+
+void TMainForm::QueueOpen(const QString& path) {
+    if (!queued_.contains(path)) queued_ << path;
+    OpenQueued();
+}
+
+void TMainForm::OpenQueued() {
+    // An assembly runs the event loop for its progress; the files wait for its end.
+    if (opening_ || Assembling) return;
+    const TFlagScope opening(opening_);
+    while (!queued_.isEmpty()) {
+        const QString next = queued_.takeFirst();
+        Guard([&] { OpenDocument(next); });
+    }
 }
 
 void TMainForm::CreateNew(const QString& name, TNewKind kind) {
@@ -376,7 +427,7 @@ void TMainForm::CreateNew(const QString& name, TNewKind kind) {
         QDir().mkpath(documentsFolder_);
         WriteFileReplacing(file.toStdString(), ReadInputFile(source.toStdString()));
     } catch (const std::exception& e) {
-        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Не удалось создать ") + file + QStringLiteral(":\n") + Reason(e));
+        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Не удалось создать ") + file + QStringLiteral(":\n") + ErrorText(e));
         return;
     }
     OpenDocument(file);
@@ -390,6 +441,8 @@ TFrmRtf* TMainForm::ExportDocument(TForm1& form) {
     const QString caption = QFileInfo(form.windowTitle()).fileName();
     auto document = std::make_unique<QTextDocument>();
     QStringList failures;
+    // Files handed over meanwhile are opened after the assembly, a failed one too.
+    const auto openQueued = qScopeGuard([this] { QTimer::singleShot(0, this, [this] { OpenQueued(); }); });
     {
         const TFlagScope assembling(Assembling);
         const TDisabledScope disabled(*this);

@@ -44,8 +44,13 @@ public:
 
     // A new, empty document called Name.
     TForm1* CreateDocument(const QString& name);
-    // The document in Path; a file that cannot be read or parsed opens no window.
+    // The document in Path; a file that cannot be read or parsed opens no window. A file open
+    // already is not read again: its window comes to the front.
     TForm1* OpenDocument(const QString& path);
+    // Opens Path after the files handed over before it (a later start's request may come while
+    // the box of an earlier one is up): one box at a time; a file named again while it waits
+    // is opened once.
+    void QueueOpen(const QString& path);
     // What "Создать" of the new-document dialog does.
     void CreateNew(const QString& name, TNewKind kind);
     // Brings the window to the front (a later start asked for it).
@@ -136,6 +141,10 @@ private:
     QAction* Command(const QString& text, const QString& hint, const QIcon& icon, const std::function<void()>& command);
     void Guard(const std::function<void()>& command);
     void AddWindow(QWidget* form);
+    // The window of File, however its path is spelt; null when it is not open.
+    TForm1* DocumentOf(const QString& file) const;
+    void Activate(TForm1& form);
+    void OpenQueued();
     void Tile(Qt::Orientation orientation);
 
     std::unique_ptr<TQtDkUi> qtUi_;
@@ -147,6 +156,8 @@ private:
     Tfrm_newselect* newSelect_;
     TForm5* tableSize_;
     QTextBrowser* help_ = nullptr;
+    QStringList queued_;
+    bool opening_ = false;
 };
 
 } // namespace zk::dokrano

@@ -1,5 +1,6 @@
 #include "NewSelectForm.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,13 @@
 #include <QVBoxLayout>
 
 namespace zk::dokrano {
+
+namespace {
+
+// The icon and the buttons of a title bar, with room to spare.
+constexpr int CaptionButtonsWidth = 140;
+
+} // namespace
 
 Tfrm_newselect::Tfrm_newselect(QWidget* parent)
     : QDialog(parent),
@@ -37,6 +45,10 @@ Tfrm_newselect::Tfrm_newselect(QWidget* parent)
     layout->addWidget(LabeledEdit1);
     layout->addWidget(group);
     layout->addLayout(buttons);
+    // The title bar shows the caption whole: window managers draw it bold, beside their buttons.
+    QFont caption = font();
+    caption.setBold(true);
+    setMinimumWidth(QFontMetrics(caption).horizontalAdvance(windowTitle()) + CaptionButtonsWidth);
     Reset();
 }
 

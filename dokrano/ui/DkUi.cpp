@@ -1,6 +1,7 @@
 #include "DkUi.h"
 
 #include "TableSizeForm.h"
+#include "common/FileRead.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -11,6 +12,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <system_error>
+#include <utility>
 
 namespace zk::dokrano {
 
@@ -73,8 +77,17 @@ std::optional<std::pair<QString, int>> TQtDkUi::ChooseTypedSaveFile(const QStrin
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(types);
+    PrepareExport(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::pair(dialog.selectedFiles().first(), int(types.indexOf(dialog.selectedNameFilter())));
+}
+
+void TQtDkUi::PrepareExport(QFileDialog& dialog) const {
+    if (!documentsFolder_.isEmpty()) dialog.setDirectory(documentsFolder_);
+    // A name typed without an extension takes the chosen type's.
+    const auto follow = [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterSuffix(filter)); };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    follow(dialog.selectedNameFilter());
 }
 
 bool TQtDkUi::SetUpPrinter(QPrinter& printer) {
@@ -94,12 +107,38 @@ QStringList QtNameFilters(const QString& types) {
     return filters;
 }
 
+QString ErrorText(const std::exception& error) {
+    if (const auto* failure = dynamic_cast<const std::system_error*>(&error)) {
+        const std::error_code code = failure->code();
+        const std::pair<std::error_condition, const char*> known[] = {
+            {std::errc::no_such_file_or_directory, "нет такого файла или папки"},
+            {std::errc::permission_denied, "нет доступа"},
+            {std::errc::is_a_directory, "это папка"},
+            {std::errc::not_a_directory, "часть пути — не папка"},
+            {std::errc::read_only_file_system, "файловая система только для чтения"},
+            {std::errc::no_space_on_device, "нет места на диске"},
+            {std::errc::filename_too_long, "слишком длинный путь"},
+        };
+        if (code == TInputFileError::NotRegular) return QStringLiteral("это не обычный файл");
+        if (code == TInputFileError::TooLarge) return QStringLiteral("файл больше 64 МиБ");
+        for (const auto& [condition, text] : known)
+            if (code == condition) return QString::fromUtf8(text);
+    }
+    return QString::fromLocal8Bit(error.what());
+}
+
+QString FilterSuffix(const QString& filter) {
+    static const QRegularExpression mask(QStringLiteral("\\*\\.(\\w+)"));
+    return mask.match(filter).captured(1);
+}
+
 std::optional<IDkUi::TChosenFile> TQtDkUi::ChooseTypedFile(bool save, const QString& caption, const QString& types) {
     const QStringList filters = QtNameFilters(types);
     QFileDialog dialog(parent_, caption);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) PrepareExport(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return TChosenFile{dialog.selectedFiles().first(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 #include <utility>
 
 class QDialog;
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -59,10 +61,11 @@ public:
     virtual std::optional<std::pair<int, int>> AskTableSize() = 0;
 };
 
-// The Qt boxes and dialogs over Parent.
+// The Qt boxes and dialogs over Parent; exports start in DocumentsFolder.
 class TQtDkUi final : public IDkUi {
 public:
-    explicit TQtDkUi(QWidget* parent) : parent_(parent) {}
+    explicit TQtDkUi(QWidget* parent, const QString& documentsFolder = QString())
+        : parent_(parent), documentsFolder_(documentsFolder) {}
 
     void ShowError(const QString& caption, const QString& text) override;
     void ShowExclamation(const QString& caption, const QString& text) override;
@@ -83,11 +86,21 @@ public:
     std::optional<std::pair<int, int>> AskTableSize() override;
 
 private:
+    void PrepareExport(QFileDialog& dialog) const;
+
     QWidget* parent_;
+    QString documentsFolder_;
 };
 
 // A type list "name|mask|name|mask..." as Qt's name filters, "name (mask mask)".
 QStringList QtNameFilters(const QString& types);
+
+// Why something failed, for a box that names the file itself: the common file errors in
+// Russian, else the exception's text.
+QString ErrorText(const std::exception& error);
+
+// The extension of a name filter's first mask ("htm" of "HTML (*.htm *.html)"); empty for "*".
+QString FilterSuffix(const QString& filter);
 
 // The window title of question boxes.
 inline const QString DkCaption = QStringLiteral("Dokrano");

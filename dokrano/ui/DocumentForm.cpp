@@ -43,6 +43,9 @@ QString Text(const std::string& cp1251) { return QString::fromStdString(CodePage
 TDocumentItem Collect(const QTreeWidgetItem& item) {
     TDocumentItem record = static_cast<const TDkItem&>(item).Record;
     record.Children.clear();
+    // The flag is the tree's; a value other than 0 and 1 read from the file stays while collapsed.
+    if (item.isExpanded()) record.Expanded = 1;
+    else if (record.Expanded == 1) record.Expanded = 0;
     for (int i = 0; i < item.childCount(); ++i) record.Children.push_back(Collect(*item.child(i)));
     return record;
 }
@@ -464,7 +467,7 @@ bool TForm1::WriteTo(const QString& path) {
         SaveToFile(Document(), path.toStdString());
     } catch (const std::exception& e) {
         ui_.ShowError(QStringLiteral("Ошибка"),
-                      QStringLiteral("Не удалось сохранить ") + path + QStringLiteral(":\n") + QString::fromLocal8Bit(e.what()));
+                      QStringLiteral("Не удалось сохранить ") + path + QStringLiteral(":\n") + ErrorText(e));
         return false;
     }
     SetPath(path);
@@ -498,6 +501,7 @@ void TForm1::UpdateCommands() {
 }
 
 void TForm1::Activated() {
+    ShowItemStatus();
     host_.SetSaveCommands(true);
     host_.SetSaveButton(modified_);
 }

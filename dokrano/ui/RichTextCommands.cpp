@@ -46,6 +46,7 @@ TRichTextCommands::TRichTextCommands(QMainWindow& window, TBodyEditor& editor, I
     connect(&editor_, &QTextEdit::copyAvailable, this, &TRichTextCommands::UpdateSelection);
     connect(&editor_, &QTextEdit::currentCharFormatChanged, this, &TRichTextCommands::ShowCaretFormat);
     connect(&editor_, &QTextEdit::cursorPositionChanged, this, &TRichTextCommands::ShowParagraph);
+    connect(&editor_, &QTextEdit::textChanged, this, &TRichTextCommands::UpdateExport);
     BodyLoaded(false);
 }
 
@@ -146,7 +147,8 @@ void TRichTextCommands::BuildBars(QMainWindow& window) {
     QToolBar* item = bar(QStringLiteral("Очистить содержание текущего пункта"), QStringLiteral("Panel6"));
     button(item, QStringLiteral("Очистить"), QStringLiteral("Очистить содержание текущего пункта"), [this] { ClearItem(); });
     button(item, QStringLiteral("Загрузить"), QStringLiteral("Загрузить в пункт документ"), [this] { Import(); });
-    button(item, QStringLiteral("Выгрузить"), QStringLiteral("Сохранить документ из текущего пункта"), [this] { Export(); });
+    ExportItemAction =
+        button(item, QStringLiteral("Выгрузить"), QStringLiteral("Сохранить документ из текущего пункта"), [this] { Export(); });
 
     QToolBar* format = bar(QStringLiteral("Отступ влево"), QStringLiteral("Panel7"));
     button(format, QStringLiteral("⇤"), QStringLiteral("Отступ влево"), [this] { Indent(-IndentStep); });
@@ -225,14 +227,23 @@ void TRichTextCommands::BuildPopup() {
 }
 
 void TRichTextCommands::BodyLoaded(bool editable) {
+    editable_ = editable;
     editor_.UndoNames().Clear();
     for (QMenu* menu : menus_) menu->setEnabled(editable);
     for (QAction* action : editing_) action->setEnabled(editable);
+    UpdateExport();
     for (QWidget* box : std::initializer_list<QWidget*>{cmbText, cmbPara, cmbFont, cmbFontSize}) box->setEnabled(editable);
     UpdateUndo();
     UpdateSelection();
     ShowCaretFormat(editor_.currentCharFormat());
     ShowParagraph();
+}
+
+void TRichTextCommands::UpdateExport() {
+    bool text = false;
+    for (QTextBlock block = editor_.document()->begin(); block.isValid() && !text; block = block.next())
+        text = !block.text().trimmed().isEmpty();
+    ExportItemAction->setEnabled(editable_ && text);
 }
 
 void TRichTextCommands::Edit(const QString& name, const std::function<void()>& edit) {

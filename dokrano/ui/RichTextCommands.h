@@ -76,6 +76,8 @@ public:
     QAction* BoldAction;
     QAction* ItalicAction;
     QAction* UnderlineAction;
+    // "Выгрузить": only a body with more than blanks is written.
+    QAction* ExportItemAction;
     QList<QAction*> AlignActions; // left, centre, right, justify
     QMenu* Popup;
     QComboBox* cmbText;
@@ -102,6 +104,7 @@ private:
     void ShowParagraph();
     void UpdateUndo();
     void UpdateSelection();
+    void UpdateExport();
     void ReportTooManyCells();
 
     TBodyEditor& editor_;
@@ -110,6 +113,7 @@ private:
     QList<QToolBar*> bars_;
     QList<QAction*> editing_; // the commands that change the body
     bool updating_ = false;
+    bool editable_ = false;
 };
 
 // The type lists of the file dialogs.

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zk::test {
 namespace {
@@ -16,6 +19,13 @@ namespace fs = std::filesystem;
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 std::string Tool(const std::string& name) { return Quoted(fs::path(ZK_TOOLS_BINARY_DIR) / name / name); }
+
+// The value line "KEY=..." of a driver's output at or after from, "none" without one.
+std::string Line(const std::string& output, const std::string& key, size_t from = 0) {
+    const std::string text = "\n" + output;
+    const size_t at = text.find("\n" + key + "=", from);
+    return at == std::string::npos ? std::string("none") : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
 
 // The names and contents of a folder's files.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -89,6 +99,11 @@ TEST_F(DriverRefusals, EndAtOnceAndChangeNothing) {
         {"convert /dev/zero", qorvik + " -HC -COM 1 9600 /dev/zero", "/dev/zero: not a regular file"},
         {"send /dev/zero", qorvik + " -B -COM 1 9600 /dev/zero", "/dev/zero: not a regular file"},
         {"convert a long line", qorvik + " -HC -COM 1 9600 '" + l + "line.hex'", "larger than 64 MiB"},
+        {"no stop to wait for", sim + " --project '" + w + "main.alp' --chip ATMega163 --through-monitor --stops 0",
+         "--stops must be above 0"},
+        {"a plain run's option through the monitor",
+         sim + " --project '" + w + "main.alp' --chip ATMega163 --through-monitor --stop-at 4",
+         "--stop-at does not apply with --through-monitor"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.What);
@@ -186,6 +201,27 @@ TEST(DriverRuns, SimulatorShowsAPinTheLastInstructionDrove) {
     EXPECT_EQ(differing, 1u) << pins[0] << " " << pins[1];
 }
 
+// The example the help walks through compiles with the chip its desktop file names, and
+// its timer interrupt flips PB0 (the ATMega163's pin 1) at every Timer/Counter1 overflow:
+// 64 x 65536 cycles after the start, and again as many later.
+TEST(DriverRuns, TheShippedExampleCompilesAndBlinks) {
+    const fs::path dir = FreshTestFolder();
+    fs::copy(fs::path(ZK_DATA_BINARY_DIR) / "examples" / "blink", dir);
+    const fs::path project = dir / "blink.alp";
+    const TCommandRun compiled = RunCommandStatus(Tool("zentrik-compile") + " " + Quoted(project) + " 2>&1");
+    ASSERT_EQ(compiled.Status, 0) << compiled.Output;
+    EXPECT_TRUE(fs::exists(dir / "blink.hex"));
+    const std::pair<int, char> levels[] = {{4'190'000, '0'}, {4'300'000, '1'}, {8'300'000, '1'}, {8'500'000, '0'}};
+    for (const auto& [cycles, level] : levels) {
+        const TCommandRun run = RunCommandStatus(Tool("zentrik-sim") + " --project " + Quoted(project) +
+                                                 " --max-cycles " + std::to_string(cycles) + " 2>/dev/null");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const size_t at = run.Output.find("\npins=");
+        ASSERT_NE(at, std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output[at + 6], level) << cycles << " cycles\n" << run.Output;
+    }
+}
+
 // For on-chip debugging the compiler plants the calls and appends the group's monitor; a
 // stop point right after a skip condition gets no call and a warning.
 TEST(DriverRuns, CompilerWritesTheOnChipDebugImage) {
@@ -221,13 +257,9 @@ TEST(DriverRuns, ThroughTheMonitorAStopShowsWhatThePlainRunShows) {
     const TCommandRun linked = RunCommandStatus(sim + " --through-monitor --stops 1 2>&1");
     ASSERT_EQ(plain.Status, 0) << plain.Output;
     ASSERT_EQ(linked.Status, 0) << linked.Output;
-    const auto line = [](const std::string& output, const std::string& key) {
-        const size_t at = output.find("\n" + key + "=");
-        return at == std::string::npos ? std::string("none") : output.substr(at + 1, output.find('\n', at + 1) - at - 1);
-    };
-    for (const char* key : {"regs", "sreg", "sp", "page", "element"})
-        EXPECT_EQ(line(linked.Output, key), line("\n" + plain.Output, key)) << key;
-    EXPECT_NE(line(linked.Output, "regs").find("05 05 00"), std::string::npos) << linked.Output;
+    for (const char* key : {"pc", "regs", "sreg", "sp", "page", "element"})
+        EXPECT_EQ(Line(linked.Output, key), Line(plain.Output, key)) << key;
+    EXPECT_NE(Line(linked.Output, "regs").find("05 05 00"), std::string::npos) << linked.Output;
 
     const TCommandRun refused = RunCommandStatus(Tool("zentrik-sim") + " --project " + Quoted(project) +
                                                  " --chip AT90S2313 --through-monitor 2>&1");
@@ -255,10 +287,6 @@ TEST(DriverRuns, ThroughTheMonitorEveryStopShowsWhatThePlainRunStoppedThereShows
     };
     const TCommandRun linked = RunCommandStatus(sim(-1) + " --through-monitor --stops 3 2>&1");
     ASSERT_EQ(linked.Status, 0) << linked.Output;
-    const auto line = [](const std::string& output, size_t from, const std::string& key) {
-        const size_t at = output.find("\n" + key + "=", from);
-        return at == std::string::npos ? std::string("none") : output.substr(at + 1, output.find('\n', at + 1) - at - 1);
-    };
     size_t block = 0;
     for (int stop = 0; stop < 3; ++stop) {
         SCOPED_TRACE("stop " + std::to_string(stop));
@@ -266,10 +294,119 @@ TEST(DriverRuns, ThroughTheMonitorEveryStopShowsWhatThePlainRunStoppedThereShows
         ASSERT_EQ(plain.Status, 0) << plain.Output;
         block = linked.Output.find("pc=", stop == 0 ? 0 : block + 1);
         ASSERT_NE(block, std::string::npos);
-        for (const char* key : {"regs", "sreg", "sp", "element", "sram"})
-            EXPECT_EQ(line("\n" + linked.Output, block, key), line("\n" + plain.Output, 0, key)) << key;
+        for (const char* key : {"pc", "regs", "sreg", "sp", "element", "sram"})
+            EXPECT_EQ(Line(linked.Output, key, block), Line(plain.Output, key)) << key;
     }
-    EXPECT_NE(line("\n" + linked.Output, block, "sram").find(" 33"), std::string::npos) << "Total at the last stop";
+    EXPECT_NE(Line(linked.Output, "sram", block).find(" 33"), std::string::npos) << "Total at the last stop";
+}
+
+// Each stop's lines are out as soon as it is read: a run killed while it waits for the next
+// stop has printed the ones before.
+TEST(DriverRuns, ThroughTheMonitorAStopPrintedSurvivesAKill) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path project = WritePage(dir, "main.alp",
+                                       {Vertex(), Field("$5F->r16"), Field("r16->SPL"), Field("4->r16"),
+                                        Field("r16->SPH"), Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")});
+    WriteFileBytes(dir / "run.sh", "(" + Tool("zentrik-sim") + " --project " + Quoted(project) +
+                                       " --chip ATMega163 --through-monitor --stops 2 2>/dev/null & echo $! >pid; wait) |"
+                                       " (head -n 6; kill -9 $(cat pid))\n");
+    const TCommandRun run = RunCommandStatus("cd " + Quoted(dir) + " && timeout 60 sh run.sh");
+    EXPECT_NE(run.Status, 124) << "no stop's lines before the kill";
+    EXPECT_NE(Line(run.Output, "element"), "none") << run.Output;
+    EXPECT_NE(run.Output.find("pc=0x0004\n"), std::string::npos) << run.Output;
+}
+
+// What a stop must never change: each project runs through the monitor to its last stop
+// point and plainly to the same statement (its only stop point there), and the keys agree.
+TEST(DriverRuns, ThroughTheMonitorAStopChangesNothing) {
+    struct TRow {
+        const char* What;
+        const char* Chip;
+        TTestPage Page;
+        int Stops;
+        std::string Options;
+        std::vector<const char*> Keys;
+        std::string Expect;   // in the run through the monitor
+    };
+    const auto stack = [](int high, int low) {
+        return TTestPage{Vertex(), Field(std::to_string(low) + "->r16"), Field("r16->SPL"),
+                         Field(std::to_string(high) + "->r16"), Field("r16->SPH")};
+    };
+    const auto join = [](TTestPage page, const TTestPage& more) {
+        page.insert(page.end(), more.begin(), more.end());
+        return page;
+    };
+    const auto nops = [](int count) { return TTestPage(static_cast<size_t>(count), Field("NOP")); };
+    const TTestPage end = {Label("End"), Jump("End")};
+    const uint16_t stop = ObjFlag::StopPoint;
+    const std::vector<TRow> rows = {
+        // The frame lies one byte above the variables: the monitor's own pushes below it
+        // would overwrite them.
+        {"pushes below the frame", "ATMega163",
+         join(join({TextHead("SRAM:"), TextLine("$10F Last Int8")}, stack(1, 0x25)), join({Field("NOP", stop)}, end)),
+         1, "", {}, "error=Stack pointer: #h"},
+        // Entry 3 of a table of arrows entered by IJMP ("JMP"), more than 1024 words on.
+        {"relay in a jump table", "AT90S8515",
+         join(stack(2, 0x5F),
+              {Field("$4F->r30"), Field("4->r31"), Field("JMP"), Label("1100"), Jump("E0"), Jump("E1"), Jump("E2"),
+               Jump("E3"), Label("E0"), Field("$0A->r20"), Jump("Done"), Label("E1"), Field("$0B->r20"), Jump("Done"),
+               Label("E2"), Field("$0C->r20"), Jump("Done"), Label("E3"), Field("$0D->r20"), Jump("Done"),
+               Label("Done"), Field("r20->r21", stop), Label("End"), Jump("End")}),
+         1, "", {"pc", "regs"}, ""},
+        // UART1's data register shares the frame slot of group 2's port E.
+        {"UART1 at a resume", "ATMega161",
+         join(join(stack(4, 0x5F), {Field("$08->r16"), Field("r16->UCSR1B"), Field("NOP", stop)}),
+              join(nops(200), join({Field("UCSR1A->r20"), Field("r20->r21", stop)}, end))),
+         2, "", {"pc", "regs"}, ""},
+        {"a stop between the halves of TCNT1", "ATMega163",
+         join(stack(4, 0x5F), {Field("$12->r16"), Field("r16->TCNT1H"), Field("$34->r16"), Field("r16->TCNT1L", stop),
+                               Field("TCNT1L->r20"), Field("TCNT1H->r21"), Field("r20->r22", stop), Label("End"),
+                               Jump("End")}),
+         2, "", {"pc", "regs"}, ""},
+        // A master at fosc/128 has sent one bit of its byte at the stop.
+        {"an SPI byte in flight", "ATMega163",
+         join(join(stack(4, 0x5F), {Field("$B0->r16"), Field("r16->DDRB"), Field("$53->r16"), Field("r16->SPCR"),
+                                    Field("$55->r16"), Field("r16->SPDR"), Field("NOP", stop)}),
+              join(nops(1100), join({Field("SPSR->r20"), Field("r20->r21", stop)}, end))),
+         2, "", {"pc", "regs"}, ""},
+        // A jump past the flash stops the simulated chip: no cycle passes after it. (The
+        // program's end differs by the monitor.)
+        {"a simulator error", "ATMega163",
+         join(stack(4, 0x5F), {Field("0->r30"), Field("$10->r31"), Field("NOP", stop), Field("JMP")}), 2, "", {},
+         "error=Program Counter: 4096, out of end of program: "},
+        {"registers and SP from the frame", "ATMega163",
+         join(stack(4, 0x5F), join({Field("5->r20"), Field("r20->r21", stop)}, end)), 1, " --dump-sram 0:1f",
+         {"pc", "sp", "sram"}, ""},
+    };
+    const fs::path dir = FreshTestFolder();
+    int number = 0;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        TTestPage plainPage = row.Page;
+        const auto last = std::find_if(plainPage.rbegin(), plainPage.rend(), [](const TTestObject& o) { return o.Flags & ObjFlag::StopPoint; });
+        for (auto object = plainPage.rbegin(); object != plainPage.rend(); ++object)
+            if (object != last) object->Flags &= static_cast<uint16_t>(~ObjFlag::StopPoint);
+        const auto sim = [&](const std::string& name, const TTestPage& page) {
+            const fs::path folder = dir / (std::to_string(number) + name);
+            fs::create_directories(folder);
+            return "timeout 60 " + Tool("zentrik-sim") + " --project " + Quoted(WritePage(folder, "main.alp", page)) +
+                   " --chip " + row.Chip + row.Options;
+        };
+        ++number;
+        const TCommandRun linked = RunCommandStatus(sim("linked", row.Page) + " --through-monitor --max-cycles 2000000 --stops " +
+                                                    std::to_string(row.Stops) + " 2>&1");
+        ASSERT_NE(linked.Status, 124) << "still waiting after 60 s";
+        EXPECT_NE(linked.Output.find(row.Expect), std::string::npos) << linked.Output;
+        if (row.Keys.empty()) continue;
+        const TCommandRun plain = RunCommandStatus(sim("plain", plainPage) + " --zero-sram --max-cycles 200000 2>/dev/null");
+        EXPECT_EQ(linked.Status, plain.Status) << linked.Output << plain.Output;
+        const size_t block = linked.Output.rfind("\npc=");
+        for (const char* key : row.Keys) {
+            EXPECT_NE(Line(plain.Output, key), "none") << key << "\n" << plain.Output;
+            EXPECT_EQ(Line(linked.Output, key, block == std::string::npos ? 0 : block), Line(plain.Output, key))
+                << key << "\n" << linked.Output;
+        }
+    }
 }
 
 } // namespace

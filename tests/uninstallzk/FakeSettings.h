@@ -31,7 +31,9 @@ public:
         return {groups.begin(), groups.end()};
     }
     void RemoveGroup(const std::string& group) override {
-        std::erase_if(Values, [&](const auto& entry) { return group.empty() || entry.first.starts_with(group + '/'); });
+        std::erase_if(Values, [&](const auto& entry) {
+            return group.empty() || entry.first == group || entry.first.starts_with(group + '/');
+        });
     }
 
     std::map<std::string, std::string> Values;

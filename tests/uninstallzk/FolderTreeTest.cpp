@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <filesystem>
 
 namespace zk {
@@ -12,116 +17,227 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TFakeFileSystem;
+using TKind = TManifestEntry::TKind;
 
 constexpr char kHome[] = "/home/user";
 
-// An installation in a vendor folder: a file, then the subfolders a (with a file) and b.
-TFakeFileSystem VendorTree() {
-    TFakeFileSystem tree;
-    tree.Folder("/opt");
-    tree.Folder("/opt/vendor");
-    tree.Folder("/opt/vendor/zk");
-    tree.File("/opt/vendor/zk/f1");
-    tree.Folder("/opt/vendor/zk/a");
-    tree.File("/opt/vendor/zk/a/x");
-    tree.Folder("/opt/vendor/zk/b");
-    return tree;
-}
-
-TEST(FolderTree, WalksTheLastFoundFirstAndRemovesEachFolderOnceEmpty) {
-    TFakeFileSystem tree = VendorTree();
-    TStringLists stack;
-    EXPECT_TRUE(DeleteFolderTree(tree, stack, "/opt/vendor/zk", kHome).empty());
-    const std::vector<std::string> expected = {
-        "list /opt/vendor/zk",   "delete /opt/vendor/zk/f1", "rmdir /opt/vendor/zk",
-        "list /opt/vendor/zk/b", "rmdir /opt/vendor/zk/b",   "rmdir /opt/vendor/zk/b",
-        "list /opt/vendor/zk/a", "delete /opt/vendor/zk/a/x", "rmdir /opt/vendor/zk/a",
-        "rmdir /opt/vendor/zk/a", "rmdir /opt/vendor/zk",    "rmdir /opt/vendor"};
-    EXPECT_EQ(tree.Log, expected);
-    // The emptied vendor folder goes; /opt itself never.
-    EXPECT_FALSE(tree.Exists("/opt/vendor"));
-    EXPECT_TRUE(tree.Exists("/opt"));
-}
-
-TEST(FolderTree, WhatCannotBeDeletedKeepsTheFoldersAboveIt) {
-    TFakeFileSystem tree = VendorTree();
-    tree.Stuck.insert("/opt/vendor/zk/a/x");
-    TStringLists stack;
-    EXPECT_EQ(DeleteFolderTree(tree, stack, "/opt/vendor/zk", kHome), std::vector<std::string>{"/opt/vendor/zk/a/x"});
-    for (const char* kept : {"/opt/vendor/zk/a/x", "/opt/vendor/zk/a", "/opt/vendor/zk", "/opt/vendor"})
-        EXPECT_TRUE(tree.Exists(kept)) << kept;
-    for (const char* gone : {"/opt/vendor/zk/f1", "/opt/vendor/zk/b"}) EXPECT_FALSE(tree.Exists(gone)) << gone;
-
-    TFakeFileSystem unlistable = VendorTree();
-    unlistable.Unlistable.insert("/opt/vendor/zk/b");
-    EXPECT_EQ(DeleteFolderTree(unlistable, stack, "/opt/vendor/zk", kHome),
-              std::vector<std::string>{"/opt/vendor/zk/b"});
-    EXPECT_FALSE(unlistable.Exists("/opt/vendor/zk/a"));
-}
-
-TEST(FolderTree, LinksAreRemovedAndOtherFileSystemsLeftAlone) {
-    TFakeFileSystem tree;
-    tree.Folder("/srv");
-    tree.Folder("/srv/zk");
-    tree.Link("/srv/zk/data");
-    tree.Folder("/srv/zk/mnt", 2);
-    tree.File("/srv/zk/mnt/other");
-    TStringLists stack;
-    EXPECT_EQ(DeleteFolderTree(tree, stack, "/srv/zk", kHome), std::vector<std::string>{"/srv/zk/mnt"});
-    EXPECT_FALSE(tree.Exists("/srv/zk/data"));
-    EXPECT_TRUE(tree.Exists("/srv/zk/mnt/other"));
-    for (const std::string& step : tree.Log) {
-        EXPECT_NE(step, "list /srv/zk/data");
-        EXPECT_NE(step, "list /srv/zk/mnt");
+// An installation in /srv/p that made the vendor folder /srv above it, sharing bin with
+// another program; its manifest lists what it made.
+class FolderTree : public testing::Test {
+protected:
+    FolderTree() {
+        for (const char* folder : {"/home", "/home/user", "/srv", "/srv/p", "/srv/p/bin", "/srv/p/share",
+                                   "/srv/p/share/zentrik", "/srv/p/share/zentrik/help"})
+            disk_.Folder(folder);
+        for (const char* file : {"/srv/p/bin/zentrik", "/srv/p/bin/uninstallzk", "/srv/p/share/zentrik/a.Chp",
+                                 "/srv/p/share/zentrik/help/index.html"})
+            disk_.File(file);
+        disk_.File("/srv/p/bin/othertool");
+        disk_.Link("/srv/p/share/zentrik/link", "/home/user");
+        installation_ = {"/srv/p", "share/zentrik/.zentrik-installation",
+                         {"V40",
+                          {{TKind::File, "bin/uninstallzk"}, {TKind::File, "bin/zentrik"},
+                           {TKind::Folder, "share"}, {TKind::Folder, "share/zentrik"},
+                           {TKind::File, "share/zentrik/a.Chp"}, {TKind::Link, "share/zentrik/link"},
+                           {TKind::Folder, "share/zentrik/help"}, {TKind::File, "share/zentrik/help/index.html"}},
+                          0}};
+        disk_.File("/srv/p/share/zentrik/.zentrik-installation", ManifestText(installation_.Manifest));
     }
+
+    std::vector<std::string> Remove() { return RemoveInstallation(disk_, installation_, kHome); }
+
+    TFakeFileSystem disk_;
+    TInstallation installation_;
+};
+
+TEST_F(FolderTree, DeletesOnlyWhatTheManifestListsAndTheUninstallerAndMarkerLast) {
+    disk_.File("/srv/p/share/zentrik/notes.txt");
+    EXPECT_EQ(Remove(), std::vector<std::string>{});
+    const std::vector<std::string> expected = {
+        "delete /srv/p/bin/zentrik",         "delete /srv/p/share/zentrik/a.Chp",
+        "delete /srv/p/share/zentrik/link",  "delete /srv/p/share/zentrik/help/index.html",
+        "delete /srv/p/bin/uninstallzk",     "delete /srv/p/share/zentrik/.zentrik-installation",
+        "rmdir /srv/p/share/zentrik/help",   "rmdir /srv/p/share/zentrik",
+        "rmdir /srv/p/share",                "rmdir /srv/p"};
+    EXPECT_EQ(disk_.Log, expected);
+    // What another program put there stays, and so do the folders that hold it.
+    for (const char* kept : {"/srv/p/bin/othertool", "/srv/p/share/zentrik/notes.txt", "/home/user"})
+        EXPECT_TRUE(disk_.Exists(kept)) << kept;
 }
 
-TEST(FolderTree, RefusesWhatIsNoMarkedInstallationOfTheVersion) {
-    TFakeFileSystem tree;
-    for (const char* folder : {"/usr", "/usr/local", "/opt", "/home", "/home/user", "/opt/zk", "/opt/zk/share",
-                               "/opt/zk/share/zentrik", "/opt/old", "/opt/bare", "/home/user/menu"})
-        tree.Folder(folder);
-    tree.File("/opt/zk/share/zentrik/.zentrik-installation", "V40\n");
-    tree.File("/opt/old/.zentrik-installation", "V31\n");
-    tree.File("/home/user/menu/.zentrik-installation", "V40");
-    tree.Link("/opt/link");
+TEST_F(FolderTree, AnEmptiedPrefixGoesWithTheFoldersAboveItThatTheInstallMade) {
+    disk_.Erase("/srv/p/bin/othertool");
+    installation_.Manifest.Entries.push_back({TKind::Folder, "bin"});
     struct TCase {
-        const char* Folder;
-        bool Refused;
+        int Above;
+        bool SrvGone;
+    };
+    for (const TCase c : {TCase{0, false}, TCase{1, true}}) {
+        TFakeFileSystem disk = disk_;
+        installation_.Manifest.Above = c.Above;
+        EXPECT_TRUE(RemoveInstallation(disk, installation_, kHome).empty());
+        EXPECT_FALSE(disk.Exists("/srv/p"));
+        EXPECT_EQ(disk.Exists("/srv"), !c.SrvGone);
+    }
+    // The system's shared folders stay, even empty and even when the install made them.
+    TFakeFileSystem shared;
+    for (const char* folder : {"/usr", "/usr/local", "/usr/local/bin"}) shared.Folder(folder);
+    shared.File("/usr/local/bin/zentrik");
+    EXPECT_TRUE(RemoveInstallation(shared, {"/usr/local", ".zentrik-installation", {"V40", {{TKind::File, "bin/zentrik"}, {TKind::Folder, "bin"}}, 3}}, kHome).empty());
+    EXPECT_FALSE(shared.Exists("/usr/local/bin"));
+    EXPECT_TRUE(shared.Exists("/usr/local"));
+}
+
+TEST_F(FolderTree, WhatRemainsKeepsTheUninstallerAndTheMarkerForARetry) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TFakeFileSystem&)> Change;
+        std::string Remains;
     };
     const TCase cases[] = {
-        {"/", true},          {"/usr", true},           {"/usr/local/", true},  {"/opt", true},
-        {"/home", true},      {"/home/user", true},     {"/home/user/.", true}, {"/opt/zk/..", true},
-        {"opt/zk", true},     {"/opt/old", true},       {"/opt/bare", true},    {"/opt/link", true},
-        {"/opt/zk", false},   {"/opt/zk/", false},      {"/home/user/menu", false},
+        {"undeletable", [](TFakeFileSystem& disk) { disk.Stuck.insert("/srv/p/share/zentrik/a.Chp"); },
+         "/srv/p/share/zentrik/a.Chp"},
+        {"unexaminable", [](TFakeFileSystem& disk) { disk.Unexaminable.insert("/srv/p/share/zentrik/a.Chp"); },
+         "/srv/p/share/zentrik/a.Chp: cannot be examined"},
+        {"file now a folder", [](TFakeFileSystem& disk) { disk.Replace("/srv/p/share/zentrik/a.Chp", TFakeFileSystem::FolderNode()); },
+         "/srv/p/share/zentrik/a.Chp: changed since installation, kept"},
+        {"link now a file", [](TFakeFileSystem& disk) { disk.Replace("/srv/p/share/zentrik/link", TFakeFileSystem::FileNode()); },
+         "/srv/p/share/zentrik/link: changed since installation, kept"},
+        {"folder now a link", [](TFakeFileSystem& disk) { disk.Replace("/srv/p/share/zentrik/help", TFakeFileSystem::LinkNode("/home/user")); },
+         "/srv/p/share/zentrik/help: changed since installation, kept"},
+        {"bind mount", [](TFakeFileSystem& disk) { disk.Replace("/srv/p/share/zentrik/help", TFakeFileSystem::FolderNode(7)); },
+         "/srv/p/share/zentrik/help: a mount point, left alone"},
     };
-    for (const TCase& c : cases)
-        EXPECT_EQ(!CheckInstallation(tree, c.Folder, kHome, "V40").Refusal.empty(), c.Refused) << c.Folder;
+    for (const TCase& c : cases) {
+        TFakeFileSystem disk = disk_;
+        c.Change(disk);
+        EXPECT_EQ(RemoveInstallation(disk, installation_, kHome), std::vector<std::string>{c.Remains}) << c.Name;
+        for (const char* kept : {"/srv/p/bin/uninstallzk", "/srv/p/share/zentrik/.zentrik-installation"})
+            EXPECT_TRUE(disk.Exists(kept)) << c.Name << ": " << kept;
+        EXPECT_FALSE(disk.Exists("/srv/p/bin/zentrik")) << c.Name;
+    }
 }
 
-TEST(FolderTreeOnDisk, DeletesADeepTreeAndRemovesLinksWithoutFollowingThem) {
+TEST_F(FolderTree, AFolderSwappedForALinkWhileTheWalkRunsLeavesItsTargetAlone) {
+    disk_.Folder("/home/user/docs");
+    disk_.File("/home/user/docs/index.html");
+    disk_.OnStep = [this](const std::string& step) {
+        if (step == "delete /srv/p/share/zentrik/a.Chp") {
+            disk_.Replace("/srv/p/share/zentrik/help", TFakeFileSystem::LinkNode("/home/user/docs"));
+            disk_.OnStep = nullptr;
+        }
+    };
+    EXPECT_EQ(Remove(), std::vector<std::string>{"/srv/p/share/zentrik/help: changed since installation, kept"});
+    EXPECT_TRUE(disk_.Exists("/home/user/docs/index.html"));
+}
+
+TEST(FolderTreeCheck, RefusesWhatIsNoMarkedInstallationOfTheVersionComparingResolvedPaths) {
+    TFakeFileSystem tree;
+    for (const char* folder : {"/usr", "/usr/local", "/usr/local/share", "/usr/local/share/zentrik", "/opt", "/data",
+                               "/data/home", "/data/home/user", "/data/home/user/menu", "/opt/zk", "/opt/zk/share",
+                               "/opt/zk/share/zentrik", "/opt/old", "/opt/bare", "/opt/tagonly", "/opt/bad"})
+        tree.Folder(folder);
+    tree.Link("/home", "/data/home");
+    const std::string manifest = "V40\nfile bin/zentrik\n";
+    tree.File("/opt/zk/share/zentrik/.zentrik-installation", manifest);
+    tree.File("/usr/local/share/zentrik/.zentrik-installation", manifest);
+    tree.File("/data/home/user/menu/.zentrik-installation", "V40\nfile zentrik.desktop\n");
+    tree.File("/opt/old/.zentrik-installation", "V31\nfile bin/zentrik\n");
+    tree.File("/opt/tagonly/.zentrik-installation", "V40\n");
+    tree.File("/opt/bad/.zentrik-installation", "V40\nfile ../../etc/passwd\n");
+    tree.Link("/opt/link", "/opt/zk");
+    struct TCase {
+        const char* Folder;
+        const char* Refusal;  // empty when it may be removed
+    };
+    const TCase cases[] = {
+        {"/", "a protected folder"},
+        {"/usr", "a protected folder"},
+        {"/home", "a protected folder"},
+        {"/home/user", "a protected folder"},
+        {"/data/home/user", "a protected folder"},
+        {"/data/home/user/menu/..", "a protected folder"},
+        {"/opt/zk/..", "a protected folder"},
+        {"opt/zk", "not an absolute path"},
+        {"/opt/old", "no installation marker of V40"},
+        {"/opt/bare", "no installation marker of V40"},
+        {"/opt/tagonly", "its installation manifest cannot be read"},
+        {"/opt/bad", "its installation manifest cannot be read"},
+        {"/opt/zk", ""},
+        {"/opt/link", ""},
+        {"/usr/local", ""},
+        {"/home/user/menu", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CheckInstallation(tree, c.Folder, kHome, "V40").Refusal, c.Refusal) << c.Folder;
+    const TInstallationCheck link = CheckInstallation(tree, "/opt/link", kHome, "V40");
+    EXPECT_EQ(link.Installation.Folder, "/opt/zk");
+    EXPECT_EQ(link.Installation.Marker, "share/zentrik/.zentrik-installation");
+    EXPECT_TRUE(CheckInstallation(tree, "/opt/gone", kHome, "V40").Gone);
+}
+
+TEST(FolderTreeOnDisk, AFolderSwappedForALinkOnDiskLeavesItsTargetAlone) {
+    // The real disk, with the swap made between two steps of the removal.
+    class TSwapping final : public IFileSystem {
+    public:
+        TSwapping(const fs::path& folder, const fs::path& target) : folder_(folder), target_(target) {}
+        std::optional<std::string> Resolve(const std::string& path) override { return disk_.Resolve(path); }
+        std::unique_ptr<IFolder> OpenFolder(const std::string& path) override {
+            if (!swapped_ && path.ends_with("/prefix")) Swap();
+            return disk_.OpenFolder(path);
+        }
+
+    private:
+        void Swap() {
+            swapped_ = true;
+            fs::rename(folder_, folder_.string() + ".moved");
+            fs::create_directory_symlink(target_, folder_);
+        }
+        TDiskFileSystem disk_;
+        fs::path folder_, target_;
+        bool swapped_ = false;
+    };
     const fs::path root = test::FreshTestFolder();
-    const fs::path outside = root / "outside";
-    fs::create_directories(outside / "kept");
-    test::WriteFileBytes(outside / "sentinel", "keep");
-    fs::path folder = root / "vendor" / "zk";
-    fs::create_directories(folder);
-    fs::create_symlink(outside / "sentinel", folder / "file-link");
-    fs::create_symlink(outside, folder / "folder-link");
-    fs::path deep = folder;
-    for (int level = 0; level < 10; ++level) {
-        deep /= "level" + std::to_string(level);
-        fs::create_directories(deep);
-        test::WriteFileBytes(deep / "file", "x");
-        fs::create_directories(deep.parent_path() / ("side" + std::to_string(level)));
+    const fs::path prefix = root / "prefix";
+    fs::create_directories(prefix / "share" / "help");
+    fs::create_directories(root / "outside");
+    for (const fs::path& file : {prefix / "share" / "help" / "index.html", root / "outside" / "index.html"})
+        test::WriteFileBytes(file, "keep");
+    const TInstallation installation{prefix.string(), "share/.zentrik-installation",
+                                     {"V40", {{TKind::Folder, "share/help"}, {TKind::File, "share/help/index.html"}}, 0}};
+    TSwapping swapping(prefix / "share" / "help", root / "outside");
+    EXPECT_EQ(RemoveInstallation(swapping, installation, kHome),
+              std::vector<std::string>{prefix.string() + "/share/help: changed since installation, kept"});
+    EXPECT_EQ(test::ReadFileBytes(root / "outside" / "index.html"), "keep");
+}
+
+TEST(FolderTreeOnDisk, EntriesDeeperThanThePathLimitAreRemoved) {
+    // Made one folder at a time: the whole path is longer than the system takes.
+    const fs::path root = test::FreshTestFolder();
+    fs::create_directories(root / "prefix" / "share");
+    const std::string name(200, 'd');
+    std::vector<TManifestEntry> entries;
+    std::string path = "share";
+    int fd = ::open((root / "prefix" / "share").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < 30; ++level) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        path += '/' + name;
+        entries.push_back({TKind::Folder, path});
     }
+    const int file = ::openat(fd, "page.html", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+    ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+    entries.push_back({TKind::File, path + "/page.html"});
+    entries.push_back({TKind::Folder, "share"});
     TDiskFileSystem disk;
-    TStringLists stack;
-    EXPECT_TRUE(DeleteFolderTree(disk, stack, folder.string(), kHome).empty());
-    // The emptied vendor folder goes with it.
-    EXPECT_FALSE(fs::exists(root / "vendor"));
-    EXPECT_EQ(test::ReadFileBytes(outside / "sentinel"), "keep");
-    EXPECT_TRUE(fs::is_directory(outside / "kept"));
+    EXPECT_EQ(RemoveInstallation(disk, {(root / "prefix").string(), "share/.zentrik-installation", {"V40", entries, 0}}, kHome),
+              std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(root / "prefix"));
 }
 
 } // namespace

@@ -52,34 +52,27 @@ TEST(HandOver, NamesTheVersionAndStartsTheUninstallerOnlyAfterAYesAndAClose) {
     }
 }
 
-TEST(HandOver, RegistersAnInstallationWithAStartMenuFolderOfItsOwn) {
+TEST(HandOver, RegistersTheRunningInstallationWithAStartMenuFolderOfItsOwn) {
     const fs::path root = test::FreshTestFolder();
-    const fs::path prefix = root / "prefix";
-    fs::create_directories(prefix / "share" / "applications");
-    test::WriteFileBytes(prefix / "share" / "applications" / "zentrik.desktop",
-                         "[Desktop Entry]\nType=Application\nExec=zentrik\nTryExec=zentrik\n");
-    test::WriteFileBytes(prefix / "share" / "applications" / "dokrano.desktop", "Exec=\"/opt/x y/dokrano\" %f\n");
-    test::WriteFileBytes(prefix / "share" / "applications" / "other.desktop", "[Desktop Entry]\n");
+    const std::string entry = "[Desktop Entry]\nType=Application\nExec=\"/opt/x y/bin/zentrik\"\n";
+    for (const char* name : {"old", "new"}) {
+        fs::create_directories(root / name / "share" / "applications");
+        test::WriteFileBytes(root / name / "share" / "applications" / "zentrik.desktop", entry + name + '\n');
+        test::WriteFileBytes(root / name / "share" / "applications" / "dokrano.desktop", "Exec=\"/opt/x y/dokrano\" %f\n");
+    }
     test::TFakeSettings settings;
-    RegisterInstallation(settings, prefix, root / "data", "V40");
-
     const fs::path menu = root / "data" / "applications" / "zentrik";
-    EXPECT_EQ(settings.Values, (std::map<std::string, std::string>{
-                                   {"Versions/V40/Destination folder", prefix.string()},
-                                   {"Versions/V40/Start menu folder", menu.string()}}));
-    EXPECT_EQ(test::ReadFileBytes(menu / "zentrik.desktop"),
-              "[Desktop Entry]\nType=Application\nExec=" + (prefix / "bin" / "zentrik").string() +
-                  "\nTryExec=" + (prefix / "bin" / "zentrik").string() + "\n");
-    EXPECT_EQ(test::ReadFileBytes(menu / "dokrano.desktop"), "Exec=\"/opt/x y/dokrano\" %f\n");
-    EXPECT_FALSE(fs::exists(menu / "other.desktop"));
-    EXPECT_EQ(test::ReadFileBytes(menu / ".zentrik-installation"), "V40\n");
-
-    // Values already there stay as the installation wrote them.
-    settings.Values["Versions/V40/Destination folder"] = "/elsewhere";
-    fs::remove_all(menu);
-    RegisterInstallation(settings, prefix, root / "data", "V40");
-    EXPECT_EQ(settings.Values["Versions/V40/Destination folder"], "/elsewhere");
-    EXPECT_FALSE(fs::exists(menu));
+    // The installation that runs last is the one registered, whatever was there.
+    for (const char* name : {"old", "new"}) {
+        RegisterInstallation(settings, root / name, root / "data", "V40");
+        EXPECT_EQ(settings.Values, (std::map<std::string, std::string>{
+                                       {"Versions/V40/Destination folder", (root / name).string()},
+                                       {"Versions/V40/Start menu folder", menu.string()}}));
+        EXPECT_EQ(test::ReadFileBytes(menu / "zentrik.desktop"), entry + name + '\n');
+    }
+    // Dokrano's entry is the one Dokrano registers for its user: no second copy in the menu.
+    EXPECT_FALSE(fs::exists(menu / "dokrano.desktop"));
+    EXPECT_EQ(test::ReadFileBytes(menu / ".zentrik-installation"), "V40\nfile zentrik.desktop\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace zk {
@@ -30,26 +31,36 @@ class Uninstaller : public testing::Test {
 protected:
     Uninstaller() {
         for (const char* folder : {"/opt", "/opt/zk", "/opt/zk/bin", "/opt/zk/share", "/opt/zk/share/zentrik",
-                                   "/home", "/home/user", "/home/user/menu"})
+                                   "/opt/zk/share/applications", "/home", "/home/user", "/home/user/menu",
+                                   "/home/user/data", "/home/user/data/applications", "/home/user/data/mime",
+                                   "/home/user/data/mime/packages", "/home/user/config"})
             disk_.Folder(folder);
         disk_.File("/opt/zk/bin/zentrik");
-        disk_.File("/opt/zk/share/zentrik/.zentrik-installation", "V40\n");
-        disk_.File("/home/user/menu/.zentrik-installation", "V40\n");
+        disk_.File("/opt/zk/bin/uninstallzk");
+        disk_.File("/opt/zk/share/applications/dokrano.desktop", "Exec=/opt/zk/bin/dokrano %f\n");
+        disk_.File("/opt/zk/share/zentrik/.zentrik-installation",
+                   "V40\nfolder bin\nfile bin/zentrik\nfile bin/uninstallzk\nfolder share\nfolder share/zentrik\n"
+                   "folder share/applications\nfile share/applications/dokrano.desktop\n");
+        disk_.File("/home/user/menu/.zentrik-installation", "V40\nfile zentrik.desktop\n");
         disk_.File("/home/user/menu/zentrik.desktop");
         settings_.Values = {{"General/Language", "E"},
                             {"Versions/Uninstall", "V40"},
                             {"Versions/V40/Destination folder", "/opt/zk"},
                             {"Versions/V40/Start menu folder", "/home/user/menu"}};
+        places_ = {"/home/user", "/home/user/data", "/home/user/config",
+                   [this](const std::string& folder) { refreshed_.push_back(folder); }};
     }
 
     void Run(std::deque<bool> answers) {
         boxes_.Answers = std::move(answers);
-        UninstallZKMain(boxes_, settings_, disk_, "/home/user");
+        UninstallZKMain(boxes_, settings_, disk_, places_);
     }
 
     test::TFakeFileSystem disk_;
     test::TFakeSettings settings_;
     TScriptedBoxes boxes_;
+    TUserPlaces places_;
+    std::vector<std::string> refreshed_;
 };
 
 TEST_F(Uninstaller, EitherQuestionStopsIt) {
@@ -106,22 +117,89 @@ TEST_F(Uninstaller, AnotherVersionKeepsTheProductSettings) {
 
 TEST_F(Uninstaller, WhatRemainsIsReportedAndKeepsTheVersionForARetry) {
     disk_.Stuck.insert("/opt/zk/bin/zentrik");
-    settings_.Values["Versions/V40/Start menu folder"] = "/home/user";
     Run({false, true});
     const auto& [icon, text] = boxes_.Boxes.back();
     EXPECT_EQ(icon, TIcon::Warning);
-    EXPECT_EQ(text, "Zentrik is not completely uninstalled: 2 items remain:\n/opt/zk/bin/zentrik\n"
-                    "/home/user: a protected folder");
-    EXPECT_TRUE(disk_.Exists("/home/user/menu/zentrik.desktop"));
+    EXPECT_EQ(text, "Zentrik is not completely uninstalled: 1 item remains:\n/opt/zk/bin/zentrik");
     EXPECT_TRUE(settings_.Value("Versions/V40/Destination folder"));
-    EXPECT_TRUE(disk_.Exists("/opt/zk/share/zentrik/.zentrik-installation"));
+    for (const char* kept : {"/opt/zk/share/zentrik/.zentrik-installation", "/opt/zk/bin/uninstallzk"})
+        EXPECT_TRUE(disk_.Exists(kept)) << kept;
+    EXPECT_FALSE(disk_.Exists("/home/user/menu"));
 
     // The retry finds the version and finishes once the file can go.
     disk_.Stuck.clear();
-    settings_.Values["Versions/V40/Start menu folder"] = "/home/user/menu";
     Run({false, true});
     EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
     EXPECT_FALSE(disk_.Exists("/opt/zk"));
+    EXPECT_TRUE(settings_.Values.empty());
+}
+
+TEST_F(Uninstaller, ARefusedFolderStopsItBeforeAnythingIsDeleted) {
+    disk_.Folder("/data");
+    disk_.Folder("/data/me");
+    disk_.File("/data/me/.zentrik-installation", "V40\nfile zentrik.desktop\n");
+    disk_.Link("/home/me", "/data/me");
+    struct TCase {
+        const char* Value;
+        const char* Folder;
+        std::string Refusal;
+    };
+    const TCase cases[] = {
+        {"Versions/V40/Start menu folder", "/data/me", "/data/me: a protected folder"},
+        {"Versions/V40/Start menu folder", "/opt/zk/bin", "/opt/zk/bin: no installation marker of V40"},
+    };
+    const auto registered = settings_.Values;
+    for (const TCase& c : cases) {
+        settings_.Values = registered;
+        settings_.Values[c.Value] = c.Folder;
+        places_.Home = "/home/me";
+        Run({false, true});
+        EXPECT_EQ(boxes_.Boxes.back(), std::make_pair(TIcon::Error, "Zentrik is not uninstalled, nothing was deleted:\n" + c.Refusal)) << c.Folder;
+        EXPECT_TRUE(disk_.Log.empty()) << c.Folder;
+        EXPECT_EQ(settings_.Values[c.Value], c.Folder);
+    }
+}
+
+TEST_F(Uninstaller, DokranosAssociationGoesWithTheInstallationItPointsAt) {
+    const std::string entry = "Exec=/opt/zk/bin/dokrano %f\n", package = "<mime-info/>\n";
+    disk_.Folder("/opt/zk/share/mime");
+    disk_.Folder("/opt/zk/share/mime/packages");
+    disk_.File("/opt/zk/share/mime/packages/x-dokrano.xml", package);
+    disk_.File("/home/user/data/applications/dokrano.desktop", entry);
+    disk_.File("/home/user/data/mime/packages/x-dokrano.xml", package);
+    disk_.File("/home/user/config/mimeapps.list",
+               "[Default Applications]\ntext/plain=gedit.desktop\napplication/x-dokrano=dokrano.desktop\n"
+               "[Added Associations]\napplication/x-dokrano=other.desktop;dokrano.desktop;\n");
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
+    EXPECT_FALSE(disk_.Exists("/home/user/data/applications/dokrano.desktop"));
+    EXPECT_FALSE(disk_.Exists("/home/user/data/mime/packages/x-dokrano.xml"));
+    EXPECT_EQ(refreshed_, std::vector<std::string>{"/home/user/data/mime"});
+    EXPECT_EQ(*disk_.OpenFolder("/home/user/config")->Read("mimeapps.list", 1000),
+              "[Default Applications]\ntext/plain=gedit.desktop\n[Added Associations]\napplication/x-dokrano=other.desktop;\n");
+
+}
+
+TEST_F(Uninstaller, AnotherInstallationsDokranoKeepsItsAssociation) {
+    disk_.File("/home/user/data/applications/dokrano.desktop", "Exec=/usr/bin/dokrano %f\n");
+    disk_.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n");
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
+    EXPECT_TRUE(disk_.Exists("/home/user/data/applications/dokrano.desktop"));
+    EXPECT_TRUE(refreshed_.empty());
+    EXPECT_TRUE(std::find(disk_.Log.begin(), disk_.Log.end(), "replace /home/user/config/mimeapps.list") == disk_.Log.end());
+}
+
+TEST_F(Uninstaller, AFolderNotFoundIsNamedAndKeepsTheVersion) {
+    // A value the settings read as a list comes back joined, and need not name a folder.
+    settings_.Values["Versions/V40/Start menu folder"] = "/home/user/my, menu";
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is not completely uninstalled: 1 item remains:\n"
+                                          "/home/user/my, menu: not found");
+    EXPECT_FALSE(disk_.Exists("/opt/zk"));
+    // The folder that was removed is forgotten; the one not found stays for the user to see.
+    EXPECT_FALSE(settings_.Value("Versions/V40/Destination folder"));
+    EXPECT_TRUE(settings_.Value("Versions/V40/Start menu folder"));
 }
 
 TEST_F(Uninstaller, AMissingVersionKeyIsPassedOverSilently) {

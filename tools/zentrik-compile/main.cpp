@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The statement right after a skip condition cannot take a call.
-    for (const zk::TBreakpointCall& stop : monitor.InactiveStops)
+    for (const zk::TInactiveStop& stop : monitor.InactiveStops)
         std::fprintf(stderr, "warning: %s\n", zk::InactiveStopText(stop).c_str());
     std::printf("%s\n", zk::CodePage::ToUtf8(build.Compiler.ResultText()).c_str());
     return 0;

@@ -58,6 +58,8 @@ struct TOptions {
     std::optional<int32_t> ADCInput;
     bool ThroughMonitor = false;
     uint64_t Stops = 1;
+    // The options of a plain run that were given, for the refusal with --through-monitor.
+    std::vector<std::string> PlainOnly;
 };
 
 // Decimal, or hexadecimal after "0x"; base 16 reads bare hexadecimal digits.
@@ -94,6 +96,9 @@ TOptions Parse(int argc, char** argv) {
     zk::tools::TArgumentReader args(argc, argv);
     while (args.Next()) {
         const std::string& arg = args.Current();
+        if (arg == "--stop-at" || arg == "--pin" || arg == "--plain" || arg == "--zero-sram" ||
+            arg == "--no-peripherals" || arg == "--adc")
+            o.PlainOnly.push_back(arg);
         if (arg == "--chip") {
             o.Chip = args.Value();
         } else if (arg == "--hex") {
@@ -141,6 +146,7 @@ TOptions Parse(int argc, char** argv) {
             o.ThroughMonitor = true;
         } else if (arg == "--stops") {
             o.Stops = Number(args.Value(), "--stops");
+            if (o.Stops == 0) throw std::invalid_argument("--stops must be above 0");
         } else if (arg == "--adc") {
             const uint64_t input = Number(args.Value(), "--adc");
             if (input > 1023) throw std::invalid_argument("--adc lies beyond 1023");
@@ -152,6 +158,8 @@ TOptions Parse(int argc, char** argv) {
     if (o.Hex.empty() == o.Project.empty()) throw std::invalid_argument("give either --hex or --project");
     if (!o.Hex.empty() && o.Chip.empty()) throw std::invalid_argument("--hex needs --chip");
     if (o.ThroughMonitor && o.Project.empty()) throw std::invalid_argument("--through-monitor needs --project");
+    if (o.ThroughMonitor && !o.PlainOnly.empty())
+        throw std::invalid_argument(o.PlainOnly.front() + " does not apply with --through-monitor");
     return o;
 }
 
@@ -222,7 +230,9 @@ private:
 };
 
 // Runs the compiled image on a chip on the port and prints what the link reads at each of
-// the next Stops stop points. A chip that does not stop within --max-cycles is stopped.
+// the next Stops stop points, each stop's lines as soon as they are read. A chip that does
+// not stop within --max-cycles (the link's exchanges included) is stopped; one the simulator
+// stops with an error ends the run at once with that error.
 int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TMonitorChip& monitor) {
     std::unique_ptr<zk::TSimMonitorTarget> target;
     const zk::TPgm& program = build.Chip.Model.Pgm;
@@ -241,7 +251,13 @@ int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TM
     };
     const zk::TWComponents& model = build.Chip.Model;
     const std::vector<uint8_t>& data = model.SRAM.Values;
-    link.Restart();
+    try {
+        link.Restart();
+    } catch (const std::exception& e) {
+        // The chip failed within the reset pulse.
+        std::printf("error=%s\n", e.what());
+        return 2;
+    }
     for (uint64_t stop = 0; stop < o.Stops; ++stop) {
         if (!monitor.Go()) {
             std::printf("error=no stop point within the cycle limit\n");
@@ -253,7 +269,7 @@ int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TM
         }
         const int32_t sp = data[zk::TMonitorChip::kStackLow] +
                            (debugger.StackHasHighByte() ? 256 * data[zk::TMonitorChip::kStackHigh] : 0);
-        std::printf("pc=0x%04x\nsreg=0x%02x\nsp=0x%04x\nregs=", debugger.PC, data[0x5F], sp);
+        std::printf("pc=0x%04x\nsreg=0x%02x\nsp=0x%04x\nregs=", monitor.PlainAddress(debugger.PC), data[0x5F], sp);
         for (int r = 0; r < 32; ++r) std::printf(r ? " %02x" : "%02x", data[r]);
         std::printf("\n");
         if (monitor.StopDocument >= 1 && monitor.StopDocument <= build.Db.PageCount())
@@ -261,6 +277,7 @@ int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TM
                         monitor.StopElement);
         if (o.Dump) PrintBytes("sram", *o.Dump, data);
         if (o.DumpEEPROM) PrintBytes("eeprom", *o.DumpEEPROM, model.EEPROM.Values);
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "QtProductSettings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace zk {
@@ -15,7 +17,11 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 std::optional<std::string> TQtProductSettings::Value(const std::string& key) {
     const QSettings settings = Settings();
     if (!settings.contains(Text(key))) return std::nullopt;
-    return settings.value(Text(key)).toString().toStdString();
+    const QVariant value = settings.value(Text(key));
+    // An unquoted value with a comma reads as a list: joined again, the folder is checked (and
+    // named when refused) instead of being passed over.
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(QStringLiteral(", ")).toStdString();
+    return value.toString().toStdString();
 }
 
 void TQtProductSettings::SetValue(const std::string& key, const std::string& value) {
@@ -38,8 +44,15 @@ std::vector<std::string> TQtProductSettings::ChildGroups(const std::string& grou
 }
 
 void TQtProductSettings::RemoveGroup(const std::string& group) {
-    QSettings settings = Settings();
-    settings.remove(Text(group));
+    QString file;
+    {
+        QSettings settings = Settings();
+        settings.remove(Text(group));
+        settings.sync();
+        if (settings.allKeys().isEmpty()) file = settings.fileName();
+    }
+    // Nothing of the product left: no empty settings file stays behind.
+    if (!file.isEmpty() && QFileInfo(file).size() == 0) QFile::remove(file);
 }
 
 } // namespace zk

@@ -123,7 +123,7 @@ void TAlgorithmAVRForm::ExecuteCompiler() {
     compiler_.Compile(forMonitor);
     if (!forMonitor || monitor_.InactiveStops.empty()) return;
     std::string notice;
-    for (const TBreakpointCall& stop : monitor_.InactiveStops) notice += (notice.empty() ? "" : "\n") + InactiveStopText(stop);
+    for (const TInactiveStop& stop : monitor_.InactiveStops) notice += (notice.empty() ? "" : "\n") + InactiveStopText(stop);
     ui_.ShowInformation(notice);
 }
 

@@ -2,13 +2,24 @@
 
 #include "common/DataDir.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace zk {
+
+namespace {
+
+QString HelpFolder(char language) {
+    return QString::fromStdString((DataDirectory() / "help" / (language == 'R' ? "ru" : "en")).string());
+}
+
+} // namespace
 
 THelpWindow::THelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), browser_(new QTextBrowser(this)), contents_(new QPushButton(this)) {
@@ -33,21 +44,64 @@ THelpWindow::THelpWindow(QWidget* parent)
     resize(640, 520);
 }
 
-QString THelpWindow::ContentsFile(char language) {
-    const auto folder = DataDirectory() / "help" / (language == 'R' ? "ru" : "en");
-    return QString::fromStdString((folder / "index.html").string());
-}
+QString THelpWindow::ContentsFile(char language) { return HelpFolder(language) + QStringLiteral("/index.html"); }
 
-void THelpWindow::ShowContents(char language) {
+void THelpWindow::ShowContents(char language) { ShowPage(language, {}); }
+
+void THelpWindow::ShowPage(char language, const QString& page) {
     language_ = language;
     contents_->setText(language == 'R' ? QStringLiteral("Содержание") : QStringLiteral("Contents"));
-    browser_->setSource(QUrl::fromLocalFile(ContentsFile(language)));
+    const QString file = page.isEmpty() ? ContentsFile(language) : HelpFolder(language) + QLatin1Char('/') + page;
+    browser_->setSource(QUrl::fromLocalFile(file));
     browser_->clearHistory();
 }
 
+void THelpWindow::Open(char language, const QString& page) {
+    // A modal dialog blocks every other window: over one, the help is modal itself.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality modality = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (modality != windowModality()) {
+        hide();
+        setWindowModality(modality);
+    }
+    ShowPage(language, page);
+    show();
+    raise();
+    activateWindow();
+}
+
 void THelpWindow::SetLanguage(char language) {
-    if (language != language_ && isVisible()) ShowContents(language);
+    if (language != language_ && isVisible()) ShowPage(language, QFileInfo(browser_->source().toLocalFile()).fileName());
     language_ = language;
+}
+
+QString THelpKey::PageOf(const QWidget& window) const {
+    for (const auto& [known, page] : pages_)
+        if (known == &window) return page;
+    // The windows of which several exist, or which the main window makes itself.
+    static const std::pair<const char*, const char*> kClasses[] = {
+        {"zk::TCustomDbgForm", "debugwindows.html"},
+        {"zk::TEnviromentOptionsForm", "dialogs.html"},
+        {"zk::TSearchForm", "dialogs.html"},
+        {"zk::TClicheForm", "dialogs.html"}};
+    for (const auto& [name, page] : kClasses)
+        if (window.inherits(name)) return QString::fromLatin1(page);
+    return {};
+}
+
+bool THelpKey::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || !widget) return false;
+    const QString page = PageOf(*widget->window());
+    if (page.isEmpty()) return false;
+    // Taken from the main window's F1, which tool windows share.
+    if (event->type() == QEvent::ShortcutOverride)
+        event->accept();
+    else
+        show_(page);
+    return true;
 }
 
 } // namespace zk

@@ -291,6 +291,8 @@ void TMainWindow::BuildMenus() {
 
     auto* help = SubMenu(C::HelpGroupMenu, nullptr);
     Item(C::HelpMenu, help, QKeySequence(Qt::Key_F1), [this] { ShowHelp(); });
+    // F1 also in the debugging layout, whose menus have no "?".
+    addAction(Action(C::HelpMenu));
     Item(C::AboutMenu, help, {}, [this] { ShowAbout(); });
 
     editMenus_ = {file, edit, view, search, object, run, options, help};
@@ -471,14 +473,17 @@ void TMainWindow::SetCaption(const std::string& text) { setWindowTitle(QString::
 
 void TMainWindow::Print(IPrintableView& view) { PrintView(view, printer_(), paintBox_->logicalDpiX()); }
 
-void TMainWindow::ShowHelp() {
+void TMainWindow::ShowHelp(const QString& page) {
     if (!help_) {
         help_ = new THelpWindow(this);
         PlaceOverWindow(*help_);
     }
-    help_->ShowContents(family_->Language());
-    help_->show();
-    help_->raise();
+    QString shown = page;
+    if (shown.isEmpty() && controller_->Mode == TController::kMonitor)
+        shown = QStringLiteral("onchip.html");
+    else if (shown.isEmpty() && debugLayout_)
+        shown = QStringLiteral("running.html");
+    help_->Open(family_->Language(), shown);
 }
 
 void TMainWindow::ShowAbout() {

@@ -78,8 +78,9 @@ public:
     void ShowAbout();
     // Shows the cliche window.
     void ShowCliches();
-    // Opens the help contents in the current language.
-    void ShowHelp();
+    // Opens Page of the help in the current language; without one, the page of what the
+    // window shows (the debugging layout's, else the contents).
+    void ShowHelp(const QString& page = {});
     // Writes AutoLoad and Language; only at exit.
     void WriteSettings();
     // The project options of the menu and the pop-up menu.

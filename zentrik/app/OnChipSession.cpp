@@ -45,13 +45,20 @@ void TOnChipSession::ResetTarget() {
 }
 
 bool TOnChipSession::Go() {
-    const bool done = Exchange([this] { return monitor_.Go(); });
+    ShowStatus(kRunningText);
+    const bool done = Exchange([this] {
+        const bool stopped = monitor_.Go();
+        ShowStatus({});
+        return stopped;
+    });
     if (done) ShowLinkError();
     return done;
 }
 
 bool TOnChipSession::WriteTarget() {
-    return Exchange([this] { return monitor_.WriteTarget(); });
+    const bool done = Exchange([this] { return monitor_.WriteTarget(); });
+    if (!monitor_.RefusedEdit.empty()) ShowStatus(monitor_.RefusedEdit);
+    return done;
 }
 
 bool TOnChipSession::ReadTarget() {

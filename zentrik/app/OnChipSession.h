@@ -18,6 +18,8 @@ class TOnChipSession final : public IOnChipTarget, private IMonitorDebugger {
 public:
     // The watch list of the SRAM or EEPROM watch slot; null without the window.
     using TWatchLists = std::function<TDbgWatchList*(TDbgSlot)>;
+    // The status bar's text while the chip runs.
+    static constexpr const char* kRunningText = "Running on the chip: waiting for a stop point";
 
     TOnChipSession(std::unique_ptr<IPortIO> port, TMonitorChip& monitor, TDebug& debug, const TDB& db,
                    TWatchLists watches, bool inverted, std::function<void()> processMessages);

@@ -28,6 +28,7 @@ TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : wind
     db_.SetVersionString(TAlgorithmAVRForm::PageVersionText());
     controller_ = std::make_unique<TController>(db_, *ui_, *window_, *window_, *family_, tools_, *window_);
     family_->BindController(*controller_);
+    family_->FollowLanguage([this](char letter) { qtTexts_.SetLanguage(letter); });
     tools_.ClearExecutionPoint = [this] { controller_->Editor().ClearExecutionPoint(); };
     options_ = std::make_unique<TEnviromentOptions>(*family_, page_, db_, outputTypeSettings_);
     search_ = std::make_unique<TObjectSearch>(*ui_);
@@ -77,6 +78,11 @@ TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : wind
     IClock& clock = hardware.Clock ? *hardware.Clock : systemClock_;
     programmerForm_ = std::make_unique<TProgrammerForm>(*ui_, *port, clock, true, window_.get());
     family_->BindProgrammer(programmerForm_.get());
+    helpKey_ = std::make_unique<THelpKey>([this](const QString& page) { window_->ShowHelp(page); });
+    helpKey_->Add(setterDialog_.get(), QStringLiteral("setter.html"));
+    helpKey_->Add(programmerForm_.get(), QStringLiteral("programmer.html"));
+    helpKey_->Add(&avrWindows_->ProjectOptions(), QStringLiteral("options.html"));
+    QApplication::instance()->installEventFilter(helpKey_.get());
     family_->BindMonitorPort(std::move(hardware.MonitorPort));
     if (!port->Ready()) window_->SetChipPortProblem(ChipPortProblem(port->Reason()));
     window_->SetCaption(family_->GetProgramTitle());

@@ -1,9 +1,11 @@
 #pragma once
 #include "AVRWindows.h"
 #include "AlgorithmAVRForm.h"
+#include "HelpWindow.h"
 #include "MainWindow.h"
 #include "QtUi.h"
 #include "UninstallCommand.h"
+#include "common/ui/QtTranslation.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/chip/ui/AVRSetterForm.h"
@@ -145,6 +147,9 @@ private:
     std::unique_ptr<IPortIO> ownPort_;
     TSystemClock systemClock_;
     std::unique_ptr<TProgrammerForm> programmerForm_;
+    TQtTranslation qtTexts_;
+    // F1 in the dialogs and debug windows; gone before the windows it opens help over.
+    std::unique_ptr<THelpKey> helpKey_;
 };
 
 } // namespace zk

@@ -182,15 +182,20 @@ void TCompiler::RunPass() {
     try {
         ResetPass();
         objectCounter_ = 0;
+        // A relay after a transfer waits for the next statement: a jump arrow there may be
+        // an entry of a table that a computed jump enters by index.
+        bool lastWasTransfer = false;
+        bool mayRelay = false;
         while (NextStatement()) {
             if (objectFlags_ & ObjFlag::Disabled)
                 continue;
+            if (activeMonitor_)
+                activeMonitor_->AddRelayJump(lastWasTransfer, mayRelay && cursor_.Kind() != ObjKind::Jump);
             cliche_.Clear();
             cliche_.SetElementRef(static_cast<int32_t>(cursor_.Offset()));
             CompileObject();
-            if (activeMonitor_)
-                activeMonitor_->AddRelayJump(cliche_.IsJumpOrReturn(),
-                                             cursor_.Kind() != ObjKind::Condition && !(objectFlags_ & ObjFlag::Macro));
+            lastWasTransfer = cliche_.IsJumpOrReturn();
+            mayRelay = cursor_.Kind() != ObjKind::Condition && !(objectFlags_ & ObjFlag::Macro);
             // Both passes must place every object's words at the same addresses.
             if (pass_ == 0) {
                 objectEnds_.push_back(model_.Pgm.PC);
@@ -202,6 +207,7 @@ void TCompiler::RunPass() {
         }
         if (pass_ == 1 && objectCounter_ != objectEnds_.size())
             throw EAVRMessage::WithText("Phase error: the pages changed between the passes");
+        if (activeMonitor_) activeMonitor_->AddRelayJump(lastWasTransfer, mayRelay);
         LinkMonitor();
         MakeCurrent(remembered);
     } catch (const EAbort&) {
@@ -243,6 +249,11 @@ void TCompiler::ResetPass() {
 void TCompiler::AddBreakpointCall() {
     if (activeMonitor_ && (objectFlags_ & ObjFlag::StopPoint))
         activeMonitor_->AddBreakpointCall(static_cast<int32_t>(cursor_.Offset()), model_.Pgm.CurrentPage);
+}
+
+void TCompiler::AddStopWithoutCall(TNoCallReason reason) {
+    if (activeMonitor_ && (objectFlags_ & ObjFlag::StopPoint))
+        activeMonitor_->AddStopWithoutCall(static_cast<int32_t>(cursor_.Offset()), model_.Pgm.CurrentPage, reason);
 }
 
 // A call out of reach shows its own object.
@@ -426,6 +437,7 @@ void TCompiler::CompileObject() {
     case ObjKind::Setter:
         section_ = 'W';
         if (!setters_) throw ELineMessage(AlgMsg::kBadSetterType);
+        AddStopWithoutCall(TNoCallReason::Setter);
         setters_->CompileSetter(cursor_, cliche_);
         break;
     case ObjKind::Text:
@@ -560,6 +572,7 @@ void TCompiler::CompileLabel() {
             RaiseAt(kAlreadyDeclaredAs, " " + AVRText(kLabelName));
         }
         interruptVectors_.push_back(vector);
+        AddStopWithoutCall(TNoCallReason::InterruptVector);
         const auto ref = static_cast<int32_t>(cursor_.Offset());
         if (chip_.Family == 1) {
             const int32_t displacement = pgm.PC - vector - 1;

@@ -107,6 +107,7 @@ private:
     void CompileLabel();
     bool ResolveTarget();
     void AddBreakpointCall();
+    void AddStopWithoutCall(TNoCallReason reason);
     void LinkMonitor();
     void WriteImages();
     void BuildResultText();

@@ -18,6 +18,18 @@ struct TBreakpointCall {
     int32_t Document = 0;   // its page
 };
 
+// Why a stop point got no call.
+enum class TNoCallReason {
+    AfterSkip,         // the skip before it would skip the call
+    InterruptVector,   // the program reaches it through the vector, not through its code
+    Setter             // a setter block is not a statement
+};
+
+// A stop point without a call: through the monitor the program runs past it.
+struct TInactiveStop : TBreakpointCall {
+    TNoCallReason Reason = TNoCallReason::AfterSkip;
+};
+
 // A call that no relay brings within reach of the monitor.
 class ECallOutOfReach : public ELineMessage {
 public:
@@ -35,8 +47,11 @@ public:
     virtual void Clear() = 0;
     // Before the code of a statement with a stop point of the object element on page.
     virtual void AddBreakpointCall(int32_t element, int32_t page) = 0;
-    // After an object. mayRelay: nothing inside the object jumps over its last statement
-    // (no condition, no macro).
+    // A stop point of the object element on page that gets no call.
+    virtual void AddStopWithoutCall(int32_t element, int32_t page, TNoCallReason reason) = 0;
+    // After an object, once the next one is known (or at the end). mayRelay: nothing inside
+    // the object jumps over its last statement (no condition, no macro) and the next
+    // statement is no jump arrow (one of a table entered by index).
     virtual void AddRelayJump(bool lastWasTransfer, bool mayRelay) = 0;
     // At the end of the second pass: places the monitor and resolves every call and
     // relay; raises ECallOutOfReach.

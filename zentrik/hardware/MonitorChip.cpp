@@ -3,6 +3,7 @@
 #include "common/DataDir.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/WComponents.h"
+#include "zentrik/hardware/MonitorStack.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 
@@ -31,7 +32,18 @@ bool IsSkip(uint16_t word) {
 bool IsTwoWord(uint16_t word) {
     return (word & 0xFC0F) == 0x9000 || (word & 0xFE0C) == 0x940C;
 }
-constexpr const char* kReadSensitiveNames[] = {"UDR", "UDR0", "SPDR"};
+// Data registers whose read takes a byte from the peripheral, the 16-bit halves whose read
+// goes through the timer's TEMP byte (a program between its two writes would lose its high
+// byte; the high half reads TEMP, not itself) and the ADC result, whose low half locks it.
+constexpr const char* kReadSensitiveNames[] = {"UDR",    "UDR0",   "UDR1",   "SPDR",   "TCNT1L", "TCNT1H",
+                                               "ICR1L",  "ICR1H",  "TCNT3L", "TCNT3H", "ICR3L",  "ICR3H",
+                                               "ADCL",   "ADCH"};
+constexpr int32_t kWDTCR = 0x41;
+// Group 1's link is on port B alone: its monitor leaves port E's slots (UCSR1A and UDR1,
+// or TWAR and TWDR, on some of its chips) and the UART alone, and their frame bytes are
+// fillers.
+constexpr int32_t kGroupLinkOnPortB = 1;
+constexpr int32_t kUARTLinkAddresses[] = {0x22, 0x23, 0x2A};
 
 std::string Hex4(int32_t value) {
     char text[8];
@@ -41,9 +53,13 @@ std::string Hex4(int32_t value) {
 
 } // namespace
 
-std::string InactiveStopText(const TBreakpointCall& stop) {
-    return "page " + std::to_string(stop.Document) + ", object at offset " + std::to_string(stop.Element) +
-           ": stop point after a skip condition is inactive";
+std::string InactiveStopText(const TInactiveStop& stop) {
+    const char* reason = "stop point after a skip condition is inactive";
+    if (stop.Reason == TNoCallReason::InterruptVector)
+        reason = "stop point on an interrupt label is inactive: the program enters through the vector";
+    else if (stop.Reason == TNoCallReason::Setter)
+        reason = "stop point on a setter block is inactive";
+    return "page " + std::to_string(stop.Document) + ", object at offset " + std::to_string(stop.Element) + ": " + reason;
 }
 
 TMonitorChip::TMonitorChip(TWComponents& model) : Folder(DataDirectory()), model_(model) {}
@@ -73,7 +89,7 @@ void TMonitorChip::AddBreakpointCall(int32_t element, int32_t page) {
     const TBreakpointCall call{element, pgm.PC, page};
     // The skip would land on the call and the statement would always run.
     if (SkipsNext(pgm.PC - 1)) {
-        InactiveStops.push_back(call);
+        InactiveStops.push_back({call, TNoCallReason::AfterSkip});
         return;
     }
     BreakpointCalls.push_back(call);
@@ -83,6 +99,10 @@ void TMonitorChip::AddBreakpointCall(int32_t element, int32_t page) {
     } else {
         pgm.AddWord(kRCALL, element);
     }
+}
+
+void TMonitorChip::AddStopWithoutCall(int32_t element, int32_t page, TNoCallReason reason) {
+    InactiveStops.push_back({{element, model_.Pgm.PC, page}, reason});
 }
 
 // A relay goes only where nothing can fall into it: after an unconditional transfer that
@@ -172,7 +192,22 @@ void TMonitorChip::Link() {
 // ---------------------------------------------------------------- the link
 
 bool TMonitorChip::Reserved(int32_t address) const {
-    return std::binary_search(kReservedAddresses.begin(), kReservedAddresses.end(), address);
+    return std::binary_search(kReservedAddresses.begin(), kReservedAddresses.end(), address) &&
+           !(MonitorNumber == kGroupLinkOnPortB && std::ranges::find(kUARTLinkAddresses, address) != std::end(kUARTLinkAddresses));
+}
+
+int32_t TMonitorChip::StackBelowFrame() {
+    return kMonitorStackDepth - static_cast<int32_t>(kFrameAddresses.size());
+}
+
+int32_t TMonitorChip::PlainAddress(int32_t address) const {
+    const int32_t callWords = LongCall ? 2 : 1;
+    int32_t inserted = 0;
+    for (const TBreakpointCall& call : BreakpointCalls)
+        if (call.Address < address) inserted += callWords;
+    for (const TRelayPoint& relay : RelayPoints)
+        if (relay.Address < address) ++inserted;
+    return address - inserted;
 }
 
 bool TMonitorChip::Changed(int32_t address) const {
@@ -182,10 +217,11 @@ bool TMonitorChip::Changed(int32_t address) const {
 void TMonitorChip::Remember(int32_t address) { lastRead_[address] = model_.SRAM.Values[address]; }
 
 void TMonitorChip::FindReadSensitive() {
-    readSensitive_.assign(kIOEnd, 0);
+    readSensitive_.assign(model_.SRAM.Values.size(), 0);
     for (const TIORegisterRecord& record : model_.IORegisters.Items) {
         const int32_t address = record.IOAddress + model_.IORegisters.PortsOrg;
-        if (address < kIOEnd && std::ranges::find(kReadSensitiveNames, record.Name) != std::end(kReadSensitiveNames))
+        if (address < static_cast<int32_t>(readSensitive_.size()) &&
+            std::ranges::find(kReadSensitiveNames, record.Name) != std::end(kReadSensitiveNames))
             readSensitive_[address] = 1;
     }
 }
@@ -253,7 +289,7 @@ void TMonitorChip::ReadCPUState() {
     std::array<uint8_t, kFrameBytes> frame{};
     ReadBlock(kReadData, frame.data(), kFrameBytes);
     for (size_t i = 0; i < kFrameAddresses.size(); ++i) {
-        data[kFrameAddresses[i]] = frame[i];
+        if (Reserved(kFrameAddresses[i])) data[kFrameAddresses[i]] = frame[i];
         Remember(kFrameAddresses[i]);
     }
     const int32_t returnAddress = frame[19] * 256 + frame[20];
@@ -274,21 +310,35 @@ void TMonitorChip::ReadCPUState() {
         StopDocument = call->Document;
     }
 
+    // The monitor's own pushes and calls while it serves the link go below its frame.
+    const int32_t lowest = FrameAddress - StackBelowFrame();
     const int32_t limit = debugger_->StackLimit();
-    if (FrameAddress <= limit)
-        throw ELineMessage::WithText(AlgorithmText(AlgMsg::kStackPointer) + "#h" + Hex4(FrameAddress) +
+    if (lowest <= limit)
+        throw ELineMessage::WithText(AlgorithmText(AlgMsg::kStackPointer) + "#h" + Hex4(lowest) +
                                      AlgorithmText(AlgMsg::kLessThanLimit) + " (#h" + Hex4(limit) + ")");
 }
 
+// Registers and I/O below 0x60 come from the stop's frame and the data-space read, never
+// from a live read (which would show the monitor's own registers); read-sensitive registers
+// keep the model's value.
 void TMonitorChip::ReadWatches() {
     auto& data = model_.SRAM.Values;
     const auto size = static_cast<int32_t>(data.size());
     for (const TWatchRegion& region : debugger_->SRAMWatches()) {
-        const int32_t length = std::min(region.Length, size - region.Address);
-        if (region.Address < 0 || length <= 0) continue;
-        SetPointer(region.Address);
-        ReadBlock(kReadData, &data[region.Address], length);
-        for (int32_t i = 0; i < length; ++i) Remember(region.Address + i);
+        const int32_t end = std::min(region.Address + region.Length, size);
+        int32_t address = std::max(region.Address, kIOEnd);
+        while (address < end) {
+            if (readSensitive_[address]) {
+                Remember(address++);
+                continue;
+            }
+            int32_t run = 0;
+            while (address + run < end && !readSensitive_[address + run]) ++run;
+            SetPointer(address);
+            ReadBlock(kReadData, &data[address], run);
+            for (int32_t i = 0; i < run; ++i) Remember(address + i);
+            address += run;
+        }
     }
     auto& eeprom = model_.EEPROM.Values;
     const auto eepromSize = static_cast<int32_t>(eeprom.size());
@@ -339,8 +389,16 @@ void TMonitorChip::WriteChangedRuns(int32_t begin, int32_t end) {
     }
 }
 
+// The monitor never writes WDTCR back: an edit of it is undone here and reported.
+void TMonitorChip::RefuseUnwritable() {
+    RefusedEdit.clear();
+    if (!Changed(kWDTCR)) return;
+    model_.SRAM.Values[kWDTCR] = static_cast<uint8_t>(lastRead_[kWDTCR]);
+    RefusedEdit = kWDTCRRefused;
+}
+
 void TMonitorChip::WriteCPUState() {
-    if (std::ranges::none_of(kFrameAddresses, [&](int32_t a) { return Changed(a); })) return;
+    if (std::ranges::none_of(kFrameAddresses, [&](int32_t a) { return Reserved(a) && Changed(a); })) return;
     std::array<uint8_t, kFrameAddresses.size()> frame{};
     for (size_t i = 0; i < kFrameAddresses.size(); ++i) frame[i] = model_.SRAM.Values[kFrameAddresses[i]];
     SetPointer(FrameAddress);
@@ -361,6 +419,7 @@ bool TMonitorChip::WriteTarget() {
     if (!link_ || !debugger_) throw std::logic_error("the monitor link is not attached");
     if (lastRead_.size() != model_.SRAM.Values.size()) lastRead_.assign(model_.SRAM.Values.size(), -1);
     try {
+        RefuseUnwritable();
         WriteChangedRuns(0, kIOEnd);
         WriteCPUState();
         WriteChangedRuns(kIOEnd, static_cast<int32_t>(model_.SRAM.Values.size()));
@@ -373,7 +432,18 @@ bool TMonitorChip::WriteTarget() {
 
 bool TMonitorChip::Go() {
     if (!link_) throw std::logic_error("the monitor link is not attached");
-    if (!JustReset) Send(kResume, 0);
+    if (!JustReset) {
+        try {
+            Send(kResume, 0);
+        } catch (const ELPTCancel&) {
+            throw;
+        } catch (const std::exception& e) {
+            // Failing on its way out of the monitor is an error stop, as a failed read is.
+            LinkError = true;
+            LinkErrorText = e.what();
+            return true;
+        }
+    }
     return ReadTarget();
 }
 

@@ -39,7 +39,7 @@ public:
 };
 
 // The warning about a stop point that got no call.
-std::string InactiveStopText(const TBreakpointCall& stop);
+std::string InactiveStopText(const TInactiveStop& stop);
 
 // On-chip debugging: the calls and relays the compiler plants and the monitor program it
 // appends; the command protocol to the monitor on the chip; the copy of the chip's state
@@ -96,10 +96,22 @@ public:
     bool LinkError = false;
     // What went wrong at the last failed read.
     std::string LinkErrorText;
+    // Why the last WriteTarget left an edit out, empty when it wrote them all.
+    std::string RefusedEdit;
     // Where the monitor images "Monitor<group>.bin" are.
     std::filesystem::path Folder;
-    // Stop points that got no call: a skip right before them would skip the call.
-    std::vector<TBreakpointCall> InactiveStops;
+    // Stop points that got no call, with the reason.
+    std::vector<TInactiveStop> InactiveStops;
+
+    // The message of a refused WDTCR edit.
+    static constexpr const char* kWDTCRRefused = "WDTCR is not written on the chip at a stop: the edit is undone";
+
+    // The bytes the monitor may push below its frame while it serves the link, measured
+    // from the assembled monitors.
+    static int32_t StackBelowFrame();
+    // The word address in the image compiled without calls and relays of the code at
+    // address of the linked image.
+    int32_t PlainAddress(int32_t address) const;
 
     // The chip reader's part: the long call and the monitor group of the loaded chip.
     void ChipLoaded(const TChip& chip);
@@ -107,12 +119,14 @@ public:
 
     void Clear() override;
     void AddBreakpointCall(int32_t element, int32_t page) override;
+    void AddStopWithoutCall(int32_t element, int32_t page, TNoCallReason reason) override;
     void AddRelayJump(bool lastWasTransfer, bool mayRelay) override;
     void Link() override;
 
     // The chip restarts from its reset vector: the next Go sends no resume.
     void Reset() { JustReset = true; }
-    // Resumes the chip and waits for its next stop; false when the user stopped the wait.
+    // Resumes the chip and waits for its next stop; false when the user stopped the wait. A
+    // failure while resuming sets LinkError, as one of the read does.
     bool Go();
     // The chip's registers, I/O, frame and watched regions into the model. False on a
     // cancel; any other failure sets LinkError and still gives true.
@@ -142,9 +156,11 @@ private:
     void WriteCPUState();
     void WriteEditedEEPROM();
 
+    // The monitor's own addresses: the table's, less those its group leaves alone.
     bool Reserved(int32_t address) const;
-    // The data registers whose reading takes a byte from the chip's peripheral (UDR,
-    // SPDR): a stop leaves them alone and the model keeps its value.
+    void RefuseUnwritable();
+    // The registers whose reading changes the chip (UDR, SPDR, TEMP-sharing 16-bit halves,
+    // the ADC result): a stop leaves them alone and the model keeps its value.
     void FindReadSensitive();
     bool Changed(int32_t address) const;
     void Remember(int32_t address);

@@ -1,5 +1,6 @@
 #include "DkFixture.h"
 #include "dokrano/DkFile.h"
+#include "dokrano/ui/RichTextCommands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -83,6 +84,10 @@ TEST_F(DocumentWindowTest, BuildsTypesSwitchesSavesAndReopens) {
     main->SaveActive();
     EXPECT_TRUE(ui.Take().isEmpty());
 
+    // Opened anew once closed, the file holds every body.
+    main->CloseActive();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(main->Documents().isEmpty());
     TForm1* reopened = main->OpenDocument(File("Проект.dk"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(Shape(*reopened), "Введение(Цели(Задачи))");
@@ -107,6 +112,8 @@ TEST_F(DocumentWindowTest, UntouchedBodiesKeepTheirBytes) {
     for (int i = 1; i < items.size(); ++i) form.NextAction->trigger();
     EXPECT_EQ(form.EditingItem(), items.last());
     EXPECT_FALSE(form.Modified());
+    // Stepping showed every item; the tree shown as it was stored saves the same bytes.
+    for (TDkItem* item : items) item->setExpanded(item->Record.Expanded == 1);
     ASSERT_TRUE(form.Save());
     EXPECT_EQ(zk::test::ReadFileBytes(file), original);
 
@@ -376,6 +383,48 @@ TEST_F(DocumentWindowTest, TitlesAreEditedInPlace) {
     // A character outside the code page is refused, the old title stays.
     form.EditingItem()->setText(0, "日本");
     EXPECT_EQ(form.EditingItem()->text(0), "Бэ");
+}
+
+TEST_F(DocumentWindowTest, ActivatedWindowShowsItsItemAndExportsOnlyText) {
+    TForm1& a = *main->CreateDocument("a");
+    Add(a, "A1");
+    TForm1& b = *main->CreateDocument("b");
+    Add(b, "B1");
+    EXPECT_EQ(main->AStatusPanel3->Text(), "Текущий пункт: B1");
+    main->PreviousAction->trigger();
+    EXPECT_EQ(main->ActiveDocument(), &a);
+    EXPECT_EQ(main->AStatusPanel3->Text(), "Текущий пункт: A1");
+    main->NextAction->trigger();
+    EXPECT_EQ(main->AStatusPanel3->Text(), "Текущий пункт: B1");
+
+    // "Выгрузить" writes only a body with more than blanks.
+    QAction* exportItem = a.RichText->ExportItemAction;
+    main->PreviousAction->trigger();
+    EXPECT_FALSE(exportItem->isEnabled());
+    Type(&a.Editor(), " \t ");
+    EXPECT_FALSE(exportItem->isEnabled());
+    Type(&a.Editor(), "x");
+    EXPECT_TRUE(exportItem->isEnabled());
+    a.Tree().setCurrentItem(nullptr);
+    EXPECT_FALSE(exportItem->isEnabled());
+}
+
+TEST_F(DocumentWindowTest, SavedExpansionIsTheTrees) {
+    TForm1& form = Sample();
+    auto expanded = [&] {
+        QString flags;
+        const TDocumentTree saved = LoadFromFile(folder / "doc.dk");
+        for (const TDocumentItem& item : saved.Items()) flags += QString::number(item.Expanded);
+        return flags;
+    };
+    form.Tree().collapseAll();
+    Item(form, "B")->setExpanded(true);
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(expanded(), "01");
+    form.Tree().expandAll();
+    Item(form, "B")->setExpanded(false);
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(expanded(), "10");
 }
 
 TEST_F(DocumentWindowTest, UpdateCommandsFollowTheSelection) {

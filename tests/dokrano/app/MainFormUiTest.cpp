@@ -142,12 +142,57 @@ TEST_F(MainFormTest, DamagedFileOpensNoWindow) {
     const fs::path file = folder / "bad.dk";
     zk::test::WriteFileBytes(file, std::string("\x02\x00\x00\x00\x05", 5));
     EXPECT_EQ(main->OpenDocument(Q(file)), nullptr);
-    const QStringList log = ui.Take();
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith("error|Ошибка|Ошибка загрузки " + Q(file) + "\n")) << log[0].toStdString();
+    EXPECT_EQ(ui.Take(), QStringList{"error|Ошибка|Ошибка загрузки " + Q(file) +
+                                     "\nповреждённый документ, байт 0: число пунктов 2 не умещается в файле"});
     EXPECT_TRUE(main->Documents().isEmpty());
     EXPECT_EQ(main->OpenDocument(Q(folder)), nullptr);
-    EXPECT_EQ(ui.Take().size(), 1);
+    EXPECT_EQ(ui.Take(), QStringList{"error|Ошибка|Ошибка загрузки " + Q(folder) + "\nэто не обычный файл"});
+}
+
+// Two windows on one file would each save over the other's edits.
+TEST_F(MainFormTest, OpeningAnOpenDocumentActivatesItsWindow) {
+    TDocumentTree tree;
+    TDocumentItem item;
+    item.Title = "A";
+    tree.Insert({}, 0, item);
+    SaveToFile(tree, folder / "doc.dk");
+    fs::create_directory_symlink(folder, folder / "link");
+    TForm1* form = main->OpenDocument(File("doc.dk"));
+    ASSERT_NE(form, nullptr);
+    form->NextAction->trigger();
+    Type(&form->Editor(), "AAA");
+    form->parentWidget()->showMinimized();
+    TForm1* other = main->CreateDocument("other");
+    ASSERT_EQ(main->ActiveDocument(), other);
+
+    ui.OpenFiles.push_back(Q(folder / "link" / ".." / "link" / "doc.dk"));
+    main->OpenAction->trigger();
+    EXPECT_EQ(ui.Take(), QStringList{"open||"});
+    EXPECT_EQ(main->Documents().size(), 2);
+    EXPECT_EQ(main->ActiveDocument(), form);
+    EXPECT_FALSE(form->parentWidget()->isMinimized());
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(form->Editor().toPlainText(), "AAA");
+    ASSERT_TRUE(form->Save());
+    EXPECT_EQ(PlainText(LoadFromFile(folder / "doc.dk").Items()[0].Body), "AAA");
+}
+
+// An assembly runs the event loop for its progress bar; a file handed over meanwhile waits.
+TEST_F(MainFormTest, HandOverDuringAnAssemblyWaitsForItsEnd) {
+    SaveToFile(TDocumentTree(), folder / "a.dk");
+    SaveToFile(TDocumentTree(), folder / "b.dk");
+    ASSERT_NE(main->OpenDocument(File("a.dk")), nullptr);
+    qsizetype during = 0;
+    main->Assembler = [&](const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress*) {
+        main->QueueOpen(File("b.dk"));
+        during = main->Documents().size();
+        return QStringList();
+    };
+    main->ExportAction->trigger();
+    EXPECT_EQ(during, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->Documents().size(), 2);
+    EXPECT_EQ(main->ActiveDocument()->FilePath(), File("b.dk"));
 }
 
 TEST_F(MainFormTest, NewDocumentDialogEnablesByTheName) {
@@ -163,6 +208,10 @@ TEST_F(MainFormTest, NewDocumentDialogEnablesByTheName) {
     EXPECT_TRUE(dialog.SiteChoice->isEnabled());
     dialog.SiteChoice->setChecked(true);
     EXPECT_EQ(dialog.Name(), "ТЗ");
+    // Room for the whole caption in a title bar.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.minimumWidth(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
     EXPECT_EQ(dialog.Kind(), TNewKind::SiteTemplate);
 }
 
@@ -232,10 +281,15 @@ TEST_F(MainFormTest, ToolBarLayoutsAreKeptInTheSettings) {
 
 TEST_F(MainFormTest, HelpShowsItsPagesAndWritesNothing) {
     const auto before = fs::last_write_time(DataDirectory());
-    main->HelpAction->trigger();
+    // F1 also in a document window.
+    TForm1* form = main->CreateDocument("doc");
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(&form->Tree(), Qt::Key_F1);
     ASSERT_NE(main->Help(), nullptr);
     EXPECT_TRUE(main->Help()->isVisible());
-    EXPECT_TRUE(main->Help()->toPlainText().contains("Содержание"));
+    for (const char* text : {"Содержание", "Экспорт ДК» (Ctrl+E)", "Предварительный просмотр", "Печать", "PDF"})
+        EXPECT_TRUE(main->Help()->toPlainText().contains(text)) << text;
     main->AboutAction->trigger();
     EXPECT_TRUE(main->Help()->source().toLocalFile().endsWith("help/dokrano/about.html"));
     EXPECT_TRUE(main->Help()->toPlainText().contains("Мастер технических заданий"));

@@ -42,8 +42,13 @@ public:
     std::deque<std::optional<QFont>> Fonts;
     std::deque<std::optional<std::pair<int, int>>> TableSizes;
     QStringList Log;
+    // What happens while an error box is up (Qt's boxes run the event loop meanwhile).
+    std::function<void()> WhileError;
 
-    void ShowError(const QString& caption, const QString& text) override { Log << "error|" + caption + "|" + text; }
+    void ShowError(const QString& caption, const QString& text) override {
+        Log << "error|" + caption + "|" + text;
+        if (WhileError) WhileError();
+    }
     void ShowExclamation(const QString& caption, const QString& text) override { Log << "exclamation|" + caption + "|" + text; }
     void ShowInformation(const QString& caption, const QString& text) override { Log << "information|" + caption + "|" + text; }
     bool AskOkCancel(const QString& text) override {

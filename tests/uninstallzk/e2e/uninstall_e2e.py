@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Install, register and uninstall, under xvfb-run: the build is installed into a sandbox
-prefix inside an otherwise empty vendor folder, with a sandboxed home; Zentrik started once
-from there registers the installation; the hand-over value is set as Zentrik's uninstall
-command sets it; uninstallzk, answered No then Yes then OK through real message boxes,
-removes the prefix, the vendor folder, the start-menu folder and every Zentrik setting, while
-a file outside that a link inside the installation points at survives.
+"""Install, register and uninstall in sandboxes, under xvfb-run. Each case has a folder of its
+own with the user's home and XDG folders; the build is installed there with `cmake --install`,
+the installed Zentrik started once registers the installation, the hand-over value is set as
+Zentrik's uninstall command sets it, and the installed uninstallzk is answered No, Yes and OK
+through its real message boxes. Then the case checks what is left.
 
 usage: uninstall_e2e.py BUILD_DIR WORKDIR
 """
@@ -19,76 +18,274 @@ from Xlib import display
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "zentrik", "app", "smoke"))
 from xwindow import find_window, press_keys, request_close, wait_for_window  # noqa: E402
 
+BUILD = ""
+D = None
+
 
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
 
 
-def wait_for_new_window(d, title, old, timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        window = find_window(d, title)
-        if window is not None and window.id != old:
-            return window
-        time.sleep(0.2)
-    fail("no new window titled " + title)
+class Sandbox:
+    """A user of the suite: home, XDG folders and settings inside Root."""
+
+    def __init__(self, root, home=None):
+        self.root = root
+        self.home = home or os.path.join(root, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.data = os.path.join(self.home, ".local", "share")
+        for folder in (self.config, self.data):
+            os.makedirs(folder, exist_ok=True)
+        self.env = {k: v for k, v in os.environ.items() if k != "ZENTRIK_DATA_DIR"}
+        self.env.update(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=self.data)
+        self.settings = os.path.join(self.config, "Zentrik.conf")
+        self.menu = os.path.join(self.data, "applications", "zentrik")
+
+    def install(self, prefix):
+        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+
+    def start(self, program, title):
+        """Starts an installed program and closes it once its window shows."""
+        process = subprocess.Popen([program], env=self.env)
+        window = wait_for_window(D, title, 30)
+        if window is None:
+            fail(program + " did not start")
+        request_close(D, window)
+        if process.wait(timeout=30) != 0:
+            fail(program + " did not close cleanly")
+
+    def register(self, prefix):
+        self.start(os.path.join(prefix, "bin", "zentrik"), "Zentrik for AVR")
+        registered = self.read_settings()
+        if os.path.realpath(prefix) not in registered or self.menu not in registered:
+            fail("the installation was not registered:\n" + registered)
+
+    def read_settings(self):
+        with open(self.settings) as text:
+            return text.read()
+
+    def uninstall(self, prefix, keys=("n", "y", "Return"), wrapper=()):
+        """Names version V40 for the uninstaller as Zentrik's uninstall command does and runs
+        the installed uninstaller, answering its boxes."""
+        text = self.read_settings()
+        if "Uninstall=V40" not in text:
+            with open(self.settings, "w") as out:
+                out.write(text.replace("[Versions]\n", "[Versions]\nUninstall=V40\n"))
+        process = subprocess.Popen(list(wrapper) + [os.path.join(prefix, "bin", "uninstallzk")], env=self.env)
+        old = None
+        for key in keys:
+            deadline = time.time() + 30
+            while True:
+                box = find_window(D, "Uninstall")
+                if box is not None and box.id != old:
+                    break
+                if time.time() > deadline:
+                    fail("no box for " + key)
+                time.sleep(0.2)
+            old = box.id
+            press_keys(D, box, [[key]])
+        if process.wait(timeout=30) != 0:
+            fail("uninstallzk did not end with 0")
+
+    def registered(self):
+        return "V40\\Destination%20folder=" in self.read_settings()
+
+    def settings_left(self):
+        return os.path.exists(self.settings)
+
+
+def write(path, text="keep"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as out:
+        out.write(text)
+
+
+def expect_kept(paths):
+    for path in paths:
+        if not os.path.exists(path):
+            fail(path + " was deleted")
+        with open(path) as text:
+            if text.read() != "keep":
+                fail(path + " was touched")
+
+
+def expect_gone(paths):
+    for path in paths:
+        if os.path.lexists(path):
+            fail(path + " is still there")
+
+
+def expect_there(paths):
+    for path in paths:
+        if not os.path.lexists(path):
+            fail(path + " is gone")
+
+
+def vendor_folder_with_dokrano(work):
+    """A prefix in a vendor folder the install makes, its name with a space and a '%'; Dokrano
+    ran once and registered its documents for the user: all of it goes, Dokrano's association
+    and the settings file too."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "vendor", "zentrik 4%")
+    user.install(prefix)
+    user.register(prefix)
+    # Both entries name the installed program by its absolute path, quoted.
+    exec_line = 'Exec="' + prefix.replace("%", "%%") + '/bin/zentrik"\n'
+    for entry in (os.path.join(prefix, "share", "applications", "zentrik.desktop"),
+                  os.path.join(user.menu, "zentrik.desktop")):
+        with open(entry) as text:
+            if exec_line not in text.read():
+                fail(entry + " has no " + exec_line)
+    if sorted(os.listdir(user.menu)) != [".zentrik-installation", "zentrik.desktop"]:
+        fail("the start menu folder holds " + str(os.listdir(user.menu)))
+    user.start(os.path.join(prefix, "bin", "dokrano"), "Dokrano")
+    mime_apps = os.path.join(user.config, "mimeapps.list")
+    association = [os.path.join(user.data, "applications", "dokrano.desktop"),
+                   os.path.join(user.data, "mime", "packages", "x-dokrano.xml"),
+                   os.path.join(user.data, "mime", "application", "x-dokrano.xml")]
+    expect_there(association)
+    with open(mime_apps) as text:
+        if "application/x-dokrano=dokrano.desktop" not in text.read():
+            fail("Dokrano is not the default for its documents")
+    user.uninstall(prefix)
+    expect_gone([prefix, os.path.dirname(prefix), user.menu] + association)
+    with open(mime_apps) as text:
+        if "x-dokrano" in text.read():
+            fail("mimeapps.list still names Dokrano")
+    if user.settings_left():
+        fail("a settings file is left:\n" + user.read_settings())
+
+
+def shared_prefix(work):
+    """~/.local holds other programs: they keep every file, and the folders stay."""
+    user = Sandbox(work)
+    local = os.path.join(user.home, ".local")
+    foreign = [os.path.join(local, "bin", "othertool"),
+               os.path.join(local, "share", "otherapp", "notes.txt"),
+               os.path.join(local, "lib", "python3", "site-packages", "pkg", "__init__.py")]
+    for path in foreign:
+        write(path)
+    user.install(local)
+    user.register(local)
+    user.uninstall(local)
+    expect_kept(foreign)
+    expect_gone([os.path.join(local, "bin", "zentrik"), os.path.join(local, "bin", "uninstallzk"),
+                 os.path.join(local, "share", "zentrik"), user.menu])
+    if user.settings_left():
+        fail("the version is still registered:\n" + user.read_settings())
+
+
+def home_through_a_link(work):
+    """The home folder reached through a link, installed into: the uninstall is refused and
+    nothing is deleted."""
+    real = os.path.join(work, "real")
+    os.makedirs(real)
+    link = os.path.join(work, "home")
+    os.symlink(real, link)
+    user = Sandbox(work, home=link)
+    write(os.path.join(real, "letter.txt"))
+    user.install(link)
+    user.register(link)
+    user.uninstall(link, keys=("n", "y", "Return"))
+    expect_kept([os.path.join(real, "letter.txt")])
+    expect_there([os.path.join(real, "bin", "zentrik"), os.path.join(real, "bin", "uninstallzk"), user.menu])
+    if not user.registered():
+        fail("the registration is gone")
+
+
+def reinstalled_elsewhere(work):
+    """Installed into old, then new, old deleted by hand: the uninstaller run in new removes new."""
+    user = Sandbox(work)
+    old, new = os.path.join(work, "old", "zk"), os.path.join(work, "new", "zk")
+    for prefix in (old, new):
+        user.install(prefix)
+        user.register(prefix)
+    shutil.rmtree(os.path.join(work, "old"))
+    user.uninstall(new)
+    expect_gone([new, user.menu])
+    if user.settings_left():
+        fail("settings are left:\n" + user.read_settings())
+
+
+def undeletable_then_retry(work):
+    """An undeletable help page: it is reported, the uninstaller, the marker and the
+    registration stay, and the installed uninstaller run again finishes the work."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    page = os.path.join(prefix, "share", "zentrik", "help", "en", "index.html")
+    subprocess.run(["chattr", "+i", page], check=True)
+    try:
+        user.uninstall(prefix)
+        expect_there([page, os.path.join(prefix, "bin", "uninstallzk"),
+                      os.path.join(prefix, "share", "zentrik", ".zentrik-installation")])
+        expect_gone([os.path.join(prefix, "bin", "zentrik")])
+        if not user.registered():
+            fail("the version is no longer registered")
+    finally:
+        subprocess.run(["chattr", "-i", page], check=True)
+    user.uninstall(prefix)
+    expect_gone([prefix])
+    if user.settings_left():
+        fail("settings are left:\n" + user.read_settings())
+
+
+def bind_mount(work):
+    """Another folder of the same disk bind-mounted onto a folder of the installation, in a
+    mount namespace of the uninstaller's own: it is left alone, and the rest goes."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    mount_point = os.path.join(prefix, "share", "zentrik", "help", "en")
+    other = os.path.join(work, "other")
+    # The names of the installed pages, which a walk across the mount would delete.
+    foreign = [os.path.join(other, name) for name in os.listdir(mount_point)]
+    for path in foreign:
+        write(path)
+    script = 'mount --bind "$1" "$2" && exec "$3"'
+    user.uninstall(prefix, wrapper=("unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh", other,
+                                    mount_point))
+    expect_kept(foreign)
+    expect_gone([os.path.join(prefix, "bin", "zentrik")])
+    expect_there([os.path.join(prefix, "bin", "uninstallzk")])
+
+
+def folder_value_with_a_comma(work):
+    """A folder value edited by hand with an unquoted comma, which the settings read as a list:
+    it is named among the remains and stays registered, and the other folder goes."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    key = "V40\\Start%20menu%20folder="
+    text = user.read_settings()
+    with open(user.settings, "w") as out:
+        out.write(text.replace(key + user.menu, key + user.menu + ",old"))
+    user.uninstall(prefix)
+    expect_gone([prefix])
+    if key not in user.read_settings() or user.registered():
+        fail("the registration is not as expected:\n" + user.read_settings())
+
+
+CASES = [vendor_folder_with_dokrano, shared_prefix, home_through_a_link, reinstalled_elsewhere,
+         undeletable_then_retry, bind_mount, folder_value_with_a_comma]
 
 
 def main():
-    build, work = sys.argv[1:3]
+    global BUILD, D
+    BUILD, work = sys.argv[1:3]
+    work = os.path.join(work, str(os.getpid()))
     shutil.rmtree(work, ignore_errors=True)
-    prefix = os.path.join(work, "vendor", "zentrik")
-    home = os.path.join(work, "home")
-    config = os.path.join(home, ".config")
-    data = os.path.join(home, ".local", "share")
-    outside = os.path.join(work, "outside")
-    for folder in (config, data, outside):
+    D = display.Display()
+    for case in CASES:
+        print("case", case.__name__, flush=True)
+        folder = os.path.join(work, case.__name__)
         os.makedirs(folder)
-    with open(os.path.join(outside, "sentinel"), "w") as sentinel:
-        sentinel.write("keep")
-    subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
-    os.symlink(outside, os.path.join(prefix, "share", "zentrik", "outside-link"))
-    env = {k: v for k, v in os.environ.items() if k != "ZENTRIK_DATA_DIR"}
-    env.update(HOME=home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=data)
-    settings = os.path.join(config, "Zentrik.conf")
-    menu = os.path.join(data, "applications", "zentrik")
-    d = display.Display()
-
-    zentrik = subprocess.Popen([os.path.join(prefix, "bin", "zentrik")], env=env)
-    window = wait_for_window(d, "Zentrik for AVR", 30)
-    if window is None:
-        fail("Zentrik did not start from the installation")
-    request_close(d, window)
-    if zentrik.wait(timeout=30) != 0:
-        fail("Zentrik did not close cleanly")
-    with open(settings) as text:
-        registered = text.read()
-    if prefix not in registered or menu not in registered:
-        fail("the installation was not registered:\n" + registered)
-    if not os.path.exists(os.path.join(menu, "zentrik.desktop")):
-        fail("no start-menu entry")
-    with open(settings, "w") as text:
-        text.write(registered.replace("[Versions]\n", "[Versions]\nUninstall=V40\n"))
-
-    uninstaller = subprocess.Popen([os.path.join(prefix, "bin", "uninstallzk")], env=env)
-    old = None
-    for key in ("n", "y", "Return"):
-        box = wait_for_new_window(d, "Uninstall", old)
-        old = box.id
-        press_keys(d, box, [[key]])
-    if uninstaller.wait(timeout=30) != 0:
-        fail("uninstallzk did not end with 0")
-    for gone in (prefix, os.path.dirname(prefix), menu):
-        if os.path.lexists(gone):
-            fail(gone + " is still there")
-    with open(os.path.join(outside, "sentinel")) as sentinel:
-        if sentinel.read() != "keep":
-            fail("the file behind the link was touched")
-    with open(settings) as text:
-        left = text.read()
-    if "[" in left:
-        fail("settings are left:\n" + left)
+        case(folder)
+    shutil.rmtree(work, ignore_errors=True)
     print("PASS")
 
 

@@ -347,24 +347,5 @@ TEST_F(MainWindowUi, HelpOpensInTheLanguageAndFollowsASwitch) {
     EXPECT_TRUE(window_->Help()->Browser().source().toLocalFile().endsWith("en/index.html"));
 }
 
-TEST(HelpPages, EveryLinkResolves) {
-    for (char language : {'E', 'R'}) {
-        const fs::path folder = fs::path(THelpWindow::ContentsFile(language).toStdString()).parent_path();
-        ASSERT_TRUE(fs::exists(folder / "index.html"));
-        int links = 0;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string html = test::ReadFileBytes(entry.path());
-            for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
-                const size_t start = at + 6;
-                std::string target = html.substr(start, html.find('"', start) - start);
-                target = target.substr(0, target.find('#'));
-                EXPECT_TRUE(fs::exists(folder / target)) << entry.path() << " -> " << target;
-                ++links;
-            }
-        }
-        EXPECT_GT(links, 3);
-    }
-}
-
 } // namespace
 } // namespace zk

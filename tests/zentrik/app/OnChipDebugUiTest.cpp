@@ -3,6 +3,8 @@
 #include "tests/zentrik/chip/CompilerFixture.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
+#include "zentrik/app/HelpWindow.h"
+#include "zentrik/app/OnChipSession.h"
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/hardware/sim/SimMonitorTarget.h"
@@ -15,11 +17,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace zk {
@@ -190,9 +194,26 @@ TEST_F(OnChipDebugUi, ProgramsTheChipThenStopsAtItsStopPointsWithItsState) {
     EXPECT_EQ(Data()[25], 0x11);
     EXPECT_EQ(Data()[kTIFR] & kTOV0, kTOV0);
 
+    // The monitor never writes WDTCR: its edit is refused and the window keeps the chip's value.
+    const uint8_t wdtcr = Data()[0x41];
+    Data()[0x41] = static_cast<uint8_t>(wdtcr ^ 0x08);
+    Debug().RefreshEvent()();
+    EXPECT_EQ(window_->MessagePanel().Text().toStdString(), TMonitorChip::kWDTCRRefused);
+    EXPECT_EQ(Data()[0x41], wdtcr);
+    EXPECT_EQ(chip_->Chip().Model.SRAM.Values[0x41], wdtcr);
+
     // Reset runs from the reset vector to the first stop again.
     QTest::keyClick(window_, Qt::Key_F10);
     ExpectStop(0, 9);
+
+    // The simulated chip stopped by an error ends the wait at once, as an error stop.
+    // (The next call to the monitor lands past the program's end.)
+    chip_->Chip().Model.Pgm.Highest = Monitor().MonitorEntry - 1;
+    QTest::keyClick(window_, Qt::Key_F9);
+    EXPECT_TRUE(Monitor().LinkError);
+    EXPECT_EQ(window_->MessagePanel().Text().toStdString(), chip_->ErrorText);
+    EXPECT_TRUE(editor_.Points.back().second) << "an error stop";
+    EXPECT_TRUE(Enabled(C::ResetDebugMenu));
 }
 
 // Without a stop point ahead the chip runs until Stop, which ends the wait with the
@@ -206,11 +227,13 @@ TEST_F(OnChipDebugUi, StopEndsTheWaitAndSkipKeepsTheChip) {
     bool running = false;
     QTimer::singleShot(0, window_, [&] {
         running = Enabled(C::StopDebugMenu) && !Enabled(C::RunDebugMenu) && !Enabled(C::ResetDebugMenu) &&
-                  !Watches(TDbgSlot::SRAMWatch).Active;
+                  !Watches(TDbgSlot::SRAMWatch).Active &&
+                  window_->MessagePanel().Text().toStdString() == TOnChipSession::kRunningText;
         QTest::keyClick(window_, Qt::Key_F2);
     });
     QTest::keyClick(window_, Qt::Key_F9);
     EXPECT_TRUE(running);
+    EXPECT_TRUE(window_->MessagePanel().Text().isEmpty());
     EXPECT_FALSE(Watches(TDbgSlot::SRAMWatch).Active) << "windows disabled";
     EXPECT_TRUE(Enabled(C::ResetDebugMenu));
     EXPECT_TRUE(Enabled(C::CloseDebugMenu));
@@ -231,12 +254,14 @@ TEST_F(OnChipDebugUi, StopEndsTheWaitAndSkipKeepsTheChip) {
     EXPECT_EQ(board_.Flash, flash);
     ExpectStop(0, 9);
 
-    // A stop with the monitor's frame at or below the stack limit is an error stop.
+    // A stop whose monitor pushes reach the stack limit is an error stop.
     Debug().CPU().SPLimit = 0x500;
     Debug().RefreshEvent()();
     EXPECT_TRUE(Monitor().LinkError);
-    EXPECT_EQ(window_->MessagePanel().Text().toStdString(),
-              "Stack pointer: #h044B less than prescribed limit (#h0500)");
+    char text[80];
+    std::snprintf(text, sizeof text, "Stack pointer: #h%04X less than prescribed limit (#h0500)",
+                  0x44B - TMonitorChip::StackBelowFrame());
+    EXPECT_EQ(window_->MessagePanel().Text().toStdString(), text);
     EXPECT_EQ(editor_.Points.back(), std::make_pair(Offset(9), true));
     EXPECT_FALSE(Enabled(C::RunDebugMenu));
     EXPECT_TRUE(Enabled(C::ResetDebugMenu));
@@ -245,6 +270,34 @@ TEST_F(OnChipDebugUi, StopEndsTheWaitAndSkipKeepsTheChip) {
 
 // Cancel in the programming dialog goes back to editing; a chip without a monitor offers
 // no on-chip debugging.
+// F1 in the programming dialog opens its page over it; in the session, the on-chip page.
+TEST_F(OnChipDebugUi, F1OpensTheProgrammerPageThenTheOnChipPage) {
+    const auto shown = [this] { return window_->Help()->Browser().source().fileName().toStdString(); };
+    TProgrammerForm& form = app_->ProgrammerForm();
+    std::string page;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
+        if (!form.isVisible()) return;
+        poll.stop();
+        QTest::keyClick(&form, Qt::Key_F1);
+        if (THelpWindow* help = window_->Help()) {
+            page = shown();
+            EXPECT_EQ(help->windowModality(), Qt::ApplicationModal);
+            help->close();
+        }
+        QTest::mouseClick(form.StartButton(), Qt::LeftButton);
+    });
+    poll.start(0);
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(page, "programmer.html");
+    ASSERT_EQ(app_->Controller().Mode, TController::kMonitor) << ui_.Errors.size();
+    QApplication::setActiveWindow(window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    QTest::keyClick(window_, Qt::Key_F1);
+    EXPECT_EQ(shown(), "onchip.html");
+    EXPECT_EQ(window_->Help()->windowModality(), Qt::NonModal);
+}
+
 TEST_F(OnChipDebugUi, CancelEditsAgainAndAChipWithoutAMonitorHasNoCommand) {
     RunOnChip(&TProgrammerForm::CancelButton);
     EXPECT_EQ(app_->Controller().Mode, TController::kEditing);

@@ -1,5 +1,6 @@
 #include "tests/zentrik/chip/CompilerFixture.h"
 #include "zentrik/chip/Abort.h"
+#include "zentrik/chip/CustomSetter.h"
 #include "zentrik/chip/WComponents.h"
 #include "zentrik/hardware/MonitorChip.h"
 
@@ -205,7 +206,31 @@ TEST(MonitorCompileTest, StopPointsGetCallsAndTheMonitorIsAppended) {
     EXPECT_EQ(words[1102], 0xD000 + entry - 1102 - 1);
     EXPECT_EQ(words[1104], 0x1111);
     ASSERT_EQ(monitor.InactiveStops.size(), 1u);
+    EXPECT_NE(InactiveStopText(monitor.InactiveStops[0]).find("after a skip condition"), std::string::npos);
     EXPECT_EQ(monitor.BreakpointCalls.size(), 2u);
+}
+
+// The program enters an interrupt label through its vector, never through a call in front
+// of it, and a setter block is no statement: their stop points are listed with the reason.
+TEST(MonitorCompileTest, StopPointsOnAnInterruptLabelOrASetterAreListed) {
+    const TTestObject setter{'S', "", ObjFlag::StopPoint, "", {}, 0, 0, SetterPage::Timer0, {9, 0, 0, 5}};
+    const TTestPage page = {Vertex(),         Jump("Main"),       Label("20"),
+                            Label("I: INT0", ObjFlag::StopPoint), Field("RETI"),
+                            Label("Main"),    Field("NOP", ObjFlag::StopPoint),
+                            setter,           Label("End"),       Jump("End")};
+    TCompileRun run(WritePage(WorkFolder("monitor-interrupt-stop"), "main.alp", page), "AT90S8515");
+    TMonitorChip monitor(run.chip.Model);
+    monitor.ChipLoaded(run.chip);
+    monitor.Folder = ImageFolder();
+    run.compiler.SetMonitor(&monitor);
+    run.compiler.SetSetterCompiler(&run.setters);
+    ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
+    EXPECT_EQ(monitor.BreakpointCalls.size(), 1u);
+    ASSERT_EQ(monitor.InactiveStops.size(), 2u);
+    EXPECT_EQ(monitor.InactiveStops[0].Reason, TNoCallReason::InterruptVector);
+    EXPECT_NE(InactiveStopText(monitor.InactiveStops[0]).find("on an interrupt label"), std::string::npos);
+    EXPECT_EQ(monitor.InactiveStops[1].Reason, TNoCallReason::Setter);
+    EXPECT_NE(InactiveStopText(monitor.InactiveStops[1]).find("on a setter block"), std::string::npos);
 }
 
 } // namespace

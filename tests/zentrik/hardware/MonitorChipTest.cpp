@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 
 namespace zk::test {
@@ -188,13 +189,64 @@ TEST_F(MonitorChipTest, GoResumesExceptRightAfterAReset) {
     EXPECT_EQ(chip.Commands.front(), (std::vector<int>{0, 0}));
 }
 
+// The monitor pushes below its frame while it serves the link: the check counts that too.
 TEST_F(MonitorChipTest, AStackAtTheLimitIsALinkError) {
-    debugger.Limit = kFrame;
+    const int32_t lowest = kFrame - TMonitorChip::StackBelowFrame();
+    ASSERT_GT(TMonitorChip::StackBelowFrame(), 0);
+    debugger.Limit = lowest;
     EXPECT_TRUE(monitor.ReadTarget());
     EXPECT_TRUE(monitor.LinkError);
-    EXPECT_EQ(monitor.LinkErrorText, "Stack pointer: #h0441 less than prescribed limit (#h0441)");
-    debugger.Limit = kFrame - 1;
+    char text[80];
+    std::snprintf(text, sizeof text, "Stack pointer: #h%04X less than prescribed limit (#h%04X)", lowest, lowest);
+    EXPECT_EQ(monitor.LinkErrorText, text);
+    debugger.Limit = lowest - 1;
     Stop();
+}
+
+// Watched registers and I/O come from the stop's reads; read-sensitive registers beyond
+// them (UDR1 in the extended I/O) keep the model's value.
+TEST_F(MonitorChipTest, WatchRegionsReadNeitherTheFrameNorReadSensitiveRegisters) {
+    model.IORegisters.PortsSize = 0xE0;
+    model.AddIORegister({"UDR1", 0x7C});
+    chip.Data[0x9B] = 0x9B;
+    model.SRAM.Values[0x9C] = 0x44;
+    debugger.SRAM = {{0x00, 0xA0}};
+    Stop();
+    EXPECT_EQ(chip.DataReads[0x05], 1) << "once, with the data space";
+    EXPECT_EQ(chip.DataReads[0x10], 0) << "r16 from the frame";
+    EXPECT_EQ(model.SRAM.Values[0x10], 0x10 + 18);
+    EXPECT_EQ(chip.DataReads[0x9C], 0);
+    EXPECT_EQ(model.SRAM.Values[0x9C], 0x44);
+    EXPECT_EQ(chip.DataReads[0x9B], 1);
+    EXPECT_EQ(model.SRAM.Values[0x9B], 0x9B);
+}
+
+// Group 1's monitor leaves port E's slots and the UART alone: they are read as I/O, and
+// the frame's fillers are not taken.
+TEST_F(MonitorChipTest, GroupOneReadsItsPortESlotsAsIO) {
+    monitor.MonitorNumber = 1;
+    Stop();
+    for (const int address : {0x22, 0x23, 0x2A}) {
+        EXPECT_EQ(chip.DataReads[address], 1) << address;
+        EXPECT_EQ(model.SRAM.Values[address], 0x80 + address) << address;
+    }
+    EXPECT_EQ(model.SRAM.Values[0x2D], 0x10 + 9) << "SPCR from the frame";
+}
+
+// The monitor never writes WDTCR back: an edit of it is undone and reported, the others go.
+TEST_F(MonitorChipTest, AWDTCREditIsRefusedAndUndone) {
+    Stop();
+    const uint8_t saved = model.SRAM.Values[0x41];
+    model.SRAM.Values[0x41] = static_cast<uint8_t>(saved ^ 0x08);
+    model.SRAM.Values[0x05] = 0x55;
+    EXPECT_TRUE(monitor.WriteTarget());
+    EXPECT_EQ(monitor.RefusedEdit, TMonitorChip::kWDTCRRefused);
+    EXPECT_EQ(model.SRAM.Values[0x41], saved);
+    EXPECT_EQ(chip.Data[0x05], 0x55);
+    EXPECT_EQ(chip.Commands, (TCommands{{1, 5, 0}, {3, 1}})) << "the frame is not written";
+    chip.Commands.clear();
+    EXPECT_TRUE(monitor.WriteTarget());
+    EXPECT_TRUE(monitor.RefusedEdit.empty());
 }
 
 TEST_F(MonitorChipTest, ACancelMakesTransfersReportNotDone) {

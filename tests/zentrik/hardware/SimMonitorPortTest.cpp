@@ -1,7 +1,10 @@
 // The whole host side of on-chip debugging against a chip run by our own simulator on the
 // port: the monitor images, the link and the command protocol, for both monitor groups.
 #include "MonitorScenario.h"
+#include "zentrik/chip/Abort.h"
+#include "zentrik/hardware/MonitorLink.h"
 #include "zentrik/hardware/sim/SimMonitorPort.h"
+#include "zentrik/hardware/sim/SimMonitorTarget.h"
 #include "zentrik/simulator/DbgPeripherals.h"
 #include "zentrik/simulator/Debug.h"
 
@@ -34,6 +37,38 @@ TEST(SimMonitorPort, BothMonitorsStopEditAndResumeOnOurSimulator) {
             TSimMonitorPort port(debug, peripherals.Pins, target);
             scenario.Play(port, port.FlipNextDataBit);
         }
+}
+
+// Over a field of 0xEE a stop changes the frame, the return address and the bytes the
+// build measured from the monitors below the frame: nothing more.
+TEST(SimMonitorPort, AStopChangesTheFrameAndTheMeasuredBytesBelowIt) {
+    TCompileRun run(WritePage(WorkFolder("monitor-margin"), "main.alp",
+                              {Vertex(), Field("$3F->r16"), Field("r16->SPL"), Field("2->r16"), Field("r16->SPH"),
+                               Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")}),
+                    "ATMega163");
+    TMonitorChip monitor(run.chip.Model);
+    monitor.ChipLoaded(run.chip);
+    run.compiler.SetMonitor(&monitor);
+    try {
+        run.compiler.Compile(true);
+    } catch (const EAbort&) {
+        FAIL() << run.compiler.LastError().Message;
+    }
+    const TPgm& program = run.chip.Model.Pgm;
+    TSimMonitorTarget target("ATMega163", program.Words, program.Highest, 4000000);
+    TTestDebugger debugger;
+    debugger.Limit = 0x60;
+    TMonitorLink link(target, monitor, debugger);
+    std::vector<uint8_t>& sram = target.Debug().Chip().Model.SRAM.Values;
+    std::fill(sram.begin() + 0x100, sram.begin() + 0x240, 0xEE);
+    link.Restart();
+    ASSERT_TRUE(monitor.Go());
+    ASSERT_FALSE(monitor.LinkError) << monitor.LinkErrorText;
+    EXPECT_EQ(monitor.FrameAddress, 0x240 - TMonitorChip::kFrameBytes);
+    int32_t lowest = 0x240;
+    while (lowest > 0x100 && sram[lowest - 1] != 0xEE) --lowest;
+    EXPECT_EQ(lowest, monitor.FrameAddress - TMonitorChip::StackBelowFrame());
+    EXPECT_TRUE(std::all_of(sram.begin() + 0x100, sram.begin() + lowest, [](uint8_t b) { return b == 0xEE; }));
 }
 
 TEST(SimMonitorPort, AChipWithoutLinkPinsIsRefused) {

@@ -33,19 +33,22 @@ TSimMonitorPort::TSimMonitorPort(TDebug& debug, TDbgPins& pins, const TChip& chi
     cyclesPerAccess_ = static_cast<uint64_t>(std::max<int64_t>(1, accessNs * clock / 1'000'000'000));
 }
 
-void TSimMonitorPort::Drive() {
-    pins_.SetPinLevel(pin_[kDataIn], (lines_ >> 1) & 1);
-    pins_.SetPinLevel(pin_[kClockIn], (lines_ >> 2) & 1);
+// A line is driven when it changes, as a cable does: a level set again on every write
+// would look like an edge to a peripheral that shares the pin (a master's SCK).
+void TSimMonitorPort::Drive(uint8_t changed) {
+    if (changed & 2) pins_.SetPinLevel(pin_[kDataIn], (lines_ >> 1) & 1);
+    if (changed & 4) pins_.SetPinLevel(pin_[kClockIn], (lines_ >> 2) & 1);
 }
 
 void TSimMonitorPort::WriteData(uint8_t value) {
     const bool released = !(lines_ & 1) && (value & 1);
+    const auto changed = static_cast<uint8_t>(lines_ ^ value);
     lines_ = value;
     if (released) {
         debug_.Reset();
         until_ = 0;
     }
-    Drive();
+    Drive(released ? 0xFF : changed);
     Advance();
 }
 
@@ -66,6 +69,9 @@ uint8_t TSimMonitorPort::ReadStatus() {
 // Whole instructions: what one overruns the access by, the next access has less to run.
 void TSimMonitorPort::Advance() {
     if (!(lines_ & 1)) return;   // held in reset
+    // A stopped chip's cycles stand still: no wait for it would ever end. The access in
+    // which it stopped still completes, so that the exchange it ends (a resume) ends.
+    if (debug_.StoppedByError) throw std::runtime_error(debug_.ErrorText);
     until_ += cyclesPerAccess_;
     while (debug_.CyclesFromStart() < until_ && !debug_.StoppedByError) debug_.InstructionStep();
 }

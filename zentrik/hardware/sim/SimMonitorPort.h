@@ -13,7 +13,9 @@ class TDebug;
 // A chip run by our own simulator on the parallel port, for on-chip debugging: data bit 0
 // drives RESET, bits 1 and 2 the monitor's data and clock inputs; status bit 6 reads its
 // data output and bit 7 its clock output, inverted as a real port reads pin 11. Every
-// port access lets the chip run for the cycles the access takes at its clock.
+// port access lets the chip run for the cycles the access takes at its clock; once the
+// simulator stops the chip with an error, every access raises std::runtime_error with
+// its message, until the reset line lets the chip run again.
 class TSimMonitorPort final : public IPortIO {
 public:
     // The link pins are the ones the chip file's connection page names. Raises
@@ -34,7 +36,7 @@ public:
 
 private:
     enum TLine { kDataIn, kClockIn, kDataOut, kClockOut };
-    void Drive();
+    void Drive(uint8_t changed);
     void Advance();
 
     TDebug& debug_;

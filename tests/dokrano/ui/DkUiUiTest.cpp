@@ -1,0 +1,79 @@
+#include "dokrano/ui/DkUi.h"
+
+#include "dokrano/ui/RichTextCommands.h"
+#include "tests/support/TestFiles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zk::dokrano {
+namespace {
+
+// Answers the next file dialog as a user does: picks Type from the list with the keyboard,
+// types Name and accepts. Where the dialog started goes to StartedIn.
+void Answer(const QString& type, const QString& name, QString& startedIn) {
+    QTimer::singleShot(0, [type, name, &startedIn] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        startedIn = dialog->directory().absolutePath();
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_NE(types->findText(type), -1) << type.toStdString();
+        types->setFocus();
+        while (types->currentText() != type) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(types, &down);
+        }
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(file, nullptr);
+        file->setText(name);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// The export dialogs start in the documents folder and give a bare name the chosen type's
+// extension.
+TEST(DkUiTest, ExportDialogsStartInDocumentsAndAddTheExtension) {
+    const QString documents = QString::fromStdString(zk::test::FreshTestFolder().string());
+    QWidget parent;
+    TQtDkUi ui(&parent, documents);
+    const QStringList itemTypes = QtNameFilters(ExportTypes);
+    struct TCase {
+        QString type, name, file;
+        int number;
+    };
+    const TCase cases[] = {
+        {itemTypes[3], "page", "page.htm", 4},
+        {itemTypes[0], "item", "item.rtf", 1},
+        {itemTypes[3], "notes.txt", "notes.txt", 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QString startedIn;
+        Answer(c.type, c.name, startedIn);
+        const std::optional<IDkUi::TChosenFile> chosen = ui.ChooseTypedFile(true, QStringLiteral("Сохранение"), ExportTypes);
+        EXPECT_EQ(startedIn, documents);
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->Path, QDir(documents).filePath(c.file));
+        EXPECT_EQ(chosen->Type, c.number);
+    }
+
+    const QStringList wholeTypes = {QStringLiteral("Файлы RTF (*.rtf)"), QStringLiteral("Text (*.txt)")};
+    QString startedIn;
+    Answer(wholeTypes[1], "spec", startedIn);
+    const auto chosen = ui.ChooseTypedSaveFile(QStringLiteral("Сохранить"), wholeTypes);
+    EXPECT_EQ(startedIn, documents);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->first, QDir(documents).filePath("spec.txt"));
+    EXPECT_EQ(chosen->second, 1);
+}
+
+} // namespace
+} // namespace zk::dokrano

@@ -1,0 +1,198 @@
+#include "tests/support/SettingsFolder.h"
+#include "tests/support/TestFiles.h"
+#include "tests/zentrik/workspace/ScriptedUi.h"
+
+#include "zentrik/app/HelpWindow.h"
+#include "zentrik/app/ZentrikApplication.h"
+#include "zentrik/chip/ui/ClicheForm.h"
+#include "zentrik/simulator/ui/DbgProcessorForm.h"
+#include "zentrik/simulator/ui/DbgWindows.h"
+#include "zentrik/workspace/ui/ProjectOptionsForm.h"
+#include "common/DataDir.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+using C = TComponent;
+
+// Zentrik with the shipped example open, as a new user meets it.
+class HelpUi : public testing::Test {
+protected:
+    HelpUi() : folder_(test::FreshTestFolder()) { test::UseSettingsFolder(folder_ / "config"); }
+
+    void Start(char language) {
+        fs::copy(DataDirectory() / "examples" / "blink", folder_ / "blink");
+        {
+            QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik"));
+            settings.setValue("General/Language", QString(QLatin1Char(language)));
+            settings.setValue("General/AutoLoad", QString::fromStdString((folder_ / "blink" / "blink.alp").string()));
+        }
+        app_ = std::make_unique<TZentrikApplication>(&ui_);
+        app_->Start();
+        window_ = &app_->Window();
+        RestoreFocus();
+    }
+
+    void RestoreFocus() {
+        QApplication::setActiveWindow(window_);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    }
+
+    // The page the help window shows, from the language folder on ("en/running.html").
+    std::string Shown() const {
+        const fs::path file = window_->Help()->Browser().source().toLocalFile().toStdString();
+        return (file.parent_path().filename() / file.filename()).string();
+    }
+
+    fs::path folder_;
+    test::TScriptedUi ui_;
+    std::unique_ptr<TZentrikApplication> app_;
+    TMainWindow* window_ = nullptr;
+};
+
+// F1 opens the page of what the user looks at, and a language switch keeps that page.
+TEST_F(HelpUi, F1OpensThePageOfTheLayoutAndOfTheWindowInFront) {
+    Start('E');
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    QTest::keyClick(window_, Qt::Key_F1);
+    ASSERT_NE(window_->Help(), nullptr);
+    EXPECT_EQ(Shown(), "en/index.html");
+    window_->Action(C::TemplatesMenu)->trigger();
+    ASSERT_NE(window_->Cliches(), nullptr);
+    QTest::keyClick(window_->Cliches(), Qt::Key_F1);
+    EXPECT_EQ(Shown(), "en/dialogs.html");
+    window_->Cliches()->close();
+
+    RestoreFocus();
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_EQ(app_->Controller().Mode, TController::kSimulating) << ui_.Errors.size();
+    RestoreFocus();
+    QTest::keyClick(window_, Qt::Key_F1);
+    EXPECT_EQ(Shown(), "en/running.html");
+
+    TDbgProcessorForm& processor = app_->DebugWindows().Processor();
+    ASSERT_TRUE(processor.isVisible());
+    QTest::keyClick(&processor, Qt::Key_F1);
+    EXPECT_EQ(Shown(), "en/debugwindows.html");
+    EXPECT_EQ(window_->Help()->windowModality(), Qt::NonModal);
+    app_->Family().SetLanguage('R');
+    EXPECT_EQ(Shown(), "ru/debugwindows.html");
+    app_->Controller().CloseSimulator();
+}
+
+// In a modal dialog F1 opens the dialog's page, modal over it, so that the page can be read;
+// from the main window the help is an ordinary window again.
+TEST_F(HelpUi, F1InADialogOpensItsPageOverTheDialog) {
+    Start('R');
+    struct TCase {
+        const char* Page;
+        std::function<QDialog&()> Dialog;
+        std::function<void()> Open;
+    };
+    const TCase cases[] = {
+        // A setter goes after the last statement of the page.
+        {"ru/setter.html", [this]() -> QDialog& { return app_->SetterDialog(); },
+         [this] {
+             QTest::keyClick(window_, Qt::Key_PageDown, Qt::ControlModifier);
+             QTest::keyClick(window_, Qt::Key_S, Qt::AltModifier);
+         }},
+        {"ru/options.html", [this]() -> QDialog& { return app_->AVRWindows().ProjectOptions(); },
+         [this] { window_->Action(C::ProjectOptionsMenu)->trigger(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Page);
+        QDialog& dialog = c.Dialog();
+        std::string shown;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool visible = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::keyClick(&dialog, Qt::Key_F1);
+            if (THelpWindow* help = window_->Help()) {
+                shown = Shown();
+                modality = help->windowModality();
+                visible = help->isVisible();
+                help->close();
+            }
+            dialog.reject();
+        });
+        c.Open();
+        EXPECT_EQ(shown, c.Page);
+        EXPECT_EQ(modality, Qt::ApplicationModal);
+        EXPECT_TRUE(visible);
+        RestoreFocus();
+    }
+    QTest::keyClick(window_, Qt::Key_F1);
+    EXPECT_EQ(Shown(), "ru/index.html");
+    EXPECT_EQ(window_->Help()->windowModality(), Qt::NonModal);
+}
+
+// Qt's own texts, such as the standard buttons of the message boxes, follow the language.
+TEST_F(HelpUi, StandardButtonsFollowTheLanguage) {
+    Start('E');
+    struct TCase {
+        char Language;
+        const char* Cancel;
+        const char* No;
+    };
+    for (const TCase& c : {TCase{'R', "Отмена", "Нет"}, TCase{'E', "Cancel", "No"}, TCase{'R', "Отмена", "Нет"}}) {
+        SCOPED_TRACE(c.Language);
+        app_->Family().SetLanguage(c.Language);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Zentrik"), QStringLiteral("?"),
+                        QMessageBox::Ok | QMessageBox::No | QMessageBox::Cancel);
+        const auto text = [&box](QMessageBox::StandardButton button) {
+            return box.button(button)->text().remove(QLatin1Char('&')).toStdString();
+        };
+        EXPECT_EQ(text(QMessageBox::Cancel), c.Cancel);
+        EXPECT_EQ(text(QMessageBox::No), c.No);
+    }
+}
+
+// Both languages have the same pages, the contents reach every one of them, every link
+// resolves, and the pages F1 opens are there.
+TEST(HelpPages, EveryPageIsReachedFromTheContentsAndEveryLinkResolves) {
+    std::set<std::string> names[2];
+    for (int i = 0; i < 2; ++i) {
+        const char language = i == 0 ? 'E' : 'R';
+        SCOPED_TRACE(language);
+        const fs::path folder = fs::path(THelpWindow::ContentsFile(language).toStdString()).parent_path();
+        for (const auto& entry : fs::directory_iterator(folder)) names[i].insert(entry.path().filename().string());
+        std::set<std::string> reached{"index.html"};
+        std::vector<std::string> pending{"index.html"};
+        while (!pending.empty()) {
+            const std::string page = pending.back();
+            pending.pop_back();
+            const std::string html = test::ReadFileBytes(folder / page);
+            for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
+                const size_t start = at + 6;
+                std::string target = html.substr(start, html.find('"', start) - start);
+                target = target.substr(0, target.find('#'));
+                EXPECT_TRUE(fs::exists(folder / target)) << page << " -> " << target;
+                if (fs::exists(folder / target) && reached.insert(target).second) pending.push_back(target);
+            }
+        }
+        EXPECT_EQ(reached, names[i]);
+        for (const char* page : {"running.html", "onchip.html", "debugwindows.html", "setter.html", "programmer.html",
+                                 "options.html", "example.html", "syntax.html"})
+            EXPECT_TRUE(names[i].count(page)) << page;
+    }
+    EXPECT_EQ(names[0], names[1]);
+}
+
+} // namespace
+} // namespace zk

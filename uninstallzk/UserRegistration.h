@@ -1,0 +1,35 @@
+#pragma once
+#include "FileSystem.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+// The user's folders the suite registers itself in, and the refresh of the MIME database.
+struct TUserPlaces {
+    std::string Home;
+    std::string DataHome;    // XDG_DATA_HOME
+    std::string ConfigHome;  // XDG_CONFIG_HOME
+    std::function<void(const std::string& mimeFolder)> RefreshMime;
+};
+
+// Dokrano's file association as an installation carries it (share/applications and
+// share/mime/packages); Dokrano writes the same files for its user when it runs.
+struct TDokranoAssociation {
+    std::optional<std::string> DesktopEntry, MimePackage;
+};
+TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::string& installation);
+
+// Removes the user's copy of the association where it is the installation's: the desktop
+// entry, the MIME package (then the MIME database is refreshed) and Dokrano as the default
+// application for its documents. Returns what could not be removed.
+std::vector<std::string> RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
+                                                  const TUserPlaces& places);
+
+// Mimeapps.list text without Dokrano's desktop entry as an application of its documents.
+std::string WithoutDokranoDefault(const std::string& mimeApps);
+
+} // namespace zk
