@@ -1,9 +1,11 @@
 // The RTF reader on large bodies: 1 MB with a table of 5,000 rows of two cells, then the same
-// table with 20,000 rows, one row of 5,000 cells and one paragraph of 20,000 lines.
+// table with 20,000 rows, one row of 5,000 cells and one paragraph of 20,000 lines; and the
+// reading and page layout of 1,000 paragraphs each in tables nested 16 deep.
 #include "BenchTiming.h"
 
 #include "dokrano/ui/RtfDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QTextDocument>
 
@@ -38,6 +40,22 @@ std::string LinesRtf(int lines) {
     return rtf + "\\par}";
 }
 
+// Paragraphs, each alone in a table nested Depth deep, then one outside.
+std::string NestedRtf(int paragraphs, int depth) {
+    std::string rtf = "{\\rtf1";
+    for (int i = 0; i < paragraphs; ++i) rtf += "\\pard\\intbl\\itap" + std::to_string(depth) + " x\\par\\pard y\\par";
+    return rtf + "}";
+}
+
+double ReadAndLayOutMilliseconds(const std::string& rtf) {
+    return zk::bench::MedianMilliseconds(3, [&] {
+        QTextDocument document;
+        zk::dokrano::ReadRtfDocument(rtf, document);
+        document.setPageSize(QSizeF(600, 900));
+        document.documentLayout()->pageCount();
+    });
+}
+
 double ReadMilliseconds(const std::string& rtf) {
     return zk::bench::MedianMilliseconds(3, [&] {
         QTextDocument document;
@@ -61,6 +79,11 @@ int main(int argc, char** argv) {
     std::printf("a table of 20,000 rows: %.0f ms, one row of 5,000 cells: %.0f ms, "
                 "one paragraph of 20,000 lines: %.0f ms (medians of 3; each target < 1000 ms)\n",
                 longTableMs, wideMs, linesMs);
-    const bool met = tableMs < 1000 && longTableMs < 1000 && wideMs < 1000 && linesMs < 1000;
+    const std::string nested = NestedRtf(1000, 16);
+    const double nestedMs = ReadAndLayOutMilliseconds(nested);
+    std::printf("%zu bytes of paragraphs in tables nested 16 deep, read and laid out in pages: %.0f ms "
+                "(median of 3; target < 1000 ms)\n",
+                nested.size(), nestedMs);
+    const bool met = tableMs < 1000 && longTableMs < 1000 && wideMs < 1000 && linesMs < 1000 && nestedMs < 1000;
     return met ? 0 : 1;
 }

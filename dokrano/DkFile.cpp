@@ -1,10 +1,9 @@
 #include "DkFile.h"
 
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace zk::dokrano {
@@ -166,15 +165,6 @@ void SaveToFile(const TDocumentTree& tree, const std::filesystem::path& path) {
     WriteFileReplacing(path, SaveToStream(tree));
 }
 
-TDocumentTree LoadFromFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::filesystem::filesystem_error("cannot open the file", path,
-                                                std::make_error_code(std::errc::no_such_file_or_directory));
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::filesystem::filesystem_error("cannot read the file", path, std::make_error_code(std::errc::io_error));
-    return LoadFromStream(bytes);
-}
+TDocumentTree LoadFromFile(const std::filesystem::path& path) { return LoadFromStream(ReadInputFile(path)); }
 
 } // namespace zk::dokrano

@@ -28,7 +28,8 @@ TDocumentTree LoadFromStream(std::string_view bytes); // throws EDkFormat
 // Replaces the file as a whole: when writing fails the old file stays. Throws
 // std::filesystem::filesystem_error.
 void SaveToFile(const TDocumentTree& tree, const std::filesystem::path& path);
-// Throws EDkFormat, or std::filesystem::filesystem_error when the file cannot be read.
+// Reads a regular file of at most kMaxInputFileSize bytes. Throws EDkFormat, or
+// std::system_error (naming the file) when it cannot be read or is no such file.
 TDocumentTree LoadFromFile(const std::filesystem::path& path);
 
 } // namespace zk::dokrano

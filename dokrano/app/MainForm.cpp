@@ -440,6 +440,7 @@ void TMainForm::ExportActive() {
 TFrmRtf* TMainForm::ExportDocument(TForm1& form) {
     const QString caption = QFileInfo(form.windowTitle()).fileName();
     auto document = std::make_unique<QTextDocument>();
+    QStringList failures;
     // Files handed over meanwhile are opened after the assembly, a failed one too.
     const auto openQueued = qScopeGuard([this] { QTimer::singleShot(0, this, [this] { OpenQueued(); }); });
     {
@@ -448,10 +449,12 @@ TFrmRtf* TMainForm::ExportDocument(TForm1& form) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const TDocumentTree tree = form.Document();
         TStatusProgress progress(*AStatusProgressPanel2, *AStatusPanel2, *AStatusPanel3);
-        Assembler(tree, AssembledName(caption), *document, &progress);
+        failures = Assembler(tree, AssembledName(caption), *document, &progress);
     }
     // Made only for a finished document, and once the main window takes input again.
-    return CreateAssembledWindow(caption, std::move(document));
+    TFrmRtf* assembled = CreateAssembledWindow(caption, std::move(document));
+    if (!failures.isEmpty()) ui_.ShowError(DkCaption, failures.join('\n'));
+    return assembled;
 }
 
 TFrmRtf* TMainForm::CreateAssembledWindow(const QString& name, std::unique_ptr<QTextDocument> document) {

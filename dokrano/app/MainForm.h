@@ -94,7 +94,7 @@ public:
     // A document is being assembled.
     bool Assembling = false;
     // What assembles a document; tests put a failing one in.
-    std::function<void(const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress*)> Assembler =
+    std::function<QStringList(const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress*)> Assembler =
         AssembleDocument;
     int StatusGlyphIndex = 0;
 

@@ -1,14 +1,18 @@
 #include "DocumentAssembly.h"
 
 #include "AssemblyStyles.h"
+#include "Paginator.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
+#include "dokrano/RtfReader.h"
 
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QUrl>
 
 #include <vector>
@@ -77,7 +81,56 @@ private:
     int count_ = 0;
 };
 
+// The empty paragraph a document keeps before a table it starts with.
+bool OnlyOpensTable(const QTextDocument& body) {
+    const QTextBlock first = body.begin();
+    if (first.length() > 1 || first.textList()) return false;
+    QTextFrame::iterator it = body.rootFrame()->begin();
+    return !(++it).atEnd() && it.currentFrame();
+}
+
+// Sets Body in after the blank line the cursor ends. A table the body starts with follows
+// that line directly. Otherwise the body goes into a new paragraph, which Qt gives its first
+// paragraph's text but not its format (or puts a list the body starts with after it); the
+// first paragraph takes its place here, with its own format and list.
+void InsertBody(QTextCursor& cursor, const QTextDocument& body, const QTextCharFormat& normal) {
+    if (OnlyOpensTable(body)) {
+        cursor.insertFragment(QTextDocumentFragment(&body));
+        return;
+    }
+    cursor.insertBlock(QTextBlockFormat(), normal);
+    const int start = cursor.position();
+    const int blocks = cursor.document()->blockCount();
+    cursor.insertFragment(QTextDocumentFragment(&body));
+    QTextCursor first(cursor.document());
+    first.setPosition(start);
+    if (cursor.document()->blockCount() - blocks == body.blockCount()) first.deleteChar();
+    const QTextBlock source = body.begin();
+    QTextBlockFormat format = source.blockFormat();
+    format.clearProperty(QTextFormat::ObjectIndex);
+    first.setBlockFormat(format);
+    first.setBlockCharFormat(source.charFormat());
+    const QTextList* list = source.textList();
+    if (!list) return;
+    // The list's other items went in as a list of their own (the body's text lies from Start
+    // on), which the first joins.
+    if (list->count() > 1) {
+        if (QTextList* copied = cursor.document()->findBlock(start + list->item(1).position()).textList()) {
+            copied->add(first.block());
+            return;
+        }
+    }
+    first.createList(list->format());
+}
+
+QPageLayout AssembledPage() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(LeftMarginMm, TopMarginMm, RightMarginMm, BottomMarginMm), QPageLayout::Millimeter);
+}
+
 } // namespace
+
+QString LoadFailure(const QString& heading) { return QStringLiteral("Ошибка загрузки: ") + heading; }
 
 QString AssembledName(const QString& file) { return QFileInfo(file).completeBaseName(); }
 
@@ -85,7 +138,8 @@ QString AssembledTitle(const QString& name) {
     return QStringLiteral("Техническое задание на разработку программы \"") + name + QStringLiteral("\"");
 }
 
-void AssembleDocument(const TDocumentTree& tree, const QString& name, QTextDocument& target, IAssemblyProgress* progress) {
+QStringList AssembleDocument(const TDocumentTree& tree, const QString& name, QTextDocument& target,
+                             IAssemblyProgress* progress) {
     std::vector<THeading> headings;
     std::vector<const TDocumentItem*> records;
     TItemPath path;
@@ -99,6 +153,7 @@ void AssembleDocument(const TDocumentTree& tree, const QString& name, QTextDocum
     target.clear();
     target.setDefaultFont(NormalTextFont());
     QVariantMap styles;
+    QStringList failures;
     TPictureNames pictures(target);
     const QTextCharFormat normal = NormalText();
     // The first block stays empty for the title and the contents, written in the second pass.
@@ -110,16 +165,17 @@ void AssembleDocument(const TDocumentTree& tree, const QString& name, QTextDocum
         cursor.insertBlock(QTextBlockFormat(), heading);
         cursor.insertText(headings[i].text, heading);
         cursor.insertBlock(QTextBlockFormat(), normal);
-        cursor.insertBlock(QTextBlockFormat(), normal);
-        if (!records[i]->Body.empty()) {
+        if (records[i]->Body.empty()) {
+            cursor.insertBlock(QTextBlockFormat(), normal);
+        } else {
             QTextDocument body;
             body.setUndoRedoEnabled(false);
-            ReadRtfDocument(records[i]->Body, body);
+            if (ReadRtfDocument(records[i]->Body, body) & rpStructure) failures << LoadFailure(headings[i].text);
             pictures.Rename(body);
             const QVariantMap bodyStyles = body.property(RtfStylesProperty).toMap();
             for (auto it = bodyStyles.begin(); it != bodyStyles.end(); ++it)
                 if (!styles.contains(it.key())) styles.insert(it.key(), it.value());
-            cursor.insertFragment(QTextDocumentFragment(&body));
+            InsertBody(cursor, body, normal);
         }
         cursor.insertBlock(QTextBlockFormat(), normal);
     }
@@ -146,8 +202,10 @@ void AssembleDocument(const TDocumentTree& tree, const QString& name, QTextDocum
     for (int i = 0; i < 3; ++i) line(QString(), header2);
     cursor.endEditBlock();
     target.setProperty(RtfStylesProperty, styles);
+    target.setProperty(RtfPageProperty, QVariant::fromValue(AssembledPage()));
     target.setUndoRedoEnabled(undo);
     target.setModified(false);
+    return failures;
 }
 
 } // namespace zk::dokrano

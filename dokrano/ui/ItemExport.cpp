@@ -101,18 +101,34 @@ QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
 
 QString ColourName(const QColor& colour) { return colour.name(QColor::HexRgb); }
 
-// "img<n>.png" with the first number no file in Folder has.
-fs::path NextPictureName(const fs::path& folder) {
-    for (int number = 1;; ++number) {
+// Text as a quoted CSS string in which every character but letters, digits, blanks, hyphens
+// and underscores is a CSS escape: a font name can then end neither the string, nor the
+// attribute, nor the style element it stands in.
+QString CssString(const QString& text) {
+    QString out = "'";
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || c == ' ' || c == '-' || c == '_') out += QString::fromUcs4(&c, 1);
+        else out += QString("\\%1 ").arg(uint(c), 0, 16);
+    }
+    return out + "'";
+}
+
+// "img<n>.png" with the first number from Number on that no file in Folder has; Number is then
+// the one after it, so pictures staged but not yet written get names of their own.
+fs::path NextPictureName(const fs::path& folder, int& number) {
+    for (;; ++number) {
         const fs::path path = folder / ("img" + std::to_string(number) + ".png");
-        if (!fs::exists(fs::symlink_status(path))) return path;  // a dangling link is taken too
+        if (!fs::exists(fs::symlink_status(path))) {  // a dangling link is taken too
+            ++number;
+            return path;
+        }
     }
 }
 
 class THtmlComposer {
 public:
-    THtmlComposer(const QTextDocument& document, bool styleSheet, const fs::path& folder)
-        : document_(document), styleSheet_(styleSheet), folder_(folder) {}
+    THtmlComposer(const QTextDocument& document, bool styleSheet, const fs::path& folder, TFileGroup& files)
+        : document_(document), styleSheet_(styleSheet), folder_(folder), files_(files) {}
 
     QString Compose(const QString& title) {
         Frame(document_.rootFrame());
@@ -182,7 +198,7 @@ private:
     static QString CharStyle(const QTextCharFormat& format) {
         QStringList style;
         const QStringList families = format.fontFamilies().toStringList();
-        if (!families.isEmpty() && !families.first().isEmpty()) style << "font-family: '" + families.first() + "'";
+        if (!families.isEmpty() && !families.first().isEmpty()) style << "font-family: " + CssString(families.first());
         if (format.hasProperty(QTextFormat::FontPointSize)) style << QString("font-size: %1pt").arg(format.fontPointSize());
         if (format.fontWeight() >= QFont::Bold) style << "font-weight: bold";
         if (format.fontItalic()) style << "font-style: italic";
@@ -221,13 +237,13 @@ private:
         QImage image = resource.value<QImage>();
         if (image.isNull()) image = resource.value<QPixmap>().toImage();
         if (image.isNull()) return {};
-        const fs::path path = NextPictureName(folder_);
+        const fs::path path = NextPictureName(folder_, pictureNumber_);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG"))
             throw fs::filesystem_error("cannot write the picture", path, std::make_error_code(std::errc::io_error));
-        WriteFileReplacing(path, std::string_view(png.constData(), static_cast<size_t>(png.size())));
+        files_.Write(path, std::string_view(png.constData(), static_cast<size_t>(png.size())));
         const int width = qRound(format.width() > 0 ? format.width() : image.width());
         const int height = qRound(format.height() > 0 ? format.height() : image.height());
         return QString("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
@@ -267,6 +283,8 @@ private:
     const QTextDocument& document_;
     bool styleSheet_;
     fs::path folder_;
+    TFileGroup& files_;
+    int pictureNumber_ = 1;
     QString body_;
     QTextList* list_ = nullptr;
     std::map<QString, QString> classes_; // style: class name
@@ -283,12 +301,14 @@ QStringList WrappedTextLines(const QTextDocument& document, int width) {
     return wrapped;
 }
 
-QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet, const fs::path& target) {
-    return THtmlComposer(document, styleSheet, target.parent_path().empty() ? fs::path(".") : target.parent_path())
+QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet, const fs::path& target,
+               TFileGroup& files) {
+    return THtmlComposer(document, styleSheet, target.parent_path().empty() ? fs::path(".") : target.parent_path(), files)
         .Compose(title);
 }
 
-void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::path& target, const QString& title) {
+void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::path& target, const QString& title,
+                    TFileGroup& files) {
     std::string bytes;
     switch (kind) {
     case TExportKind::Rtf: bytes = WriteRtfDocument(document); break;
@@ -305,10 +325,16 @@ void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::p
     }
     case TExportKind::HtmlCss:
     case TExportKind::HtmlInline:
-        bytes = HtmlOf(document, title, kind == TExportKind::HtmlCss, target).toStdString();
+        bytes = HtmlOf(document, title, kind == TExportKind::HtmlCss, target, files).toStdString();
         break;
     }
-    WriteFileReplacing(target, bytes);
+    files.Write(target, bytes);
+    files.Commit();
+}
+
+void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::path& target, const QString& title) {
+    TFileGroup files;
+    ExportDocument(document, kind, target, title, files);
 }
 
 } // namespace zk::dokrano

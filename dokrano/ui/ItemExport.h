@@ -5,6 +5,10 @@
 
 class QTextDocument;
 
+namespace zk {
+class TFileGroup;
+}
+
 namespace zk::dokrano {
 
 enum class TExportKind {
@@ -22,13 +26,16 @@ inline const QString ItemHtmlTitle = QString::fromUtf8("Файл ДК");
 // characters (broken at blanks where one is near).
 QStringList WrappedTextLines(const QTextDocument& document, int width = 80);
 
-// The document as HTML; pictures are written beside Target as "img<n>.png", each taking the
-// next number no file has yet.
+// The document as HTML; its pictures go to Files, beside Target as "img<n>.png", each taking
+// the next number no file has yet.
 QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet,
-               const std::filesystem::path& target);
+               const std::filesystem::path& target, TFileGroup& files);
 
-// Writes Document to Target in the chosen form, replacing Target as a whole. Throws
-// std::filesystem::filesystem_error when a file cannot be written.
+// Writes Document to Target in the chosen form, with the pictures of HTML beside it, through
+// Files, and commits them: Target and the pictures are replaced together or not at all (nor
+// any file Files keeps). Throws std::filesystem::filesystem_error when a file cannot be written.
+void ExportDocument(const QTextDocument& document, TExportKind kind, const std::filesystem::path& target,
+                    const QString& title, TFileGroup& files);
 void ExportDocument(const QTextDocument& document, TExportKind kind, const std::filesystem::path& target,
                     const QString& title = ItemHtmlTitle);
 

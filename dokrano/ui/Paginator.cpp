@@ -8,6 +8,8 @@
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -18,6 +20,23 @@ namespace zk::dokrano {
 namespace {
 
 qreal Units(qreal millimetres) { return millimetres * PageUnitsPerInch / 25.4; }
+
+// Qt lays a paragraph's side and first-line indents out in pixels of the device, while they
+// are meant at 96 per inch (its other lengths it scales itself).
+void ScaleIndents(QTextDocument& document, qreal factor) {
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0) continue;
+        format.setLeftMargin(format.leftMargin() * factor);
+        format.setRightMargin(format.rightMargin() * factor);
+        format.setTextIndent(format.textIndent() * factor);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
+}
 
 } // namespace
 
@@ -32,6 +51,7 @@ TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
     area_ = QRectF(Units(LeftMarginMm), Units(TopMarginMm), std::floor(Units(size.width() - LeftMarginMm - RightMarginMm)),
                    std::floor(Units(size.height() - TopMarginMm - BottomMarginMm)));
     document_->setUndoRedoEnabled(false);
+    ScaleIndents(*document_, qreal(PageUnitsPerInch) / 96);
     document_->documentLayout()->setPaintDevice(&units_);
     QTextFrameFormat root = document_->rootFrame()->frameFormat();
     root.setMargin(0);
@@ -64,7 +84,8 @@ void TPaginator::DrawPage(QPainter& painter, int page) const {
     QFont font = NormalTextFont();
     font.setPixelSize(qRound(font.pointSizeF() * PageUnitsPerInch / 72));
     const QFontMetricsF metrics(font, &units_);
-    const QPointF at(area_.right() - 27 * number.size(), area_.bottom() - metrics.height() + 60);
+    // Wholly below the text area and ending at its right edge, clear of the last line.
+    const QPointF at(area_.right() - metrics.horizontalAdvance(number), area_.bottom() + PageNumberGap);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QPointF(at.x(), at.y() + metrics.ascent()), number);

@@ -16,8 +16,11 @@ inline constexpr int PageUnitsPerInch = 600;
 // Margins of the printed page in millimetres.
 inline constexpr qreal LeftMarginMm = 20, RightMarginMm = 10, TopMarginMm = 10, BottomMarginMm = 20;
 
+// Printer units between the bottom of the text area and the top of the page number.
+inline constexpr int PageNumberGap = 60;
+
 // Lays a document out in pages of a paper size minus the margins and draws each page with its
-// number at the bottom right.
+// number below the text area, at its right edge.
 class TPaginator {
 public:
     // Takes a copy of Document.

@@ -26,6 +26,10 @@ enum TRtfFormatProperty {
 // "cs<number>" (character styles) to the style's name.
 inline constexpr char RtfStylesProperty[] = "rtfStyles";
 
+// Dynamic property of a document printed as a whole (the assembled one): QPageLayout, the
+// paper and margins its RTF states. Its RTF's default font is then the document's default font.
+inline constexpr char RtfPageProperty[] = "rtfPage";
+
 // The look of every table of a body: white, a raised outer border, lowered cell borders,
 // padding 3 and no spacing.
 void ApplyTableLook(QTextTable& table);

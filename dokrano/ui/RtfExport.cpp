@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPageLayout>
 #include <QPixmap>
 #include <QTextDocument>
 #include <QTextList>
@@ -43,7 +44,10 @@ int LevelNumbering(QTextListFormat::Style style) {
 
 class TRtfComposer {
 public:
-    explicit TRtfComposer(const QTextDocument& document) : document_(document) { fonts_.push_back(DefaultFont); }
+    explicit TRtfComposer(const QTextDocument& document)
+        : document_(document), page_(document.property(RtfPageProperty).value<QPageLayout>()) {
+        fonts_.push_back(page_.isValid() ? document.defaultFont().family() : DefaultFont);
+    }
 
     std::string Compose() {
         Frame(document_.rootFrame());
@@ -58,6 +62,7 @@ public:
         ColourTable(header);
         StyleSheet(header);
         ListTables(header);
+        PageSetup(header);
         return header.Rtf() + body_.Rtf() + "}";
     }
 
@@ -391,6 +396,19 @@ private:
         out.GroupEnd();
     }
 
+    void PageSetup(TRtfWriter& out) const {
+        if (!page_.isValid()) return;
+        const QSizeF paper = page_.pageSize().size(QPageSize::Millimeter);
+        const QMarginsF margins = page_.margins(QPageLayout::Millimeter);
+        const auto twips = [](qreal millimetres) { return static_cast<int>(std::lround(millimetres * 1440 / 25.4)); };
+        out.Control("paperw", twips(paper.width()));
+        out.Control("paperh", twips(paper.height()));
+        out.Control("margl", twips(margins.left()));
+        out.Control("margr", twips(margins.right()));
+        out.Control("margt", twips(margins.top()));
+        out.Control("margb", twips(margins.bottom()));
+    }
+
     void ListTables(TRtfWriter& out) {
         if (lists_.empty()) return;
         out.GroupBegin();
@@ -445,6 +463,7 @@ private:
     }
 
     const QTextDocument& document_;
+    const QPageLayout page_;
     TRtfWriter body_;
     std::vector<QString> fonts_;
     std::vector<QRgb> colours_;

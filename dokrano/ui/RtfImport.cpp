@@ -64,8 +64,10 @@ struct TCellDefinition {
     bool mergedWithAbove = false; // \clvmrg
 };
 
-// Tables inside cells deeper than this are read as cells of the deepest one.
-constexpr int kMaxTableDepth = 16;
+// Tables inside cells deeper than this are read as cells of the deepest one. Qt lays a table
+// inside a cell out twice each time the cell is laid out (to measure it, then to place it), so
+// its work doubles with every level; at this depth it stays a small multiple of the text's.
+constexpr int kMaxTableDepth = 4;
 
 // The depth of the table a paragraph lies in, 0 outside tables.
 int TableDepth(const TParagraph& paragraph) {
@@ -835,9 +837,12 @@ uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
     QTextCursor edit(&document);
     edit.beginEditBlock();
     TDocumentBuilder builder(document, false, survey.Plans());
-    const uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
+    uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
     edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
+    // Text that is not RTF at all is read as best it can be, and said to be broken.
+    const size_t start = rtf.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && !rtf.substr(start).starts_with("{\\rtf")) problems |= rpStructure;
     return problems;
 }
 

@@ -241,7 +241,7 @@ TEST(DkFileTest, SavingReplacesTheFileAndAFailedSaveKeepsTheOldOne) {
         EXPECT_THROW(SaveToFile(TDocumentTree{}, file), fs::filesystem_error);
     }
     EXPECT_EQ(test::ReadFileBytes(file), SaveToStream(tree));
-    EXPECT_THROW(LoadFromFile(dir / "missing.dk"), fs::filesystem_error);
+    EXPECT_THROW(LoadFromFile(dir / "missing.dk"), std::system_error);
 }
 
 } // namespace

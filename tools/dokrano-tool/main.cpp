@@ -1,7 +1,8 @@
 // dokrano-tool: looks into, copies, exports and builds Dokrano documents without windows.
 #include "common/CodePage.h"
-#include "dokrano/DkFile.h"
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
+#include "dokrano/DkFile.h"
 #include "dokrano/ui/DocumentAssembly.h"
 #include "dokrano/ui/ItemExport.h"
 #include "dokrano/ui/Paginator.h"
@@ -15,9 +16,7 @@
 #include <cctype>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,10 +94,12 @@ TItemPath ItemPath(const std::string& number) {
     return path;
 }
 
-std::string ReadSource(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw fs::filesystem_error("cannot open the file", path, std::make_error_code(std::errc::no_such_file_or_directory));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Out replaced by Bytes, unless it is the input In.
+void WriteOutput(const fs::path& in, const fs::path& out, std::string_view bytes) {
+    zk::TFileGroup files;
+    files.Keep(in);
+    files.Write(out, bytes);
+    files.Commit();
 }
 
 TExportKind ExportKind(const std::string& option) {
@@ -110,10 +111,12 @@ TExportKind ExportKind(const std::string& option) {
     return kind->second;
 }
 
-// The finished specification of In into Document; gives the document's name.
+// The finished specification of In into Document; gives the document's name. The items whose
+// bodies do not load whole are told, and the rest goes on.
 QString AssembleFile(const std::string& in, QTextDocument& document) {
     const QString name = AssembledName(QString::fromStdString(in));
-    AssembleDocument(LoadFromFile(in), name, document);
+    for (const QString& failure : AssembleDocument(LoadFromFile(in), name, document))
+        std::cerr << failure.toStdString() << '\n';
     return name;
 }
 
@@ -124,7 +127,9 @@ int Assemble(const std::string& in, const std::string& option, const std::string
     if (option != "--pdf") {
         const TExportKind kind = ExportKind(option);
         const QString name = AssembleFile(in, document);
-        ExportDocument(document, kind, out, name);
+        zk::TFileGroup files;
+        files.Keep(in);
+        ExportDocument(document, kind, out, name, files);
         return 0;
     }
     const QString name = AssembleFile(in, document);
@@ -134,7 +139,7 @@ int Assemble(const std::string& in, const std::string& option, const std::string
         std::cerr << "nothing to print in " << in << '\n';
         return 1;
     }
-    zk::WriteFileReplacing(out, std::string_view(pdf.constData(), size_t(pdf.size())));
+    WriteOutput(in, out, std::string_view(pdf.constData(), size_t(pdf.size())));
     std::cout << pages.PageCount() << " pages\n";
     return 0;
 }
@@ -151,7 +156,7 @@ int Run(const std::vector<std::string>& args) {
     if (verb == "roundtrip" && (args.size() == 3 || (args.size() == 4 && args[1] == "--reencode"))) {
         TDocumentTree tree = LoadFromFile(args[args.size() - 2]);
         if (args.size() == 4) Reencode(tree.Items());
-        SaveToFile(tree, args.back());
+        WriteOutput(args[args.size() - 2], args.back(), SaveToStream(tree));
         return 0;
     }
     if (verb == "export" && args.size() == 5) {
@@ -165,12 +170,14 @@ int Run(const std::vector<std::string>& args) {
             std::cerr << "no item " << args[2] << " in " << args[1] << '\n';
             return 1;
         }
-        ExportDocument(document, kind, args[4]);
+        zk::TFileGroup files;
+        files.Keep(args[1]);
+        ExportDocument(document, kind, args[4], ItemHtmlTitle, files);
         return 0;
     }
     if (verb == "assemble" && args.size() == 4) return Assemble(args[1], args[2], args[3]);
     if (verb == "build-template" && args.size() == 3) {
-        SaveToFile(BuildTemplate(ReadSource(args[1])), args[2]);
+        WriteOutput(args[1], args[2], SaveToStream(BuildTemplate(zk::ReadInputFile(args[1]))));
         return 0;
     }
     throw EUsage();

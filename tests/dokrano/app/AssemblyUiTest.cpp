@@ -115,7 +115,7 @@ TEST_F(AssemblyTest, AssemblesIntoANewWindowLeavingTheDocumentAndTheClipboardAlo
 
 TEST_F(AssemblyTest, AFailedAssemblyIsReportedAndLeavesNoWindow) {
     TForm1& form = Sample();
-    main->Assembler = [](const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress* progress) {
+    main->Assembler = [](const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress* progress) -> QStringList {
         progress->Start(4);
         progress->Step("1. Введение");
         throw std::runtime_error("out of memory");
@@ -128,6 +128,24 @@ TEST_F(AssemblyTest, AFailedAssemblyIsReportedAndLeavesNoWindow) {
     EXPECT_FALSE(main->AStatusProgressPanel2->isVisible());
     EXPECT_EQ(main->AStatusPanel3->Text(), "");
     EXPECT_TRUE(main->ExportAction->isEnabled());
+}
+
+// A body that is not RTF is told by its item once the window stands; the others go in.
+TEST_F(AssemblyTest, BodiesThatDoNotLoadAreToldByTheirItems) {
+    TDocumentTree tree;
+    TDocumentItem good, broken;
+    good.Title = "Good";
+    good.Body = "{\\rtf1\\ansi good text\\par}";
+    broken.Title = CodePage::FromUtf8("Сломан");
+    broken.Body = "\xcf\xf0\xe8\xe2\xe5\xf2"; // Windows-1251 text
+    tree.Items() = {good, broken};
+    SaveToFile(tree, File("Битый.dk").toStdString());
+    TForm1& form = *main->OpenDocument(File("Битый.dk"));
+    ui.Take();
+    TFrmRtf* window = Assemble(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ui.Take(), QStringList{"error|Dokrano|Ошибка загрузки: 2. Сломан"});
+    EXPECT_TRUE(window->Editor().toPlainText().contains("good text"));
 }
 
 TEST_F(AssemblyTest, ExportsInEveryFormOrReportsTheFailure) {

@@ -186,6 +186,7 @@ TEST_F(MainFormTest, HandOverDuringAnAssemblyWaitsForItsEnd) {
     main->Assembler = [&](const TDocumentTree&, const QString&, QTextDocument&, IAssemblyProgress*) {
         main->QueueOpen(File("b.dk"));
         during = main->Documents().size();
+        return QStringList();
     };
     main->ExportAction->trigger();
     EXPECT_EQ(during, 1);

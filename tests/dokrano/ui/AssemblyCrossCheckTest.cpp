@@ -1,5 +1,6 @@
 // dokrano-tool assemble on both templates against LibreOffice, poppler and tidy.
 #include "common/DataDir.h"
+#include "dokrano/DkFile.h"
 #include "dokrano/ui/Paginator.h"
 #include "tests/support/Command.h"
 #include "tests/support/TestFiles.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace zk::dokrano {
 namespace {
@@ -133,12 +135,76 @@ TEST(AssemblyCrossCheck, ToolOutputsAgreeWithLibreOfficePopplerAndTidy) {
             for (const TWord& word : pages[k]) {
                 if (word.yMax <= bottom + 1) continue;
                 below << word.text;
-                EXPECT_NEAR(word.xMin, right - 27 * double(word.text.size()) * 72 / PageUnitsPerInch, 0.5);
-                EXPECT_LT(word.xMax, 595);
+                EXPECT_GE(word.yMin, bottom) << "wholly below the text area";
+                EXPECT_NEAR(word.xMax, right, 0.5) << "ending at the text's right edge";
+                EXPECT_LE(word.xMax, right + 0.1);
             }
             EXPECT_EQ(below, QStringList{QString::number(k + 1)});
         }
     }
+}
+
+// Where a word lies on the first page it appears on, or nothing.
+std::optional<TWord> Find(const std::vector<std::vector<TWord>>& pages, const QString& text) {
+    for (const std::vector<TWord>& page : pages)
+        for (const TWord& word : page)
+            if (word.text == text) return word;
+    return std::nullopt;
+}
+
+// Bodies whose first paragraph is centred, indented or set off the right edge, and text that
+// names no font: our PDF sets each word where LibreOffice sets it reading our RTF, on A4.
+TEST(AssemblyCrossCheck, BodyFormatsAndPageAgreeWithLibreOffice) {
+    const fs::path dir = test::FreshTestFolder();
+    const std::string head = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}"
+                             "{\\f1\\fcharset204 Arial;}}";
+    const std::pair<const char*, std::string> bodies[] = {
+        {"A", head + "\\pard\\qc\\f1 Centrum\\par\\pard\\f1 sinistrum\\par}"},
+        {"B", head + "\\pard\\li1440\\fi720\\f1 Indentum\\par}"},
+        {"C", head + "\\pard\\qr\\ri4000\\f1 Dextrum\\par}"},
+        {"D", head + "\\pard\\li2880 Romanum\\par}"},
+    };
+    TDocumentTree tree;
+    for (const auto& [title, body] : bodies) {
+        TDocumentItem item;
+        item.Title = title;
+        item.Body = body;
+        tree.Items().push_back(item);
+    }
+    SaveToFile(tree, dir / "formats.dk");
+    for (const char* option : {"--rtf", "--pdf"}) {
+        const test::TCommandRun run = test::RunCommandStatus(Tool + " assemble " + Quoted(dir / "formats.dk") + " " +
+                                                             option + " " + Quoted(dir / (std::string("formats") + option)));
+        ASSERT_EQ(run.Status, 0) << option << "\n" << run.Output;
+    }
+    fs::copy_file(dir / "formats--rtf", dir / "formats.rtf");
+    const test::TCommandRun office = test::RunCommandStatus(
+        "soffice -env:UserInstallation=file://" + (dir / "profile").string() + " --headless --convert-to pdf --outdir " +
+        Quoted(dir / "office") + " " + Quoted(dir / "formats.rtf") + " 2>&1");
+    ASSERT_EQ(office.Status, 0) << office.Output;
+    const test::TCommandRun info = test::RunCommandStatus("pdfinfo " + Quoted(dir / "office" / "formats.pdf"));
+    EXPECT_TRUE(QString::fromStdString(info.Output).contains(QRegularExpression(R"(Page size: +595[.\d]* x 841\.89 pts \(A4\))")))
+        << info.Output;
+
+    const std::vector<std::vector<TWord>> ours = Words(dir / "formats--pdf"), theirs = Words(dir / "office" / "formats.pdf");
+    const double point = 72 / 25.4, left = LeftMarginMm * point, right = (210 - RightMarginMm) * point;
+    const struct {
+        const char* word;
+        double xMin; // where it starts, or 0 where only LibreOffice says
+    } words[] = {
+        {"Centrum", 0}, {"sinistrum", left}, {"Indentum", left + 72 + 36}, {"Dextrum", 0}, {"Romanum", left + 144},
+    };
+    for (const auto& w : words) {
+        SCOPED_TRACE(w.word);
+        const std::optional<TWord> our = Find(ours, w.word), their = Find(theirs, w.word);
+        ASSERT_TRUE(our && their);
+        EXPECT_NEAR(our->xMin, their->xMin, 1.5);
+        EXPECT_NEAR(our->xMax, their->xMax, 1.5) << "the same font";
+        if (w.xMin > 0) {
+            EXPECT_NEAR(our->xMin, w.xMin, 1);
+        }
+    }
+    EXPECT_NEAR(Find(ours, "Dextrum")->xMax, right - 200, 1);
 }
 
 } // namespace

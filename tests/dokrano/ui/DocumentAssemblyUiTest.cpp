@@ -1,6 +1,7 @@
 #include "dokrano/ui/DocumentAssembly.h"
 
 #include "common/CodePage.h"
+#include "dokrano/ui/Paginator.h"
 #include "dokrano/ui/RtfDocument.h"
 
 #include "DocumentShape.h"
@@ -104,7 +105,7 @@ TEST(DocumentAssemblyTest, HeadingsFollowTheLevelsAndBodiesKeepTablesAndPictures
                            "Содержание|18b", "|18b", "1. Верх|12", "1.1. Второй|12", "1.1.1. Третий|12",
                            "1.1.1.1. Глубже|12", "1.1.1.1.1. Пятый|12", "2. Конец|12", "|18b", "|18b", "|18b",
                            "1. Верх|24b", "|12", "первый|", "второй|", "|12",
-                           "1.1. Второй|18b", "|12", "|12", "[1 x 2]", "|", "после|", "|12",
+                           "1.1. Второй|18b", "|12", "[1 x 2]", "|", "после|", "|12",
                            "1.1.1. Третий|13b", "|12", picture + " с рисунком|", "|12",
                            "1.1.1.1. Глубже|10b", "|12", "|12", "|12",
                            "1.1.1.1.1. Пятый|12", "|12", picture + "|", "|12",
@@ -120,6 +121,67 @@ TEST(DocumentAssemblyTest, HeadingsFollowTheLevelsAndBodiesKeepTablesAndPictures
             }
     EXPECT_EQ(sizes, (QList<QSize>{QSize(6, 3), QSize(5, 5)}));
     EXPECT_FALSE(document.isUndoAvailable());
+}
+
+// What the assembled RTF says from a body's heading to the end, for one item with that body.
+std::string AssembledBody(const std::string& body, QStringList* failures = nullptr) {
+    TDocumentTree tree;
+    tree.Items().push_back(Item("Item", body));
+    QTextDocument document;
+    const QStringList failed = AssembleDocument(tree, "N", document);
+    if (failures) *failures = failed;
+    const std::string rtf = WriteRtfDocument(document);
+    const std::string heading = "{\\f0\\fs48\\b\\cf1 1. Item}";
+    const size_t at = rtf.rfind(heading);
+    return at == std::string::npos ? rtf : rtf.substr(at + heading.size());
+}
+
+// A body's first paragraph keeps its format; a table or list it starts with follows the
+// blank line after the heading directly; a body that does not load is told by its item.
+TEST(DocumentAssemblyTest, BodiesKeepTheFormatOfTheirFirstParagraph) {
+    const std::string fonts = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}";
+    const std::string listTable = "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}"
+                                  "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+    const struct {
+        const char* name;
+        std::string body;
+        std::string assembled; // after the heading
+    } cases[] = {
+        {"centred", fonts + "\\pard\\qc Centre\\par\\pard plain\\par}", "\\par\\pard\\par\\pard\\qc{Centre}\\par\\pard{plain}\\par\\pard}"},
+        {"indented", fonts + "\\pard\\li1440\\ri4000\\fi720 Indented\\par}", "\\par\\pard\\par\\pard\\li1440\\ri4000\\fi720{Indented}\\par\\pard}"},
+        {"spaced", fonts + "\\pard\\sb240\\sa1440 Spaced\\par}", "\\par\\pard\\par\\pard\\sb240\\sa1440{Spaced}\\par\\pard}"},
+        {"table", fonts + "\\trowd\\cellx3000\\pard\\intbl cell\\cell\\row\\pard after\\par}",
+         "\\par\\pard\\par\\trowd\\trgaph45\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr"
+         "\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard{after}\\par\\pard}"},
+        {"list", fonts + listTable + "\\pard\\ls1 one\\par\\pard\\ls1 two\\par}",
+         "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}\\par\\pard}"},
+        {"list around a paragraph", fonts + listTable + "\\pard\\ls1 one\\par\\pard mid\\par\\pard\\ls1 two\\par}",
+         "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard{mid}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}"
+         "\\par\\pard}"},
+        {"unmarked font", fonts + "unmarked\\par}", "\\par\\pard\\par\\pard{unmarked}\\par\\pard}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList failures;
+        EXPECT_EQ(AssembledBody(c.body, &failures), c.assembled);
+        EXPECT_EQ(failures, QStringList());
+    }
+
+    // Unmarked text is the target's "Normal text", the page A4 with the print margins.
+    const std::string rtf = [] {
+        TDocumentTree tree;
+        QTextDocument document;
+        AssembleDocument(tree, "N", document);
+        return WriteRtfDocument(document);
+    }();
+    EXPECT_NE(rtf.find("\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\paperw11906\\paperh16838\\margl1134\\margr567\\margt567\\margb1134"), std::string::npos) << rtf;
+
+    for (const std::string& broken : {std::string("\xcf\xf0\xe8\xe2\xe5\xf2 plain text"), fonts + "{cut\\par"}) {
+        QStringList failures;
+        AssembledBody(broken, &failures);
+        EXPECT_EQ(failures, QStringList{"Ошибка загрузки: 1. Item"}) << broken;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QTextDocument>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace zk::dokrano {
@@ -98,6 +99,60 @@ TEST(DokranoToolTest, ExportsOneItemAndReportsFailuresByExitCode) {
         {"roundtrip " + sample.string() + " " + (dir / "no" / "such" / "dir.dk").string(), 1},
     };
     for (const auto& c : cases) EXPECT_EQ(Tool(c.arguments).exit, c.exit) << c.arguments;
+}
+
+// Every verb refuses to write over its input, and reads only regular files of bounded size:
+// a device, a pipe or a folder is refused at once instead of read for ever or waited on.
+TEST(DokranoToolTest, RefusesAnOutputThatIsTheInputAndInputsThatAreNoRegularFiles) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path sample = SampleDocument(dir);
+    const std::string original = test::ReadFileBytes(sample);
+    fs::create_symlink(sample, dir / "link.dk");
+    test::WriteFileBytes(dir / "source.txt", "= 1 A\n<p>a</p>\n");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.dk");
+    const std::string in = sample.string(), link = (dir / "link.dk").string(), out = (dir / "out").string();
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"assemble " + in + " --txt " + in, "would replace an input"},
+        {"assemble " + in + " --pdf " + link, "would replace an input"},
+        {"assemble " + in + " --html " + link, "would replace an input"},
+        {"export " + in + " 1 --rtf " + link, "would replace an input"},
+        {"roundtrip " + in + " " + in, "would replace an input"},
+        {"roundtrip --reencode " + link + " " + in, "would replace an input"},
+        {"build-template " + (dir / "source.txt").string() + " " + (dir / "source.txt").string(), "would replace an input"},
+        {"dump /dev/zero", "not a regular file"},
+        {"dump " + (dir / "fifo").string(), "not a regular file"},
+        {"dump " + (dir / "folder.dk").string(), "not a regular file"},
+        {"assemble " + (dir / "fifo").string() + " --pdf " + out, "not a regular file"},
+        {"build-template " + (dir / "fifo").string() + " " + out, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const TRun run = Tool(c.arguments);
+        EXPECT_EQ(run.exit, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(test::ReadFileBytes(sample), original);
+    EXPECT_EQ(test::ReadFileBytes(dir / "source.txt"), "= 1 A\n<p>a</p>\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// The page and its pictures are one group: a page that cannot be written leaves no picture.
+TEST(DokranoToolTest, AFailedHtmlExportWritesNoPicture) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path sample = SampleDocument(dir);
+    fs::create_directories(dir / "h" / "x.html");
+    for (const char* kind : {"--html", "--html-css"}) {
+        const TRun run = Tool("assemble " + sample.string() + " " + kind + " " + (dir / "h" / "x.html").string());
+        EXPECT_EQ(run.exit, 1) << run.output;
+        EXPECT_NE(run.output.find("Is a directory"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "h"), fs::directory_iterator()), 1);
+    ASSERT_EQ(Tool("assemble " + sample.string() + " --html " + (dir / "h" / "y.html").string()).exit, 0);
+    EXPECT_TRUE(fs::exists(dir / "h" / "img1.png"));
 }
 
 // A link planted beside the output, where temporary files used to go, leads nowhere.

@@ -87,6 +87,26 @@ TEST(ItemExportTest, PicturesAreNeverWrittenThroughAPlantedLink) {
     EXPECT_EQ(QImage(QString::fromStdString((dir / "img2.png").string())).size(), QSize(8, 4));
 }
 
+// A font name read from a body's font table is text, never markup, in either kind of page.
+TEST(ItemExportTest, FontNamesCannotEndTheStyleTheyStandIn) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument document;
+    ReadRtfDocument("{\\rtf1{\\fonttbl{\\f1 X\"><img src=x onerror=alert(1)></style><script>alert(2)</script>;}"
+                    "{\\f2 O'Brien Sans;}}\\f1 one \\f2 two\\par}",
+                    document);
+    for (const auto& [kind, name] : {std::pair{TExportKind::HtmlCss, "css.html"}, {TExportKind::HtmlInline, "inline.html"}}) {
+        SCOPED_TRACE(name);
+        ExportDocument(document, kind, dir / name);
+        EXPECT_EQ(TidyComplaints(dir / name), "");
+        const std::string html = test::ReadFileBytes(dir / name);
+        for (const char* markup : {"<img", "<script", "onerror=alert", "O'Brien"})
+            EXPECT_EQ(html.find(markup), std::string::npos) << markup << "\n" << html;
+        EXPECT_EQ(html.find("</style>"), html.rfind("</style>")) << html;
+        EXPECT_NE(html.find("font-family: 'X\\22 \\3e \\3c img src\\3d x"), std::string::npos) << html;
+        EXPECT_NE(html.find("font-family: 'O\\27 Brien Sans'"), std::string::npos) << html;
+    }
+}
+
 TEST(ItemExportTest, TextIsWrappedAtEightyColumnsWithTabsBetweenCells) {
     const fs::path dir = test::FreshTestFolder();
     QTextDocument document;

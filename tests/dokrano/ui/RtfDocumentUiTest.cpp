@@ -353,6 +353,28 @@ TEST(RtfDocumentTest, CellsArePlacedOnAllTheTablesEdges) {
     EXPECT_EQ(BlockTexts(document), (QStringList{"", "after"}));
 }
 
+// Qt lays a table at nesting depth d out 2^d times: the sum over a body's tables, its layout's
+// work, stays within the body's size however deep the RTF nests them.
+int TableLayoutWork(QTextFrame* frame, int depth) {
+    int work = 0;
+    for (QTextFrame* child : frame->childFrames()) {
+        const bool table = qobject_cast<QTextTable*>(child);
+        work += (table ? 1 << (depth + 1) : 0) + TableLayoutWork(child, depth + (table ? 1 : 0));
+    }
+    return work;
+}
+
+TEST(RtfDocumentTest, TheLayoutOfNestedTablesCostsInProportionToTheBody) {
+    std::string rtf = "{\\rtf1";
+    for (int i = 0; i < 10; ++i) rtf += "\\pard\\intbl\\itap16 x\\par\\pard y\\par";
+    rtf += "}";
+    QTextDocument document;
+    ReadRtfDocument(rtf, document);
+    EXPECT_EQ(document.toPlainText().count('x'), 10);
+    EXPECT_EQ(document.toPlainText().count('y'), 10);
+    EXPECT_LE(TableLayoutWork(document.rootFrame(), 0), int(rtf.size()));
+}
+
 // Depth is bounded: deeper tables fill the cells of the deepest one.
 TEST(RtfDocumentTest, TablesNestedBeyondTheLimitStayInTheDeepest) {
     std::string rtf = "{\\rtf1";
@@ -367,7 +389,7 @@ TEST(RtfDocumentTest, TablesNestedBeyondTheLimitStayInTheDeepest) {
         for (int column = 0; column < table->columns() && !inner; ++column) inner = NestedTable(table->cellAt(0, column));
         table = inner;
     }
-    EXPECT_EQ(depth, 16);
+    EXPECT_EQ(depth, 4);
     EXPECT_TRUE(BlockTexts(document).contains("end"));
 }
 
