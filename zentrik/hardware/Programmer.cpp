@@ -175,7 +175,10 @@ void TProgrammer::ExchangeByte() {
         received_ = static_cast<uint8_t>(received_ << 1);
         const bool data = (sendByte_ >> bit) & 1;
         const uint8_t low = Lines(data, false);
-        for (int i = 0; i < repeat; ++i) WritePort(low);
+        // At full speed a data bit equal to the last one is already on the line: writing it
+        // again would change nothing.
+        if (repeat > 1 || low != lastWritten_) WritePort(low);
+        for (int i = 1; i < repeat; ++i) WritePort(low);
         const uint8_t status = lpt_.ReadStatus();
         const uint8_t high = Lines(data, true);
         for (int i = 0; i < repeat; ++i) WritePort(high);

@@ -153,7 +153,7 @@ TEST(ProgrammerFormUi, OpeningTheCounterAndFusePagesReadsTheChip) {
 // and the run ends once there are too many.
 TEST(ProgrammerFormUi, PortErrorsShowInTheLabelAndAreBounded) {
     TSimKnobs knobs;
-    knobs.WrongReadEvery = 4000;
+    knobs.WrongReadEvery = 3000;
     TFormRig rig(knobs);
     rig.ShowAndStart();
     EXPECT_EQ(rig.Form.PortErrorLabel()->text(), "NE=51");
