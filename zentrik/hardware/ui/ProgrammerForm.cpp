@@ -158,6 +158,7 @@ void TProgrammerForm::Build() {
         connectLayout->addWidget(connection_[i], static_cast<int>(i), 1);
     }
     connectLayout->setColumnStretch(1, 1);
+    connectLayout->setRowStretch(static_cast<int>(connection_.size()), 1);
     (new QVBoxLayout(connectPage_))->addWidget(connectGroup_);
     pages_->addTab(connectPage_, {});
 
