@@ -1,8 +1,8 @@
-// The programmer's speed: a full ATmega128 image (128 KiB of flash, 4 KiB of EEPROM) written
-// into the simulated chip at 1 us per port access, in virtual time, against the time that
-// the datasheet's write and erase times alone take, and against avrdude writing the same
-// image into the same simulated chip through the preloaded stand-in (its serial bit-banging
-// programmer; the path of the stand-in is the first argument).
+// The programmer's speed against avrdude: the same images written into the same simulated
+// chip in its typical mode, at 1 us per port access, in virtual time. The programmer runs as
+// zentrik-program runs it; avrdude (its serial bit-banging programmer, with its verify) reaches
+// the chip through the preloaded stand-in, whose path is the first argument. Goals: at most
+// avrdude's time on the ATmega128, at least 1.5 times faster on the AT90S8515.
 #include "zentrik/chip/Chip.h"
 #include "zentrik/hardware/Programmer.h"
 #include "zentrik/hardware/sim/SimTarget.h"
@@ -19,6 +19,13 @@
 #include <vector>
 
 namespace {
+
+struct TBenchCase {
+    const char* Chip;       // the chip file's and the simulated chip's name
+    const char* Part;       // avrdude's name of the part
+    int32_t Words;
+    int32_t EEPROMBytes;    // the counter takes the last two
+};
 
 // Intel HEX of Bytes from address 0, with extended linear address records past 64 KiB.
 void WriteHex(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
@@ -45,24 +52,24 @@ void WriteHex(const std::filesystem::path& file, const std::vector<uint8_t>& byt
     out << ":00000001FF\n";
 }
 
-// avrdude's virtual time for the image, or a negative value when it failed.
-double AvrdudeSeconds(const std::string& shim, const std::vector<uint16_t>& words, const std::vector<uint8_t>& eeprom) {
+// avrdude's virtual time for the images, or a negative value when it failed.
+double AvrdudeSeconds(const std::string& shim, const TBenchCase& c, const zk::TProgramImage& image) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zk_program_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::vector<uint8_t> flash;
-    for (uint16_t word : words) {
+    for (uint16_t word : image.Words) {
         flash.push_back(static_cast<uint8_t>(word));
         flash.push_back(static_cast<uint8_t>(word >> 8));
     }
     WriteHex(dir / "f.hex", flash);
-    WriteHex(dir / "e.hex", eeprom);
+    WriteHex(dir / "e.hex", image.EEPROM);
     std::ofstream(dir / "avrdude.conf") << "programmer\n  id = \"zkserbb\";\n  desc = \"simulated chip\";\n"
                                            "  type = \"serbb\";\n  connection_type = serial;\n"
                                            "  reset = 4;\n  sck = 7;\n  sdo = 3;\n  sdi = 8;\n;\n";
     const std::string d = dir.string();
-    const std::string command = "LD_PRELOAD='" + shim + "' ZK_SIM_SERIAL=1 ZK_SIM_DEVICE=/dev/ttyZK0 ZK_SIM_CHIP=ATmega128 "
-                                "ZK_SIM_REPORT='" + d + "/time' avrdude -C +'" + d + "/avrdude.conf' -c zkserbb -p m128 "
-                                "-P /dev/ttyZK0 -q -q -U flash:w:'" + d + "/f.hex':i -U eeprom:w:'" + d + "/e.hex':i";
+    const std::string command = "LD_PRELOAD='" + shim + "' ZK_SIM_SERIAL=1 ZK_SIM_DEVICE=/dev/ttyZK0 ZK_SIM_CHIP=" + c.Chip +
+                                " ZK_SIM_REPORT='" + d + "/time' avrdude -C +'" + d + "/avrdude.conf' -c zkserbb -p " + c.Part +
+                                " -P /dev/ttyZK0 -q -q -U flash:w:'" + d + "/f.hex':i -U eeprom:w:'" + d + "/e.hex':i";
     const int status = std::system(command.c_str());
     double seconds = -1;
     std::ifstream time(dir / "time");
@@ -72,57 +79,69 @@ double AvrdudeSeconds(const std::string& shim, const std::vector<uint16_t>& word
     return seconds;
 }
 
-} // namespace
-
-
-int main(int argc, char** argv) {
-    zk::TChip chip;
-    if (!chip.Load("ATMega128")) {
-        std::fprintf(stderr, "cannot load ATMega128\n");
-        return 1;
-    }
+// The programmer's virtual time for the images, or a negative value when it failed.
+double ProgrammerSeconds(const TBenchCase& c, zk::TChip& chip, const zk::TProgramImage& image, double& cpu) {
     zk::TVirtualClock clock;
-    zk::TSimTarget target(*zk::FindSimChip("ATmega128"), clock);
+    zk::TSimTarget target(*zk::FindSimChip(c.Chip), clock);
     zk::TLPT lpt(target);
     zk::TQuietProgrammerHost host;
     zk::TAVRMessages messages;
     zk::TProgrammer programmer(lpt, clock, host, messages);
     programmer.SetChip(chip);
-    std::mt19937 random(7);
-    zk::TProgramImage& image = programmer.Image;
-    image.Words.resize(65536);
-    for (uint16_t& word : image.Words) word = static_cast<uint16_t>(random());
-    image.LastWord = 65535;
-    image.EEPROM.resize(4094);
-    for (uint8_t& byte : image.EEPROM) byte = static_cast<uint8_t>(random());
-    image.LastEEPROM = 4093;
-
+    programmer.Image = image;
     const auto start = std::chrono::steady_clock::now();
     programmer.Show();
     programmer.Start();
-    const double cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!programmer.GoOn()) {
-        std::fprintf(stderr, "the run failed: %s\n", host.LastError.c_str());
-        return 1;
+        std::fprintf(stderr, "%s: the run failed: %s\n", c.Chip, host.LastError.c_str());
+        return -1;
     }
-    for (int i = 0; i < 65536; ++i)
-        if (target.Flash[static_cast<std::size_t>(i)] != image.Words[static_cast<std::size_t>(i)]) {
-            std::fprintf(stderr, "flash differs at %d\n", i);
+    for (std::size_t i = 0; i < image.Words.size(); ++i)
+        if (target.Flash[i] != image.Words[i]) {
+            std::fprintf(stderr, "%s: flash differs at word %zu\n", c.Chip, i);
+            return -1;
+        }
+    return static_cast<double>(clock.NowNs()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const TBenchCase cases[] = {{"ATmega128", "m128", 65536, 4094}, {"AT90S8515", "8515", 4096, 510}};
+    int failures = 0;
+    for (const TBenchCase& c : cases) {
+        zk::TChip chip;
+        if (!chip.Load(c.Chip)) {
+            std::fprintf(stderr, "cannot load %s\n", c.Chip);
             return 1;
         }
-    const zk::TDeviceTimes& times = zk::DeviceTimes(chip.ChipCode);
-    // Erase, 512 page writes, 4096 EEPROM writes (data and counter) and the resets' 20 ms.
-    const double limit = (times.EraseUs + 512.0 * times.FlashUs + 4096.0 * times.EEPROMUs) / 1e6;
-    std::printf("ATmega128, 65536 words and 4096 EEPROM bytes at 1 us per port access\n");
-    std::printf("  virtual time           %8.2f s\n", clock.NowNs() / 1e9);
-    std::printf("  datasheet write limit  %8.2f s (erase, page and EEPROM write times)\n", limit);
-    std::printf("  instructions           %8zu\n", target.Log.size());
-    std::printf("  processor time         %8.2f s\n", cpu);
-    if (argc > 1) {
-        image.EEPROM.resize(4096, 0xFF);
-        const double avrdude = AvrdudeSeconds(argv[1], image.Words, image.EEPROM);
-        if (avrdude < 0) std::printf("  avrdude                failed\n");
-        else std::printf("  avrdude virtual time   %8.2f s (the same image through the stand-in, with its verify)\n", avrdude);
+        std::mt19937 random(7);
+        zk::TProgramImage image;
+        image.Words.resize(static_cast<std::size_t>(c.Words));
+        for (uint16_t& word : image.Words) word = static_cast<uint16_t>(random());
+        image.LastWord = c.Words - 1;
+        image.EEPROM.resize(static_cast<std::size_t>(c.EEPROMBytes));
+        for (uint8_t& byte : image.EEPROM) byte = static_cast<uint8_t>(random());
+        image.LastEEPROM = c.EEPROMBytes - 1;
+
+        double cpu = 0;
+        const double ours = ProgrammerSeconds(c, chip, image, cpu);
+        std::printf("%s, %d words and %d EEPROM bytes, typical chip, 1 us per port access\n", c.Chip, c.Words, c.EEPROMBytes);
+        if (ours < 0) {
+            ++failures;
+            continue;
+        }
+        std::printf("  programmer virtual time %8.2f s (processor time %.2f s)\n", ours, cpu);
+        if (argc < 2) continue;
+        const double avrdude = AvrdudeSeconds(argv[1], c, image);
+        if (avrdude < 0) {
+            std::printf("  avrdude                 failed\n");
+            ++failures;
+            continue;
+        }
+        std::printf("  avrdude virtual time    %8.2f s (with its verify)\n", avrdude);
+        std::printf("  avrdude / programmer    %8.2f\n", avrdude / ours);
     }
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

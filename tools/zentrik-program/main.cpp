@@ -2,7 +2,6 @@
 // into the simulated chip, as the programmer dialog's Start does, without windows.
 #include "common/CodePage.h"
 #include "common/FileWrite.h"
-#include "qorvik/HexFile.h"
 #include "tools/common/ArgumentReader.h"
 #include "tools/common/ProjectBuild.h"
 #include "zentrik/hardware/PpdevPort.h"
@@ -10,6 +9,7 @@
 #include "zentrik/hardware/sim/SimTarget.h"
 #include "zentrik/simulator/HexImage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -18,6 +18,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -114,7 +116,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void LoadImages(const TOptions& o, zk::tools::TProjectBuild& build) {
+// The bytes a HEX file gives; its errors name it.
+zk::THexBytes ReadHex(const std::string& file, uint64_t limit, const std::string& memory) {
+    try {
+        return zk::ReadHexBytes(std::filesystem::path(file), limit, memory);
+    } catch (const std::system_error& error) {
+        throw EFailure(error.what());
+    } catch (const std::exception& error) {
+        throw EFailure(file + ": " + error.what());
+    }
+}
+
+// The compiled project's whole images, or only the bytes the HEX files give.
+zk::TProgramImage LoadImages(const TOptions& o, zk::tools::TProjectBuild& build) {
     zk::TChip& chip = build.Chip;
     const auto reserve = [&o](zk::TChip& loaded) { loaded.Model.EEPROM.ReserveBytes(o.Counter ? 2 : 0); };
     if (!o.Project.empty()) {
@@ -124,27 +138,28 @@ void LoadImages(const TOptions& o, zk::tools::TProjectBuild& build) {
         } catch (const zk::tools::EBuildError& error) {
             throw EFailure(error.what());
         }
-        return;
+        return zk::TProgramImage::FromModel(chip);
     }
     if (!chip.Load(o.Chip))
         throw EFailure(build.Diagnostics.Errors.empty() ? "cannot load chip " + o.Chip : build.Diagnostics.Errors.back());
     reserve(chip);
-    try {
-        zk::LoadHexImage(std::filesystem::path(o.Hex), chip.Model.Pgm);
-        if (!o.EEPROM.empty()) {
-            const std::vector<uint8_t> bytes = qorvik::ReadHexFile(o.EEPROM);
-            zk::TEEPROM& eeprom = chip.Model.EEPROM;
-            if (static_cast<int64_t>(bytes.size()) > eeprom.AvailableSize())
-                throw EFailure(o.EEPROM + ": the EEPROM image does not fit the chip's " +
-                               std::to_string(eeprom.AvailableSize()) + " bytes");
-            std::copy(bytes.begin(), bytes.end(), eeprom.Values.begin());
-            eeprom.DeclaredEnd = static_cast<int32_t>(bytes.size()) - 1;
-        }
-    } catch (const EFailure&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw EFailure(error.what());
+    zk::TProgramImage image;
+    zk::THexBytes flash = ReadHex(o.Hex, uint64_t(chip.Model.Pgm.Words.size()) * 2, "program memory");
+    flash.Bytes.resize((flash.Bytes.size() + 1) / 2 * 2, 0xFF);
+    flash.Defined.resize(flash.Bytes.size(), 0);
+    for (std::size_t at = 0; at < flash.Bytes.size(); at += 2)
+        image.Words.push_back(static_cast<uint16_t>(flash.Bytes[at] | flash.Bytes[at + 1] << 8));
+    image.LastWord = static_cast<int32_t>(image.Words.size()) - 1;
+    image.FlashDefined = std::move(flash.Defined);
+    if (!o.EEPROM.empty()) {
+        const int32_t available = chip.Model.EEPROM.AvailableSize();
+        zk::THexBytes eeprom = ReadHex(o.EEPROM, uint64_t(std::max(available, 0)),
+                                       "EEPROM (" + std::to_string(available) + " bytes)");
+        image.EEPROM = std::move(eeprom.Bytes);
+        image.LastEEPROM = static_cast<int32_t>(image.EEPROM.size()) - 1;
+        image.EEPROMDefined = std::move(eeprom.Defined);
     }
+    return image;
 }
 
 void SetFuses(const TOptions& o, zk::TProgrammer& programmer) {
@@ -159,39 +174,48 @@ void SetFuses(const TOptions& o, zk::TProgrammer& programmer) {
     programmer.Choices.WriteFuseBits = true;
 }
 
-void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    zk::WriteFileReplacing(file, std::span<const uint8_t>(bytes));
+void WriteBytes(zk::TFileGroup& outputs, const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    outputs.Write(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-void Dump(const std::string& folder, const zk::TSimTarget& target) {
+void Dump(zk::TFileGroup& outputs, const std::string& folder, const zk::TSimTarget& target) {
     std::filesystem::create_directories(folder);
     std::vector<uint8_t> flash;
     for (uint16_t word : target.Flash) {
         flash.push_back(static_cast<uint8_t>(word));
         flash.push_back(static_cast<uint8_t>(word >> 8));
     }
-    WriteBytes(std::filesystem::path(folder) / "flash.bin", flash);
-    WriteBytes(std::filesystem::path(folder) / "eeprom.bin", target.EEPROM);
+    WriteBytes(outputs, std::filesystem::path(folder) / "flash.bin", flash);
+    WriteBytes(outputs, std::filesystem::path(folder) / "eeprom.bin", target.EEPROM);
     std::set<std::string> memories;
     for (const zk::TSimBitsInstruction& instruction : target.Chip().Instructions)
         if (instruction.Kind == 'R' && memories.insert(instruction.Memory).second)
-            WriteBytes(std::filesystem::path(folder) / (std::string(instruction.Memory) + ".bin"),
+            WriteBytes(outputs, std::filesystem::path(folder) / (std::string(instruction.Memory) + ".bin"),
                        {static_cast<uint8_t>(target.ReadMemoryByte(instruction.Memory))});
 }
 
-void WriteTrace(const std::string& file, const zk::TSimTarget& target) {
+std::string TraceText(const zk::TSimTarget& target) {
     std::string text;
     char line[16];
     for (const auto& f : target.Log) {
         std::snprintf(line, sizeof line, "%02X %02X %02X %02X\n", f[0], f[1], f[2], f[3]);
         text += line;
     }
-    zk::WriteFileReplacing(file, text);
+    return text;
+}
+
+// The files the run reads, which no output may replace.
+std::vector<std::filesystem::path> Inputs(const TOptions& o, zk::tools::TProjectBuild& build) {
+    std::vector<std::filesystem::path> inputs;
+    for (const std::string& file : {o.Project, o.Hex, o.EEPROM, o.SimState})
+        if (!file.empty()) inputs.emplace_back(file);
+    for (int page = 0; page < build.Db.PageCount(); ++page) inputs.push_back(build.Db.PageFileName(page));
+    return inputs;
 }
 
 int Program(const TOptions& o) {
     zk::tools::TProjectBuild build;
-    LoadImages(o, build);
+    const zk::TProgramImage image = LoadImages(o, build);
     if (build.Chip.ProgrammerMode < 0) throw EFailure(build.Chip.Name + " cannot be programmed through the serial interface");
 
     std::unique_ptr<zk::IPortIO> port;
@@ -220,7 +244,7 @@ int Program(const TOptions& o) {
     zk::TAVRMessages messages;
     zk::TProgrammer programmer(lpt, *clock, host, messages);
     programmer.SetChip(build.Chip);
-    programmer.Image = zk::TProgramImage::FromModel(build.Chip);
+    programmer.Image = image;
     programmer.Options.InvertedSignals = o.Inverted;
     programmer.Options.LowerSpeed = o.LowerSpeed;
     programmer.Options.EnableCounter = o.Counter;
@@ -248,9 +272,15 @@ int Program(const TOptions& o) {
     }
     for (const std::string& message : host.Messages) std::fprintf(stderr, "%s\n", zk::CodePage::ToUtf8(message).c_str());
     if (target) {
+        // An output over an input is refused before the chip's state is kept, so such a
+        // run leaves every file as it was.
+        target->Complete();
+        zk::TFileGroup outputs;
+        for (const std::filesystem::path& input : Inputs(o, build)) outputs.Keep(input);
+        if (!o.Trace.empty()) outputs.Write(o.Trace, TraceText(*target));
+        if (!o.Dump.empty()) Dump(outputs, o.Dump, *target);
         if (!o.SimState.empty()) target->SaveState(o.SimState);
-        if (!o.Trace.empty()) WriteTrace(o.Trace, *target);
-        if (!o.Dump.empty()) Dump(o.Dump, *target);
+        outputs.Commit();
     }
     if (!ok)
         throw EFailure(host.LastError.empty() ? "the run did not complete"

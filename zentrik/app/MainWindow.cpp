@@ -130,6 +130,8 @@ QAction* TMainWindow::Item(C component, QMenu* menu, const QKeySequence& key, st
 
 QMenu* TMainWindow::SubMenu(C component, QMenu* parent) {
     auto* menu = new QMenu(FromCore(TAlgorithmTools::EnglishText(component)), this);
+    // A disabled item's tool tip says why: a disabled item shows no status tip.
+    menu->setToolTipsVisible(true);
     if (parent) parent->addMenu(menu);
     actions_[static_cast<size_t>(component)] = menu->menuAction();
     return menu;
@@ -429,9 +431,13 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
             if (QAction* action = Action(component)) {
                 action->setEnabled(false);
                 action->setStatusTip(chipPortProblem_);
+                if (!IsToolButton(component)) action->setToolTip(chipPortProblem_);
             }
     for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
-    if (QAction* uninstall = Action(C::UnInstallMenu)) uninstall->setStatusTip(FromCore(state.UninstallTip));
+    if (QAction* uninstall = Action(C::UnInstallMenu)) {
+        uninstall->setStatusTip(FromCore(state.UninstallTip));
+        uninstall->setToolTip(FromCore(state.UninstallTip));
+    }
     if (state.DebugLayout != debugLayout_ && mainToolBar_) ShowLayout(state.DebugLayout);
     if (help_ && family_) help_->SetLanguage(family_->Language());
     // The cliche window shows the chip of the moment.

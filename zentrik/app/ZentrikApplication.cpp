@@ -77,6 +77,7 @@ TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : wind
     if (!hardware.MonitorPort) hardware.MonitorPort = [port](const TChip&) { return std::make_unique<TPortRef>(*port); };
     IClock& clock = hardware.Clock ? *hardware.Clock : systemClock_;
     programmerForm_ = std::make_unique<TProgrammerForm>(*ui_, *port, clock, true, window_.get());
+    programmerForm_->SetStatusSink(window_.get());
     family_->BindProgrammer(programmerForm_.get());
     helpKey_ = std::make_unique<THelpKey>([this](const QString& page) { window_->ShowHelp(page); });
     helpKey_->Add(setterDialog_.get(), QStringLiteral("setter.html"));

@@ -41,6 +41,16 @@ TProgramImage TProgramImage::FromModel(const TChip& chip) {
     return image;
 }
 
+bool TProgramImage::DefinesFlash(int32_t word, int half) const {
+    const std::size_t at = static_cast<std::size_t>(word) * 2 + static_cast<std::size_t>(half);
+    return FlashDefined.empty() || (at < FlashDefined.size() && FlashDefined[at] != 0);
+}
+
+bool TProgramImage::DefinesEEPROM(int32_t address) const {
+    const std::size_t at = static_cast<std::size_t>(address);
+    return EEPROMDefined.empty() || (at < EEPROMDefined.size() && EEPROMDefined[at] != 0);
+}
+
 // ---------------------------------------------------------------- chip and state
 
 void TProgrammer::SetChip(const TChip& chip) {
@@ -120,6 +130,18 @@ void TProgrammer::Wait(int units, int32_t floorUs) {
     clock_.SleepNs(int64_t{floorUs} * 1000 - (clock_.NowNs() - start));
 }
 
+uint8_t TProgrammer::Poll(uint8_t b1, int32_t address, uint8_t expected, int32_t maxUs, bool pollable) {
+    const int64_t deadline = clock_.NowNs() + int64_t{maxUs} * 1000;
+    if (!pollable) clock_.SleepNs(deadline - clock_.NowNs());
+    for (;;) {
+        // The last read starts once the time is up, so the chip answers it after the write.
+        const bool last = clock_.NowNs() >= deadline;
+        const uint8_t read = ReadAnswer(b1, uint8_t(address >> 8), uint8_t(address));
+        if (read == expected || last) return read;
+        Delay(1);
+    }
+}
+
 void TProgrammer::PortIdle() { WriteDirect(released_); }
 
 void TProgrammer::PowerUpReset() {
@@ -153,7 +175,10 @@ void TProgrammer::ExchangeByte() {
         received_ = static_cast<uint8_t>(received_ << 1);
         const bool data = (sendByte_ >> bit) & 1;
         const uint8_t low = Lines(data, false);
-        for (int i = 0; i < repeat; ++i) WritePort(low);
+        // At full speed a data bit equal to the last one is already on the line: writing it
+        // again would change nothing.
+        if (repeat > 1 || low != lastWritten_) WritePort(low);
+        for (int i = 1; i < repeat; ++i) WritePort(low);
         const uint8_t status = lpt_.ReadStatus();
         const uint8_t high = Lines(data, true);
         for (int i = 0; i < repeat; ++i) WritePort(high);
@@ -180,7 +205,7 @@ uint8_t TProgrammer::ReadAnswer(uint8_t b1, uint8_t b2, uint8_t b3) {
 }
 
 void TProgrammer::ProgrammingEnable(const std::string& failure) {
-    clock_.SleepNs(int64_t{DeviceTimes(chipCode_).ResetUs} * 1000 - (clock_.NowNs() - resetAt_));
+    clock_.SleepNs(int64_t{Times().ResetUs} * 1000 - (clock_.NowNs() - resetAt_));
     for (int attempt = 1; attempt <= kEnableAttempts; ++attempt) {
         ExchangeInstruction(0xAC, 0x53, 0x00, 0x00);
         if (answer_[2] == 0x53) return;
@@ -286,6 +311,16 @@ void TProgrammer::Execute() {
     WriteLockAndFuseBits();
 }
 
+std::string TProgrammer::ProgrammedText() const {
+    int64_t flash = 0, eeprom = 0;
+    for (int32_t word = 0; snapshot_.WritePgm && word <= Image.LastWord; ++word)
+        flash += (Image.DefinesFlash(word, 0) ? 1 : 0) + (Image.DefinesFlash(word, 1) ? 1 : 0);
+    for (int32_t address = 0; snapshot_.WriteEEPROM && address <= Image.LastEEPROM; ++address)
+        eeprom += Image.DefinesEEPROM(address) ? 1 : 0;
+    return Texts[TProgrammerText::Programmed] + std::to_string(flash) + ", " + std::to_string(eeprom) +
+           Texts[TProgrammerText::ProgrammedCounter] + std::to_string(Counter);
+}
+
 void TProgrammer::CheckDevice() {
     if (!snapshot_.CheckDevice) return;
     if (ReadAnswer(0x30, 0x00, 0x00) != 0x1E) Fail(messages_.Messages(83));
@@ -334,7 +369,7 @@ void TProgrammer::WriteCounter() {
 void TProgrammer::ChipErase() {
     if (!snapshot_.ChipErase) return;
     ExchangeInstruction(0xAC, 0x80, 0x00, 0x00);
-    Wait(40, DeviceTimes(chipCode_).EraseUs);
+    Wait(40, Times().Erase.MaxUs);
     PowerUpReset();
 }
 
@@ -365,8 +400,8 @@ void TProgrammer::WriteFlashBytes() {
     host_.SetProgress(0);
     while (address_ <= Image.LastWord) {
         const uint16_t word = Image.Words[static_cast<std::size_t>(address_)];
-        WriteFlashByte(0, uint8_t(word));
-        WriteFlashByte(1, uint8_t(word >> 8));
+        if (Image.DefinesFlash(address_, 0)) WriteFlashByte(0, uint8_t(word));
+        if (Image.DefinesFlash(address_, 1)) WriteFlashByte(1, uint8_t(word >> 8));
         ++address_;
         if (address_ % 128 == 0) {
             SetBar(address_, Image.LastWord);
@@ -381,18 +416,13 @@ std::string TProgrammer::ByteFailure(int half, uint8_t byte, int addressText, in
 }
 
 void TProgrammer::WriteFlashByte(int half, uint8_t byte) {
-    const uint8_t high = uint8_t(address_ >> 8), low = uint8_t(address_);
+    // An erased cell already holds 0xFF: it is read, not written.
     const bool written = byte != 0xFF;
-    if (written) ExchangeInstruction(uint8_t(0x40 | half << 3), high, low, byte);
-    uint8_t read = 0;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        Wait(6, attempt == 0 && written ? DeviceTimes(chipCode_).FlashUs : 0);
-        read = ReadAnswer(uint8_t(0x20 | half << 3), high, low);
-        if (read == byte) {
-            Delay(4);
-            return;
-        }
-    }
+    if (written) ExchangeInstruction(uint8_t(0x40 | half << 3), uint8_t(address_ >> 8), uint8_t(address_), byte);
+    const TDeviceTimes& times = Times();
+    const uint8_t read = Poll(uint8_t(0x20 | half << 3), address_, byte, written ? times.Flash.MaxUs : 0,
+                              TDeviceTimes::Pollable(byte, times.FlashPoll));
+    if (read == byte) return;
     if (portErrors_ <= 20) RaisePortError();
     Fail(ByteFailure(half, byte, 80, address_, read));
 }
@@ -401,20 +431,46 @@ void TProgrammer::WriteFlashPages(int32_t pageWords) {
     if (!snapshot_.WritePgm) return;
     host_.SetProgressCaption(messages_.Messages(95));
     host_.SetProgress(0);
-    const auto word = [this](int32_t a) { return Image.Words[static_cast<std::size_t>(a)]; };
+    // A byte the image leaves out is loaded as 0xFF, which leaves the cell as it is.
+    const auto word = [this](int32_t a) {
+        const uint16_t value = Image.Words[static_cast<std::size_t>(a)];
+        return uint16_t((Image.DefinesFlash(a, 0) ? value & 0x00FF : 0x00FF) |
+                        (Image.DefinesFlash(a, 1) ? value & 0xFF00 : 0xFF00));
+    };
+    const auto readHalf = [this](int32_t a, int half, uint16_t expected) {
+        if (!Image.DefinesFlash(a, half)) return uint8_t(expected >> (8 * half));
+        return ReadAnswer(uint8_t(0x20 | half << 3), uint8_t(a >> 8), uint8_t(a));
+    };
+    const TDeviceTimes& times = Times();
     while (pageStart_ <= Image.LastWord) {
         const int32_t end = std::min(pageStart_ + pageWords - 1, Image.LastWord);
+        // Data polling reads a byte that differs from what the chip gives while busy.
+        int32_t probe = -1;
+        int probeHalf = 0;
+        bool loaded = false;
         for (address_ = pageStart_; address_ <= end; ++address_) {
+            if (!Image.DefinesWord(address_)) continue;
             const uint8_t index = uint8_t(address_ & (pageWords - 1));
             ExchangeInstruction(0x40, 0x00, index, uint8_t(word(address_)));
             ExchangeInstruction(0x48, 0x00, index, uint8_t(word(address_) >> 8));
+            loaded = true;
+            for (int half = 0; half < 2 && probe < 0; ++half)
+                if (Image.DefinesFlash(address_, half) &&
+                    TDeviceTimes::Pollable(uint8_t(word(address_) >> (8 * half)), times.FlashPoll))
+                    probe = address_, probeHalf = half;
         }
-        ExchangeInstruction(0x4C, uint8_t(pageStart_ >> 8), uint8_t(pageStart_), 0x00);
-        Wait(32, DeviceTimes(chipCode_).FlashUs);
+        if (loaded) {
+            ExchangeInstruction(0x4C, uint8_t(pageStart_ >> 8), uint8_t(pageStart_), 0x00);
+            if (probe >= 0)
+                Poll(uint8_t(0x20 | probeHalf << 3), probe, uint8_t(word(probe) >> (8 * probeHalf)), times.Flash.MaxUs, true);
+            else
+                Wait(0, times.Flash.MaxUs);
+        }
         for (address_ = pageStart_; address_ <= end; ++address_) {
+            if (!Image.DefinesWord(address_)) continue;
             for (;;) {
-                const uint8_t low = ReadAnswer(0x20, uint8_t(address_ >> 8), uint8_t(address_));
-                const uint16_t read = uint16_t(low | ReadAnswer(0x28, uint8_t(address_ >> 8), uint8_t(address_)) << 8);
+                const uint8_t low = readHalf(address_, 0, word(address_));
+                const uint16_t read = uint16_t(low | readHalf(address_, 1, word(address_)) << 8);
                 if (read == word(address_)) break;
                 if (portErrors_ > 20)
                     Fail(messages_.Messages(87) + Hex(uint32_t(address_), 1) + messages_.Messages(88) +
@@ -429,9 +485,10 @@ void TProgrammer::WriteFlashPages(int32_t pageWords) {
     }
 }
 
-void TProgrammer::WriteEEPROMByte(int32_t address, uint8_t byte) {
+uint8_t TProgrammer::WriteEEPROMByte(int32_t address, uint8_t byte) {
     ExchangeInstruction(0xC0, uint8_t(address >> 8), uint8_t(address), byte);
-    Wait(4, DeviceTimes(chipCode_).EEPROMUs);
+    const TDeviceTimes& times = Times();
+    return Poll(0xA0, address, byte, times.EEPROM.MaxUs, TDeviceTimes::Pollable(byte, times.EEPROMPoll));
 }
 
 void TProgrammer::WriteEEPROM() {
@@ -440,15 +497,21 @@ void TProgrammer::WriteEEPROM() {
     host_.SetProgress(0);
     const int32_t last = Image.LastEEPROM;
     for (address_ = 0; address_ <= last; ++address_) {
-        const uint8_t byte = Image.EEPROM[static_cast<std::size_t>(address_)];
-        uint8_t read = 0;
-        bool written = false;
-        for (int attempt = 0; attempt < 100 && !written; ++attempt) {
-            WriteEEPROMByte(address_, byte);
-            read = ReadAnswer(0xA0, uint8_t(address_ >> 8), uint8_t(address_));
-            written = read == byte;
+        const int32_t address = address_;
+        const uint8_t byte = Image.EEPROM[static_cast<std::size_t>(address)];
+        if (Image.DefinesEEPROM(address)) {
+            try {
+                uint8_t read = WriteEEPROMByte(address, byte);
+                for (int attempt = 1; attempt < 100 && read != byte; ++attempt) read = WriteEEPROMByte(address, byte);
+                if (read != byte) Fail(ByteFailure(0, byte, 82, address, read));
+            } catch (const EPortError&) {
+                // As the flash does: a port that read back wrong starts programming again.
+                if (portErrors_ > kMaxPortErrors) Fail(Texts[TProgrammerText::TooManyPortErrors]);
+                Connect(Texts[TProgrammerText::CannotEnableProgramming]);
+                address_ = address - 1;
+                continue;
+            }
         }
-        if (!written) Fail(ByteFailure(0, byte, 82, address_, read));
         if ((address_ + 1) % 128 == 0) {
             SetBar(address_ + 1, last);
             Progress();
@@ -468,7 +531,7 @@ void TProgrammer::Transfer() {
             for (TPatternRecord& pattern : Bits.WritePatterns) {
                 if (!pattern.Used) continue;
                 ExchangeInstruction(pattern.Work[0], pattern.Work[1], pattern.Work[2], pattern.Work[3]);
-                Wait(20, DeviceTimes(chipCode_).FuseUs);
+                Wait(20, Times().Fuse.MaxUs);
             }
             for (TPatternRecord& pattern : Bits.ReadPatterns) {
                 ExchangeInstruction(pattern.Base[0], pattern.Base[1], pattern.Base[2], pattern.Base[3]);

@@ -89,14 +89,22 @@ struct TProgrammerChoices {
 };
 
 // What is written: the program words up to LastWord and the EEPROM bytes up to LastEEPROM
-// (-1: none).
+// (-1: none), of them only the bytes the image defines. FlashDefined has one entry per
+// flash byte (low byte of a word first), EEPROMDefined one per EEPROM byte, 1 where the
+// image gives the byte; an empty mask defines every byte of its memory's image.
 struct TProgramImage {
     std::vector<uint16_t> Words;
     int32_t LastWord = -1;
+    std::vector<uint8_t> FlashDefined;
     std::vector<uint8_t> EEPROM;
     int32_t LastEEPROM = -1;
+    std::vector<uint8_t> EEPROMDefined;
 
-    // The images of a compiled program in the chip model.
+    bool DefinesFlash(int32_t word, int half) const;
+    bool DefinesWord(int32_t word) const { return DefinesFlash(word, 0) || DefinesFlash(word, 1); }
+    bool DefinesEEPROM(int32_t address) const;
+
+    // The images of a compiled program in the chip model: every byte up to the last.
     static TProgramImage FromModel(const TChip& chip);
 };
 
@@ -148,6 +156,9 @@ public:
     void ResetPulse();
 
     bool GoOn() const { return cancelled_ == 0; }
+    // After a run that went through: "Programmed: " the flash bytes and the EEPROM bytes
+    // written, and the counter.
+    std::string ProgrammedText() const;
     bool Running() const { return idle_ == 0; }
     bool FusesRead() const { return fusesRead_; }
     int32_t Counter = 0;
@@ -170,6 +181,12 @@ private:
     void Delay(int units);
     // Delay units, then the rest of a wall-clock floor in microseconds.
     void Wait(int units, int32_t floorUs);
+    // Data polling after a write: reads the location (instruction b1, address), one delay
+    // unit apart, until it gives Expected or the chip's longest time for the write, MaxUs,
+    // has passed; a byte the chip's polling values hide waits that time first. The byte
+    // read last.
+    uint8_t Poll(uint8_t b1, int32_t address, uint8_t expected, int32_t maxUs, bool pollable);
+    const TDeviceTimes& Times() const { return DeviceTimes(chipCode_); }
     void PortIdle();
     void PowerUpReset();
     void ExchangeByte();
@@ -194,7 +211,8 @@ private:
     void WriteFlashBytes();
     void WriteFlashByte(int half, uint8_t byte);
     void WriteFlashPages(int32_t pageWords);
-    void WriteEEPROMByte(int32_t address, uint8_t byte);
+    // Writes an EEPROM byte and polls it; the byte read last.
+    uint8_t WriteEEPROMByte(int32_t address, uint8_t byte);
     void WriteEEPROM();
     void Transfer();
     void WriteLockAndFuseBits();

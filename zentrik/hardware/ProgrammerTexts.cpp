@@ -18,6 +18,8 @@ const char* const kEnglish[kCount] = {
     "Port verifying error in ResetLPT",
     "No restrictions for LPM and SPM", "Is not allowed to update by SPM", "LPM and SPM prohibited",
     "It is not allowed to read", "Fuse Bits", "Checked = unprogrammed", "Boot lock bits 0", "Boot lock bits 1",
+    "Programmed: ", ", counter ", "Port",
+    "The parallel port device; a change takes effect when Zentrik starts next",
 };
 
 const char* const kRussian[kCount] = {
@@ -34,6 +36,8 @@ const char* const kRussian[kCount] = {
     "Port verifying error in ResetLPT",
     "No restrictions for LPM and SPM", "Is not allowed to update by SPM", "LPM and SPM prohibited",
     "It is not allowed to read", "Fuse Bits", "Checked = unprogrammed", "Boot lock bits 0", "Boot lock bits 1",
+    "Записано: ", ", счетчик ", "Порт",
+    "Устройство параллельного порта; изменение действует при следующем запуске Zentrik",
 };
 
 const TMessageTexts<kCount>* English() {

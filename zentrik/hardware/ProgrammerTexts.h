@@ -14,7 +14,7 @@ enum class TProgrammerText {
     CannotReadFuseBits, CannotEnableProgramming, CannotReadCounter, FuseWriteBlocked,
     TooManyPortErrors, UnknownProgrammingMode, PortVerifyingError, BootNoRestrictions,
     BootNoSPM, BootNoLPMSPM, BootNoRead, FuseBitsTab, FuseBitsHint, BootLockBits0, BootLockBits1,
-    Count
+    Programmed, ProgrammedCounter, PortLabel, PortHint, Count
 };
 
 class TProgrammerTexts {

@@ -56,9 +56,8 @@ bool ReadLine(std::istream& in, std::string& text, int line) {
 
 } // namespace
 
-void LoadHexImage(std::istream& in, TPgm& pgm) {
-    pgm.Reset();
-    const uint64_t byteLimit = static_cast<uint64_t>(pgm.Words.size()) * 2;
+THexBytes ReadHexBytes(std::istream& in, uint64_t limit, const std::string& memory) {
+    THexBytes hex;
     uint32_t base = 0;
     std::string text;
     int line = 0;
@@ -73,18 +72,18 @@ void LoadHexImage(std::istream& in, TPgm& pgm) {
         case 0x00:
             for (uint32_t i = 0; i < count; ++i) {
                 const uint64_t address = static_cast<uint64_t>(base) + offset + i;
-                if (address >= byteLimit) Fail(line, "data beyond the program memory");
-                const auto word = static_cast<int32_t>(address / 2);
-                uint16_t& w = pgm.Words[word];
-                w = (address & 1) ? static_cast<uint16_t>((w & 0x00FF) | (r[4 + i] << 8))
-                                  : static_cast<uint16_t>((w & 0xFF00) | r[4 + i]);
-                pgm.Extend(word + 1);
-                pgm.Occupied[word] = 1;
-                if (word > pgm.Highest) pgm.Highest = word;
+                if (address >= limit) Fail(line, "data beyond the " + memory);
+                if (address >= hex.Bytes.size()) {
+                    hex.Bytes.resize(address + 1, 0xFF);
+                    hex.Defined.resize(address + 1, 0);
+                }
+                hex.Bytes[address] = r[4 + i];
+                hex.Defined[address] = 1;
             }
             break;
         case 0x01:
-            return;
+            if (count != 0) Fail(line, "end record with data");
+            return hex;
         case 0x02:
             if (count != 2) Fail(line, "segment address record needs 2 bytes");
             base = ((r[4] << 8) | r[5]) << 4;
@@ -101,6 +100,26 @@ void LoadHexImage(std::istream& in, TPgm& pgm) {
         }
     }
     throw std::runtime_error("HEX file has no end record");
+}
+
+THexBytes ReadHexBytes(const std::filesystem::path& file, uint64_t limit, const std::string& memory) {
+    std::istringstream in(ReadInputFile(file));
+    return ReadHexBytes(in, limit, memory);
+}
+
+void LoadHexImage(std::istream& in, TPgm& pgm) {
+    const THexBytes hex = ReadHexBytes(in, static_cast<uint64_t>(pgm.Words.size()) * 2, "program memory");
+    pgm.Reset();
+    for (std::size_t address = 0; address < hex.Bytes.size(); ++address) {
+        if (!hex.Defined[address]) continue;
+        const auto word = static_cast<int32_t>(address / 2);
+        uint16_t& w = pgm.Words[static_cast<std::size_t>(word)];
+        w = (address & 1) ? static_cast<uint16_t>((w & 0x00FF) | (hex.Bytes[address] << 8))
+                          : static_cast<uint16_t>((w & 0xFF00) | hex.Bytes[address]);
+        pgm.Extend(word + 1);
+        pgm.Occupied[static_cast<std::size_t>(word)] = 1;
+        if (word > pgm.Highest) pgm.Highest = word;
+    }
 }
 
 void LoadHexImage(const std::filesystem::path& file, TPgm& pgm) {

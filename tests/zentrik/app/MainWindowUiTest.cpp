@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QTabBar>
@@ -244,6 +245,10 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
     EXPECT_EQ(reset->isEnabled(), programmer.PortReady());
     if (!programmer.PortReady()) {
         EXPECT_EQ(reset->statusTip().toStdString(), TZentrikApplication::ChipPortProblem(programmer.PortReason()));
+        // A disabled menu item shows no status tip: its tool tip, shown in the menu, says why.
+        EXPECT_EQ(reset->toolTip(), reset->statusTip());
+        for (QObject* owner : reset->associatedObjects())
+            if (const auto* menu = qobject_cast<const QMenu*>(owner)) EXPECT_TRUE(menu->toolTipsVisible());
     }
     // Compile and Run with simulator save the new project first (asking its name once), then ask
     // for a chip; the hidden Generate Chip asks for a description.

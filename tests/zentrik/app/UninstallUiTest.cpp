@@ -89,6 +89,7 @@ TEST_F(UninstallUi, ABuildTreeOffersNoUninstallAndSaysWhy) {
     const QAction* item = app_->Window().Action(TComponent::UnInstallMenu);
     EXPECT_FALSE(item->isEnabled());
     EXPECT_TRUE(item->statusTip().contains("build tree"));
+    EXPECT_EQ(item->toolTip(), item->statusTip());
     EXPECT_FALSE(Settings().contains("Versions/V40/Destination folder"));
 }
 

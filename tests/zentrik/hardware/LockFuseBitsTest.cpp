@@ -129,6 +129,8 @@ TEST(LockFuseBitsTest, ALockedClassicChipIsNotWrittenWithoutErase) {
     rig.Programmer.Choices.WriteLockBits = true;
     rig.Programmer.Choices.LockMode = 1;
     ASSERT_TRUE(rig.Run());
+    // This chip's locks cannot be read: the run ends while the chip still writes them.
+    rig.Target->Complete();
     EXPECT_EQ(rig.Target->Cell("LB1"), 0);
     EXPECT_EQ(rig.Target->Cell("LB2"), 1);
     rig.Programmer.Choices.ChipErase = false;

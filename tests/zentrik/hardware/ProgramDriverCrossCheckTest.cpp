@@ -112,11 +112,12 @@ protected:
         WriteFileBytes(dir / "p.hex", ":10000000112233445566778899AABBCCDDEEFF00F8\n:00000001FF\n");
         WriteFileBytes(dir / "e.hex", ":0400000001020304F2\n:00000001FF\n");
     }
-    TCommandRun Avrdude(const std::string& operations) const {
-        return RunCommandStatus("LD_PRELOAD=" + Quoted(ZK_PPDEV_SHIM) +
-                                " ZK_SIM_SERIAL=1 ZK_SIM_DEVICE=/dev/ttyZK0 ZK_SIM_CHIP=ATmega163 ZK_SIM_STATE=" +
-                                Quoted(dir / "state") + " avrdude -C +" + Quoted(dir / "avrdude.conf") +
-                                " -c zkserbb -p m163 -P /dev/ttyZK0 -q -q " + operations + " 2>&1");
+    TCommandRun Avrdude(const std::string& operations, const std::string& chip = "ATmega163",
+                        const std::string& part = "m163") const {
+        return RunCommandStatus("LD_PRELOAD=" + Quoted(ZK_PPDEV_SHIM) + " ZK_SIM_SERIAL=1 ZK_SIM_DEVICE=/dev/ttyZK0 ZK_SIM_CHIP=" +
+                                chip + " ZK_SIM_STATE=" + Quoted(dir / "state") + " avrdude -C +" +
+                                Quoted(dir / "avrdude.conf") + " -c zkserbb -p " + part + " -P /dev/ttyZK0 -q -q " +
+                                operations + " 2>&1");
     }
     TCommandRun Program(const std::string& options) const {
         return RunCommandStatus(Tool("zentrik-program") + " --chip ATMega163 --hex " + Quoted(dir / "p.hex") +
@@ -133,6 +134,15 @@ TEST_F(AvrdudePeer, AvrdudeVerifiesWhatTheProgrammerWrote) {
     const TCommandRun peer = Avrdude("-U flash:v:" + Quoted(dir / "p.hex") + ":i -U eeprom:v:" + Quoted(dir / "e.hex") +
                                      ":i -U lfuse:v:0x82:m -U hfuse:v:0x07:m -U lock:v:0xFE:m");
     EXPECT_EQ(peer.Status, 0) << peer.Output;
+}
+
+// A fuse read while the chip is still writing the last fuse gives the old bits, so avrdude
+// waits for each write before it sends the next.
+TEST_F(AvrdudePeer, AvrdudeWritesThreeFusesInOneRun) {
+    const TCommandRun write = Avrdude("-U lfuse:w:0xe4:m -U hfuse:w:0x89:m -U efuse:w:0xfe:m", "ATmega128", "m128");
+    EXPECT_EQ(write.Status, 0) << write.Output;
+    const TCommandRun verify = Avrdude("-U lfuse:v:0xe4:m -U hfuse:v:0x89:m -U efuse:v:0xfe:m", "ATmega128", "m128");
+    EXPECT_EQ(verify.Status, 0) << verify.Output;
 }
 
 TEST_F(AvrdudePeer, TheProgrammerReadsTheFusesAvrdudeWrote) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +23,29 @@ fs::path WriteHex(const fs::path& dir) {
     WriteFileBytes(dir / "p.hex", ":080000000102030405060708D4\n:00000001FF\n");
     return dir / "p.hex";
 }
+
+// Intel HEX data records of Bytes from Address, sixteen bytes to a line.
+std::string HexData(unsigned address, const std::string& bytes) {
+    std::string text;
+    char digits[24];
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const std::string line = bytes.substr(at, 16);
+        const unsigned start = address + static_cast<unsigned>(at);
+        unsigned sum = static_cast<unsigned>(line.size()) + (start >> 8) + (start & 0xFF);
+        std::snprintf(digits, sizeof digits, ":%02X%04X00", static_cast<unsigned>(line.size()), start);
+        text += digits;
+        for (char c : line) {
+            std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+            text += digits;
+            sum += static_cast<unsigned char>(c);
+        }
+        std::snprintf(digits, sizeof digits, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        text += digits;
+    }
+    return text;
+}
+
+const char* const kEndRecord = ":00000001FF\n";
 
 TEST(ProgramDriver, AWrongCommandLineExitsWithTwo) {
     const fs::path dir = FreshTestFolder();
@@ -71,6 +97,71 @@ TEST(ProgramDriver, FailuresExitWithOneAndTheDialogsText) {
         EXPECT_EQ(run.Status, 1) << c.Args;
         EXPECT_EQ(run.Output, c.Text) << c.Args;
     }
+}
+
+// Only the bytes the files give reach the chip: the byte after an odd-length program stays
+// erased, and a run without an erase over a programmed chip leaves the gaps of its files,
+// flash and EEPROM, as the chip held them.
+TEST(ProgramDriver, OnlyTheBytesTheFilesGiveAreWritten) {
+    for (const char* chip : {"AT90S8515", "ATMega128"}) {
+        const fs::path dir = FreshTestFolder();
+        std::string low, high;
+        for (int i = 0; i < 301; ++i) low += static_cast<char>(i * 3 + 1);
+        for (int i = 0; i < 64; ++i) high += static_cast<char>(0x40 + i);
+        WriteFileBytes(dir / "low.hex", HexData(0, low) + kEndRecord);
+        WriteFileBytes(dir / "high.hex", HexData(0x800, high) + kEndRecord);
+        WriteFileBytes(dir / "e1.hex", HexData(0, std::string(100, '\x22')) + kEndRecord);
+        WriteFileBytes(dir / "e2.hex", HexData(100, "0123456789") + kEndRecord);
+        const std::string base = Program() + " --chip " + chip + " --sim-target --counter off --sim-state " +
+                                 Quoted(dir / "chip.state") + " --dump " + Quoted(dir / "d");
+        const TCommandRun first = RunCommandStatus(base + " --hex " + Quoted(dir / "low.hex") + " --eeprom " +
+                                                   Quoted(dir / "e1.hex") + " 2>&1");
+        ASSERT_EQ(first.Status, 0) << chip << first.Output;
+        EXPECT_EQ(ReadFileBytes(dir / "d" / "flash.bin").substr(0, 302), low + '\xFF') << chip;
+        const TCommandRun second = RunCommandStatus(base + " --no-erase --hex " + Quoted(dir / "high.hex") + " --eeprom " +
+                                                    Quoted(dir / "e2.hex") + " 2>&1");
+        ASSERT_EQ(second.Status, 0) << chip << second.Output;
+        const std::string flash = ReadFileBytes(dir / "d" / "flash.bin");
+        EXPECT_EQ(flash.substr(0, 302), low + '\xFF') << chip;
+        EXPECT_EQ(flash.find_first_not_of('\xFF', 302), 0x800u) << chip;
+        EXPECT_EQ(flash.substr(0x800, 65), high + '\xFF') << chip;
+        EXPECT_EQ(ReadFileBytes(dir / "d" / "eeprom.bin").substr(0, 111), std::string(100, '\x22') + "0123456789\xFF") << chip;
+    }
+}
+
+// Both images go through one strict reader, and every file the run reads is named when it
+// is refused; an output never replaces an input.
+TEST(ProgramDriver, InputFilesAreReadStrictlyAndNeverReplaced) {
+    const fs::path dir = FreshTestFolder();
+    const fs::path hex = WriteHex(dir);
+    WriteFileBytes(dir / "cut.hex", ":040000001122334452\n");
+    WriteFileBytes(dir / "type7.hex", ":0400000001020304F2\n:00000007F9\n:00000001FF\n");
+    WriteFileBytes(dir / "enddata.hex", ":0400000001020304F2\n:0100000100FE\n");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string base = Program() + " --chip ATMega128 --sim-target";
+    const std::string withHex = base + " --hex " + Quoted(hex);
+    struct TCase {
+        std::string Args;
+        std::string Text;
+    };
+    for (const TCase& c :
+         {TCase{withHex + " --eeprom " + Quoted(dir / "cut.hex"), (dir / "cut.hex").string() + ": HEX file has no end record"},
+          TCase{base + " --hex " + Quoted(dir / "cut.hex"), (dir / "cut.hex").string() + ": HEX file has no end record"},
+          TCase{base + " --hex " + Quoted(dir / "type7.hex"), (dir / "type7.hex").string() + ": HEX line 2: unknown record type"},
+          TCase{withHex + " --eeprom " + Quoted(dir / "enddata.hex"),
+                (dir / "enddata.hex").string() + ": HEX line 2: end record with data"},
+          TCase{base + " --hex " + Quoted(dir / "enddata.hex"),
+                (dir / "enddata.hex").string() + ": HEX line 2: end record with data"},
+          TCase{withHex + " --sim-state /dev/zero", "/dev/zero: not a regular file"},
+          TCase{withHex + " --sim-state " + Quoted(dir / "folder"), (dir / "folder").string() + ": not a regular file"},
+          TCase{withHex + " --sim-state " + Quoted(dir / "fifo"), (dir / "fifo").string() + ": not a regular file"},
+          TCase{withHex + " --trace " + Quoted(hex), "would replace an input"}}) {
+        const TCommandRun run = RunCommandStatus(c.Args + " 2>&1");
+        EXPECT_EQ(run.Status, 1) << c.Args << run.Output;
+        EXPECT_NE(run.Output.find(c.Text), std::string::npos) << c.Args << "\n" << run.Output;
+    }
+    EXPECT_EQ(ReadFileBytes(hex), ":080000000102030405060708D4\n:00000001FF\n");
 }
 
 } // namespace

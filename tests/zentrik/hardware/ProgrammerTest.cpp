@@ -61,14 +61,32 @@ struct TChipCase {
     int32_t EEPROMBytes;
 };
 
-class ProgramChipTest : public testing::TestWithParam<TChipCase> {};
+const char* SpeedName(TSimSpeed speed) {
+    switch (speed) {
+    case TSimSpeed::Typical: return "Typical";
+    case TSimSpeed::Slow: return "Slow";
+    case TSimSpeed::Fast: return "Fast";
+    case TSimSpeed::Random: return "Random";
+    }
+    return "";
+}
+
+// Every chip at every speed the datasheet allows: data polling never takes a busy chip's
+// answer for the byte, and no write is sent while the chip is busy.
+class ProgramChipTest : public testing::TestWithParam<std::tuple<TChipCase, TSimSpeed>> {};
 
 TEST_P(ProgramChipTest, WritesAndVerifiesFlashEEPROMAndTheCounter) {
-    const TChipCase c = GetParam();
-    TProgrammerRig rig(c.Chip);
+    const auto [c, speed] = GetParam();
+    TSimKnobs knobs;
+    knobs.Speed = speed;
+    TProgrammerRig rig(c.Chip, knobs);
     rig.SetImage(c.Words, c.EEPROMBytes);
+    // The bytes a busy chip's reads give are written too.
+    for (std::size_t i = 2; i < rig.Programmer.Image.Words.size(); i += 7) rig.Programmer.Image.Words[i] = 0x807F;
+    for (std::size_t i = 0; i < rig.Programmer.Image.EEPROM.size(); i += 3) rig.Programmer.Image.EEPROM[i] = i % 2 ? 0x00 : 0x80;
     ASSERT_TRUE(rig.Run()) << (rig.Host.Errors.empty() ? "" : rig.Host.Errors.back());
     EXPECT_TRUE(rig.Host.Errors.empty());
+    EXPECT_EQ(rig.Programmer.PortErrors(), 0);
     EXPECT_EQ(rig.FlashPrefix(), rig.Programmer.Image.Words);
     const auto& eeprom = rig.Target->EEPROM;
     EXPECT_TRUE(std::equal(rig.Programmer.Image.EEPROM.begin(), rig.Programmer.Image.EEPROM.end(), eeprom.begin()));
@@ -82,7 +100,7 @@ TEST_P(ProgramChipTest, WritesAndVerifiesFlashEEPROMAndTheCounter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, ProgramChipTest,
-                         testing::Values(TChipCase{"AT90S2313", 300, 20}, TChipCase{"AT90S8515", 130, 3},
+                         testing::Combine(testing::Values(TChipCase{"AT90S2313", 300, 20}, TChipCase{"AT90S8515", 130, 3},
                                          TChipCase{"AT90S1200", 512, 62}, TChipCase{"ATtiny12", 40, 5},
                                          TChipCase{"ATtiny15", 40, 5}, TChipCase{"ATMega163", 150, 10},
                                          TChipCase{"ATMega161", 70, 1}, TChipCase{"ATMega323", 65, 1},
@@ -92,7 +110,80 @@ INSTANTIATE_TEST_SUITE_P(Chips, ProgramChipTest,
                                          TChipCase{"AT90S4414", 10, 1}, TChipCase{"AT90S4433", 10, 1},
                                          TChipCase{"AT90S4434", 10, 1}, TChipCase{"AT90S8535", 10, 1},
                                          TChipCase{"ATtiny22", 10, 1}),
-                         [](const auto& info) { return std::string(info.param.Chip); });
+                                          testing::Values(TSimSpeed::Typical, TSimSpeed::Slow, TSimSpeed::Fast,
+                                                          TSimSpeed::Random)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).Chip) + "_" + SpeedName(std::get<1>(info.param));
+                         });
+
+// Only the bytes the image gives are written and verified: over a programmed chip without an
+// erase, the gaps keep what the chip held, a word of which one byte is given keeps 0xFF in the
+// other, and the EEPROM bytes before the given ones are not touched.
+TEST(ProgrammerTest, WritesOnlyTheBytesTheImageGives) {
+    for (const char* chip : {"AT90S8515", "ATMega128"}) {
+        TProgrammerRig rig(chip);
+        std::fill_n(rig.Target->Flash.begin(), 128, 0x1111);
+        std::fill_n(rig.Target->EEPROM.begin(), 100, 0x22);
+        rig.Programmer.Choices.ChipErase = false;
+        rig.Programmer.Options.EnableCounter = false;
+        rig.SetImage(2081, 110);
+        TProgramImage& image = rig.Programmer.Image;
+        image.FlashDefined.assign(2 * 2081, 0);
+        std::fill(image.FlashDefined.begin() + 2 * 2048, image.FlashDefined.end() - 1, 1);
+        image.EEPROMDefined.assign(110, 0);
+        std::fill(image.EEPROMDefined.begin() + 100, image.EEPROMDefined.end(), 1);
+        ASSERT_TRUE(rig.Run()) << chip << testing::PrintToString(rig.Host.Errors);
+        const std::vector<uint16_t>& flash = rig.Target->Flash;
+        EXPECT_TRUE(std::all_of(flash.begin(), flash.begin() + 128, [](uint16_t w) { return w == 0x1111; })) << chip;
+        EXPECT_TRUE(std::all_of(flash.begin() + 128, flash.begin() + 2048, [](uint16_t w) { return w == 0xFFFF; })) << chip;
+        EXPECT_TRUE(std::equal(flash.begin() + 2048, flash.begin() + 2080, image.Words.begin() + 2048)) << chip;
+        EXPECT_EQ(flash[2080], 0xFF00 | (image.Words[2080] & 0xFF)) << chip;
+        const std::vector<uint8_t>& eeprom = rig.Target->EEPROM;
+        EXPECT_TRUE(std::all_of(eeprom.begin(), eeprom.begin() + 100, [](uint8_t b) { return b == 0x22; })) << chip;
+        EXPECT_TRUE(std::equal(eeprom.begin() + 100, eeprom.begin() + 110, image.EEPROM.begin() + 100)) << chip;
+        const auto count = [&rig](uint8_t instruction) {
+            return std::count_if(rig.Target->Log.begin(), rig.Target->Log.end(),
+                                 [instruction](const auto& f) { return f[0] == instruction; });
+        };
+        EXPECT_EQ(count(0xC0), 10) << chip;
+        if (rig.Chip.ProgrammerMode == 0) {
+            EXPECT_EQ(count(0x40) + count(0x48), std::count_if(image.Words.begin() + 2048, image.Words.end() - 1,
+                                                                [](uint16_t w) { return (w & 0xFF) != 0xFF; }) +
+                                                      std::count_if(image.Words.begin() + 2048, image.Words.end() - 1,
+                                                                    [](uint16_t w) { return (w >> 8) != 0xFF; }) +
+                                                      ((image.Words[2080] & 0xFF) != 0xFF ? 1 : 0))
+                << chip;
+        } else {
+            EXPECT_EQ(count(0x4C), 1) << chip;
+            EXPECT_EQ(count(0x40) + count(0x48), 2 * 33) << chip;
+        }
+    }
+}
+
+// Data polling ends when the chip is ready: a fast chip is written in a fraction of a slow
+// one's time, while the bytes a busy chip's reads give (0x7F on this one, and 0xFF) wait
+// the datasheet's longest time whatever the chip.
+TEST(ProgrammerTest, PollingWaitsOnlyAsLongAsTheChipIsBusy) {
+    const auto nanoseconds = [](TSimSpeed speed, uint16_t word) {
+        TSimKnobs knobs;
+        knobs.Speed = speed;
+        TProgrammerRig rig("AT90S8515", knobs);
+        rig.Programmer.Options.EnableCounter = false;
+        rig.Programmer.Choices.ChipErase = false;
+        rig.SetImage(64, 0);
+        std::fill(rig.Programmer.Image.Words.begin(), rig.Programmer.Image.Words.end(), word);
+        EXPECT_TRUE(rig.Run()) << testing::PrintToString(rig.Host.Errors);
+        EXPECT_EQ(rig.FlashPrefix(), rig.Programmer.Image.Words);
+        EXPECT_EQ(rig.Target->IgnoredWhileBusy, 0);
+        return rig.Clock.NowNs();
+    };
+    const int64_t fast = nanoseconds(TSimSpeed::Fast, 0x1234), slow = nanoseconds(TSimSpeed::Slow, 0x1234);
+    const int64_t longest = int64_t{128} * DeviceTimes(0x0193).Flash.MaxUs * 1000;
+    EXPECT_LT(fast, slow / 3);
+    EXPECT_GT(slow, longest);
+    EXPECT_LT(slow, longest * 5 / 4);
+    EXPECT_GT(nanoseconds(TSimSpeed::Fast, 0x7F7F), longest);
+}
 
 TEST(ProgrammerTest, TheCounterCountsEveryRun) {
     TProgrammerRig rig("ATMega163");
@@ -250,7 +341,7 @@ TEST(ProgrammerTest, ExchangeVerificationFaultsAreCountedAndTheRunRecovers) {
     knobs.WrongReadEvery = 5000;
     TProgrammerRig rig("AT90S2313", knobs);
     rig.SetImage(100, 10);
-    EXPECT_TRUE(rig.Run());
+    EXPECT_TRUE(rig.Run()) << testing::PrintToString(rig.Host.Errors);
     EXPECT_GT(rig.Programmer.PortErrors(), 0);
     EXPECT_EQ(rig.Host.PortErrorText, "NE=" + std::to_string(rig.Programmer.PortErrors()));
     EXPECT_EQ(rig.FlashPrefix(), rig.Programmer.Image.Words);

@@ -1,10 +1,12 @@
 #include "tests/support/TestFiles.h"
+#include "zentrik/hardware/DeviceTimes.h"
 #include "zentrik/hardware/sim/SimChips.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <strings.h>
 
@@ -116,6 +118,40 @@ TEST(SimChipsCrossCheck, TheInstructionTablesAgreeWithAvrdude) {
     // These chips are not in the file; their tables stand on the datasheets alone.
     EXPECT_EQ(missing, "AT90S2323 ATtiny22 ATmega603 ATmega323") << "chips avrdude.conf lacks: " << missing;
     RecordProperty("LackingInAvrdudeConf", missing);
+}
+
+// The programmer's times are avrdude's: the shortest and the longest write delay of flash,
+// EEPROM and the fuses (the lock where a chip has no fuse), the erase delay and the values a
+// read gives while the chip is busy.
+TEST(SimChipsCrossCheck, TheWriteTimesAndPollingValuesAgreeWithAvrdude) {
+    const std::map<std::string, TConfPart> parts = ReadConf();
+    for (const TSimChipSpec& chip : SimChips()) {
+        std::string key = chip.Name;
+        for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto found = parts.find(key);
+        if (found == parts.end()) continue;
+        const TConfPart& part = found->second;
+        const TDeviceTimes& times = DeviceTimes(chip.SignatureWord());
+        const auto expect = [&](const std::string& memory, const TWriteTime& time, const std::array<uint8_t, 2>* poll) {
+            const auto& m = part.Memories.at(memory);
+            EXPECT_EQ(time.At5VUs, Number(m.at("min_write_delay"))) << chip.Name << " " << memory;
+            EXPECT_EQ(time.MaxUs, Number(m.at("max_write_delay"))) << chip.Name << " " << memory;
+            if (!poll) return;
+            std::istringstream readback(m.at("readback"));
+            std::string p1, p2;
+            readback >> p1 >> p2;
+            EXPECT_EQ((*poll)[0], Number(p1)) << chip.Name << " " << memory;
+            EXPECT_EQ((*poll)[1], Number(p2)) << chip.Name << " " << memory;
+        };
+        expect("flash", times.Flash, &times.FlashPoll);
+        if (part.Memories.count("eeprom")) expect("eeprom", times.EEPROM, &times.EEPROMPoll);
+        for (const char* fuse : {"lfuse", "fuse", "lock"})
+            if (part.Memories.count(fuse) && part.Memories.at(fuse).count("max_write_delay")) {
+                expect(fuse, times.Fuse, nullptr);
+                break;
+            }
+        EXPECT_EQ(times.Erase.MaxUs, Number(part.Facts.at("chip_erase_delay"))) << chip.Name;
+    }
 }
 
 } // namespace

@@ -64,10 +64,28 @@ TEST_F(HexImage, DamagedFilesAreRefusedWithTheirLine) {
         {":00000001F\n", "HEX line 1: odd number of hex digits"},
         {":000000\n", "HEX line 1: record too short"},
         {":00000006FA\n", "HEX line 1: unknown record type"},
+        {":0400000001020304F2\n:00000007F9\n:00000001FF\n", "HEX line 2: unknown record type"},
+        {":0400000001020304F2\n:0100000100FE\n", "HEX line 2: end record with data"},
         {":0400000001020304F2\n", "HEX file has no end record"},
         {":020000040002F8\n:02000000AA55FF\n:00000001FF\n", "HEX line 2: data beyond the program memory"},
     };
     for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.Text), c.Error) << c.Text;
+}
+
+// Which bytes a file gives is kept: the gaps between records, and the other half of a word
+// of which only one byte is given, are not data.
+TEST_F(HexImage, TheBytesOfAFileKeepWhichAddressesItGives) {
+    std::istringstream in(":02000000AA55FF\n:01000500C139\n:00000001FF\n");
+    const THexBytes hex = ReadHexBytes(in, 8, "EEPROM");
+    EXPECT_EQ(hex.Bytes, (std::vector<uint8_t>{0xAA, 0x55, 0xFF, 0xFF, 0xFF, 0xC1}));
+    EXPECT_EQ(hex.Defined, (std::vector<uint8_t>{1, 1, 0, 0, 0, 1}));
+    std::istringstream beyond(":01000800C136\n:00000001FF\n");
+    try {
+        ReadHexBytes(beyond, 8, "EEPROM");
+        ADD_FAILURE() << "a byte beyond the limit was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "HEX line 1: data beyond the EEPROM");
+    }
 }
 
 TEST_F(HexImage, LinesLongerThanTheLongestRecordAreRefused) {

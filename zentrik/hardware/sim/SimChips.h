@@ -30,8 +30,6 @@ struct TSimChipSpec {
     int32_t FlashWords;
     int32_t EEPROMBytes;
     int32_t PageWords;      // 0: byte mode
-    uint8_t FlashPoll;      // what a flash read gives while a write is under way
-    uint8_t EEPROMPoll;
     std::vector<TSimCell> Cells;
     std::vector<TSimBitsInstruction> Instructions;
 

@@ -1,12 +1,11 @@
 #include "SimTarget.h"
 
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
-#include "zentrik/hardware/DeviceTimes.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 namespace zk {
 
@@ -41,7 +40,7 @@ const char kStateMagic[] = "ZKSIMCHIP1\n";
 
 TSimTarget::TSimTarget(const TSimChipSpec& chip, TVirtualClock& clock, TSimKnobs knobs)
     : Knobs(knobs), Flash(static_cast<std::size_t>(chip.FlashWords), 0xFFFF),
-      EEPROM(static_cast<std::size_t>(chip.EEPROMBytes), 0xFF), chip_(chip), clock_(clock),
+      EEPROM(static_cast<std::size_t>(chip.EEPROMBytes), 0xFF), chip_(chip), clock_(clock), random_(knobs.Seed),
       pageBuffer_(static_cast<std::size_t>(std::max(chip.PageWords, 1)), 0xFFFF) {
     for (const TSimCell& cell : chip.Cells) Cells.push_back(cell.Factory);
 }
@@ -126,6 +125,8 @@ void TSimTarget::ByteDone() {
     // when it starts where the chip's frame starts: that is what being in sync means.
     out_ = enabled_ || (index == 1 && frame_[0] == 0xAC) ? in_ : 0x00;
     if (index == 2 && enabled_) {
+        Settle();
+        const TDeviceTimes& times = DeviceTimes(chip_.SignatureWord());
         const int32_t address = frame_[1] << 8 | frame_[2];
         switch (frame_[0]) {
         case 0x30: {
@@ -135,13 +136,13 @@ void TSimTarget::ByteDone() {
         }
         case 0x20:
         case 0x28:
-            out_ = Busy() ? chip_.FlashPoll
+            out_ = Busy() ? PollValue(times.FlashPoll)
                    : VerifyLocked() ? 0xFF
                                     : FlashByte(address % chip_.FlashWords, frame_[0] == 0x28);
             break;
         case 0xA0:
             if (chip_.EEPROMBytes > 0)
-                out_ = Busy() ? chip_.EEPROMPoll : VerifyLocked() ? 0xFF : EEPROM[std::size_t(address % chip_.EEPROMBytes)];
+                out_ = Busy() ? PollValue(times.EEPROMPoll) : VerifyLocked() ? 0xFF : EEPROM[std::size_t(address % chip_.EEPROMBytes)];
             break;
         default:
             if (const TSimBitsInstruction* read = FindInstruction('R', frame_)) out_ = ReadBits(*read);
@@ -158,6 +159,29 @@ uint8_t TSimTarget::FlashByte(int32_t word, bool high) const {
     uint16_t value = Flash[static_cast<std::size_t>(word)];
     if (word == Knobs.StuckWord) value = static_cast<uint16_t>(value & ~(1u << Knobs.StuckBit));
     return static_cast<uint8_t>(high ? value >> 8 : value);
+}
+
+void TSimTarget::SetBusy(const TWriteTime& time) {
+    const int64_t fast = int64_t{time.At5VUs} * 250, slow = int64_t{time.MaxUs} * 1000;
+    int64_t ns = fast * 2;
+    switch (Knobs.Speed) {
+    case TSimSpeed::Typical: break;
+    case TSimSpeed::Slow: ns = slow; break;
+    case TSimSpeed::Fast: ns = fast; break;
+    case TSimSpeed::Random: ns = std::uniform_int_distribution<int64_t>(fast, slow)(random_); break;
+    }
+    busyFrom_ = clock_.NowNs();
+    busyUntil_ = busyFrom_ + ns;
+}
+
+uint8_t TSimTarget::PollValue(const std::array<uint8_t, 2>& poll) const {
+    return poll[clock_.NowNs() - busyFrom_ < (busyUntil_ - busyFrom_) / 2 ? 0 : 1];
+}
+
+void TSimTarget::Settle() {
+    if (Busy() || pendingCells_.empty()) return;
+    Cells = std::move(pendingCells_);
+    pendingCells_.clear();
 }
 
 bool TSimTarget::Locked() const { return Cell("LB1") == 0; }
@@ -177,6 +201,7 @@ void TSimTarget::Execute() {
         return;
     }
     if (!enabled_ || f[0] == 0x30 || f[0] == 0x20 || f[0] == 0x28 || f[0] == 0xA0) return;
+    Settle();
     if (Busy()) {
         ++IgnoredWhileBusy;
         return;
@@ -188,11 +213,14 @@ void TSimTarget::Execute() {
         if (Cell("EESAVE") != 0) std::fill(EEPROM.begin(), EEPROM.end(), 0xFF);
         for (std::size_t i = 0; i < Cells.size(); ++i)
             if (TSimChipSpec::IsLock(chip_.Cells[i])) Cells[i] = 1;
-        SetBusy(times.EraseUs);
+        SetBusy(times.Erase);
     } else if (f[0] == 0xAC) {
         if (const TSimBitsInstruction* write = FindInstruction('W', f)) {
+            // The cells change when the write is done: until then reads give the old bits.
+            pendingCells_ = Cells;
             WriteBits(*write, f);
-            SetBusy(times.FuseUs);
+            std::swap(Cells, pendingCells_);
+            SetBusy(times.Fuse);
         }
     } else if (f[0] == 0x40 || f[0] == 0x48) {
         const bool high = f[0] == 0x48;
@@ -201,19 +229,19 @@ void TSimTarget::Execute() {
             pageBuffer_[static_cast<std::size_t>(f[2] % chip_.PageWords)] &= keep;
         } else if (!Locked()) {
             Flash[static_cast<std::size_t>(address % chip_.FlashWords)] &= keep;
-            SetBusy(times.FlashUs);
+            SetBusy(times.Flash);
         }
     } else if (f[0] == 0x4C && chip_.PageWords > 0) {
         if (!Locked()) {
             const int32_t start = address % chip_.FlashWords / chip_.PageWords * chip_.PageWords;
             for (int32_t i = 0; i < chip_.PageWords; ++i)
                 Flash[static_cast<std::size_t>(start + i)] &= pageBuffer_[static_cast<std::size_t>(i)];
-            SetBusy(times.FlashUs);
+            SetBusy(times.Flash);
         }
         std::fill(pageBuffer_.begin(), pageBuffer_.end(), 0xFFFF);
     } else if (f[0] == 0xC0 && chip_.EEPROMBytes > 0 && !Locked()) {
         EEPROM[static_cast<std::size_t>(address % chip_.EEPROMBytes)] = f[3];
-        SetBusy(times.EEPROMUs);
+        SetBusy(times.EEPROM);
     }
 }
 
@@ -275,10 +303,16 @@ void TSimTarget::SaveState(const std::filesystem::path& file) const {
     WriteFileReplacing(file, bytes);
 }
 
+void TSimTarget::Complete() {
+    if (pendingCells_.empty()) return;
+    busyUntil_ = clock_.NowNs();
+    Settle();
+}
+
 bool TSimTarget::LoadState(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing))) return false;
+    const std::string bytes = ReadInputFile(file);
     const std::string head = std::string(kStateMagic) + chip_.Name + "\n";
     const auto damaged = [&file]() { return std::runtime_error(file.string() + ": not a state of this simulated chip"); };
     if (bytes.compare(0, head.size(), head) != 0) throw damaged();

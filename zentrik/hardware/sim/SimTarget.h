@@ -1,19 +1,28 @@
 #pragma once
 #include "SimChips.h"
 #include "zentrik/hardware/Clock.h"
+#include "zentrik/hardware/DeviceTimes.h"
 #include "zentrik/hardware/PortIO.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace zk {
 
+// How long the simulated chip takes for a write, within the datasheet's range: Slow takes the
+// longest time the datasheet allows, Typical half its 5 V figure, Fast a quarter of it, and
+// Random any time from Fast to Slow, drawn from Seed.
+enum class TSimSpeed { Typical, Slow, Fast, Random };
+
 // What can be wrong with the simulated target and its cable.
 struct TSimKnobs {
+    TSimSpeed Speed = TSimSpeed::Typical;
+    uint32_t Seed = 1;
     int64_t AccessNs = 1000;            // the time of one port access
     bool InvertingAdapter = false;      // buffers that invert every line
     int64_t TargetClockHz = 0;          // 0: fast; else an SCK phase under 2 clocks loses the edge
@@ -27,8 +36,10 @@ struct TSimKnobs {
 
 // An AVR in serial programming mode on the parallel port (RESET on data bit 0, SCK on
 // bit 2, MOSI on bit 1, MISO on status bit 6). It samples on the rising SCK edge, shifts
-// its answer out a byte late, keeps its memories as the chip does and is busy for the
-// datasheet times; time is virtual, counted per port access.
+// its answer out a byte late, keeps its memories as the chip does and is busy for a time
+// within the datasheet's range; a read of flash or EEPROM while it is busy gives the
+// datasheet's polling values, and a lock or fuse write takes effect when it is done. Time is
+// virtual, counted per port access.
 class TSimTarget final : public IPortIO {
 public:
     TSimTarget(const TSimChipSpec& chip, TVirtualClock& clock, TSimKnobs knobs = {});
@@ -59,10 +70,14 @@ public:
     int32_t ReadMemoryByte(const std::string& memory) const;
     int32_t Cell(const std::string& name) const;
 
+    // Lets a lock or fuse write under way take effect, as a chip left alone does.
+    void Complete();
+
     // The memories kept between processes.
     void SaveState(const std::filesystem::path& file) const;
     // False when there is no file; raises std::runtime_error for one of another chip or
-    // a damaged one.
+    // a damaged one, and std::system_error naming the file for one that cannot be read
+    // or is no regular file of at most kMaxInputFileSize.
     bool LoadState(const std::filesystem::path& file);
 
 private:
@@ -72,7 +87,11 @@ private:
     void ByteDone();
     void Execute();
     bool Busy() const { return clock_.NowNs() < busyUntil_; }
-    void SetBusy(int32_t us) { busyUntil_ = clock_.NowNs() + int64_t{us} * 1000; }
+    void SetBusy(const TWriteTime& time);
+    // The polling value of a read while busy: P1 in the first half of the write, then P2.
+    uint8_t PollValue(const std::array<uint8_t, 2>& poll) const;
+    // A lock or fuse write that is done takes effect.
+    void Settle();
     bool Locked() const;
     bool VerifyLocked() const;
     uint8_t FlashByte(int32_t word, bool high) const;
@@ -94,7 +113,9 @@ private:
     uint8_t in_ = 0, out_ = 0xFF;
     int32_t bits_ = 0;
     std::array<uint8_t, 4> frame_{};
-    int64_t busyUntil_ = 0;
+    int64_t busyFrom_ = 0, busyUntil_ = 0;
+    std::vector<uint8_t> pendingCells_;
+    std::mt19937 random_;
     std::vector<uint16_t> pageBuffer_;
 };
 

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -59,11 +60,19 @@ std::string ProgrammerPortDevice() {
     return settings.value("Port", QString::fromLatin1(TPpdevPort::kDefaultDevice)).toString().toStdString();
 }
 
+void SaveProgrammerPortDevice(const std::string& device) {
+    QSettings settings = Settings();
+    settings.beginGroup(kGroup);
+    settings.setValue("Port", QString::fromStdString(device));
+}
+
 TProgrammerForm::TProgrammerForm(IUi& ui, IPortIO& port, IClock& clock, bool persist, QWidget* parent)
     : QDialog(parent), ui_(ui), port_(port), lpt_(port), programmer_(lpt_, clock, *this, messages_), persist_(persist) {
     if (persist_) programmer_.Options = loadedOptions_ = LoadProgrammerOptions();
     lpt_.Inverted = programmer_.Options.InvertedSignals;
+    loadedPort_ = persist_ ? ProgrammerPortDevice() : std::string(TPpdevPort::kDefaultDevice);
     Build();
+    portEdit_->setText(QString::fromStdString(loadedPort_));
     ApplyTexts();
     ModelChanged();
 }
@@ -75,6 +84,8 @@ TProgrammerForm::~TProgrammerForm() {
                          o.EnableCounter != loadedOptions_.EnableCounter ||
                          o.ExchangeVerification != loadedOptions_.ExchangeVerification;
     if (persist_ && changed) SaveProgrammerOptions(o);
+    const std::string port = portEdit_->text().trimmed().toStdString();
+    if (persist_ && !port.empty() && port != loadedPort_) SaveProgrammerPortDevice(port);
 }
 
 void TProgrammerForm::Build() {
@@ -139,11 +150,15 @@ void TProgrammerForm::Build() {
 
     connectPage_ = new QWidget;
     connectGroup_ = new QGroupBox(connectPage_);
-    auto* connectLayout = new QVBoxLayout(connectGroup_);
-    for (QLabel*& label : connection_) {
-        label = Label(connectGroup_);
-        connectLayout->addWidget(label);
+    auto* connectLayout = new QGridLayout(connectGroup_);
+    for (std::size_t i = 0; i < connection_.size(); ++i) {
+        pins_[i] = Label(connectGroup_);
+        connection_[i] = Label(connectGroup_);
+        connectLayout->addWidget(pins_[i], static_cast<int>(i), 0);
+        connectLayout->addWidget(connection_[i], static_cast<int>(i), 1);
     }
+    connectLayout->setColumnStretch(1, 1);
+    connectLayout->setRowStretch(static_cast<int>(connection_.size()), 1);
     (new QVBoxLayout(connectPage_))->addWidget(connectGroup_);
     pages_->addTab(connectPage_, {});
 
@@ -168,6 +183,13 @@ void TProgrammerForm::Build() {
         *box = new QCheckBox(optionsPage_);
         options->addWidget(*box);
     }
+    auto* portRow = new QHBoxLayout;
+    portLabel_ = Label(optionsPage_);
+    portEdit_ = new QLineEdit(optionsPage_);
+    portLabel_->setBuddy(portEdit_);
+    portRow->addWidget(portLabel_);
+    portRow->addWidget(portEdit_, 1);
+    options->addLayout(portRow);
     options->addStretch();
     pages_->addTab(optionsPage_, {});
 
@@ -183,6 +205,7 @@ void TProgrammerForm::Build() {
     connect(start_, &QPushButton::clicked, this, [this] {
         ReadWidgets();
         programmer_.Start();
+        if (programmer_.GoOn() && status_) status_->ShowStatusMessage(programmer_.ProgrammedText());
     });
     connect(skip_, &QPushButton::clicked, this, [this] { programmer_.Skip(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { programmer_.Cancel(); });
@@ -215,6 +238,8 @@ void TProgrammerForm::ApplyTexts() {
     inverted_->setText(text(T::InvertedSignals));
     lowerSpeed_->setText(text(T::LowerSpeed));
     exchangeVerification_->setText(text(T::ExchangeVerification));
+    portLabel_->setText(text(T::PortLabel));
+    portEdit_->setToolTip(text(T::PortHint));
     connectGroup_->setTitle(text(T::ConnectGroup));
     counterGroup_->setTitle(text(T::CounterGroup));
     enableCounter_->setText(text(T::EnableCounter));
@@ -269,8 +294,14 @@ void TProgrammerForm::Prepare(const TChip& chip, bool monitor) {
     monitor_ = monitor;
     programmer_.Image = TProgramImage::FromModel(chip);
     skip_->setVisible(monitor);
+    // The texts put the chip's line a tab or two after the pin: a column of its own lines
+    // them up whatever the font.
     const auto lines = programmer_.ConnectionTexts(monitor);
-    for (std::size_t i = 0; i < lines.size(); ++i) connection_[i]->setText(FromCore(lines[i]));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t tab = lines[i].find('\t');
+        pins_[i]->setText(FromCore(lines[i].substr(0, tab)));
+        connection_[i]->setText(tab == std::string::npos ? QString() : FromCore(lines[i].substr(lines[i].find_last_of('\t') + 1)));
+    }
     chipLabel_->setText(FromCore(programmer_.ChipName()));
     setWindowTitle(FromCore(programmer_.Texts[monitor ? T::CaptionMonitor : T::Caption]));
     pages_->setCurrentIndex(0);

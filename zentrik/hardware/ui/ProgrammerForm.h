@@ -1,4 +1,5 @@
 #pragma once
+#include "common/StatusSink.h"
 #include "zentrik/hardware/ChipProgrammer.h"
 #include "zentrik/hardware/Programmer.h"
 
@@ -11,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -25,6 +27,7 @@ TProgrammerOptions LoadProgrammerOptions();
 void SaveProgrammerOptions(const TProgrammerOptions& options);
 // The port device the settings name beside the options, else /dev/parport0.
 std::string ProgrammerPortDevice();
+void SaveProgrammerPortDevice(const std::string& device);
 
 // The programming dialog: it shows the programmer's model and passes the clicks on.
 class TProgrammerForm final : public QDialog, public IChipProgrammer, private IProgrammerHost {
@@ -34,6 +37,8 @@ public:
     ~TProgrammerForm() override;
 
     TProgrammer& Programmer() { return programmer_; }
+    // Where a run that went through reports what it wrote.
+    void SetStatusSink(IStatusSink* sink) { status_ = sink; }
 
     bool PortReady() const override { return port_.Ready(); }
     std::string PortReason() const override { return port_.Reason(); }
@@ -56,6 +61,10 @@ public:
     QCheckBox* WriteFuseBitsCheckBox() const { return writeFuses_; }
     const std::vector<QCheckBox*>& FuseBoxes() const { return fuseBoxes_; }
     QComboBox* LockBitsComboBox() const { return lock_; }
+    QLineEdit* PortEdit() const { return portEdit_; }
+    const std::array<QLabel*, 6>& ConnectionPins() const { return pins_; }
+    const std::array<QLabel*, 6>& ConnectionLines() const { return connection_; }
+    QWidget* ConnectPage() const { return connectPage_; }
 
     // Shows the dialog without running its loop (tests): as Open before exec().
     void Prepare(const TChip& chip, bool monitor);
@@ -94,6 +103,8 @@ private:
     TProgrammerOptions loadedOptions_;
     bool monitor_ = false;
     bool updating_ = false;
+    IStatusSink* status_ = nullptr;
+    std::string loadedPort_;
 
     QGroupBox* progressGroup_ = nullptr;
     QProgressBar* bar_ = nullptr;
@@ -111,11 +122,15 @@ private:
     QLabel* fuseHint_ = nullptr;
     std::vector<QCheckBox*> fuseBoxes_;
     QGroupBox* connectGroup_ = nullptr;
+    // Each connection line in two columns: the port pin, and the chip's line.
+    std::array<QLabel*, 6> pins_{};
     std::array<QLabel*, 6> connection_{};
     QGroupBox* counterGroup_ = nullptr;
     QLabel* counter_ = nullptr;
     QCheckBox* enableCounter_ = nullptr;
     QCheckBox *inverted_ = nullptr, *lowerSpeed_ = nullptr, *exchangeVerification_ = nullptr;
+    QLabel* portLabel_ = nullptr;
+    QLineEdit* portEdit_ = nullptr;
     QPushButton *start_ = nullptr, *skip_ = nullptr, *cancel_ = nullptr;
 };
 

@@ -1,12 +1,16 @@
+#include "tests/support/SettingsFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/hardware/sim/SimTarget.h"
 #include "zentrik/hardware/ui/ProgrammerForm.h"
 #include "zentrik/workspace/ui/QtText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,9 +21,17 @@
 namespace zk::test {
 namespace {
 
+// The main window's status panel.
+struct TStatusPanel final : IStatusSink {
+    std::vector<std::string> Messages;
+    void Beep() override {}
+    void ShowStatusMessage(const std::string& text) override { Messages.push_back(text); }
+};
+
 // The dialog on a simulated ATmega128, with a small compiled program in the chip model.
 struct TFormRig {
     TVirtualClock Clock;
+    TStatusPanel Status;
     TSimTarget Target;
     TChip Chip;
     TScriptedUi Ui;
@@ -29,6 +41,7 @@ struct TFormRig {
         : Target(*FindSimChip("ATmega128"), Clock, knobs), Form(Ui, Target, Clock, false) {
         EXPECT_TRUE(Chip.Load("ATMega128"));
         Form.ChipLoaded(Chip);
+        Form.SetStatusSink(&Status);
         for (int i = 0; i < 10; ++i) Chip.Model.Pgm.Words[static_cast<std::size_t>(i)] = static_cast<uint16_t>(0x1100 + i);
         Chip.Model.Pgm.Highest = 9;
     }
@@ -48,6 +61,45 @@ TEST(ProgrammerFormUi, StartProgramsTheChipAndCloses) {
     EXPECT_EQ(rig.Target.Flash[9], 0x1109);
     EXPECT_EQ(rig.Form.CounterLabel()->text(), "1");
     EXPECT_FALSE(rig.Form.SkipButton()->isVisibleTo(&rig.Form));
+    // The dialog closes; the status bar says what went into the chip.
+    EXPECT_EQ(rig.Status.Messages, std::vector<std::string>{"Programmed: 20, 0, counter 1"});
+}
+
+// The pins and the chip's lines stand in two columns, whatever the width of the pin texts.
+TEST(ProgrammerFormUi, TheConnectionPageLinesUpPinsAndLines) {
+    TFormRig rig;
+    rig.Form.Prepare(rig.Chip, true);
+    rig.Form.show();
+    rig.Form.Pages()->setCurrentWidget(rig.Form.ConnectPage());
+    QApplication::processEvents();
+    const auto& pins = rig.Form.ConnectionPins();
+    const auto& lines = rig.Form.ConnectionLines();
+    EXPECT_EQ(pins[0]->text(), "2 (Reset)");
+    EXPECT_EQ(lines[0]->text(), "- RESET");
+    EXPECT_EQ(pins[4]->text(), "11 (Clock Out)");
+    EXPECT_EQ(lines[5]->text(), "- GND");
+    for (std::size_t i = 1; i < pins.size(); ++i) {
+        EXPECT_EQ(pins[i]->x(), pins[0]->x()) << i;
+        EXPECT_EQ(lines[i]->x(), lines[0]->x()) << i;
+        EXPECT_GT(lines[i]->x(), pins[i]->x() + pins[i]->fontMetrics().horizontalAdvance(pins[i]->text())) << i;
+    }
+    rig.Form.CancelButton()->click();
+}
+
+// The port device has its control; a change is kept for the next start.
+TEST(ProgrammerFormUi, ThePortIsChosenInTheDialog) {
+    UseSettingsFolder(FreshTestFolder());
+    TVirtualClock clock;
+    TSimTarget target(*FindSimChip("ATmega128"), clock);
+    TScriptedUi ui;
+    {
+        TProgrammerForm form(ui, target, clock, true);
+        EXPECT_EQ(form.PortEdit()->text(), "/dev/parport0");
+        form.PortEdit()->setText("/dev/parport1");
+    }
+    EXPECT_EQ(ProgrammerPortDevice(), "/dev/parport1");
+    TProgrammerForm again(ui, target, clock, true);
+    EXPECT_EQ(again.PortEdit()->text(), "/dev/parport1");
 }
 
 TEST(ProgrammerFormUi, CancelDuringARunAsksAndTheCallerStops) {
@@ -59,6 +111,7 @@ TEST(ProgrammerFormUi, CancelDuringARunAsksAndTheCallerStops) {
     EXPECT_EQ(rig.Ui.Questions, std::vector<std::string>{"Cancel process?"});
     EXPECT_EQ(rig.Form.result(), QDialog::Rejected);
     EXPECT_EQ(rig.Target.Flash[9], 0x1109);   // No: the run went on
+    EXPECT_TRUE(rig.Status.Messages.empty());
 }
 
 TEST(ProgrammerFormUi, SkipIsOfferedBeforeOnChipDebuggingOnly) {
@@ -100,7 +153,7 @@ TEST(ProgrammerFormUi, OpeningTheCounterAndFusePagesReadsTheChip) {
 // and the run ends once there are too many.
 TEST(ProgrammerFormUi, PortErrorsShowInTheLabelAndAreBounded) {
     TSimKnobs knobs;
-    knobs.WrongReadEvery = 4000;
+    knobs.WrongReadEvery = 3000;
     TFormRig rig(knobs);
     rig.ShowAndStart();
     EXPECT_EQ(rig.Form.PortErrorLabel()->text(), "NE=51");

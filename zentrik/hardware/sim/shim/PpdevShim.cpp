@@ -89,6 +89,7 @@ struct TShim {
     void Save() {
         if (!Target || Failed) return;
         try {
+            Target->Complete();
             if (!State.empty()) Target->SaveState(State);
             if (!Report.empty()) {
                 if (FILE* out = std::fopen(Report.c_str(), "w")) {
