@@ -248,7 +248,9 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
         // A disabled menu item shows no status tip: its tool tip, shown in the menu, says why.
         EXPECT_EQ(reset->toolTip(), reset->statusTip());
         for (QObject* owner : reset->associatedObjects())
-            if (const auto* menu = qobject_cast<const QMenu*>(owner)) EXPECT_TRUE(menu->toolTipsVisible());
+            if (const auto* menu = qobject_cast<const QMenu*>(owner)) {
+                EXPECT_TRUE(menu->toolTipsVisible());
+            }
     }
     // Compile and Run with simulator save the new project first (asking its name once), then ask
     // for a chip; the hidden Generate Chip asks for a description.
