@@ -1,5 +1,7 @@
 #include "DbgPorts.h"
 
+#include <algorithm>
+
 namespace zk {
 
 const TCustomPort::TBit* TDbgPort::BitOf(int32_t pin) const {
@@ -70,13 +72,113 @@ void TDbgPort::CopyPinsToPIN() const {
     }
 }
 
-TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : pins_(pins) {
+void TDbgPort::CopyPinToPIN(int32_t pin) const {
+    uint8_t* data = chip_.Model.SRAM.Values.data();
+    for (const TInput& input : inputs_) {
+        if (input.Pin != pin) continue;
+        const auto mask = static_cast<uint8_t>(1 << input.PIN.Bit);
+        uint8_t& byte = data[input.PIN.Address];
+        byte = pins_.PinLevel(pin) ? byte | mask : byte & ~mask;
+    }
+}
+
+TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : chip_(chip), pins_(pins) {
     for (int32_t i = 0; i < 7; ++i) Ports.emplace_back(chip, pins, i);
 }
 
 void TDbgPorts::Bind(std::vector<std::string>&) {
     for (TDbgPort& port : Ports) port.Bind();
     pins_.AddListener(this);
+    registerIndex_.assign(chip_.Model.SRAM.Values.size(), -1);
+    registers_.clear();
+    for (const TCustomPort& port : chip_.Components.Ports.Ports) {
+        if (!port.Present) continue;
+        for (int32_t n = 0; n < 8; ++n) {
+            const TCustomPort::TBit& bit = port.Bits[n];
+            if (!bit.HasBit || bit.Pin < 0) continue;
+            ClaimBit(bit.PORT, n, bit.Pin);
+            ClaimBit(bit.DD, n, bit.Pin);
+            ClaimBit(bit.PIN, n, -1);
+        }
+    }
+}
+
+// A bit of PORTx or DDRx names its pin; PINx passes -1.
+void TDbgPorts::ClaimBit(int32_t bitIndex, int32_t bit, int32_t pin) {
+    const TIOBitRef ref = chip_.Model.IOBitRef(bitIndex);
+    if (ref.Address < 0 || static_cast<size_t>(ref.Address) >= registerIndex_.size() || ref.Bit != bit) return;
+    if (registerIndex_[ref.Address] < 0) {
+        registerIndex_[ref.Address] = static_cast<int16_t>(registers_.size());
+        registers_.push_back({pin < 0, {-1, -1, -1, -1, -1, -1, -1, -1}});
+        OwnRegister(ref.Address);
+    }
+    registers_[registerIndex_[ref.Address]].Pins[ref.Bit] = pin;
+}
+
+TDbgPorts::TRegister* TDbgPorts::RegisterAt(int32_t address) {
+    if (address < 0 || static_cast<size_t>(address) >= registerIndex_.size() || registerIndex_[address] < 0) return nullptr;
+    return &registers_[registerIndex_[address]];
+}
+
+void TDbgPorts::ResetState() {
+    held_.clear();
+    levelsSettled_ = true;
+}
+
+// A write to PINx stores nothing the copy after the instruction keeps.
+void TDbgPorts::Written(int32_t address, uint8_t old) {
+    const TRegister* reg = RegisterAt(address);
+    if (!reg) return;
+    if (reg->PIN) {
+        AskInstructionDone();
+        return;
+    }
+    const uint8_t changed = old ^ chip_.Model.SRAM.Values[address];
+    if (changed) pins_.PassQuiet(Schedule->WriteCycle);   // quiet: the write passed its events
+    for (int32_t bit = 0; bit < 8; ++bit)
+        if ((changed >> bit & 1) && reg->Pins[bit] >= 0) DriverWritten(reg->Pins[bit]);
+}
+
+// The hub would take the new level in the next cycle. Where only PINx reads it, the level
+// and the PINx bit settle when the step after this one ends, as its after-instruction
+// copy would show it; a watched pin, one already waiting, or a second write before that
+// goes through the hub's evaluation.
+void TDbgPorts::DriverWritten(int32_t pin) {
+    const TDbgPin now = pins_.PresentPin(pin);
+    const TDbgPin& was = pins_.Pins[pin];
+    if (now.Level == was.Level && now.Analog == was.Analog && now.Driver == was.Driver && now.Driven == was.Driven &&
+        now.Held == was.Held)
+        return;
+    const uint64_t cycle = pins_.Time + 1;
+    if ( pins_.Watched(pin) || pins_.Marked(pin) ||
+        (Schedule->SettleCycle != kNoEvent && Schedule->SettleCycle != cycle)) {
+        pins_.MarkPinChanged(pin);
+        return;
+    }
+    const auto same = std::find_if(held_.begin(), held_.end(), [pin](const auto& h) { return h.first == pin; });
+    if (same != held_.end())
+        same->second = now;
+    else
+        held_.emplace_back(pin, now);
+    levelsSettled_ = false;
+    Schedule->SettleCycle = cycle;
+    Schedule->Settling = this;
+}
+
+void TDbgPorts::Settle(bool pinRegisters) {
+    // Their drivers stand as the write left them: this comes before any model ticks a
+    // later cycle.
+    if (!levelsSettled_) {
+        for (const auto& [pin, state] : held_) pins_.Pins[pin] = state;
+        levelsSettled_ = true;
+    }
+    if (!pinRegisters) return;
+    for (const auto& [pin, state] : held_) {
+        const int32_t port = chip_.Components.Pins.Pins[pin].PortIndex;
+        if (port >= 0 && port < static_cast<int32_t>(Ports.size())) Ports[port].CopyPinToPIN(pin);
+    }
+    held_.clear();
+    Schedule->SettleCycle = kNoEvent;
 }
 
 void TDbgPorts::InstructionDone() {

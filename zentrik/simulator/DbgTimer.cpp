@@ -39,8 +39,10 @@ void TDbgTCPrescaler::Reset() {
 
 void TDbgTCPrescalers::Bind(std::vector<std::string>&) {
     Prescalers.clear();
-    for (const TCustomTCPrescaler& descriptor : chip_.Components.Timers.Prescalers)
+    for (const TCustomTCPrescaler& descriptor : chip_.Components.Timers.Prescalers) {
         Prescalers.push_back({&descriptor, chip_.Model.IOBitRef(descriptor.AS), chip_.Model.IOBitRef(descriptor.PSR)});
+        pins_.Watch(descriptor.Pin);
+    }
 }
 
 void TDbgTCPrescalers::ResetState() {
@@ -132,6 +134,8 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
     cs_ = chip_.Model.IOBitRef(d.CS[0]);
     if (index_ >= chip_.Components.Timers.Count) return;
     prescaler_ = prescalers_.FindByName(d.NumberText[0], messages);
+    pins_.Watch(d.TPin);
+    pins_.Watch(d.ICPin);
     const TCustomComponents& components = chip_.Components;
     for (size_t c = 0; c < Channels.size(); ++c) {
         TCompareChannel& channel = Channels[c];
@@ -160,6 +164,29 @@ void TDbgTimer::Sync() {
     if (!Active) return;
     ReadRegisters();
     resting_ = Resting();
+}
+
+bool TDbgTimer::TakeWrite(int32_t address) {
+    if (!Active) return false;
+    const TCustomTimer& d = Descriptor();
+    const auto at = [address](const TIORegisterRef& low, const TIORegisterRef& high) {
+        return (low.Present() && low.Address == address) || (high.Present() && high.Address == address);
+    };
+    const TWaveformMode* mode = Mode();
+    if (at(d.TCNTL, d.TCNTH)) {
+        TCNT = Pair(d.TCNTL, d.TCNTH);
+        return true;
+    }
+    if (at(d.ICRL, d.ICRH)) {
+        ICR = Pair(d.ICRL, d.ICRH);
+    } else {
+        size_t c = 0;
+        while (c < Channels.size() && !at(d.OCRL[c], d.OCRH[c])) ++c;
+        if (c == Channels.size()) return false;
+        (mode && mode->Update == 1 ? Channels[c].Compare : Channels[c].Buffer) = Pair(d.OCRL[c], d.OCRH[c]);
+    }
+    TOP = TopValue(mode ? mode->Top : 0, Channels[0].Compare, ICR);
+    return true;
 }
 
 const TClockSelectEntry* TDbgTimer::ClockSource() const {
@@ -561,8 +588,15 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
     for (auto& timer : Timers) {
         timer->Bind(messages);
-        if (timer->Active)
-            for (int32_t flag : timer->Descriptor().OCF) WatchFlag(flag);
+        if (!timer->Active) continue;
+        const TCustomTimer& d = timer->Descriptor();
+        for (int32_t flag : d.OCF) WatchFlag(flag);
+        // The count, compare and capture registers only the timers read.
+        for (const TIORegisterRef* reg : {&d.TCNTL, &d.TCNTH, &d.ICRL, &d.ICRH})
+            if (reg->Present()) OwnRegister(reg->Address);
+        for (size_t c = 0; c < d.OCRL.size(); ++c)
+            for (const TIORegisterRef* reg : {&d.OCRL[c], &d.OCRH[c]})
+                if (reg->Present()) OwnRegister(reg->Address);
     }
     // A pin that two timers' compare outputs share gets the modulator as its driver.
     Modulators.clear();
@@ -583,6 +617,12 @@ bool TDbgTimers::EventTick() {
 
 void TDbgTimers::Sync() {
     for (auto& timer : Timers) timer->Sync();
+}
+
+void TDbgTimers::Written(int32_t address, uint8_t) {
+    for (auto& timer : Timers)
+        if (timer->TakeWrite(address)) return;
+    Sync();
 }
 
 void TDbgTimers::Skip(uint64_t cycles) {

@@ -100,6 +100,9 @@ public:
     // Decodes the registers again after the program or the user wrote them; the fast
     // path works from the decoded values in between.
     void Sync();
+    // What a program's write to the count, a compare or the capture register changes;
+    // false for another register.
+    bool TakeWrite(int32_t address);
     // The first cycle after now whose tick changes anything observable.
     uint64_t NextEvent(uint64_t now) const;
     void Skip(uint64_t now, uint64_t cycles);
@@ -182,6 +185,7 @@ public:
     void Bind(std::vector<std::string>& messages) override;
     bool EventTick() override;
     void Sync() override;
+    void Written(int32_t address, uint8_t old) override;
 
 protected:
     void Skip(uint64_t cycles) override;

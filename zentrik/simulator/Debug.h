@@ -164,7 +164,15 @@ private:
     void ForEachModel(std::initializer_list<TDbgSlot> order, F f);
     template <class F>
     void ForEachView(std::initializer_list<TDbgSlot> order, F f);
-    static void BeforeIO(void* debug, bool write);
+    static void BeforeIO(void* debug, int32_t address);
+    static void IOWritten(void* debug, int32_t address, uint8_t old);
+    // The cycle at which a run of whole instructions stops for the models: their next
+    // event, less the longest step for those that cannot catch up after an instruction.
+    uint64_t WholeRunLimit() const;
+    // The pin changes a model holds back settle before the models tick this cycle.
+    void SettleBefore(uint64_t cycle) {
+        if (cycle >= schedule_.SettleCycle) schedule_.Settling->Settle(false);
+    }
     // Every model catches up to the CPU's cycle count.
     void CatchUp();
     // The models pass the events up to the CPU's cycle count, not the quiet cycles after
@@ -194,6 +202,8 @@ private:
     void StepFailed(const std::exception& e);
     bool DispatchInterrupt();
     void FindPending();
+    // The registers that hold an interrupt flag or enable bit.
+    void FindInterruptRegisters();
     bool EntryMovesEvents() const;
     void RunSimulator();
     // Resumes the chip and shows where it stops.
@@ -215,6 +225,10 @@ private:
     std::vector<uint8_t> catchesUp_;             // per ticker: CatchesUpAfterInstruction
     std::vector<uint64_t> events_;               // per ticker: its next event, as last asked
     std::vector<TDbgModel*> afterStep_;          // in after-instruction order
+    std::vector<TDbgModel*> owners_;             // each model once, at the index of its Bit
+    std::vector<int32_t> tickerOf_;              // per owner: its index in tickers_, -1 for none
+    uint64_t tickerBits_ = 0;                    // the Bits of the tickers
+    std::vector<uint8_t> interruptRegisters_;    // per data address: holds a flag or enable bit
     bool eagerAfterStep_ = false;                // one of them without the lazy contract
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
