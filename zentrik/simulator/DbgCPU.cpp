@@ -724,7 +724,9 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
             ExecuteFresh(words, count);
         }
         ++done.N;
-        if (breaks[PC] || Cycles >= RunLimit || DelayInterrupt || IOTouched || Sleeping) return;
+        if (breaks[PC] || Cycles >= RunLimit || DelayInterrupt || IOTouched || Sleeping) {
+            if (breaks[PC] || DelayInterrupt || IOTouched || Sleeping || !OnRunLimit || !OnRunLimit(IOAccessObject)) return;
+        }
     }
 }
 

@@ -74,8 +74,10 @@ public:
     // IOTouched.
     void (*OnIOWritten)(void* object, int32_t address, uint8_t old) = nullptr;
     void* IOAccessObject = nullptr;
-    // The cycle count at which RunUntil stops; an I/O write may bring it closer.
+    // The cycle count at which RunUntil stops; an I/O write may bring it closer. Reaching
+    // it, the run goes on when OnRunLimit says so, having moved it.
     uint64_t RunLimit = 0;
+    bool (*OnRunLimit)(void* object) = nullptr;
 
     const TCPUBinding& Binding() const { return binding_; }
     TWComponents& Chip() const { return chip_; }

@@ -10,6 +10,8 @@ class TIniFile;
 class TDbgModel;
 
 constexpr uint64_t kNoEvent = std::numeric_limits<uint64_t>::max();
+// In TDbgSchedule::Owners: a register that models read only when they tick an event.
+constexpr uint64_t kReadAtEvents = uint64_t{1} << 63;
 
 // What the controller and its models share on the fast path.
 struct TDbgSchedule {
@@ -21,7 +23,8 @@ struct TDbgSchedule {
     // entry that clears it may bring closer.
     std::vector<uint8_t> Watched;
     // Per data address: the models (by their Bit) that a program's write to it concerns,
-    // 0 where no model claimed the register, which concerns them all.
+    // 0 where no model claimed the register, which concerns them all; kReadAtEvents where
+    // it concerns none.
     std::vector<uint64_t> Owners;
     // The cycle of the write a model's Written takes.
     uint64_t WriteCycle = 0;
@@ -78,7 +81,7 @@ public:
     // Cycles ticked since the reset.
     uint64_t Time = 0;
     TDbgSchedule* Schedule = nullptr;
-    // The model's bit in TDbgSchedule::Owners, 0 past the 64th model.
+    // The model's bit in TDbgSchedule::Owners, 0 past the 63rd model.
     uint64_t Bit = 0;
     // Sure to have no event and quiet cycles that change nothing until its own Sync or
     // ResetState looks again: the fast path neither asks it nor passes it cycles.
@@ -124,6 +127,12 @@ protected:
     void OwnRegister(int32_t address) const {
         if (!Schedule || address < 0 || static_cast<size_t>(address) >= Schedule->Owners.size()) return;
         Schedule->Owners[address] |= Bit;
+    }
+    // At Bind: the model reads this register only when it ticks an event, and no other
+    // model reads it: a program's write needs nothing but the store.
+    void ReadAtEvents(int32_t address) const {
+        if (Schedule && address >= 0 && static_cast<size_t>(address) < Schedule->Owners.size())
+            Schedule->Owners[address] = kReadAtEvents;
     }
     // At Bind: NextEvent reads this interrupt flag.
     void WatchFlag(int32_t bit) const {

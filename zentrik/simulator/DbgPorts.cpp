@@ -72,16 +72,6 @@ void TDbgPort::CopyPinsToPIN() const {
     }
 }
 
-void TDbgPort::CopyPinToPIN(int32_t pin) const {
-    uint8_t* data = chip_.Model.SRAM.Values.data();
-    for (const TInput& input : inputs_) {
-        if (input.Pin != pin) continue;
-        const auto mask = static_cast<uint8_t>(1 << input.PIN.Bit);
-        uint8_t& byte = data[input.PIN.Address];
-        byte = pins_.PinLevel(pin) ? byte | mask : byte & ~mask;
-    }
-}
-
 TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : chip_(chip), pins_(pins) {
     for (int32_t i = 0; i < 7; ++i) Ports.emplace_back(chip, pins, i);
 }
@@ -91,6 +81,7 @@ void TDbgPorts::Bind(std::vector<std::string>&) {
     pins_.AddListener(this);
     registerIndex_.assign(chip_.Model.SRAM.Values.size(), -1);
     registers_.clear();
+    pinBits_.assign(pins_.Pins.size(), TIOBitRef{});
     for (const TCustomPort& port : chip_.Components.Ports.Ports) {
         if (!port.Present) continue;
         for (int32_t n = 0; n < 8; ++n) {
@@ -99,6 +90,7 @@ void TDbgPorts::Bind(std::vector<std::string>&) {
             ClaimBit(bit.PORT, n, bit.Pin);
             ClaimBit(bit.DD, n, bit.Pin);
             ClaimBit(bit.PIN, n, -1);
+            if (static_cast<size_t>(bit.Pin) < pinBits_.size()) pinBits_[bit.Pin] = chip_.Model.IOBitRef(bit.PIN);
         }
     }
 }
@@ -173,9 +165,12 @@ void TDbgPorts::Settle(bool pinRegisters) {
         levelsSettled_ = true;
     }
     if (!pinRegisters) return;
+    uint8_t* data = chip_.Model.SRAM.Values.data();
     for (const auto& [pin, state] : held_) {
-        const int32_t port = chip_.Components.Pins.Pins[pin].PortIndex;
-        if (port >= 0 && port < static_cast<int32_t>(Ports.size())) Ports[port].CopyPinToPIN(pin);
+        const TIOBitRef bit = pinBits_[pin];
+        if (bit.Address < 0) continue;
+        const auto mask = static_cast<uint8_t>(1 << bit.Bit);
+        data[bit.Address] = state.Level ? data[bit.Address] | mask : data[bit.Address] & ~mask;
     }
     held_.clear();
     Schedule->SettleCycle = kNoEvent;

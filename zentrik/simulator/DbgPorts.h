@@ -18,8 +18,6 @@ public:
     // The port stops driving the bit while the callback says false (the SPI takes its pins).
     void SetPinOverride(int32_t bit, std::function<bool()> drives);
     void CopyPinsToPIN() const;
-    // The same for one pin of the port.
-    void CopyPinToPIN(int32_t pin) const;
 
     TPinDrive Drive(int32_t pin) const override;
     void SetLevel(int32_t pin, int32_t value) override;
@@ -92,6 +90,7 @@ private:
     TDbgPins& pins_;
     std::vector<int16_t> registerIndex_;   // per data address, -1 for none
     std::vector<TRegister> registers_;
+    std::vector<TIOBitRef> pinBits_;       // per pin: its PINx bit, if any
     // Pins whose new state, as the write left their drivers, waits for the step's end.
     std::vector<std::pair<int32_t, TDbgPin>> held_;
     bool levelsSettled_ = true;

@@ -586,17 +586,24 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 }
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
-    for (auto& timer : Timers) {
-        timer->Bind(messages);
-        if (!timer->Active) continue;
-        const TCustomTimer& d = timer->Descriptor();
+    timerOf_.assign(chip_.Model.SRAM.Values.size(), -1);
+    for (size_t t = 0; t < Timers.size(); ++t) {
+        TDbgTimer& timer = *Timers[t];
+        timer.Bind(messages);
+        if (!timer.Active) continue;
+        const TCustomTimer& d = timer.Descriptor();
         for (int32_t flag : d.OCF) WatchFlag(flag);
-        // The count, compare and capture registers only the timers read.
-        for (const TIORegisterRef* reg : {&d.TCNTL, &d.TCNTH, &d.ICRL, &d.ICRH})
-            if (reg->Present()) OwnRegister(reg->Address);
-        for (size_t c = 0; c < d.OCRL.size(); ++c)
-            for (const TIORegisterRef* reg : {&d.OCRL[c], &d.OCRH[c]})
-                if (reg->Present()) OwnRegister(reg->Address);
+        // The count, compare and capture registers only the timer reads.
+        const auto own = [&](const TIORegisterRef& reg) {
+            if (!reg.Present() || static_cast<size_t>(reg.Address) >= timerOf_.size()) return;
+            OwnRegister(reg.Address);
+            timerOf_[reg.Address] = static_cast<int8_t>(t);
+        };
+        for (const TIORegisterRef* reg : {&d.TCNTL, &d.TCNTH, &d.ICRL, &d.ICRH}) own(*reg);
+        for (size_t c = 0; c < d.OCRL.size(); ++c) {
+            own(d.OCRL[c]);
+            own(d.OCRH[c]);
+        }
     }
     // A pin that two timers' compare outputs share gets the modulator as its driver.
     Modulators.clear();
@@ -620,9 +627,8 @@ void TDbgTimers::Sync() {
 }
 
 void TDbgTimers::Written(int32_t address, uint8_t) {
-    for (auto& timer : Timers)
-        if (timer->TakeWrite(address)) return;
-    Sync();
+    const int8_t timer = static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
+    if (timer < 0 || !Timers[timer]->TakeWrite(address)) Sync();
 }
 
 void TDbgTimers::Skip(uint64_t cycles) {

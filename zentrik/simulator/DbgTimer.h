@@ -193,6 +193,7 @@ protected:
 private:
     TChip& chip_;
     TDbgPins& pins_;
+    std::vector<int8_t> timerOf_;   // per data address: the timer whose register it is, -1
 };
 
 } // namespace zk

@@ -74,7 +74,7 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
     models_[static_cast<size_t>(slot)].push_back(&model);
     model.Schedule = &schedule_;
     if (std::find(owners_.begin(), owners_.end(), &model) == owners_.end()) {
-        model.Bit = owners_.size() < 64 ? uint64_t{1} << owners_.size() : 0;
+        model.Bit = owners_.size() < 63 ? uint64_t{1} << owners_.size() : 0;
         owners_.push_back(&model);
     }
     tickers_.clear();
@@ -102,6 +102,7 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
     eagerModels_ = eagerModels_ || !model.Lazy();
     cpu_.OnIOAccess = &TDebug::BeforeIO;
     cpu_.OnIOWritten = &TDebug::IOWritten;
+    cpu_.OnRunLimit = &TDebug::RunLimitReached;
     cpu_.IOAccessObject = this;
 }
 
@@ -272,10 +273,11 @@ void TDebug::IOWritten(void* debug, int32_t address, uint8_t old) {
         d.cpu_.IOTouched = true;
         return;
     }
+    if (owners == kReadAtEvents) return;
     if (d.interruptRegisters_[address]) d.cpu_.IOTouched = true;
     d.schedule_.WriteCycle = d.cpu_.Cycles;
     bool later = false;   // an event that may have been the earliest moved away
-    for (uint64_t bits = owners; bits != 0; bits &= bits - 1) {
+    for (uint64_t bits = owners & ~kReadAtEvents; bits != 0; bits &= bits - 1) {
         const int index = std::countr_zero(bits);
         d.owners_[index]->Written(address, old);
         const int32_t i = d.tickerOf_[index];
@@ -288,6 +290,18 @@ void TDebug::IOWritten(void* debug, int32_t address, uint8_t old) {
     }
     if (later || d.schedule_.Changed) d.AskModels(d.schedule_.Changed ? d.tickers_.size() : 0);
     d.cpu_.RunLimit = std::min(d.cpu_.RunLimit, d.WholeRunLimit());
+}
+
+// A run of whole instructions reached its limit. When only pin changes held back ask for
+// it, they settle as the end of the step would settle them, and the run goes on.
+bool TDebug::RunLimitReached(void* debug) {
+    auto& d = *static_cast<TDebug*>(debug);
+    if (!d.FastPath || d.cpu_.Cycles < d.schedule_.SettleCycle || d.cpu_.Cycles >= d.runCycleLimit_ ||
+        d.cpu_.Cycles >= d.nextEvent_ || d.schedule_.AfterInstruction || !d.CanRunWhole())
+        return false;
+    d.schedule_.Settling->Settle(true);
+    d.cpu_.RunLimit = std::min(d.runCycleLimit_, d.WholeRunLimit());
+    return d.cpu_.Cycles < d.cpu_.RunLimit;
 }
 
 uint64_t TDebug::WholeRunLimit() const {
@@ -625,6 +639,7 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
             const bool stale = cpu_.IOTouched;   // no pending vector was looked for while I was 0
             cpu_.IOTouched = false;
             interruptTaken_ = false;
+            runCycleLimit_ = cycleLimit;
             cpu_.RunUntil(breakMap_.data(), limit, batch - i, Instructions);
             cpu_.IOTouched = cpu_.IOTouched || stale;
             i += static_cast<uint32_t>(Instructions - before);

@@ -166,6 +166,7 @@ private:
     void ForEachView(std::initializer_list<TDbgSlot> order, F f);
     static void BeforeIO(void* debug, int32_t address);
     static void IOWritten(void* debug, int32_t address, uint8_t old);
+    static bool RunLimitReached(void* debug);
     // The cycle at which a run of whole instructions stops for the models: their next
     // event, less the longest step for those that cannot catch up after an instruction.
     uint64_t WholeRunLimit() const;
@@ -234,6 +235,7 @@ private:
     uint64_t nextEvent_ = 0;                     // the models' earliest event
     uint64_t cycleEvent_ = 0;                    // ... of those that cannot catch up after an instruction
     uint64_t cyclesBeforeReset_ = 0;             // before the last watchdog reset
+    uint64_t runCycleLimit_ = 0;                 // the cycle limit of the run in progress
     bool ioWritten_ = false;                     // the instruction in progress wrote I/O
     bool syncPending_ = true;                    // models re-read their registers first
     bool eagerModels_ = false;                   // a model without the lazy contract
