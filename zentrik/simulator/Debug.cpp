@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 
 #include "InstructionSet.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -54,6 +56,22 @@ void ClearStatus() {
 }
 
 } // namespace
+
+std::string MicrosecondsText(uint64_t cycles, int32_t clock) {
+    if (clock <= 0) return {};
+    const double ns = std::nearbyint(static_cast<double>(cycles) / (clock / 1000000.0) * 1000);
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", ns);
+    std::string s = digits;
+    if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
+    std::string text = "." + s.substr(s.size() - 3);
+    for (size_t end = s.size() - 3; end > 0;) {
+        const size_t begin = end > 3 ? end - 3 : 0;
+        text = " " + s.substr(begin, end - begin) + text;
+        end = begin;
+    }
+    return text;
+}
 
 TDebug::TDebug(TChip& chip, IDebugHost& host)
     : chip_(chip), model_(chip.Model), host_(host), cpu_(chip.Model), interrupts_(chip.Model) {}
@@ -746,6 +764,11 @@ void TDebug::UpdateWindows() {
 
 void TDebug::EnableWindows(bool enabled) {
     ForEachView(windowOrder, [enabled](TDbgView& v) { v.EnableControls(enabled); });
+}
+
+std::string TDebug::ProgressText() const {
+    return "Cycles: " + std::to_string(CyclesFromStart()) + "   Time (mcs):" +
+           MicrosecondsText(CyclesFromStart(), chip_.Components.CPU.ClockFrequency);
 }
 
 void TDebug::MarkPCLine() {

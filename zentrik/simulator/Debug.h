@@ -14,6 +14,10 @@
 
 namespace zk {
 
+// Clock cycles as microseconds at the clock, with three decimals and the thousands apart
+// (" 1 234.567"); empty without a clock.
+std::string MicrosecondsText(uint64_t cycles, int32_t clock);
+
 // The debug windows and peripheral models, each a place the simulation controller calls
 // in its fixed orders.
 enum class TDbgSlot : uint8_t {
@@ -153,6 +157,9 @@ public:
     void UpdateWindows();
     void EnableWindows(bool enabled);
     void MarkPCLine();
+
+    // How far a run has come: the cycles since the start and their time at the chip's clock.
+    std::string ProgressText() const;
 
     TStatement StatementAt(uint32_t pc) const;
     // Steps completed since the last reset, interrupt entries not counted (a cycle of sleep
