@@ -59,6 +59,9 @@ public:
     // On the fast path, right after the program wrote a register the model claimed
     // (OwnRegister), at Schedule->WriteCycle, to which the claiming models caught up.
     virtual void Written(int32_t /*address*/, uint8_t /*old*/) { Sync(); }
+    // Whether its quiet cycles now neither read nor change a register it claimed: an
+    // access to it needs no catch-up.
+    virtual bool QuietWithout(int32_t /*address*/) const { return false; }
     // The pin changes it holds back (Schedule->SettleCycle): the levels, and with pin
     // registers true, the PINx bits of a step that ended at or after that cycle.
     virtual void Settle(bool /*pinRegisters*/) {}

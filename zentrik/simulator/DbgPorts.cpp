@@ -131,27 +131,18 @@ void TDbgPorts::Written(int32_t address, uint8_t old) {
         if ((changed >> bit & 1) && reg->Pins[bit] >= 0) DriverWritten(reg->Pins[bit]);
 }
 
-// The hub would take the new level in the next cycle. Where only PINx reads it, the level
-// and the PINx bit settle when the step after this one ends, as its after-instruction
-// copy would show it; a watched pin, one already waiting, or a second write before that
-// goes through the hub's evaluation.
+// The hub would evaluate the pin in the next cycle. Where only PINx reads its level, the
+// level settles before a model ticks that cycle and the PINx bit when the step after this
+// one ends, as its after-instruction copy would show it; a watched pin, one already
+// waiting, or a second write before that goes through the hub's evaluation.
 void TDbgPorts::DriverWritten(int32_t pin) {
-    const TDbgPin now = pins_.PresentPin(pin);
-    const TDbgPin& was = pins_.Pins[pin];
-    if (now.Level == was.Level && now.Analog == was.Analog && now.Driver == was.Driver && now.Driven == was.Driven &&
-        now.Held == was.Held)
-        return;
     const uint64_t cycle = pins_.Time + 1;
-    if ( pins_.Watched(pin) || pins_.Marked(pin) ||
+    if (pins_.Watched(pin) || pins_.Marked(pin) ||
         (Schedule->SettleCycle != kNoEvent && Schedule->SettleCycle != cycle)) {
         pins_.MarkPinChanged(pin);
         return;
     }
-    const auto same = std::find_if(held_.begin(), held_.end(), [pin](const auto& h) { return h.first == pin; });
-    if (same != held_.end())
-        same->second = now;
-    else
-        held_.emplace_back(pin, now);
+    if (std::find(held_.begin(), held_.end(), pin) == held_.end()) held_.push_back(pin);
     levelsSettled_ = false;
     Schedule->SettleCycle = cycle;
     Schedule->Settling = this;
@@ -161,16 +152,16 @@ void TDbgPorts::Settle(bool pinRegisters) {
     // Their drivers stand as the write left them: this comes before any model ticks a
     // later cycle.
     if (!levelsSettled_) {
-        for (const auto& [pin, state] : held_) pins_.Pins[pin] = state;
+        for (const int32_t pin : held_) pins_.UpdatePin(pin);
         levelsSettled_ = true;
     }
     if (!pinRegisters) return;
     uint8_t* data = chip_.Model.SRAM.Values.data();
-    for (const auto& [pin, state] : held_) {
+    for (const int32_t pin : held_) {
         const TIOBitRef bit = pinBits_[pin];
         if (bit.Address < 0) continue;
         const auto mask = static_cast<uint8_t>(1 << bit.Bit);
-        data[bit.Address] = state.Level ? data[bit.Address] | mask : data[bit.Address] & ~mask;
+        data[bit.Address] = pins_.PinLevel(pin) ? data[bit.Address] | mask : data[bit.Address] & ~mask;
     }
     held_.clear();
     Schedule->SettleCycle = kNoEvent;

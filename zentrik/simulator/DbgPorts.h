@@ -91,8 +91,7 @@ private:
     std::vector<int16_t> registerIndex_;   // per data address, -1 for none
     std::vector<TRegister> registers_;
     std::vector<TIOBitRef> pinBits_;       // per pin: its PINx bit, if any
-    // Pins whose new state, as the write left their drivers, waits for the step's end.
-    std::vector<std::pair<int32_t, TDbgPin>> held_;
+    std::vector<int32_t> held_;            // pins whose new level waits for the step's end
     bool levelsSettled_ = true;
 };
 

@@ -626,6 +626,11 @@ void TDbgTimers::Sync() {
     for (auto& timer : Timers) timer->Sync();
 }
 
+bool TDbgTimers::QuietWithout(int32_t address) const {
+    const int8_t timer = static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
+    return timer >= 0 && Timers[timer]->Rests();
+}
+
 void TDbgTimers::Written(int32_t address, uint8_t) {
     const int8_t timer = static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
     if (timer < 0 || !Timers[timer]->TakeWrite(address)) Sync();

@@ -103,6 +103,8 @@ public:
     // What a program's write to the count, a compare or the capture register changes;
     // false for another register.
     bool TakeWrite(int32_t address);
+    // Its quiet cycles leave its registers alone: it rests.
+    bool Rests() const { return Active && resting_; }
     // The first cycle after now whose tick changes anything observable.
     uint64_t NextEvent(uint64_t now) const;
     void Skip(uint64_t now, uint64_t cycles);
@@ -186,6 +188,8 @@ public:
     bool EventTick() override;
     void Sync() override;
     void Written(int32_t address, uint8_t old) override;
+    // A stopped timer's count, compare and capture registers stand still.
+    bool QuietWithout(int32_t address) const override;
 
 protected:
     void Skip(uint64_t cycles) override;

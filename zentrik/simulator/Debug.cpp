@@ -266,8 +266,9 @@ bool TDebug::EntryMovesEvents() const {
 }
 
 // The CPU is about to reach the I/O space: the models pass their events up to the cycle
-// in progress, and the models that claimed the register, or all when none did, its quiet
-// cycles too. The others catch up when they are next looked at.
+// in progress, and the models that claimed the register, or all when none did, their
+// quiet cycles too, unless these leave the register alone. The others catch up when they
+// are next looked at.
 void TDebug::BeforeIO(void* debug, int32_t address) {
     auto& d = *static_cast<TDebug*>(debug);
     const uint64_t owners = d.FastPath ? d.schedule_.OwnersOf(address) : 0;
@@ -275,9 +276,12 @@ void TDebug::BeforeIO(void* debug, int32_t address) {
         d.CatchUp();
         return;
     }
+    d.SettleBefore(d.cpu_.Cycles);
     if (!d.PassEvents()) return;
-    for (uint64_t bits = owners & d.tickerBits_; bits != 0; bits &= bits - 1)
-        d.tickers_[d.tickerOf_[std::countr_zero(bits)]]->PassQuiet(d.cpu_.Cycles);
+    for (uint64_t bits = owners & d.tickerBits_; bits != 0; bits &= bits - 1) {
+        TDbgModel& m = *d.tickers_[d.tickerOf_[std::countr_zero(bits)]];
+        if (!m.QuietWithout(address)) m.PassQuiet(d.cpu_.Cycles);
+    }
 }
 
 // A write to a register that models claimed concerns only them: they take it at once, are
@@ -332,6 +336,7 @@ uint64_t TDebug::WholeRunLimit() const {
 // an event's effect on a model later in the order shows in the same cycle, on one earlier
 // in the next.
 void TDebug::CatchUp() {
+    SettleBefore(cpu_.Cycles);   // held levels take their drivers before a write of this cycle
     if (PassEvents())
         for (TDbgModel* m : tickers_) m->PassQuiet(cpu_.Cycles);
 }

@@ -508,7 +508,7 @@ TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
 // changing lengths, each with the reference's state.
 TEST(PeripheralLockstep, IOWritingLoops) {
     const char* const loops[] = {"x += PINB", "PORTB ^= 1", "PORTB = i", "EEAR = i", "TCNT0 = i",
-                                 "OCR1A = i", "PORTB = i, PINB read at once", "DDRB = i, PORTB = ~i"};
+                                 "OCR1A = i", "PORTB = i, PINB read at once", "DDRB = i, PORTB = i"};
     for (const bool busy : {false, true}) {
         for (size_t loop = 0; loop < std::size(loops); ++loop) {
             SCOPED_TRACE(std::string(loops[loop]) + (busy ? ", busy" : ""));

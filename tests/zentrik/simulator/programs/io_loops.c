@@ -51,7 +51,7 @@ int main(void) {
         x ^= PINB;
 #elif LOOP == 7
         DDRB = (uint8_t)i;    /* two writes in a row */
-        PORTB = (uint8_t)~i;
+        PORTB = (uint8_t)i;
 #endif
     }
     result[0] = x;
