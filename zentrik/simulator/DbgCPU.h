@@ -95,9 +95,9 @@ public:
     // instruction (after a stall), one cycle of sleep, or the rest of a busy period.
     uint32_t Execute();
     // Whole instructions, as Execute runs them, until one ends on a word marked in breaks
-    // (65536 entries), the cycle count reaches cycleLimit (RunLimit), DelayInterrupt or IOTouched is
-    // set, the CPU sleeps, or maxInstructions ran. Each completed instruction adds 1 to
-    // instructions.
+    // (65536 entries), the cycle count reaches cycleLimit (then RunLimit), DelayInterrupt
+    // or IOTouched is set, the CPU sleeps, or maxInstructions ran. Each completed
+    // instruction adds 1 to instructions.
     void RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions);
     // The next N cycles only count (the interrupt entry).
     void SetBusy(uint32_t cycles) {

@@ -52,8 +52,8 @@ struct TDbgPin {
 
 // The pin hub: one record per pin of the loaded chip; each cycle the first active driver
 // in the order peripheral, port, analog, user's held level, pull-up decides a pin. On the
-// fast path it evaluates only the pins whose drivers may have changed (every pin after
-// an I/O write).
+// fast path it evaluates only the pins whose drivers may have changed (every pin after a
+// write to a register no model claimed).
 class TDbgPins : public TDbgModel, public IInterruptPins {
 public:
     explicit TDbgPins(TChip& chip) : chip_(chip) {}
