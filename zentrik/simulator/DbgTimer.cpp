@@ -593,16 +593,25 @@ void TDbgTimers::Bind(std::vector<std::string>& messages) {
         if (!timer.Active) continue;
         const TCustomTimer& d = timer.Descriptor();
         for (int32_t flag : d.OCF) WatchFlag(flag);
-        // The count, compare and capture registers only the timer reads.
-        const auto own = [&](const TIORegisterRef& reg) {
+        // The count, compare and capture registers only the timer reads. A 16-bit one
+        // takes its high byte into TEMP, which its low byte's access moves.
+        const auto own = [&](const TIORegisterRef& reg, bool throughTEMP) {
             if (!reg.Present() || static_cast<size_t>(reg.Address) >= timerOf_.size()) return;
+            if (throughTEMP) {
+                ReadAtEvents(reg.Address);
+                return;
+            }
             OwnRegister(reg.Address);
             timerOf_[reg.Address] = static_cast<int8_t>(t);
         };
-        for (const TIORegisterRef* reg : {&d.TCNTL, &d.TCNTH, &d.ICRL, &d.ICRH}) own(*reg);
+        const bool temp = d.Width == 2;
+        own(d.TCNTL, false);
+        own(d.TCNTH, temp);
+        own(d.ICRL, false);
+        own(d.ICRH, temp);
         for (size_t c = 0; c < d.OCRL.size(); ++c) {
-            own(d.OCRL[c]);
-            own(d.OCRH[c]);
+            own(d.OCRL[c], false);
+            own(d.OCRH[c], temp);
         }
     }
     // A pin that two timers' compare outputs share gets the modulator as its driver.
