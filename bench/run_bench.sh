@@ -5,7 +5,10 @@
 #       instructions/s, each the best of BENCH_RUNS runs (3 unless set);
 #   B1: the same program with a Timer0 overflow interrupt every 256 cycles and USART0
 #       sending from its UDRE interrupt, against libsimavr, the best of as many runs;
-#   B2: idle sleep until 100 Timer1 overflows at CK / 1024 (6.7e9 cycles), wall time.
+#   B2: idle sleep until 100 Timer1 overflows at CK / 1024 (6.7e9 cycles), wall time;
+#   B3: one statement that reaches the I/O space in a loop (io_loop.c) at 16 MHz, against
+#       the same run without models and against libsimavr, instructions/s, the best of as
+#       many runs.
 # usage: run_bench.sh ZENTRIK_SIM SIMAVR_RUN SOURCE_DIR WORKDIR
 set -e
 sim=$1; ref=$2; sources=$3; work=$4
@@ -78,3 +81,28 @@ build sleep_timer
 echo "B2 program: $(value cycles "$work/sleep.out") cycles (libsimavr: $(value cycles "$work/sleep_simavr.out") cycles)"
 echo "B2 zentrik-sim: $(value time "$work/sleep.err") (below 1 s)"
 echo "B2 libsimavr:   $(value time "$work/sleep_simavr.err")"
+
+echo "B3 loop body    zentrik-sim   no models    libsimavr   / libsimavr (at least 1.5)   / no models (ports: at least 0.5)"
+for n in 0 1 2 3 4 5; do
+  build io_loop "io_loop$n" "-DLOOP=$n"
+  ours=0; bare=0; simavr=0
+  b3_round() {
+    run io "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop"
+    ours=$(best "$ours" "$rate")
+    run io_bare "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop" --no-peripherals
+    bare=$(best "$bare" "$rate")
+    run io_simavr "$ref" "$work/io_loop$n.hex" "$stop" 0 16000000
+    simavr=$(best "$simavr" "$rate")
+  }
+  rounds b3_round
+  case $n in
+  0) body="x += PINB" ;;
+  1) body="PORTB ^= 1" ;;
+  2) body="PORTB = i" ;;
+  3) body="EEAR = i" ;;
+  4) body="TCNT0 = i" ;;
+  5) body="OCR1A = i" ;;
+  esac
+  awk -v n="$body" -v a="$ours" -v b="$bare" -v c="$simavr" \
+    'BEGIN { printf "B3 %-12s %8.1f M   %8.1f M   %8.1f M   %6.2f                       %6.2f\n", n, a / 1e6, b / 1e6, c / 1e6, a / c, a / b }'
+done

@@ -42,8 +42,8 @@ bool LoadHex(const char* file, std::vector<uint8_t>& flash) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: simavr-run FILE.hex STOP_WORDADDR [MAX_CYCLES]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: simavr-run FILE.hex STOP_WORDADDR [MAX_CYCLES (0: none) [CLOCK_HZ]]\n");
         return 1;
     }
     std::vector<uint8_t> flash;
@@ -52,12 +52,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const uint32_t stop = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)) * 2;
-    const uint64_t maxCycles = argc == 4 ? std::strtoull(argv[3], nullptr, 0) : UINT64_MAX;
+    const uint64_t maxCycles = argc >= 4 && std::strtoull(argv[3], nullptr, 0) != 0 ? std::strtoull(argv[3], nullptr, 0) : UINT64_MAX;
     avr_t* avr = avr_make_mcu_by_name("atmega128");
     if (!avr) return 1;
     avr->log = LOG_NONE;
     avr_init(avr);
-    avr->frequency = 4000000;   // zentrik-sim's clock; libsimavr's timers need one
+    // zentrik-sim's clock unless given; libsimavr's timers need one.
+    avr->frequency = argc == 5 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 0)) : 4000000;
     avr->sleep = [](avr_t*, avr_cycle_count_t) {};   // sleep without waiting in real time
     avr_loadcode(avr, flash.data(), static_cast<uint32_t>(flash.size()), 0);
     // USART0 neither sleeps in a polling loop nor prints what the program sends.

@@ -6,6 +6,7 @@
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/Controller.h"
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/OutputType.h"
 #include "zentrik/workspace/Ui.h"
 #include "zentrik/workspace/Version.h"
@@ -203,6 +204,11 @@ void TAlgorithmAVRForm::TCompilerHost::ShowErrorObject(const TCompileErrorPlace&
 }
 
 void TAlgorithmAVRForm::TDebugHost::SetDebugState(TDebugState state) {
+    // The run's progress gives way when it stops; an error's message replaced it already.
+    running_ = state == TDebugState::Running;
+    if (state == TDebugState::Stopped && progressShown_)
+        if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage("");
+    progressShown_ = progressShown_ && running_;
     TAlgorithmTools& tools = form_.tools_;
     switch (state) {
     case TDebugState::Stopped: tools.SetDebugRunning(false, form_.CanTraceOver()); break;
@@ -218,6 +224,13 @@ void TAlgorithmAVRForm::TDebugHost::ProcessMessages() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPump_ < form_.PumpInterval) return;
     lastPump_ = now;
+    // A long run in the simulator shows how far it has come.
+    TDebug& debug = form_.debug_;
+    if (running_ && !debug.StopRequested && !debug.OnChip())
+        if (IStatusSink* sink = CurrentMessages().Sink) {
+            sink->ShowStatusMessage(debug.ProgressText());
+            progressShown_ = true;
+        }
     form_.windows_->ProcessMessages();
 }
 

@@ -161,6 +161,8 @@ private:
         TAlgorithmAVRForm& form_;
         TDB& db_;
         std::chrono::steady_clock::time_point lastPump_{};
+        bool running_ = false;
+        bool progressShown_ = false;
     };
 
     class TNoWindows final : public IAVRWindows {

@@ -5,6 +5,10 @@ namespace zk {
 void TDbgAC::Bind(std::vector<std::string>&) {
     Active = chip_.Components.AC.Present;
     pins_.AddListener(this);
+    if (!Active) return;
+    pins_.Watch(chip_.Components.AC.PlusPin);
+    pins_.Watch(chip_.Components.AC.MinusPin);
+    for (const int32_t pin : chip_.Components.ADC.ChannelPins) pins_.Watch(pin);
 }
 
 int32_t TDbgAC::PositiveInput() const {

@@ -27,6 +27,7 @@ std::vector<std::string> TDbgAllInterrupts::Bind() {
         for (int32_t p = 0; p < pins_->PinCount(); ++p)
             for (TInterruptRecord& v : vectors)
                 if (!v.PinFunction.empty() && pins_->HasFunction(p, v.PinFunction)) v.Pin = p;
+        for (const TInterruptRecord& v : vectors) pins_->Watch(v.Pin);
     }
 
     ResolveSources();

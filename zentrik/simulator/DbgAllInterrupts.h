@@ -16,6 +16,8 @@ public:
     virtual int32_t PinCount() const = 0;
     virtual bool HasFunction(int32_t pin, std::string_view function) const = 0;
     virtual bool GetPinLevel(int32_t pin) const = 0;
+    // The dispatcher reads the pin's level.
+    virtual void Watch(int32_t /*pin*/) {}
 };
 
 // The model behind the all-interrupts window: binds every vector of the chip's
@@ -30,7 +32,7 @@ public:
     static bool IsResetVector(const TInterruptRecord& vector);
 
     // The pin hub, once one exists; without it no vector has a source pin.
-    void SetPins(const IInterruptPins* pins) { pins_ = pins; }
+    void SetPins(IInterruptPins* pins) { pins_ = pins; }
 
     // Finds the bits and pins by name and marks the active-at-1 flags write-one-to-clear.
     // Gives the messages the window shows, one per missing enable or source, in vector
@@ -64,7 +66,7 @@ private:
     void ResolveSources();
 
     TWComponents& chip_;
-    const IInterruptPins* pins_ = nullptr;
+    IInterruptPins* pins_ = nullptr;
     std::vector<TSource> sources_;   // in vector order
 };
 

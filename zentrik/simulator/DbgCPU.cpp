@@ -715,6 +715,7 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
     // Once an instruction completed and the run goes on, the CPU is neither asleep nor
     // busy; only the models' catch-up in an I/O access (an EEPROM read) may stall it.
     bool unfinished = Sleeping || Remaining != 0;
+    RunLimit = cycleLimit;
     while (done.N < maxInstructions) {
         if (unfinished || Stall != 0) {
             Execute();
@@ -723,7 +724,9 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
             ExecuteFresh(words, count);
         }
         ++done.N;
-        if (breaks[PC] || Cycles >= cycleLimit || DelayInterrupt || IOTouched || Sleeping) return;
+        if (breaks[PC] || Cycles >= RunLimit || DelayInterrupt || IOTouched || Sleeping) {
+            if (breaks[PC] || DelayInterrupt || IOTouched || Sleeping || !OnRunLimit || !OnRunLimit(IOAccessObject)) return;
+        }
     }
 }
 
@@ -734,14 +737,14 @@ bool TDbgCPU::CoreRegister(int32_t address) const {
 }
 
 uint8_t TDbgCPU::ReadIO(int32_t address) {
-    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, false);
+    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, address);
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
     return value;
 }
 
 uint8_t TDbgCPU::StoredIO(int32_t address) {
-    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, false);
+    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, address);
     return static_cast<uint8_t>(chip_.SRAM.ReadValue(address, 1));
 }
 
@@ -749,9 +752,13 @@ uint8_t TDbgCPU::StoredIO(int32_t address) {
 // clear lets no interrupt in.
 void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
     const bool core = CoreRegister(address);
-    if (OnIOAccess && !core) OnIOAccess(IOAccessObject, true);
+    if (OnIOAccess && !core) OnIOAccess(IOAccessObject, address);
+    const uint8_t old = chip_.SRAM.Values[address];
     chip_.SRAM.WriteByte(address, value);
-    if (!core || (GetSREG() & sreg::I)) IOTouched = true;
+    if (!core && OnIOWritten)
+        OnIOWritten(IOAccessObject, address, old);
+    else if (!core || (GetSREG() & sreg::I))
+        IOTouched = true;
 }
 
 uint16_t TDbgCPU::GetSP() const {

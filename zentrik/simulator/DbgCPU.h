@@ -67,11 +67,17 @@ public:
     uint32_t SPLimit = 0;
     // WDR restarts the watchdog count.
     std::function<void()> OnWatchdogReload;
-    // Called before each access of the I/O space or of a hooked address (true for a
-    // write), so that the peripheral models catch up to the cycle in progress; SREG and
-    // SP are the core's own.
-    void (*OnIOAccess)(void* object, bool write) = nullptr;
+    // Called before each access of the I/O space or of a hooked address, so that the
+    // peripheral models catch up to the cycle in progress; SREG and SP are the core's own.
+    void (*OnIOAccess)(void* object, int32_t address) = nullptr;
+    // Called after such a write with the byte it replaced; without it a write sets
+    // IOTouched.
+    void (*OnIOWritten)(void* object, int32_t address, uint8_t old) = nullptr;
     void* IOAccessObject = nullptr;
+    // The cycle count at which RunUntil stops; an I/O write may bring it closer. Reaching
+    // it, the run goes on when OnRunLimit says so, having moved it.
+    uint64_t RunLimit = 0;
+    bool (*OnRunLimit)(void* object) = nullptr;
 
     const TCPUBinding& Binding() const { return binding_; }
     TWComponents& Chip() const { return chip_; }
@@ -89,9 +95,9 @@ public:
     // instruction (after a stall), one cycle of sleep, or the rest of a busy period.
     uint32_t Execute();
     // Whole instructions, as Execute runs them, until one ends on a word marked in breaks
-    // (65536 entries), the cycle count reaches cycleLimit, DelayInterrupt or IOTouched is
-    // set, the CPU sleeps, or maxInstructions ran. Each completed instruction adds 1 to
-    // instructions.
+    // (65536 entries), the cycle count reaches cycleLimit (then RunLimit), DelayInterrupt
+    // or IOTouched is set, the CPU sleeps, or maxInstructions ran. Each completed
+    // instruction adds 1 to instructions.
     void RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions);
     // The next N cycles only count (the interrupt entry).
     void SetBusy(uint32_t cycles) {

@@ -5,6 +5,9 @@ namespace zk {
 void TDbgEEPROM::Bind(std::vector<std::string>&) {
     const TCustomEEPROM& d = Descriptor();
     Active = d.Present && d.EEDR.Present() && chip_.Model.EEPROM.EEPROMSize > 0;
+    // The address is read when a read strobe or the end of a write acts.
+    for (const TIORegisterRef* reg : {&d.EEARL, &d.EEARH})
+        if (Active && reg->Present()) ReadAtEvents(reg->Address);
 }
 
 void TDbgEEPROM::ResetState() {

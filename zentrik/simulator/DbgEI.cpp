@@ -15,7 +15,11 @@ void TDbgEI::Bind(std::vector<std::string>&) {
         sensed_.push_back({n, i.Pin, model.IOBitRef(i.INTF), model.IOBitRef(i.ISC0), model.IOBitRef(i.ISC1),
                            i.ISCCount == 1, i.AnyChange != 0});
         WatchFlag(i.INTF);
+        pins_.Watch(i.Pin);
     }
+    // PINB's byte follows every pin of its port.
+    if (PINB() >= 0)
+        for (int32_t pin = 0; pin < pins_.PinCount(); ++pin) pins_.Watch(pin);
     pins_.AddListener(this);
 }
 

@@ -7,8 +7,11 @@
 namespace zk {
 
 class TIniFile;
+class TDbgModel;
 
 constexpr uint64_t kNoEvent = std::numeric_limits<uint64_t>::max();
+// In TDbgSchedule::Owners: a register that models read only when they tick an event.
+constexpr uint64_t kReadAtEvents = uint64_t{1} << 63;
 
 // What the controller and its models share on the fast path.
 struct TDbgSchedule {
@@ -19,8 +22,20 @@ struct TDbgSchedule {
     // Per I/O bit: an interrupt flag some model's next event reads, which an interrupt
     // entry that clears it may bring closer.
     std::vector<uint8_t> Watched;
+    // Per data address: the models (by their Bit) that a program's write to it concerns,
+    // 0 where no model claimed the register, which concerns them all; kReadAtEvents where
+    // it concerns none.
+    std::vector<uint64_t> Owners;
+    // The cycle of the write a model's Written takes.
+    uint64_t WriteCycle = 0;
+    // A model holds pin changes no one watches until this cycle's step ends.
+    uint64_t SettleCycle = kNoEvent;
+    TDbgModel* Settling = nullptr;
 
     bool Watches(int32_t bit) const { return bit >= 0 && static_cast<size_t>(bit) < Watched.size() && Watched[bit]; }
+    uint64_t OwnersOf(int32_t address) const {
+        return address >= 0 && static_cast<size_t>(address) < Owners.size() ? Owners[address] : 0;
+    }
 };
 
 // The model half of a peripheral: its state, its clock cycles and its event contract.
@@ -41,6 +56,15 @@ public:
     virtual void InstructionDone() {}
     // Takes its state from its registers again after the program or the user wrote them.
     virtual void Sync() {}
+    // On the fast path, right after the program wrote a register the model claimed
+    // (OwnRegister), at Schedule->WriteCycle, to which the claiming models caught up.
+    virtual void Written(int32_t /*address*/, uint8_t /*old*/) { Sync(); }
+    // Whether its quiet cycles now neither read nor change a register it claimed: an
+    // access to it needs no catch-up.
+    virtual bool QuietWithout(int32_t /*address*/) const { return false; }
+    // The pin changes it holds back (Schedule->SettleCycle): the levels, and with pin
+    // registers true, the PINx bits of a step that ended at or after that cycle.
+    virtual void Settle(bool /*pinRegisters*/) {}
     // The controller redrew the windows, whether or not any is open.
     virtual void WindowsUpdated() {}
     // The first cycle whose Tick would change anything observable: a flag, a pin level or
@@ -60,6 +84,8 @@ public:
     // Cycles ticked since the reset.
     uint64_t Time = 0;
     TDbgSchedule* Schedule = nullptr;
+    // The model's bit in TDbgSchedule::Owners, 0 past the 63rd model.
+    uint64_t Bit = 0;
     // Sure to have no event and quiet cycles that change nothing until its own Sync or
     // ResetState looks again: the fast path neither asks it nor passes it cycles.
     bool Asleep = false;
@@ -98,6 +124,18 @@ protected:
     // A lazy model wants its InstructionDone call after the instruction in progress.
     void AskInstructionDone() const {
         if (Schedule) Schedule->AfterInstruction = true;
+    }
+    // At Bind: no other model reads this register or needs its write: a program's write
+    // concerns only the models that claimed it, which take it through Written.
+    void OwnRegister(int32_t address) const {
+        if (!Schedule || address < 0 || static_cast<size_t>(address) >= Schedule->Owners.size()) return;
+        Schedule->Owners[address] |= Bit;
+    }
+    // At Bind: the model reads this register only when it ticks an event, and no other
+    // model reads it: a program's write needs nothing but the store.
+    void ReadAtEvents(int32_t address) const {
+        if (Schedule && address >= 0 && static_cast<size_t>(address) < Schedule->Owners.size())
+            Schedule->Owners[address] = kReadAtEvents;
     }
     // At Bind: NextEvent reads this interrupt flag.
     void WatchFlag(int32_t bit) const {

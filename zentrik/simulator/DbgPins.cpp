@@ -7,6 +7,7 @@ namespace zk {
 void TDbgPins::Bind(std::vector<std::string>&) {
     Pins.assign(static_cast<size_t>(chip_.Components.Pins.Count()), TDbgPin());
     marked_.assign(Pins.size(), 0);
+    watched_.assign(Pins.size(), 0);
     markedPins_.clear();
     listeners_.clear();
     MarkDriversChanged();

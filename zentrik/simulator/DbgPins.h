@@ -52,8 +52,8 @@ struct TDbgPin {
 
 // The pin hub: one record per pin of the loaded chip; each cycle the first active driver
 // in the order peripheral, port, analog, user's held level, pull-up decides a pin. On the
-// fast path it evaluates only the pins whose drivers may have changed (every pin after
-// an I/O write).
+// fast path it evaluates only the pins whose drivers may have changed (every pin after a
+// write to a register no model claimed).
 class TDbgPins : public TDbgModel, public IInterruptPins {
 public:
     explicit TDbgPins(TChip& chip) : chip_(chip) {}
@@ -90,6 +90,14 @@ public:
     void MarkDriversChanged();
     void MarkPinChanged(int32_t pin);
     void AddListener(IPinListener* listener) { listeners_.push_back(listener); }
+    // A model's events or the interrupt dispatcher read the pin's level: a change of it
+    // may not wait until someone looks.
+    void Watch(int32_t pin) override {
+        if (Inside(pin)) watched_[pin] = 1;
+    }
+    bool Watched(int32_t pin) const { return watched_[pin] != 0; }
+    // The pin waits for its evaluation.
+    bool Marked(int32_t pin) const { return changed_ && (all_ || marked_[pin]); }
 
     // IInterruptPins
     int32_t PinCount() const override { return static_cast<int32_t>(Pins.size()); }
@@ -105,6 +113,7 @@ private:
     TChip& chip_;
     std::vector<IPinListener*> listeners_;
     std::vector<uint8_t> marked_;
+    std::vector<uint8_t> watched_;
     std::vector<int32_t> markedPins_;   // the marked ones, in the order marked
     bool changed_ = true;   // some pin needs evaluating
     bool all_ = true;       // every pin does

@@ -1,5 +1,7 @@
 #include "DbgPorts.h"
 
+#include <algorithm>
+
 namespace zk {
 
 const TCustomPort::TBit* TDbgPort::BitOf(int32_t pin) const {
@@ -70,13 +72,99 @@ void TDbgPort::CopyPinsToPIN() const {
     }
 }
 
-TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : pins_(pins) {
+TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : chip_(chip), pins_(pins) {
     for (int32_t i = 0; i < 7; ++i) Ports.emplace_back(chip, pins, i);
 }
 
 void TDbgPorts::Bind(std::vector<std::string>&) {
     for (TDbgPort& port : Ports) port.Bind();
     pins_.AddListener(this);
+    registerIndex_.assign(chip_.Model.SRAM.Values.size(), -1);
+    registers_.clear();
+    pinBits_.assign(pins_.Pins.size(), TIOBitRef{});
+    for (const TCustomPort& port : chip_.Components.Ports.Ports) {
+        if (!port.Present) continue;
+        for (int32_t n = 0; n < 8; ++n) {
+            const TCustomPort::TBit& bit = port.Bits[n];
+            if (!bit.HasBit || bit.Pin < 0) continue;
+            ClaimBit(bit.PORT, n, bit.Pin);
+            ClaimBit(bit.DD, n, bit.Pin);
+            ClaimBit(bit.PIN, n, -1);
+            if (static_cast<size_t>(bit.Pin) < pinBits_.size()) pinBits_[bit.Pin] = chip_.Model.IOBitRef(bit.PIN);
+        }
+    }
+}
+
+// A bit of PORTx or DDRx names its pin; PINx passes -1.
+void TDbgPorts::ClaimBit(int32_t bitIndex, int32_t bit, int32_t pin) {
+    const TIOBitRef ref = chip_.Model.IOBitRef(bitIndex);
+    if (ref.Address < 0 || static_cast<size_t>(ref.Address) >= registerIndex_.size() || ref.Bit != bit) return;
+    if (registerIndex_[ref.Address] < 0) {
+        registerIndex_[ref.Address] = static_cast<int16_t>(registers_.size());
+        registers_.push_back({pin < 0, {-1, -1, -1, -1, -1, -1, -1, -1}});
+        OwnRegister(ref.Address);
+    }
+    registers_[registerIndex_[ref.Address]].Pins[ref.Bit] = pin;
+}
+
+TDbgPorts::TRegister* TDbgPorts::RegisterAt(int32_t address) {
+    if (address < 0 || static_cast<size_t>(address) >= registerIndex_.size() || registerIndex_[address] < 0) return nullptr;
+    return &registers_[registerIndex_[address]];
+}
+
+void TDbgPorts::ResetState() {
+    held_.clear();
+    levelsSettled_ = true;
+}
+
+// A write to PINx stores nothing the copy after the instruction keeps.
+void TDbgPorts::Written(int32_t address, uint8_t old) {
+    const TRegister* reg = RegisterAt(address);
+    if (!reg) return;
+    if (reg->PIN) {
+        AskInstructionDone();
+        return;
+    }
+    const uint8_t changed = old ^ chip_.Model.SRAM.Values[address];
+    if (changed) pins_.PassQuiet(Schedule->WriteCycle);   // quiet: the write passed its events
+    for (int32_t bit = 0; bit < 8; ++bit)
+        if ((changed >> bit & 1) && reg->Pins[bit] >= 0) DriverWritten(reg->Pins[bit]);
+}
+
+// The hub would evaluate the pin in the next cycle. Where only PINx reads its level, the
+// level settles before a model ticks that cycle and the PINx bit when the step after this
+// one ends, as its after-instruction copy would show it; a watched pin, one already
+// waiting, or a second write before that goes through the hub's evaluation.
+void TDbgPorts::DriverWritten(int32_t pin) {
+    const uint64_t cycle = pins_.Time + 1;
+    if (pins_.Watched(pin) || pins_.Marked(pin) ||
+        (Schedule->SettleCycle != kNoEvent && Schedule->SettleCycle != cycle)) {
+        pins_.MarkPinChanged(pin);
+        return;
+    }
+    if (std::find(held_.begin(), held_.end(), pin) == held_.end()) held_.push_back(pin);
+    levelsSettled_ = false;
+    Schedule->SettleCycle = cycle;
+    Schedule->Settling = this;
+}
+
+void TDbgPorts::Settle(bool pinRegisters) {
+    // Their drivers stand as the write left them: this comes before any model ticks a
+    // later cycle.
+    if (!levelsSettled_) {
+        for (const int32_t pin : held_) pins_.UpdatePin(pin);
+        levelsSettled_ = true;
+    }
+    if (!pinRegisters) return;
+    uint8_t* data = chip_.Model.SRAM.Values.data();
+    for (const int32_t pin : held_) {
+        const TIOBitRef bit = pinBits_[pin];
+        if (bit.Address < 0) continue;
+        const auto mask = static_cast<uint8_t>(1 << bit.Bit);
+        data[bit.Address] = pins_.PinLevel(pin) ? data[bit.Address] | mask : data[bit.Address] & ~mask;
+    }
+    held_.clear();
+    Schedule->SettleCycle = kNoEvent;
 }
 
 void TDbgPorts::InstructionDone() {

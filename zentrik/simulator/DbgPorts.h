@@ -57,7 +57,9 @@ private:
 
 // The seven ports as one model: it copies the pin levels into PINx after every instruction
 // on the reference path, and on the fast path only after a level changed or the program
-// wrote a register.
+// wrote a register. The program's writes to PORTx and DDRx concern only the pins whose
+// bits they change; a level no model watches settles when the next step ends, without
+// an event.
 class TDbgPorts : public TDbgModel, public IPinListener {
 public:
     TDbgPorts(TChip& chip, TDbgPins& pins);
@@ -65,13 +67,32 @@ public:
     std::vector<TDbgPort> Ports;
 
     void Bind(std::vector<std::string>& messages) override;
+    void ResetState() override;
     void InstructionDone() override;
+    void Written(int32_t address, uint8_t old) override;
+    void Settle(bool pinRegisters) override;
     uint64_t NextEvent() const override { return kNoEvent; }
     bool Lazy() const override { return true; }
     void PinsChanged() override { AskInstructionDone(); }
 
 private:
+    // A port register: PINx, or PORTx or DDRx with the pin of each bit (-1 for none).
+    struct TRegister {
+        bool PIN = false;
+        std::array<int32_t, 8> Pins{-1, -1, -1, -1, -1, -1, -1, -1};
+    };
+    TRegister* RegisterAt(int32_t address);
+    void ClaimBit(int32_t bitIndex, int32_t bit, int32_t pin);
+    // The write changed what drives the pin.
+    void DriverWritten(int32_t pin);
+
+    TChip& chip_;
     TDbgPins& pins_;
+    std::vector<int16_t> registerIndex_;   // per data address, -1 for none
+    std::vector<TRegister> registers_;
+    std::vector<TIOBitRef> pinBits_;       // per pin: its PINx bit, if any
+    std::vector<int32_t> held_;            // pins whose new level waits for the step's end
+    bool levelsSettled_ = true;
 };
 
 } // namespace zk

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 
 #include "common/IniFile.h"
 
@@ -77,20 +75,8 @@ void TDbgProcessTime::Clear(int32_t index) {
 }
 
 std::string TDbgProcessTime::TimeText(int32_t index) const {
-    const int32_t clock = chip_.Components.CPU.ClockFrequency;
-    if (clock <= 0 || index < 0 || index >= kCount) return {};
-    const double ns = std::nearbyint(static_cast<double>(Stopwatches[index].Cycles) / (clock / 1000000.0) * 1000);
-    char digits[400];
-    std::snprintf(digits, sizeof digits, "%.0f", ns);
-    std::string s = digits;
-    if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
-    std::string text = "." + s.substr(s.size() - 3);
-    for (size_t end = s.size() - 3; end > 0;) {
-        const size_t begin = end > 3 ? end - 3 : 0;
-        text = " " + s.substr(begin, end - begin) + text;
-        end = begin;
-    }
-    return text;
+    if (index < 0 || index >= kCount) return {};
+    return MicrosecondsText(Stopwatches[index].Cycles, chip_.Components.CPU.ClockFrequency);
 }
 
 // The stop count is written in decimal at its full 64 bits.

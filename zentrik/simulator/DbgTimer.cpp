@@ -39,8 +39,10 @@ void TDbgTCPrescaler::Reset() {
 
 void TDbgTCPrescalers::Bind(std::vector<std::string>&) {
     Prescalers.clear();
-    for (const TCustomTCPrescaler& descriptor : chip_.Components.Timers.Prescalers)
+    for (const TCustomTCPrescaler& descriptor : chip_.Components.Timers.Prescalers) {
         Prescalers.push_back({&descriptor, chip_.Model.IOBitRef(descriptor.AS), chip_.Model.IOBitRef(descriptor.PSR)});
+        pins_.Watch(descriptor.Pin);
+    }
 }
 
 void TDbgTCPrescalers::ResetState() {
@@ -132,6 +134,8 @@ void TDbgTimer::Bind(std::vector<std::string>& messages) {
     cs_ = chip_.Model.IOBitRef(d.CS[0]);
     if (index_ >= chip_.Components.Timers.Count) return;
     prescaler_ = prescalers_.FindByName(d.NumberText[0], messages);
+    pins_.Watch(d.TPin);
+    pins_.Watch(d.ICPin);
     const TCustomComponents& components = chip_.Components;
     for (size_t c = 0; c < Channels.size(); ++c) {
         TCompareChannel& channel = Channels[c];
@@ -160,6 +164,29 @@ void TDbgTimer::Sync() {
     if (!Active) return;
     ReadRegisters();
     resting_ = Resting();
+}
+
+bool TDbgTimer::TakeWrite(int32_t address) {
+    if (!Active) return false;
+    const TCustomTimer& d = Descriptor();
+    const auto at = [address](const TIORegisterRef& low, const TIORegisterRef& high) {
+        return (low.Present() && low.Address == address) || (high.Present() && high.Address == address);
+    };
+    const TWaveformMode* mode = Mode();
+    if (at(d.TCNTL, d.TCNTH)) {
+        TCNT = Pair(d.TCNTL, d.TCNTH);
+        return true;
+    }
+    if (at(d.ICRL, d.ICRH)) {
+        ICR = Pair(d.ICRL, d.ICRH);
+    } else {
+        size_t c = 0;
+        while (c < Channels.size() && !at(d.OCRL[c], d.OCRH[c])) ++c;
+        if (c == Channels.size()) return false;
+        (mode && mode->Update == 1 ? Channels[c].Compare : Channels[c].Buffer) = Pair(d.OCRL[c], d.OCRH[c]);
+    }
+    TOP = TopValue(mode ? mode->Top : 0, Channels[0].Compare, ICR);
+    return true;
 }
 
 const TClockSelectEntry* TDbgTimer::ClockSource() const {
@@ -559,10 +586,33 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 }
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
-    for (auto& timer : Timers) {
-        timer->Bind(messages);
-        if (timer->Active)
-            for (int32_t flag : timer->Descriptor().OCF) WatchFlag(flag);
+    timerOf_.assign(chip_.Model.SRAM.Values.size(), -1);
+    for (size_t t = 0; t < Timers.size(); ++t) {
+        TDbgTimer& timer = *Timers[t];
+        timer.Bind(messages);
+        if (!timer.Active) continue;
+        const TCustomTimer& d = timer.Descriptor();
+        for (int32_t flag : d.OCF) WatchFlag(flag);
+        // The count, compare and capture registers only the timer reads. A 16-bit one
+        // takes its high byte into TEMP, which its low byte's access moves.
+        const auto own = [&](const TIORegisterRef& reg, bool throughTEMP) {
+            if (!reg.Present() || static_cast<size_t>(reg.Address) >= timerOf_.size()) return;
+            if (throughTEMP) {
+                ReadAtEvents(reg.Address);
+                return;
+            }
+            OwnRegister(reg.Address);
+            timerOf_[reg.Address] = static_cast<int8_t>(t);
+        };
+        const bool temp = d.Width == 2;
+        own(d.TCNTL, false);
+        own(d.TCNTH, temp);
+        own(d.ICRL, false);
+        own(d.ICRH, temp);
+        for (size_t c = 0; c < d.OCRL.size(); ++c) {
+            own(d.OCRL[c], false);
+            own(d.OCRH[c], temp);
+        }
     }
     // A pin that two timers' compare outputs share gets the modulator as its driver.
     Modulators.clear();
@@ -583,6 +633,16 @@ bool TDbgTimers::EventTick() {
 
 void TDbgTimers::Sync() {
     for (auto& timer : Timers) timer->Sync();
+}
+
+bool TDbgTimers::QuietWithout(int32_t address) const {
+    const int8_t timer = static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
+    return timer >= 0 && Timers[timer]->Rests();
+}
+
+void TDbgTimers::Written(int32_t address, uint8_t) {
+    const int8_t timer = static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
+    if (timer < 0 || !Timers[timer]->TakeWrite(address)) Sync();
 }
 
 void TDbgTimers::Skip(uint64_t cycles) {

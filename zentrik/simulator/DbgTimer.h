@@ -100,6 +100,11 @@ public:
     // Decodes the registers again after the program or the user wrote them; the fast
     // path works from the decoded values in between.
     void Sync();
+    // What a program's write to the count, a compare or the capture register changes;
+    // false for another register.
+    bool TakeWrite(int32_t address);
+    // Its quiet cycles leave its registers alone: it rests.
+    bool Rests() const { return Active && resting_; }
     // The first cycle after now whose tick changes anything observable.
     uint64_t NextEvent(uint64_t now) const;
     void Skip(uint64_t now, uint64_t cycles);
@@ -182,6 +187,9 @@ public:
     void Bind(std::vector<std::string>& messages) override;
     bool EventTick() override;
     void Sync() override;
+    void Written(int32_t address, uint8_t old) override;
+    // A stopped timer's count, compare and capture registers stand still.
+    bool QuietWithout(int32_t address) const override;
 
 protected:
     void Skip(uint64_t cycles) override;
@@ -189,6 +197,7 @@ protected:
 private:
     TChip& chip_;
     TDbgPins& pins_;
+    std::vector<int8_t> timerOf_;   // per data address: the timer whose register it is, -1
 };
 
 } // namespace zk

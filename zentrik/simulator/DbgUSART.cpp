@@ -79,6 +79,8 @@ void TDbgUSART::Bind() {
             if (flag >= 0 && vector.FlagName == model.IOBits[flag].Name) vector.ClearOnEntry = 0;
     if (d.TXDPin >= 0) pins_.SetPeripheralDriver(d.TXDPin, this);
     if (d.XCKPin >= 0) pins_.SetPeripheralDriver(d.XCKPin, this);
+    pins_.Watch(d.RXDPin);
+    pins_.Watch(d.XCKPin);
 }
 
 void TDbgUSART::ResetState() {

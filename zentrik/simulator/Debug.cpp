@@ -1,6 +1,9 @@
 #include "Debug.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
 
 #include "InstructionSet.h"
 #include "zentrik/workspace/MessageContext.h"
@@ -45,11 +48,30 @@ constexpr std::initializer_list<TDbgSlot> windowOrder = {
     S::Pins, S::SRAMWatch, S::EEPROMWatch, S::LabelsWatch, S::Comparator, S::ADC, S::SPI,
     S::USARTs, S::ProcessTime};
 
+// The longest step the fast path runs whole: CALL, RET, RETI or an interrupt entry.
+constexpr uint64_t kLongestStep = 4;
+
 void ClearStatus() {
     if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage("");
 }
 
 } // namespace
+
+std::string MicrosecondsText(uint64_t cycles, int32_t clock) {
+    if (clock <= 0) return {};
+    const double ns = std::nearbyint(static_cast<double>(cycles) / (clock / 1000000.0) * 1000);
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", ns);
+    std::string s = digits;
+    if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
+    std::string text = "." + s.substr(s.size() - 3);
+    for (size_t end = s.size() - 3; end > 0;) {
+        const size_t begin = end > 3 ? end - 3 : 0;
+        text = " " + s.substr(begin, end - begin) + text;
+        end = begin;
+    }
+    return text;
+}
 
 TDebug::TDebug(TChip& chip, IDebugHost& host)
     : chip_(chip), model_(chip.Model), host_(host), cpu_(chip.Model), interrupts_(chip.Model) {}
@@ -69,6 +91,10 @@ void TDebug::ForEachView(std::initializer_list<TDbgSlot> order, F f) {
 void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
     models_[static_cast<size_t>(slot)].push_back(&model);
     model.Schedule = &schedule_;
+    if (std::find(owners_.begin(), owners_.end(), &model) == owners_.end()) {
+        model.Bit = owners_.size() < 63 ? uint64_t{1} << owners_.size() : 0;
+        owners_.push_back(&model);
+    }
     tickers_.clear();
     catchesUp_.clear();
     ForEachModel(tickOrder, [this](TDbgModel& m) {
@@ -76,6 +102,14 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
         catchesUp_.push_back(m.CatchesUpAfterInstruction());
     });
     events_.assign(tickers_.size(), kNoEvent);
+    tickerOf_.assign(owners_.size(), -1);
+    tickerBits_ = 0;
+    for (size_t i = 0; i < tickers_.size(); ++i) {
+        const auto owner = std::find(owners_.begin(), owners_.end(), tickers_[i]);
+        if (owner == owners_.end()) continue;
+        tickerOf_[owner - owners_.begin()] = static_cast<int32_t>(i);
+        tickerBits_ |= tickers_[i]->Bit;
+    }
     schedule_.Changed = true;
     afterStep_.clear();
     eagerAfterStep_ = false;
@@ -85,6 +119,8 @@ void TDebug::Attach(TDbgSlot slot, TDbgModel& model) {
     });
     eagerModels_ = eagerModels_ || !model.Lazy();
     cpu_.OnIOAccess = &TDebug::BeforeIO;
+    cpu_.OnIOWritten = &TDebug::IOWritten;
+    cpu_.OnRunLimit = &TDebug::RunLimitReached;
     cpu_.IOAccessObject = this;
 }
 
@@ -114,10 +150,12 @@ void TDebug::Bind() {
     cpu_.Bind(TCPUBinding::Of(chip_.Components));
     BindMessages.clear();
     schedule_.Watched.clear();
+    schedule_.Owners.assign(static_cast<size_t>(std::max(model_.SRAM.SRAMSize, 0)), 0);
     for (TDbgSlot slot : bindOrder) {
         if (slot == S::AllInterrupts) {
             std::vector<std::string> messages = interrupts_.Bind();
             BindMessages.insert(BindMessages.begin(), messages.begin(), messages.end());
+            FindInterruptRegisters();
         }
         for (TDbgModel* m : models_[static_cast<size_t>(slot)]) m->Bind(BindMessages);
     }
@@ -125,10 +163,20 @@ void TDebug::Bind() {
     Reset();
 }
 
+void TDebug::FindInterruptRegisters() {
+    interruptRegisters_.assign(schedule_.Owners.size(), 0);
+    for (const TInterruptRecord& v : model_.Interrupts)
+        for (const int32_t bit : {v.EnableBit, v.FlagBit}) {
+            const int32_t address = model_.IOBitRef(bit).Address;
+            if (address >= 0 && static_cast<size_t>(address) < interruptRegisters_.size()) interruptRegisters_[address] = 1;
+        }
+}
+
 void TDebug::Reset() {
     cyclesBeforeReset_ = 0;
     model_.ClearIORegisters();
     cpu_.Reset();
+    schedule_.SettleCycle = kNoEvent;
     ForEachModel(resetOrder, [](TDbgModel& m) {
         m.Time = 0;
         m.ResetState();
@@ -217,18 +265,78 @@ bool TDebug::EntryMovesEvents() const {
     return v.ClearOnEntry && v.ActiveLevel != 0 && schedule_.Watches(v.FlagBit);
 }
 
-// The CPU is about to reach the I/O space: the models catch up to the cycle in progress,
-// and after a write they read their registers again when the instruction ends.
-void TDebug::BeforeIO(void* debug, bool write) {
+// The CPU is about to reach the I/O space: the models pass their events up to the cycle
+// in progress, and the models that claimed the register, or all when none did, their
+// quiet cycles too, unless these leave the register alone. The others catch up when they
+// are next looked at.
+void TDebug::BeforeIO(void* debug, int32_t address) {
     auto& d = *static_cast<TDebug*>(debug);
-    d.CatchUp();
-    if (write) d.ioWritten_ = true;
+    const uint64_t owners = d.FastPath ? d.schedule_.OwnersOf(address) : 0;
+    if (owners == 0) {
+        d.CatchUp();
+        return;
+    }
+    d.SettleBefore(d.cpu_.Cycles);
+    if (!d.PassEvents()) return;
+    for (uint64_t bits = owners & d.tickerBits_; bits != 0; bits &= bits - 1) {
+        TDbgModel& m = *d.tickers_[d.tickerOf_[std::countr_zero(bits)]];
+        if (!m.QuietWithout(address)) m.PassQuiet(d.cpu_.Cycles);
+    }
+}
+
+// A write to a register that models claimed concerns only them: they take it at once, are
+// asked for their next events again, and the run goes on unless an event came closer.
+// After any other write every model reads its registers again when the instruction ends.
+void TDebug::IOWritten(void* debug, int32_t address, uint8_t old) {
+    auto& d = *static_cast<TDebug*>(debug);
+    const uint64_t owners = d.FastPath ? d.schedule_.OwnersOf(address) : 0;
+    if (owners == 0) {
+        d.ioWritten_ = true;
+        d.cpu_.IOTouched = true;
+        return;
+    }
+    if (owners == kReadAtEvents) return;
+    if (d.interruptRegisters_[address]) d.cpu_.IOTouched = true;
+    d.schedule_.WriteCycle = d.cpu_.Cycles;
+    bool later = false;   // an event that may have been the earliest moved away
+    for (uint64_t bits = owners & ~kReadAtEvents; bits != 0; bits &= bits - 1) {
+        const int index = std::countr_zero(bits);
+        d.owners_[index]->Written(address, old);
+        const int32_t i = d.tickerOf_[index];
+        if (i < 0) continue;
+        const uint64_t event = d.tickers_[i]->ComingEvent();
+        later = later || event > d.events_[i];
+        d.events_[i] = event;
+        d.nextEvent_ = std::min(d.nextEvent_, event);
+        if (!d.catchesUp_[i]) d.cycleEvent_ = std::min(d.cycleEvent_, event);
+    }
+    if (later || d.schedule_.Changed) d.AskModels(d.schedule_.Changed ? d.tickers_.size() : 0);
+    d.cpu_.RunLimit = std::min(d.cpu_.RunLimit, d.WholeRunLimit());
+}
+
+// A run of whole instructions reached its limit. When only pin changes held back ask for
+// it, they settle as the end of the step would settle them, and the run goes on.
+bool TDebug::RunLimitReached(void* debug) {
+    auto& d = *static_cast<TDebug*>(debug);
+    if (!d.FastPath || d.cpu_.Cycles < d.schedule_.SettleCycle || d.cpu_.Cycles >= d.runCycleLimit_ ||
+        d.cpu_.Cycles >= d.nextEvent_ || d.schedule_.AfterInstruction || !d.CanRunWhole())
+        return false;
+    d.schedule_.Settling->Settle(true);
+    d.cpu_.RunLimit = std::min(d.runCycleLimit_, d.WholeRunLimit());
+    return d.cpu_.Cycles < d.cpu_.RunLimit;
+}
+
+uint64_t TDebug::WholeRunLimit() const {
+    uint64_t limit = std::min(nextEvent_, schedule_.SettleCycle);
+    if (cycleEvent_ != kNoEvent) limit = std::min(limit, cycleEvent_ > kLongestStep ? cycleEvent_ - kLongestStep : 0);
+    return schedule_.AfterInstruction ? 0 : limit;
 }
 
 // The models pass each event cycle together, in the tick order, as on the reference path:
 // an event's effect on a model later in the order shows in the same cycle, on one earlier
 // in the next.
 void TDebug::CatchUp() {
+    SettleBefore(cpu_.Cycles);   // held levels take their drivers before a write of this cycle
     if (PassEvents())
         for (TDbgModel* m : tickers_) m->PassQuiet(cpu_.Cycles);
 }
@@ -255,6 +363,7 @@ bool TDebug::PassEvents() {
 // model that ticked is asked again, as that tick may have brought its event in; one that
 // stays quiet waits at the cycle before until a later one ticks.
 size_t TDebug::PassEventCycle(uint64_t cycle) {
+    SettleBefore(cycle);
     size_t first = 0;
     while (events_[first] > cycle) ++first;
     for (size_t i = 0; i < tickers_.size(); ++i) tickers_[i]->PassQuiet(i < first ? cycle : cycle - 1);
@@ -279,9 +388,6 @@ void TDebug::SyncModels() {
     schedule_.AfterInstruction = true;
     cpu_.IOTouched = true;
 }
-
-// The longest step the fast path runs whole: CALL, RET, RETI or an interrupt entry.
-constexpr uint64_t kLongestStep = 4;
 
 // A stall the EEPROM asked for comes before the next instruction, in the same step.
 bool TDebug::CanRunWhole() const { return cycleEvent_ > cpu_.Cycles + kLongestStep + cpu_.Stall; }
@@ -322,6 +428,7 @@ inline void TDebug::StepUnguarded() {
     } else {
         for (;;) {
             const uint64_t cycle = cpu_.Cycles + 1;
+            SettleBefore(cycle);
             for (TDbgModel* m : tickers_)
                 if (FastPath ? m->AdvanceTo(cycle) : m->TickCycle()) return;   // the watchdog reset the simulation
             if (cpu_.Step()) break;
@@ -342,6 +449,7 @@ void TDebug::AfterStep() {
         for (TDbgModel* m : afterStep_) m->InstructionDone();
         return;
     }
+    if (cpu_.Cycles >= schedule_.SettleCycle) schedule_.Settling->Settle(true);
     if (ioWritten_) {
         ioWritten_ = false;
         SyncModels();
@@ -550,11 +658,11 @@ void TDebug::RunBatch(TStatement& start, int64_t& depth) {
             if (!breakMapValid_ || breakStart_ != start) BuildBreakMap(start);
             const uint64_t before = Instructions;
             // The run stops at the first event, which the models then catch up to.
-            const uint64_t limit =
-                Plain ? cycleLimit : std::min({cycleLimit, nextEvent_, cycleEvent_ - kLongestStep});
+            const uint64_t limit = Plain ? cycleLimit : std::min(cycleLimit, WholeRunLimit());
             const bool stale = cpu_.IOTouched;   // no pending vector was looked for while I was 0
             cpu_.IOTouched = false;
             interruptTaken_ = false;
+            runCycleLimit_ = cycleLimit;
             cpu_.RunUntil(breakMap_.data(), limit, batch - i, Instructions);
             cpu_.IOTouched = cpu_.IOTouched || stale;
             i += static_cast<uint32_t>(Instructions - before);
@@ -661,6 +769,11 @@ void TDebug::UpdateWindows() {
 
 void TDebug::EnableWindows(bool enabled) {
     ForEachView(windowOrder, [enabled](TDbgView& v) { v.EnableControls(enabled); });
+}
+
+std::string TDebug::ProgressText() const {
+    return "Cycles: " + std::to_string(CyclesFromStart()) + "   Time (mcs):" +
+           MicrosecondsText(CyclesFromStart(), chip_.Components.CPU.ClockFrequency);
 }
 
 void TDebug::MarkPCLine() {

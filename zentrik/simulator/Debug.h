@@ -14,6 +14,10 @@
 
 namespace zk {
 
+// Clock cycles as microseconds at the clock, with three decimals and the thousands apart
+// (" 1 234.567"); empty without a clock.
+std::string MicrosecondsText(uint64_t cycles, int32_t clock);
+
 // The debug windows and peripheral models, each a place the simulation controller calls
 // in its fixed orders.
 enum class TDbgSlot : uint8_t {
@@ -154,6 +158,9 @@ public:
     void EnableWindows(bool enabled);
     void MarkPCLine();
 
+    // How far a run has come: the cycles since the start and their time at the chip's clock.
+    std::string ProgressText() const;
+
     TStatement StatementAt(uint32_t pc) const;
     // Steps completed since the last reset, interrupt entries not counted (a cycle of sleep
     // is a step).
@@ -164,7 +171,16 @@ private:
     void ForEachModel(std::initializer_list<TDbgSlot> order, F f);
     template <class F>
     void ForEachView(std::initializer_list<TDbgSlot> order, F f);
-    static void BeforeIO(void* debug, bool write);
+    static void BeforeIO(void* debug, int32_t address);
+    static void IOWritten(void* debug, int32_t address, uint8_t old);
+    static bool RunLimitReached(void* debug);
+    // The cycle at which a run of whole instructions stops for the models: their next
+    // event, less the longest step for those that cannot catch up after an instruction.
+    uint64_t WholeRunLimit() const;
+    // The pin changes a model holds back settle before the models tick this cycle.
+    void SettleBefore(uint64_t cycle) {
+        if (cycle >= schedule_.SettleCycle) schedule_.Settling->Settle(false);
+    }
     // Every model catches up to the CPU's cycle count.
     void CatchUp();
     // The models pass the events up to the CPU's cycle count, not the quiet cycles after
@@ -194,6 +210,8 @@ private:
     void StepFailed(const std::exception& e);
     bool DispatchInterrupt();
     void FindPending();
+    // The registers that hold an interrupt flag or enable bit.
+    void FindInterruptRegisters();
     bool EntryMovesEvents() const;
     void RunSimulator();
     // Resumes the chip and shows where it stops.
@@ -215,11 +233,16 @@ private:
     std::vector<uint8_t> catchesUp_;             // per ticker: CatchesUpAfterInstruction
     std::vector<uint64_t> events_;               // per ticker: its next event, as last asked
     std::vector<TDbgModel*> afterStep_;          // in after-instruction order
+    std::vector<TDbgModel*> owners_;             // each model once, at the index of its Bit
+    std::vector<int32_t> tickerOf_;              // per owner: its index in tickers_, -1 for none
+    uint64_t tickerBits_ = 0;                    // the Bits of the tickers
+    std::vector<uint8_t> interruptRegisters_;    // per data address: holds a flag or enable bit
     bool eagerAfterStep_ = false;                // one of them without the lazy contract
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
     uint64_t cycleEvent_ = 0;                    // ... of those that cannot catch up after an instruction
     uint64_t cyclesBeforeReset_ = 0;             // before the last watchdog reset
+    uint64_t runCycleLimit_ = 0;                 // the cycle limit of the run in progress
     bool ioWritten_ = false;                     // the instruction in progress wrote I/O
     bool syncPending_ = true;                    // models re-read their registers first
     bool eagerModels_ = false;                   // a model without the lazy contract

@@ -532,6 +532,27 @@ TEST_F(AVROperationsUi, TracesAndTheMenusOfEachDebugState) {
     check(stopped);
 }
 
+// The status bar counts the cycles of a long run at each message pump; the count gives way
+// when the run stops.
+TEST_F(AVROperationsUi, ALongRunShowsItsCyclesInTheStatusBar) {
+    Open({Vertex(), Label("Loop"), Field("NOP"), Jump("Loop")});
+    QTest::keyClick(window_, Qt::Key_F9);
+    std::string shown;
+    uint64_t cycles = 0;
+    QTimer::singleShot(30, window_, [&] {
+        shown = window_->MessagePanel().Text().toStdString();
+        cycles = Debug().CyclesFromStart();
+        QTest::keyClick(window_, Qt::Key_F2);
+    });
+    QTest::keyClick(window_, Qt::Key_F9);
+    ASSERT_EQ(shown.rfind("Cycles: ", 0), 0u) << shown;
+    const uint64_t count = std::stoull(shown.substr(8));
+    EXPECT_GT(count, 0u);
+    EXPECT_LE(count, cycles);
+    EXPECT_NE(shown.find("Time (mcs):"), std::string::npos) << shown;
+    EXPECT_EQ(window_->MessagePanel().Text().toStdString(), "");
+}
+
 TEST_F(AVROperationsUi, AnErrorStopLeavesOnlyResetAndClose) {
     Open({Vertex(), Field("NOP"), Field("NOP")});
     QTest::keyClick(window_, Qt::Key_F9);

@@ -178,7 +178,7 @@ TEST_F(WholeCpu, RunUntilFinishesAnInstructionStartedByTheCycle) {
 TEST_F(WholeCpu, RunUntilStallsWhenAnAccessStalledTheCore) {
     // IN r16,PINF with a catch-up that starts an EEPROM read's halt, then NOPs.
     Program({0xB100, 0x0000, 0x0000, 0x0000});
-    cpu->OnIOAccess = [](void* object, bool) { static_cast<TDbgCPU*>(object)->Stall += 2; };
+    cpu->OnIOAccess = [](void* object, int32_t) { static_cast<TDbgCPU*>(object)->Stall += 2; };
     cpu->IOAccessObject = cpu.get();
     cpu->IOTouched = false;
     std::vector<uint8_t> breaks(65536, 0);

@@ -503,6 +503,28 @@ TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
     });
 }
 
+// Loops that write I/O registers, alone and beside timer outputs, the SPI, an EEPROM write
+// and an interrupt on the pins and registers they write: step by step, and in runs of
+// changing lengths, each with the reference's state.
+TEST(PeripheralLockstep, IOWritingLoops) {
+    const char* const loops[] = {"x += PINB", "PORTB ^= 1", "PORTB = i", "EEAR = i", "TCNT0 = i",
+                                 "OCR1A = i", "PORTB = i, PINB read at once", "DDRB = i, PORTB = i"};
+    for (const bool busy : {false, true}) {
+        for (size_t loop = 0; loop < std::size(loops); ++loop) {
+            SCOPED_TRACE(std::string(loops[loop]) + (busy ? ", busy" : ""));
+            TMessageContext messages;
+            TMessageScope scope(messages);
+            const test::TAvrProgram program = test::BuildAvrProgram(
+                "io_loops.c", "atmega128", "-DLOOP=" + std::to_string(loop) + (busy ? " -DBUSY" : ""));
+            test::Lockstep(test::chips[2], program, [](int, TBench&) {});
+            TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
+            test::RunsAgree(fast, reference, program.StopWord, 100000, [](int run) { return 1 + run * 7919 % 211; });
+            ASSERT_EQ(reference.Debug->CPU().PC, program.StopWord);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 // The counts the program records, run by the fast run loop and by the reference path.
 TEST(PeripheralPrograms, TimerCountsOnEveryChip) {
     ForEachChip("timers.c", [](const TChipProgram& c, const test::TAvrProgram& program) {
