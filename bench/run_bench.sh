@@ -7,8 +7,10 @@
 #       sending from its UDRE interrupt, against libsimavr, the best of as many runs;
 #   B2: idle sleep until 100 Timer1 overflows at CK / 1024 (6.7e9 cycles), wall time;
 #   B3: one statement that reaches the I/O space in a loop (io_loop.c) at 16 MHz, against
-#       the same run without models and against libsimavr, instructions/s, the best of as
-#       many runs.
+#       the same run without models and against libsimavr, instructions/s, the best of
+#       BENCH_PAIRS (5 unless set) rounds run one after the other on one CPU (BENCH_CPU, the
+#       last unless set); the ratios are the medians of each round's ratios, since the
+#       machine's speed drifts in phases that a best-of-each would compare across.
 # usage: run_bench.sh ZENTRIK_SIM SIMAVR_RUN SOURCE_DIR WORKDIR
 set -e
 sim=$1; ref=$2; sources=$3; work=$4
@@ -26,6 +28,11 @@ build() {
 }
 value() { awk -F= -v k="$1" '$1 == k { print $2 }' "$2"; }
 best() { [ "$2" -gt "$1" ] && echo "$2" || echo "$1"; }
+# median NUMBER...: the median of the numbers.
+median() {
+  printf '%s\n' "$@" | sort -g |
+    awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 # run STEM COMMAND...: one run, its output in $work/STEM.out and .err, its instructions/s in $rate.
 run() {
   stem=$1; shift
@@ -83,16 +90,21 @@ echo "B2 zentrik-sim: $(value time "$work/sleep.err") (below 1 s)"
 echo "B2 libsimavr:   $(value time "$work/sleep_simavr.err")"
 
 echo "B3 loop body    zentrik-sim   no models    libsimavr   / libsimavr (at least 1.5)   / no models (ports: at least 0.5)"
+cpu=${BENCH_CPU:-$(($(nproc) - 1))}
+runs=${BENCH_PAIRS:-5}
 for n in 0 1 2 3 4 5; do
   build io_loop "io_loop$n" "-DLOOP=$n"
-  ours=0; bare=0; simavr=0
+  ours=0; bare=0; simavr=0; to_simavr=; to_bare=
   b3_round() {
-    run io "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop"
+    run io taskset -c "$cpu" "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop"
+    mine=$rate
     ours=$(best "$ours" "$rate")
-    run io_bare "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop" --no-peripherals
+    run io_bare taskset -c "$cpu" "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop" --no-peripherals
     bare=$(best "$bare" "$rate")
-    run io_simavr "$ref" "$work/io_loop$n.hex" "$stop" 0 16000000
+    to_bare="$to_bare $(awk -v a="$mine" -v b="$rate" 'BEGIN { print a / b }')"
+    run io_simavr taskset -c "$cpu" "$ref" "$work/io_loop$n.hex" "$stop" 0 16000000
     simavr=$(best "$simavr" "$rate")
+    to_simavr="$to_simavr $(awk -v a="$mine" -v c="$rate" 'BEGIN { print a / c }')"
   }
   rounds b3_round
   case $n in
@@ -103,6 +115,7 @@ for n in 0 1 2 3 4 5; do
   4) body="TCNT0 = i" ;;
   5) body="OCR1A = i" ;;
   esac
-  awk -v n="$body" -v a="$ours" -v b="$bare" -v c="$simavr" \
-    'BEGIN { printf "B3 %-12s %8.1f M   %8.1f M   %8.1f M   %6.2f                       %6.2f\n", n, a / 1e6, b / 1e6, c / 1e6, a / c, a / b }'
+  # shellcheck disable=SC2086
+  awk -v n="$body" -v a="$ours" -v b="$bare" -v c="$simavr" -v rc="$(median $to_simavr)" -v rb="$(median $to_bare)" \
+    'BEGIN { printf "B3 %-12s %8.1f M   %8.1f M   %8.1f M   %6.2f                       %6.2f\n", n, a / 1e6, b / 1e6, c / 1e6, rc, rb }'
 done
