@@ -99,12 +99,12 @@ for n in 0 1 2 3 4 5; do
     run io taskset -c "$cpu" "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop"
     mine=$rate
     ours=$(best "$ours" "$rate")
-    run io_bare taskset -c "$cpu" "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop" --no-peripherals
-    bare=$(best "$bare" "$rate")
-    to_bare="$to_bare $(awk -v a="$mine" -v b="$rate" 'BEGIN { print a / b }')"
     run io_simavr taskset -c "$cpu" "$ref" "$work/io_loop$n.hex" "$stop" 0 16000000
     simavr=$(best "$simavr" "$rate")
     to_simavr="$to_simavr $(awk -v a="$mine" -v c="$rate" 'BEGIN { print a / c }')"
+    run io_bare taskset -c "$cpu" "$sim" --chip ATMega128 --clock 16000000 --hex "$work/io_loop$n.hex" --zero-sram --stop-at "$stop" --no-peripherals
+    bare=$(best "$bare" "$rate")
+    to_bare="$to_bare $(awk -v a="$mine" -v b="$rate" 'BEGIN { print a / b }')"
   }
   rounds b3_round
   case $n in
