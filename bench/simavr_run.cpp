@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const uint32_t stop = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)) * 2;
-    const uint64_t maxCycles = argc >= 4 && std::strtoull(argv[3], nullptr, 0) != 0 ? std::strtoull(argv[3], nullptr, 0) : UINT64_MAX;
+    const uint64_t givenCycles = argc >= 4 ? std::strtoull(argv[3], nullptr, 0) : 0;
+    const uint64_t maxCycles = givenCycles != 0 ? givenCycles : UINT64_MAX;
     avr_t* avr = avr_make_mcu_by_name("atmega128");
     if (!avr) return 1;
     avr->log = LOG_NONE;
