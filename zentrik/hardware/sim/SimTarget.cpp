@@ -40,7 +40,8 @@ const char kStateMagic[] = "ZKSIMCHIP1\n";
 
 TSimTarget::TSimTarget(const TSimChipSpec& chip, TVirtualClock& clock, TSimKnobs knobs)
     : Knobs(knobs), Flash(static_cast<std::size_t>(chip.FlashWords), 0xFFFF),
-      EEPROM(static_cast<std::size_t>(chip.EEPROMBytes), 0xFF), chip_(chip), clock_(clock), random_(knobs.Seed),
+      EEPROM(static_cast<std::size_t>(chip.EEPROMBytes), 0xFF), chip_(chip),
+      times_(DeviceTimes(chip.SignatureWord())), clock_(clock), random_(knobs.Seed),
       pageBuffer_(static_cast<std::size_t>(std::max(chip.PageWords, 1)), 0xFFFF) {
     for (const TSimCell& cell : chip.Cells) Cells.push_back(cell.Factory);
 }
@@ -126,7 +127,6 @@ void TSimTarget::ByteDone() {
     out_ = enabled_ || (index == 1 && frame_[0] == 0xAC) ? in_ : 0x00;
     if (index == 2 && enabled_) {
         Settle();
-        const TDeviceTimes& times = DeviceTimes(chip_.SignatureWord());
         const int32_t address = frame_[1] << 8 | frame_[2];
         switch (frame_[0]) {
         case 0x30: {
@@ -136,13 +136,13 @@ void TSimTarget::ByteDone() {
         }
         case 0x20:
         case 0x28:
-            out_ = Busy() ? PollValue(times.FlashPoll)
+            out_ = Busy() ? PollValue(times_.FlashPoll)
                    : VerifyLocked() ? 0xFF
                                     : FlashByte(address % chip_.FlashWords, frame_[0] == 0x28);
             break;
         case 0xA0:
             if (chip_.EEPROMBytes > 0)
-                out_ = Busy() ? PollValue(times.EEPROMPoll) : VerifyLocked() ? 0xFF : EEPROM[std::size_t(address % chip_.EEPROMBytes)];
+                out_ = Busy() ? PollValue(times_.EEPROMPoll) : VerifyLocked() ? 0xFF : EEPROM[std::size_t(address % chip_.EEPROMBytes)];
             break;
         default:
             if (const TSimBitsInstruction* read = FindInstruction('R', frame_)) out_ = ReadBits(*read);
@@ -206,21 +206,20 @@ void TSimTarget::Execute() {
         ++IgnoredWhileBusy;
         return;
     }
-    const TDeviceTimes& times = DeviceTimes(chip_.SignatureWord());
     const int32_t address = f[1] << 8 | f[2];
     if (f[0] == 0xAC && (f[1] & 0xE0) == 0x80) {
         std::fill(Flash.begin(), Flash.end(), 0xFFFF);
         if (Cell("EESAVE") != 0) std::fill(EEPROM.begin(), EEPROM.end(), 0xFF);
         for (std::size_t i = 0; i < Cells.size(); ++i)
             if (TSimChipSpec::IsLock(chip_.Cells[i])) Cells[i] = 1;
-        SetBusy(times.Erase);
+        SetBusy(times_.Erase);
     } else if (f[0] == 0xAC) {
         if (const TSimBitsInstruction* write = FindInstruction('W', f)) {
             // The cells change when the write is done: until then reads give the old bits.
             pendingCells_ = Cells;
             WriteBits(*write, f);
             std::swap(Cells, pendingCells_);
-            SetBusy(times.Fuse);
+            SetBusy(times_.Fuse);
         }
     } else if (f[0] == 0x40 || f[0] == 0x48) {
         const bool high = f[0] == 0x48;
@@ -229,19 +228,19 @@ void TSimTarget::Execute() {
             pageBuffer_[static_cast<std::size_t>(f[2] % chip_.PageWords)] &= keep;
         } else if (!Locked()) {
             Flash[static_cast<std::size_t>(address % chip_.FlashWords)] &= keep;
-            SetBusy(times.Flash);
+            SetBusy(times_.Flash);
         }
     } else if (f[0] == 0x4C && chip_.PageWords > 0) {
         if (!Locked()) {
             const int32_t start = address % chip_.FlashWords / chip_.PageWords * chip_.PageWords;
             for (int32_t i = 0; i < chip_.PageWords; ++i)
                 Flash[static_cast<std::size_t>(start + i)] &= pageBuffer_[static_cast<std::size_t>(i)];
-            SetBusy(times.Flash);
+            SetBusy(times_.Flash);
         }
         std::fill(pageBuffer_.begin(), pageBuffer_.end(), 0xFFFF);
     } else if (f[0] == 0xC0 && chip_.EEPROMBytes > 0 && !Locked()) {
         EEPROM[static_cast<std::size_t>(address % chip_.EEPROMBytes)] = f[3];
-        SetBusy(times.EEPROM);
+        SetBusy(times_.EEPROM);
     }
 }
 

@@ -101,6 +101,7 @@ private:
     void WriteBits(const TSimBitsInstruction& instruction, const std::array<uint8_t, 4>& in);
 
     const TSimChipSpec& chip_;
+    const TDeviceTimes& times_;   // looked up once: every write and every read while busy uses them
     TVirtualClock& clock_;
     int32_t claims_ = 0;
     uint8_t data_ = 0xFF;
