@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -15,9 +14,8 @@
 namespace zk::dokrano {
 
 TDokranoApplication::TDokranoApplication(IDkUi* ui) : ui_(ui) {
-    if (translator_.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator_);
+    // Dokrano speaks only Russian.
+    qtTexts_.SetLanguage('R');
 }
 
 TDokranoApplication::~TDokranoApplication() = default;

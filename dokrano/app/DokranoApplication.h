@@ -1,9 +1,9 @@
 #pragma once
 #include "FirstInstance.h"
 #include "MainForm.h"
+#include "common/ui/QtTranslation.h"
 
 #include <QStringList>
-#include <QTranslator>
 
 #include <memory>
 #include <optional>
@@ -27,7 +27,7 @@ public:
 
 private:
     IDkUi* ui_;
-    QTranslator translator_;
+    TQtTranslation qtTexts_;
     std::unique_ptr<TFirstInstance> instance_;
     std::unique_ptr<TMainForm> window_;
 };

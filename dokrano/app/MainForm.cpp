@@ -367,7 +367,7 @@ TForm1* TMainForm::OpenDocument(const QString& path) {
     }
     TDocumentTree tree;
     try {
-        tree = LoadFromStream(ReadInputFile(file.toStdString()));
+        tree = LoadFromFile(file.toStdString());
     } catch (const std::exception& e) {
         ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка загрузки ") + file + QStringLiteral("\n") + ErrorText(e));
         return nullptr;
