@@ -1,5 +1,7 @@
 #include "FileWrite.h"
 
+#include "FileRead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <random>
@@ -132,6 +134,20 @@ void WriteFileReplacing(const fs::path& target, std::string_view bytes) {
     TFileGroup group;
     group.Write(target, bytes);
     group.Commit();
+}
+
+bool WriteFileIfDifferent(const fs::path& target, std::string_view bytes) {
+    std::error_code error;
+    if (fs::is_regular_file(target, error)) {
+        try {
+            if (ReadInputFile(target) == bytes) return false;
+        } catch (const std::system_error&) {
+            // An unreadable file is replaced.
+        }
+    }
+    fs::create_directories(target.parent_path());
+    WriteFileReplacing(target, bytes);
+    return true;
 }
 
 } // namespace zk

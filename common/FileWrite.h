@@ -68,6 +68,10 @@ private:
 // std::filesystem::filesystem_error naming Target.
 void WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes);
 
+// Writes Bytes as WriteFileReplacing does (the folder made when missing) unless Target already
+// holds them; an unreadable Target is replaced. True when it was written.
+bool WriteFileIfDifferent(const std::filesystem::path& target, std::string_view bytes);
+
 inline void WriteFileReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
     WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -42,44 +42,39 @@ public:
 
     void DeleteEntry(const TManifestEntry& entry) {
         std::unique_ptr<IFolder> holder;
-        IFolder* parent = Reach(Parent(entry.Path), holder);
-        if (!parent) return;
-        const std::string name = Name(entry.Path);
-        const TEntry info = parent->Info(name);
         const TEntryKind installed = entry.Kind == TManifestEntry::TKind::Link ? TEntryKind::Link : TEntryKind::File;
-        if (info.Kind == TEntryKind::Missing) return;
-        if (info.Kind == TEntryKind::Unknown) {
-            Remain(Full(entry.Path) + kUnexamined);
-        } else if (info.Kind != installed) {
-            Remain(Full(entry.Path) + kChanged);
-        } else if (!OnSameMount(mount_, info)) {
-            Remain(Full(entry.Path) + kMountPoint);
-        } else if (!parent->Delete(name)) {
-            Remain(Full(entry.Path));
-        }
+        IFolder* parent = ReachUnchanged(entry.Path, installed, holder);
+        if (parent && !parent->Delete(Name(entry.Path))) Remain(Full(entry.Path));
     }
 
     void RemoveFolder(const std::string& path) {
         std::unique_ptr<IFolder> holder;
-        IFolder* parent = Reach(Parent(path), holder);
-        if (!parent) return;
-        const std::string name = Name(path);
-        const TEntry info = parent->Info(name);
-        if (info.Kind == TEntryKind::Missing) return;
-        if (info.Kind == TEntryKind::Unknown) {
-            Remain(Full(path) + kUnexamined);
-        } else if (info.Kind != TEntryKind::Folder) {
-            Remain(Full(path) + kChanged);
-        } else if (!OnSameMount(mount_, info)) {
-            Report(path);
-        } else if (parent->RemoveFolder(name) == IFolder::TRemoval::Failed) {
-            Remain(Full(path));
-        }
+        IFolder* parent = ReachUnchanged(path, TEntryKind::Folder, holder);
         // A folder that is not empty holds what remains (named already) or what is not ours.
+        if (parent && parent->RemoveFolder(Name(path)) == IFolder::TRemoval::Failed) Remain(Full(path));
     }
 
 private:
     std::string Full(const std::string& path) const { return folder_ + '/' + path; }
+
+    // The folder holding Path when Path is still of the installed Kind on the installation's
+    // mount; otherwise nothing, and Path named among the remains unless it is gone.
+    IFolder* ReachUnchanged(const std::string& path, TEntryKind kind, std::unique_ptr<IFolder>& holder) {
+        IFolder* parent = Reach(Parent(path), holder);
+        if (!parent) return nullptr;
+        const TEntry info = parent->Info(Name(path));
+        if (info.Kind == TEntryKind::Missing) return nullptr;
+        if (info.Kind == TEntryKind::Unknown) {
+            Remain(Full(path) + kUnexamined);
+        } else if (info.Kind != kind) {
+            Remain(Full(path) + kChanged);
+        } else if (!OnSameMount(mount_, info)) {
+            Report(path);
+        } else {
+            return parent;
+        }
+        return nullptr;
+    }
 
     void Report(const std::string& mountPoint) { Remain(Full(mountPoint) + kMountPoint); }
 

@@ -8,15 +8,6 @@ namespace zk {
 
 namespace {
 
-void WriteIfDifferent(const std::filesystem::path& file, const std::string& content) {
-    try {
-        if (ReadInputFile(file) == content) return;
-    } catch (const std::system_error&) {
-        // Missing or unreadable: written anew.
-    }
-    WriteFileReplacing(file, content);
-}
-
 std::filesystem::path MakeStartMenuFolder(const std::filesystem::path& prefix, const std::filesystem::path& dataHome,
                                           const std::string& tag) {
     const std::filesystem::path folder = dataHome / "applications" / "zentrik";
@@ -25,10 +16,10 @@ std::filesystem::path MakeStartMenuFolder(const std::filesystem::path& prefix, c
     for (const char* name : kStartMenuEntries) {
         const std::filesystem::path installed = prefix / "share" / "applications" / name;
         if (!std::filesystem::is_regular_file(installed)) continue;
-        WriteIfDifferent(folder / name, ReadInputFile(installed));
+        WriteFileIfDifferent(folder / name, ReadInputFile(installed));
         manifest.Entries.push_back({TManifestEntry::TKind::File, name});
     }
-    WriteIfDifferent(folder / kInstallMarker, ManifestText(manifest));
+    WriteFileIfDifferent(folder / kInstallMarker, ManifestText(manifest));
     return folder;
 }
 

@@ -70,9 +70,11 @@ std::vector<std::string> RemoveDokranoAssociation(IFileSystem& fs, const TDokran
                      places.DataHome + "/applications/" + dokrano::DkDesktopFile, remains) &&
         !places.ConfigHome.empty()) {
         if (const auto config = OpenPath(fs, places.ConfigHome, ".")) {
-            const auto text = config->Read(kMimeApps, kMaxRegistration);
-            if (text && WithoutDokranoDefault(*text) != *text && !config->Replace(kMimeApps, WithoutDokranoDefault(*text)))
-                remains.push_back(places.ConfigHome + '/' + kMimeApps);
+            if (const auto text = config->Read(kMimeApps, kMaxRegistration)) {
+                const std::string without = WithoutDokranoDefault(*text);
+                if (without != *text && !config->Replace(kMimeApps, without))
+                    remains.push_back(places.ConfigHome + '/' + kMimeApps);
+            }
         }
     }
     const auto packages = OpenPath(fs, places.DataHome, "mime/packages");

@@ -1,6 +1,5 @@
 #include "FileAssociation.h"
 
-#include "common/FileRead.h"
 #include "common/FileWrite.h"
 
 #include <QProcess>
@@ -15,20 +14,6 @@ namespace {
 
 fs::path MimePackageFile(const fs::path& dataHome) { return dataHome / "mime" / "packages" / "x-dokrano.xml"; }
 fs::path DesktopEntryFile(const fs::path& dataHome) { return dataHome / "applications" / DkDesktopFile; }
-
-bool WriteIfDifferent(const fs::path& file, const std::string& content) {
-    std::error_code error;
-    if (fs::is_regular_file(file, error)) {
-        try {
-            if (ReadInputFile(file) == content) return false;
-        } catch (const std::system_error&) {
-            // An unreadable file is replaced.
-        }
-    }
-    fs::create_directories(file.parent_path());
-    WriteFileReplacing(file, content);
-    return true;
-}
 
 void Run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -86,8 +71,8 @@ std::string DesktopEntry(const fs::path& program) {
 }
 
 bool WriteAssociation(const fs::path& dataHome, const fs::path& program) {
-    const bool mime = WriteIfDifferent(MimePackageFile(dataHome), MimePackage());
-    const bool desktop = WriteIfDifferent(DesktopEntryFile(dataHome), DesktopEntry(program));
+    const bool mime = WriteFileIfDifferent(MimePackageFile(dataHome), MimePackage());
+    const bool desktop = WriteFileIfDifferent(DesktopEntryFile(dataHome), DesktopEntry(program));
     return mime || desktop;
 }
 
