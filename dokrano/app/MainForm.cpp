@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include <algorithm>
+
 #include "NewSelectForm.h"
 #include "common/DataDir.h"
 #include "common/FileRead.h"
@@ -377,10 +379,24 @@ TForm1* TMainForm::OpenDocument(const QString& path) {
     return form;
 }
 
+namespace {
+
+bool Holds(const TForm1& form, const QString& file) {
+    return !form.FilePath().isEmpty() && IsSameFile(form.FilePath().toStdString(), file.toStdString());
+}
+
+} // namespace
+
 TForm1* TMainForm::DocumentOf(const QString& file) const {
     for (TForm1* form : Documents())
-        if (!form->FilePath().isEmpty() && IsSameFile(form->FilePath().toStdString(), file.toStdString())) return form;
+        if (Holds(*form, file)) return form;
     return nullptr;
+}
+
+bool TMainForm::OpenElsewhere(const QString& file, const TForm1& form) const {
+    const QList<TForm1*> documents = Documents();
+    return std::any_of(documents.begin(), documents.end(),
+                       [&](const TForm1* other) { return other != &form && Holds(*other, file); });
 }
 
 void TMainForm::Activate(TForm1& form) {

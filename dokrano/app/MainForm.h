@@ -41,6 +41,7 @@ public:
     void StopClosing() override { CloseAllowed = false; }
     void CommandsChanged() override { UpdateCommands(); }
     QString DocumentsFolder() const override { return documentsFolder_; }
+    bool OpenElsewhere(const QString& file, const TForm1& form) const override;
 
     // A new, empty document called Name.
     TForm1* CreateDocument(const QString& name);

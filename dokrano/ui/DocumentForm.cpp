@@ -481,10 +481,17 @@ bool TForm1::Save() {
     return SaveAs();
 }
 
+// Saved onto a file another window holds, the two windows would save over each other.
 bool TForm1::SaveAs() {
     StoreBody();
     const std::optional<QString> file = ChooseFile();
-    return file && WriteTo(*file);
+    if (!file) return false;
+    if (host_.OpenElsewhere(*file, *this)) {
+        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Файл ") + *file +
+                                                    QStringLiteral(" открыт в другом окне.\nЗакройте его там или выберите другое имя."));
+        return false;
+    }
+    return WriteTo(*file);
 }
 
 void TForm1::UpdateCommands() {

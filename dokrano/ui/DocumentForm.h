@@ -16,6 +16,7 @@ class QToolBar;
 
 namespace zk::dokrano {
 
+class TForm1;
 class TRichTextCommands;
 
 // What a document window asks of the main window.
@@ -33,6 +34,8 @@ public:
     virtual void CommandsChanged() = 0;
     // Where the save dialog of a new document starts.
     virtual QString DocumentsFolder() const = 0;
+    // Whether a window other than form holds the file.
+    virtual bool OpenElsewhere(const QString& file, const TForm1& form) const = 0;
 };
 
 // One item of the tree: its stored record (sub-items live in the tree widget).

@@ -37,6 +37,13 @@ protected:
         ui.Take();
         return form;
     }
+
+    // Closes the window without saving, so that the next sample may take its file.
+    void Discard(TForm1& form) {
+        ui.YesNoCancel.push_back(TAnswer::No);
+        form.parentWidget()->close();
+        ui.Take();
+    }
 };
 
 TEST_F(DocumentWindowTest, BuildsTypesSwitchesSavesAndReopens) {
@@ -159,8 +166,7 @@ TEST_F(DocumentWindowTest, EditorAlwaysHoldsOneKnownItem) {
         EXPECT_EQ(form.EditingItem(), nullptr);
         EXPECT_FALSE(form.Editor().isEnabled());
         EXPECT_TRUE(form.Editor().toPlainText().isEmpty());
-        ui.YesNoCancel.push_back(TAnswer::No);
-        form.parentWidget()->close();
+        Discard(form);
     }
     {
         SCOPED_TRACE("dragging the item being edited away keeps what was typed");
@@ -173,6 +179,7 @@ TEST_F(DocumentWindowTest, EditorAlwaysHoldsOneKnownItem) {
         EXPECT_EQ(form.Editor().toPlainText(), "body of A2 typed");
         form.Tree().setCurrentItem(Item(form, "B"));
         EXPECT_EQ(PlainText(Item(form, "A2")->Record.Body), "body of A2 typed");
+        Discard(form);
     }
     {
         SCOPED_TRACE("adding with nothing selected loads the first item's body");
@@ -182,6 +189,7 @@ TEST_F(DocumentWindowTest, EditorAlwaysHoldsOneKnownItem) {
         EXPECT_EQ(form.EditingItem(), Item(form, "A"));
         EXPECT_EQ(form.Editor().toPlainText(), "body of A");
         EXPECT_EQ(Shape(form), "A(A1(A11),A2),B(B1),C");
+        Discard(form);
     }
     {
         SCOPED_TRACE("refresh stores what was typed before it reloads");

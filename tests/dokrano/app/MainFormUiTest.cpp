@@ -177,6 +177,32 @@ TEST_F(MainFormTest, OpeningAnOpenDocumentActivatesItsWindow) {
     EXPECT_EQ(PlainText(LoadFromFile(folder / "doc.dk").Items()[0].Body), "AAA");
 }
 
+// Saved onto the file of another window, either window would later save over the other.
+TEST_F(MainFormTest, SaveAsRefusesTheFileOfAnotherWindow) {
+    TForm1* one = Changed("one");
+    ui.SaveFiles.push_back(File("one.dk"));
+    ASSERT_TRUE(one->Save());
+    TForm1* two = Changed("two");
+    Add(*two, "B");
+    ui.Take();
+    fs::create_directory_symlink(folder, folder / "link");
+    const QString through = Q(folder / "link" / "one.dk");
+
+    ui.SaveFiles.push_back(through);
+    main->SaveAsAction->trigger();
+    EXPECT_EQ(ui.Take(), (QStringList{"save||" + File("two.dk"),
+                                      "error|Ошибка|Файл " + through +
+                                          " открыт в другом окне.\nЗакройте его там или выберите другое имя."}));
+    EXPECT_TRUE(two->Modified());
+    EXPECT_TRUE(two->FilePath().isEmpty());
+    EXPECT_EQ(LoadFromFile(folder / "one.dk").Items().size(), 1);
+
+    // The window's own file is no other window's.
+    ui.SaveFiles.push_back(File("one.dk"));
+    EXPECT_TRUE(one->SaveAs());
+    EXPECT_EQ(ui.Take(), QStringList{"save||" + File("one.dk")});
+}
+
 // An assembly runs the event loop for its progress bar; a file handed over meanwhile waits.
 TEST_F(MainFormTest, HandOverDuringAnAssemblyWaitsForItsEnd) {
     SaveToFile(TDocumentTree(), folder / "a.dk");
