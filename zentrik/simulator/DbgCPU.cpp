@@ -705,10 +705,14 @@ uint32_t TDbgCPU::Execute() {
 void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions) {
     // Counted here and added on the way out, an error's way too.
     struct TCount {
+        TDbgCPU& CPU;
         uint64_t& Total;
         uint32_t N = 0;
-        ~TCount() { Total += N; }
-    } done{instructions};
+        ~TCount() {
+            Total += N;
+            CPU.RunLimit = 0;
+        }
+    } done{*this, instructions};
     data_ = chip_.SRAM.Values.data();
     const uint16_t* const words = chip_.Pgm.Words.data();
     const size_t count = chip_.Pgm.Words.size();
@@ -751,6 +755,10 @@ uint8_t TDbgCPU::StoredIO(int32_t address) {
 // Of the core's registers only SREG's I bit enables interrupts: a write that leaves it
 // clear lets no interrupt in.
 void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
+    if (Cycles < RunLimit && DirectWrites && DirectWrites[address]) {
+        chip_.SRAM.WriteByte(address, value);
+        return;
+    }
     const bool core = CoreRegister(address);
     if (OnIOAccess && !core) OnIOAccess(IOAccessObject, address);
     const uint8_t old = chip_.SRAM.Values[address];

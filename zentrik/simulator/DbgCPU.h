@@ -75,8 +75,11 @@ public:
     void (*OnIOWritten)(void* object, int32_t address, uint8_t old) = nullptr;
     void* IOAccessObject = nullptr;
     // The cycle count at which RunUntil stops; an I/O write may bring it closer. Reaching
-    // it, the run goes on when OnRunLimit says so, having moved it.
+    // it, the run goes on when OnRunLimit says so, having moved it. 0 outside a run.
     uint64_t RunLimit = 0;
+    // Per data address, nonzero where a write concerns no model until its next event:
+    // before RunLimit such a write is only stored, without OnIOAccess and OnIOWritten.
+    const uint8_t* DirectWrites = nullptr;
     bool (*OnRunLimit)(void* object) = nullptr;
 
     const TCPUBinding& Binding() const { return binding_; }

@@ -159,6 +159,12 @@ void TDebug::Bind() {
         }
         for (TDbgModel* m : models_[static_cast<size_t>(slot)]) m->Bind(BindMessages);
     }
+    // A register only models read at their events needs nothing but the store before the
+    // next event: IOWritten leaves it alone, BeforeIO passes no event.
+    directWrites_.resize(schedule_.Owners.size());
+    std::transform(schedule_.Owners.begin(), schedule_.Owners.end(), directWrites_.begin(),
+                   [](uint64_t owners) { return owners == kReadAtEvents; });
+    cpu_.DirectWrites = directWrites_.data();
     ForEachView(bindOrder, [](TDbgView& v) { v.BindView(); });
     Reset();
 }
