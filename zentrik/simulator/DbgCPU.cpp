@@ -741,26 +741,26 @@ bool TDbgCPU::CoreRegister(int32_t address) const {
 }
 
 uint8_t TDbgCPU::ReadIO(int32_t address) {
-    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, address);
+    if (OnIOAccess && !CoreRegister(address) && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
     return value;
 }
 
 uint8_t TDbgCPU::StoredIO(int32_t address) {
-    if (OnIOAccess && !CoreRegister(address)) OnIOAccess(IOAccessObject, address);
+    if (OnIOAccess && !CoreRegister(address) && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
     return static_cast<uint8_t>(chip_.SRAM.ReadValue(address, 1));
 }
 
 // Of the core's registers only SREG's I bit enables interrupts: a write that leaves it
 // clear lets no interrupt in.
 void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
-    if (Cycles < RunLimit && DirectWrites && DirectWrites[address]) {
+    if (Direct(address, kStoreOnly)) {
         chip_.SRAM.WriteByte(address, value);
         return;
     }
     const bool core = CoreRegister(address);
-    if (OnIOAccess && !core) OnIOAccess(IOAccessObject, address);
+    if (OnIOAccess && !core && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
     const uint8_t old = chip_.SRAM.Values[address];
     chip_.SRAM.WriteByte(address, value);
     if (!core && OnIOWritten)

@@ -77,9 +77,11 @@ public:
     // The cycle count at which RunUntil stops; an I/O write may bring it closer. Reaching
     // it, the run goes on when OnRunLimit says so, having moved it. 0 outside a run.
     uint64_t RunLimit = 0;
-    // Per data address, nonzero where a write concerns no model until its next event:
-    // before RunLimit such a write is only stored, without OnIOAccess and OnIOWritten.
-    const uint8_t* DirectWrites = nullptr;
+    // Per data address, what an access needs before RunLimit (the models' next event):
+    // kNoCatchUp, no OnIOAccess (no model's quiet cycles read or change the register);
+    // kStoreOnly, no OnIOAccess or OnIOWritten either (it concerns models at their events).
+    static constexpr uint8_t kNoCatchUp = 1, kStoreOnly = 2;
+    const uint8_t* DirectAccess = nullptr;
     bool (*OnRunLimit)(void* object) = nullptr;
 
     const TCPUBinding& Binding() const { return binding_; }
@@ -175,6 +177,10 @@ private:
     }
     void TakeMemory();
     bool CoreRegister(int32_t address) const;
+    // Not after an access of this instruction that touched the models (a hook, an event).
+    bool Direct(int32_t address, uint8_t access) const {
+        return Cycles < RunLimit && !IOTouched && DirectAccess && (DirectAccess[address] & access);
+    }
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
     void Decode();

@@ -1,13 +1,13 @@
 #include "DbgPorts.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace zk {
 
 const TCustomPort::TBit* TDbgPort::BitOf(int32_t pin) const {
-    const TPinRecord& record = chip_.Components.Pins.Pins[pin];
-    if (record.PortIndex != index_ || record.BitNumber < 0) return nullptr;
-    return &Port().Bits[record.BitNumber];
+    const int8_t bit = bitOfPin_[pin];
+    return bit < 0 ? nullptr : &Port().Bits[bit];
 }
 
 void TDbgPort::Bind() {
@@ -21,6 +21,12 @@ void TDbgPort::Bind() {
         outputs_[n] = {bit.PORT >= 0, bit.DD >= 0, model.IOBitRef(bit.PORT), model.IOBitRef(bit.DD)};
     }
     pud_ = model.IOBitRef(chip_.Components.Ports.PUDBit);
+    // The hub asks for every pin's drive often: the pin's bit is found once.
+    const std::vector<TPinRecord>& records = chip_.Components.Pins.Pins;
+    bitOfPin_.resize(records.size());
+    std::transform(records.begin(), records.end(), bitOfPin_.begin(), [this](const TPinRecord& record) {
+        return static_cast<int8_t>(record.PortIndex == index_ && record.BitNumber >= 0 ? record.BitNumber : -1);
+    });
     if (!port.Present) return;
     for (const TCustomPort::TBit& bit : port.Bits) {
         if (!bit.HasBit || bit.Pin < 0) continue;
@@ -36,9 +42,8 @@ void TDbgPort::SetPinOverride(int32_t bit, std::function<bool()> drives) {
 }
 
 const TDbgPort::TOutput* TDbgPort::OutputOf(int32_t pin) const {
-    const TPinRecord& record = chip_.Components.Pins.Pins[pin];
-    if (record.PortIndex != index_ || record.BitNumber < 0) return nullptr;
-    return &outputs_[record.BitNumber];
+    const int8_t bit = bitOfPin_[pin];
+    return bit < 0 ? nullptr : &outputs_[bit];
 }
 
 TPinDrive TDbgPort::Drive(int32_t pin) const {
@@ -47,7 +52,7 @@ TPinDrive TDbgPort::Drive(int32_t pin) const {
     const uint8_t* data = chip_.Model.SRAM.Values.data();
     const uint8_t level = bit->PORT.Get(data);
     if (!bit->HasDD) return {true, level, level * 1023};
-    const auto number = chip_.Components.Pins.Pins[pin].BitNumber;
+    const int8_t number = bitOfPin_[pin];
     if (!bit->DD.Get(data) || (drivesPin_[number] && !drivesPin_[number]())) return {};
     return {true, level, level * 1023};
 }
@@ -127,8 +132,8 @@ void TDbgPorts::Written(int32_t address, uint8_t old) {
     }
     const uint8_t changed = old ^ chip_.Model.SRAM.Values[address];
     if (changed) pins_.PassQuiet(Schedule->WriteCycle);   // quiet: the write passed its events
-    for (int32_t bit = 0; bit < 8; ++bit)
-        if ((changed >> bit & 1) && reg->Pins[bit] >= 0) DriverWritten(reg->Pins[bit]);
+    for (unsigned bits = changed; bits != 0; bits &= bits - 1)
+        if (const int32_t pin = reg->Pins[std::countr_zero(bits)]; pin >= 0) DriverWritten(pin);
 }
 
 // The hub would evaluate the pin in the next cycle. Where only PINx reads its level, the

@@ -52,6 +52,7 @@ private:
     std::array<std::function<bool()>, 8> drivesPin_;
     std::vector<TInput> inputs_;
     std::array<TOutput, 8> outputs_{};
+    std::vector<int8_t> bitOfPin_;   // per pin of the chip: its bit in this port, -1 for none
     TIOBitRef pud_;
 };
 

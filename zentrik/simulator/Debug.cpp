@@ -159,12 +159,16 @@ void TDebug::Bind() {
         }
         for (TDbgModel* m : models_[static_cast<size_t>(slot)]) m->Bind(BindMessages);
     }
-    // A register only models read at their events needs nothing but the store before the
-    // next event: IOWritten leaves it alone, BeforeIO passes no event.
-    directWrites_.resize(schedule_.Owners.size());
-    std::transform(schedule_.Owners.begin(), schedule_.Owners.end(), directWrites_.begin(),
-                   [](uint64_t owners) { return owners == kReadAtEvents; });
-    cpu_.DirectWrites = directWrites_.data();
+    // Before the next event BeforeIO passes no event and settles no pin: it only catches up
+    // the tickers among a register's owners. IOWritten leaves a register alone that only
+    // models' events read.
+    directAccess_.resize(schedule_.Owners.size());
+    std::transform(schedule_.Owners.begin(), schedule_.Owners.end(), directAccess_.begin(), [this](uint64_t owners) {
+        const bool noCatchUp = owners != 0 && (owners & tickerBits_) == 0;
+        return static_cast<uint8_t>((noCatchUp ? TDbgCPU::kNoCatchUp : 0) |
+                                    (owners == kReadAtEvents ? TDbgCPU::kStoreOnly : 0));
+    });
+    cpu_.DirectAccess = directAccess_.data();
     ForEachView(bindOrder, [](TDbgView& v) { v.BindView(); });
     Reset();
 }
