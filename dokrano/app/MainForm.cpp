@@ -11,6 +11,7 @@
 #include "dokrano/ui/DkSettings.h"
 #include "dokrano/ui/TableSizeForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -191,6 +192,10 @@ TMainForm::TMainForm(IDkUi* ui, const QString& dataFolder, const QString& docume
     mdi_->setParent(host);
     BuildStatusBar();
     BuildCommands();
+    // Files handed over while a box asks the user something wait for the answer.
+    queueWait_.setInterval(100);
+    queueWait_.setSingleShot(true);
+    connect(&queueWait_, &QTimer::timeout, this, [this] { OpenQueued(); });
     Timer_status.setInterval(1000);
     Timer_status.setSingleShot(true);
     connect(&Timer_status, &QTimer::timeout, this, [this] {
@@ -415,6 +420,12 @@ void TMainForm::QueueOpen(const QString& path) {
 void TMainForm::OpenQueued() {
     // An assembly runs the event loop for its progress; the files wait for its end.
     if (opening_ || Assembling) return;
+    // So does a box that asks the user (a save question, a file dialog): a document opened
+    // under it would change the windows the answer is about.
+    if (QApplication::activeModalWidget()) {
+        if (!queued_.isEmpty()) queueWait_.start();
+        return;
+    }
     const TFlagScope opening(opening_);
     while (!queued_.isEmpty()) {
         const QString next = queued_.takeFirst();

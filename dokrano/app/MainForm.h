@@ -158,6 +158,7 @@ private:
     TForm5* tableSize_;
     QTextBrowser* help_ = nullptr;
     QStringList queued_;
+    QTimer queueWait_;   // looks again while a box waits for the user
     bool opening_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include "dokrano/ui/TableSizeForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
 
@@ -218,6 +221,21 @@ TEST_F(MainFormTest, HandOverDuringAnAssemblyWaitsForItsEnd) {
     EXPECT_EQ(during, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(main->Documents().size(), 2);
+    EXPECT_EQ(main->ActiveDocument()->FilePath(), File("b.dk"));
+}
+
+// A file opened under a question would change the windows its answer is about.
+TEST_F(MainFormTest, HandOverDuringAQuestionWaitsForTheAnswer) {
+    SaveToFile(TDocumentTree(), folder / "b.dk");
+    QDialog question(main.get());
+    question.setModal(true);
+    question.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &question);
+    main->QueueOpen(File("b.dk"));
+    QTest::qWait(300);
+    EXPECT_TRUE(main->Documents().isEmpty());
+    question.accept();
+    QTRY_COMPARE(main->Documents().size(), 1);
     EXPECT_EQ(main->ActiveDocument()->FilePath(), File("b.dk"));
 }
 
