@@ -740,15 +740,21 @@ bool TDbgCPU::CoreRegister(int32_t address) const {
     return address == binding_.SREG || address == binding_.SPL || address == binding_.SPH;
 }
 
+// Before an access of the I/O space the models catch up, unless the register is the core's
+// own or, before the run's limit, one no model's quiet cycles read or change.
+void TDbgCPU::BeforeAccess(int32_t address, bool core) {
+    if (OnIOAccess && !core && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
+}
+
 uint8_t TDbgCPU::ReadIO(int32_t address) {
-    if (OnIOAccess && !CoreRegister(address) && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
+    BeforeAccess(address, CoreRegister(address));
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
     return value;
 }
 
 uint8_t TDbgCPU::StoredIO(int32_t address) {
-    if (OnIOAccess && !CoreRegister(address) && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
+    BeforeAccess(address, CoreRegister(address));
     return static_cast<uint8_t>(chip_.SRAM.ReadValue(address, 1));
 }
 
@@ -760,7 +766,7 @@ void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
         return;
     }
     const bool core = CoreRegister(address);
-    if (OnIOAccess && !core && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
+    BeforeAccess(address, core);
     const uint8_t old = chip_.SRAM.Values[address];
     chip_.SRAM.WriteByte(address, value);
     if (!core && OnIOWritten)

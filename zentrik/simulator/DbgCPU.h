@@ -181,6 +181,7 @@ private:
     bool Direct(int32_t address, uint8_t access) const {
         return Cycles < RunLimit && !IOTouched && DirectAccess && (DirectAccess[address] & access);
     }
+    void BeforeAccess(int32_t address, bool core);
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
     void Decode();
