@@ -172,6 +172,11 @@ private:
     bool& flag_;
 };
 
+// Whether the window holds the file, by any path to it.
+bool Holds(const TForm1& form, const QString& file) {
+    return !form.FilePath().isEmpty() && IsSameFile(form.FilePath().toStdString(), file.toStdString());
+}
+
 } // namespace
 
 TMainForm::TMainForm(IDkUi* ui, const QString& dataFolder, const QString& documentsFolder)
@@ -383,14 +388,6 @@ TForm1* TMainForm::OpenDocument(const QString& path) {
     AddWindow(form);
     return form;
 }
-
-namespace {
-
-bool Holds(const TForm1& form, const QString& file) {
-    return !form.FilePath().isEmpty() && IsSameFile(form.FilePath().toStdString(), file.toStdString());
-}
-
-} // namespace
 
 TForm1* TMainForm::DocumentOf(const QString& file) const {
     for (TForm1* form : Documents())
