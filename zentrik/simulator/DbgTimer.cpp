@@ -635,13 +635,17 @@ void TDbgTimers::Sync() {
     for (auto& timer : Timers) timer->Sync();
 }
 
+int8_t TDbgTimers::TimerAt(int32_t address) const {
+    return static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
+}
+
 bool TDbgTimers::QuietWithout(int32_t address) const {
-    const int8_t timer = static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
+    const int8_t timer = TimerAt(address);
     return timer >= 0 && Timers[timer]->Rests();
 }
 
 void TDbgTimers::Written(int32_t address, uint8_t) {
-    const int8_t timer = static_cast<size_t>(address) < timerOf_.size() ? timerOf_[address] : -1;
+    const int8_t timer = TimerAt(address);
     if (timer < 0 || !Timers[timer]->TakeWrite(address)) Sync();
 }
 

@@ -197,6 +197,8 @@ protected:
 private:
     TChip& chip_;
     TDbgPins& pins_;
+    // timerOf_ at the address, -1 outside the data space.
+    int8_t TimerAt(int32_t address) const;
     std::vector<int8_t> timerOf_;   // per data address: the timer whose register it is, -1
 };
 
