@@ -309,7 +309,10 @@ template <bool Set>
 void StatusBit(TDbgCPU& c) {
     const uint8_t mask = 1 << field::SBit(c.Opcode);
     c.Sreg() = Set ? (c.Sreg() | mask) : (c.Sreg() & ~mask);
-    if (Set && mask == sreg::I) c.DelayInterrupt = true;
+    if (Set && mask == sreg::I) {
+        c.DelayInterrupt = true;
+        c.RunLimit = 0;
+    }
     Done(c);
 }
 
@@ -441,6 +444,7 @@ void Return(TDbgCPU& c) {
     if (FromInterrupt) {
         c.Sreg() = c.Sreg() | sreg::I;
         c.DelayInterrupt = true;
+        c.RunLimit = 0;
     }
     c.ReturnExecuted = true;
 }
@@ -453,6 +457,7 @@ void Sleep(TDbgCPU& c) {
     if (c.Chip().GetIOBit(c.Binding().SleepEnableBit)) {
         c.Remaining = 1;
         c.Sleeping = true;
+        c.RunLimit = 0;
         c.Handler = nullptr;
         return;
     }
@@ -716,22 +721,28 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
     data_ = chip_.SRAM.Values.data();
     const uint16_t* const words = chip_.Pgm.Words.data();
     const size_t count = chip_.Pgm.Words.size();
-    // Once an instruction completed and the run goes on, the CPU is neither asleep nor
-    // busy; only the models' catch-up in an I/O access (an EEPROM read) may stall it.
-    bool unfinished = Sleeping || Remaining != 0;
     RunLimit = cycleLimit;
-    while (done.N < maxInstructions) {
-        if (unfinished || Stall != 0) {
-            Execute();
-            unfinished = false;
-        } else {
-            ExecuteFresh(words, count);
-        }
+    AfterAccess();
+    // An instruction left unfinished, a sleep cycle or a stall goes first; after it the CPU
+    // is neither asleep nor busy nor stalled while the run goes on.
+    if (done.N < maxInstructions && (Sleeping || Remaining != 0 || Stall != 0)) {
+        Execute();
         ++done.N;
-        if (breaks[PC] || Cycles >= RunLimit || DelayInterrupt || IOTouched || Sleeping) {
-            if (breaks[PC] || DelayInterrupt || IOTouched || Sleeping || !OnRunLimit || !OnRunLimit(IOAccessObject)) return;
-        }
+        if (!RunGoesOn(breaks)) return;
     }
+    while (done.N < maxInstructions) {
+        ExecuteFresh(words, count);
+        ++done.N;
+        if ((breaks[PC] || Cycles >= RunLimit) && !RunGoesOn(breaks)) return;
+    }
+}
+
+bool TDbgCPU::RunGoesOn(const uint8_t* breaks) {
+    if (breaks[PC]) return false;
+    if (Cycles < RunLimit) return true;
+    if (RunEnds() || !OnRunLimit || !OnRunLimit(IOAccessObject)) return false;
+    AfterAccess();   // the models settled pins
+    return true;
 }
 
 // SREG and the stack pointer belong to the core: no peripheral model reads or writes them,
@@ -750,11 +761,13 @@ uint8_t TDbgCPU::ReadIO(int32_t address) {
     BeforeAccess(address, CoreRegister(address));
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
+    AfterAccess();
     return value;
 }
 
 uint8_t TDbgCPU::StoredIO(int32_t address) {
     BeforeAccess(address, CoreRegister(address));
+    AfterAccess();
     return static_cast<uint8_t>(chip_.SRAM.ReadValue(address, 1));
 }
 
@@ -773,6 +786,7 @@ void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
         OnIOWritten(IOAccessObject, address, old);
     else if (!core || (GetSREG() & sreg::I))
         IOTouched = true;
+    AfterAccess();
 }
 
 uint16_t TDbgCPU::GetSP() const {

@@ -75,7 +75,9 @@ public:
     void (*OnIOWritten)(void* object, int32_t address, uint8_t old) = nullptr;
     void* IOAccessObject = nullptr;
     // The cycle count at which RunUntil stops; an I/O write may bring it closer. Reaching
-    // it, the run goes on when OnRunLimit says so, having moved it. 0 outside a run.
+    // it, the run goes on when OnRunLimit says so, having moved it. 0 outside a run, and
+    // once DelayInterrupt, IOTouched, Sleeping or Stall is set, so that the run tests one
+    // limit after each instruction.
     uint64_t RunLimit = 0;
     // Per data address, what an access needs before RunLimit (the models' next event):
     // kNoCatchUp, no OnIOAccess (no model's quiet cycles read or change the register);
@@ -177,10 +179,17 @@ private:
     }
     void TakeMemory();
     bool CoreRegister(int32_t address) const;
-    // Not after an access of this instruction that touched the models (a hook, an event).
+    // Not after an access of this instruction that touched the models (a hook, an event):
+    // that ended the run.
     bool Direct(int32_t address, uint8_t access) const {
-        return Cycles < RunLimit && !IOTouched && DirectAccess && (DirectAccess[address] & access);
+        return Cycles < RunLimit && DirectAccess && (DirectAccess[address] & access);
     }
+    // Whether the run must end after the instruction in progress.
+    bool RunEnds() const { return DelayInterrupt || IOTouched || Sleeping || Stall != 0; }
+    void AfterAccess() {
+        if (RunEnds()) RunLimit = 0;
+    }
+    bool RunGoesOn(const uint8_t* breaks);
     void BeforeAccess(int32_t address, bool core);
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
