@@ -103,7 +103,7 @@ public:
     uint32_t Execute();
     // Whole instructions, as Execute runs them, until one ends on a word marked in breaks
     // (65536 entries), the cycle count reaches cycleLimit (then RunLimit), DelayInterrupt
-    // or IOTouched is set, the CPU sleeps, or maxInstructions ran. Each completed
+    // or IOTouched is set, the CPU sleeps or stalls, or maxInstructions ran. Each completed
     // instruction adds 1 to instructions.
     void RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxInstructions, uint64_t& instructions);
     // The next N cycles only count (the interrupt entry).
