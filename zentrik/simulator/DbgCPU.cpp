@@ -721,13 +721,13 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
     data_ = chip_.SRAM.Values.data();
     const uint16_t* const words = chip_.Pgm.Words.data();
     const size_t count = chip_.Pgm.Words.size();
-    RunLimit = cycleLimit;
-    AfterAccess();
+    RunLimit = DelayInterrupt || IOTouched ? 0 : cycleLimit;
     // An instruction left unfinished, a sleep cycle or a stall goes first; after it the CPU
     // is neither asleep nor busy nor stalled while the run goes on.
     if (done.N < maxInstructions && (Sleeping || Remaining != 0 || Stall != 0)) {
         Execute();
         ++done.N;
+        AfterAccess();
         if (!RunGoesOn(breaks)) return;
     }
     while (done.N < maxInstructions) {

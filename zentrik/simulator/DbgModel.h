@@ -26,6 +26,9 @@ struct TDbgSchedule {
     // 0 where no model claimed the register, which concerns them all; kReadAtEvents where
     // it concerns none.
     std::vector<uint64_t> Owners;
+    // Per data address, the CPU's TDbgCPU::DirectAccess marks. A model may mark a register
+    // it claimed while nothing reads it before its own Sync (a stopped timer's count).
+    std::vector<uint8_t> DirectAccess;
     // The cycle of the write a model's Written takes.
     uint64_t WriteCycle = 0;
     // A model holds pin changes no one watches until this cycle's step ends.

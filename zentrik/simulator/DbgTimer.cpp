@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "DbgCPU.h"
+
 namespace zk {
 
 namespace {
@@ -587,6 +589,7 @@ TDbgTimers::TDbgTimers(TChip& chip, TDbgPins& pins, TDbgTCPrescalers& prescalers
 
 void TDbgTimers::Bind(std::vector<std::string>& messages) {
     timerOf_.assign(chip_.Model.SRAM.Values.size(), -1);
+    owned_.clear();
     for (size_t t = 0; t < Timers.size(); ++t) {
         TDbgTimer& timer = *Timers[t];
         timer.Bind(messages);
@@ -603,6 +606,7 @@ void TDbgTimers::Bind(std::vector<std::string>& messages) {
             }
             OwnRegister(reg.Address);
             timerOf_[reg.Address] = static_cast<int8_t>(t);
+            owned_.push_back(reg.Address);
         };
         const bool temp = d.Width == 2;
         own(d.TCNTL, false);
@@ -631,8 +635,25 @@ bool TDbgTimers::EventTick() {
     return false;
 }
 
+void TDbgTimers::ResetState() {
+    TDbgUnits::ResetState();
+    MarkResting();
+}
+
 void TDbgTimers::Sync() {
     for (auto& timer : Timers) timer->Sync();
+    MarkResting();
+}
+
+// A stopped timer's count, compare and capture registers are read again by the Sync that
+// starts it: until then an access needs neither a catch-up nor Written. A timer stops in
+// its own event without a mark; it starts only through Sync, which marks.
+void TDbgTimers::MarkResting() {
+    if (!Schedule || Schedule->DirectAccess.size() != timerOf_.size()) return;
+    for (const int32_t address : owned_)
+        if (Schedule->Owners[address] == Bit)
+            Schedule->DirectAccess[address] =
+                Timers[timerOf_[address]]->Rests() ? TDbgCPU::kNoCatchUp | TDbgCPU::kStoreOnly : 0;
 }
 
 int8_t TDbgTimers::TimerAt(int32_t address) const {

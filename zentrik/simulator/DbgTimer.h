@@ -185,6 +185,7 @@ public:
     std::vector<std::unique_ptr<TDbgOCModulator>> Modulators;
 
     void Bind(std::vector<std::string>& messages) override;
+    void ResetState() override;
     bool EventTick() override;
     void Sync() override;
     void Written(int32_t address, uint8_t old) override;
@@ -199,7 +200,10 @@ private:
     TDbgPins& pins_;
     // timerOf_ at the address, -1 outside the data space.
     int8_t TimerAt(int32_t address) const;
+    // Marks the registers of the timers that rest for direct access.
+    void MarkResting();
     std::vector<int8_t> timerOf_;   // per data address: the timer whose register it is, -1
+    std::vector<int32_t> owned_;    // the data addresses of the registers the timers claimed
 };
 
 } // namespace zk

@@ -162,13 +162,13 @@ void TDebug::Bind() {
     // Before the next event BeforeIO passes no event and settles no pin: it only catches up
     // the tickers among a register's owners. IOWritten leaves a register alone that only
     // models' events read.
-    directAccess_.resize(schedule_.Owners.size());
-    std::transform(schedule_.Owners.begin(), schedule_.Owners.end(), directAccess_.begin(), [this](uint64_t owners) {
+    schedule_.DirectAccess.resize(schedule_.Owners.size());
+    std::transform(schedule_.Owners.begin(), schedule_.Owners.end(), schedule_.DirectAccess.begin(), [this](uint64_t owners) {
         const bool noCatchUp = owners != 0 && (owners & tickerBits_) == 0;
         return static_cast<uint8_t>((noCatchUp ? TDbgCPU::kNoCatchUp : 0) |
                                     (owners == kReadAtEvents ? TDbgCPU::kStoreOnly : 0));
     });
-    cpu_.DirectAccess = directAccess_.data();
+    cpu_.DirectAccess = schedule_.DirectAccess.data();
     ForEachView(bindOrder, [](TDbgView& v) { v.BindView(); });
     Reset();
 }

@@ -237,7 +237,6 @@ private:
     std::vector<int32_t> tickerOf_;              // per owner: its index in tickers_, -1 for none
     uint64_t tickerBits_ = 0;                    // the Bits of the tickers
     std::vector<uint8_t> interruptRegisters_;    // per data address: holds a flag or enable bit
-    std::vector<uint8_t> directAccess_;          // per data address: TDbgCPU::DirectAccess
     bool eagerAfterStep_ = false;                // one of them without the lazy contract
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event

@@ -175,7 +175,7 @@ TEST_F(WholeCpu, RunUntilFinishesAnInstructionStartedByTheCycle) {
     EXPECT_EQ(cpu->Cycles, 5u);
 }
 
-TEST_F(WholeCpu, RunUntilStallsWhenAnAccessStalledTheCore) {
+TEST_F(WholeCpu, AStallEndsTheRunAndComesBeforeTheNextInstruction) {
     // IN r16,PINF with a catch-up that starts an EEPROM read's halt, then NOPs.
     Program({0xB100, 0x0000, 0x0000, 0x0000});
     cpu->OnIOAccess = [](void* object, int32_t) { static_cast<TDbgCPU*>(object)->Stall += 2; };
@@ -184,6 +184,11 @@ TEST_F(WholeCpu, RunUntilStallsWhenAnAccessStalledTheCore) {
     std::vector<uint8_t> breaks(65536, 0);
     uint64_t instructions = 0;
     cpu->RunUntil(breaks.data(), 100, 3, instructions);
+    EXPECT_EQ(instructions, 1u);
+    EXPECT_EQ(cpu->PC, 1);
+    EXPECT_EQ(cpu->Cycles, 1u);
+    EXPECT_EQ(cpu->Stall, 2u);
+    cpu->RunUntil(breaks.data(), 100, 2, instructions);
     EXPECT_EQ(instructions, 3u);
     EXPECT_EQ(cpu->PC, 3);
     EXPECT_EQ(cpu->Cycles, 5u);
