@@ -162,8 +162,12 @@ void TDbgTimer::ResetState() {
     Sync();
 }
 
+// A stopped timer's compare registers may have been written directly (TDbgTimers marks
+// them): they go where the mode they were written in sends them before a new mode counts.
 void TDbgTimer::Sync() {
     if (!Active) return;
+    if (resting_)
+        for (size_t c = 0; c < Channels.size(); ++c) TakeCompare(c, Mode());
     ReadRegisters();
     resting_ = Resting();
 }
@@ -185,7 +189,7 @@ bool TDbgTimer::TakeWrite(int32_t address) {
         size_t c = 0;
         while (c < Channels.size() && !at(d.OCRL[c], d.OCRH[c])) ++c;
         if (c == Channels.size()) return false;
-        (mode && mode->Update == 1 ? Channels[c].Compare : Channels[c].Buffer) = Pair(d.OCRL[c], d.OCRH[c]);
+        TakeCompare(c, mode);
     }
     TOP = TopValue(mode ? mode->Top : 0, Channels[0].Compare, ICR);
     return true;
@@ -211,13 +215,18 @@ void TDbgTimer::ReadRegisters() {
         TCompareChannel& channel = Channels[c];
         channel.COM = static_cast<int32_t>(model.ReadBitGroup(d.COM[c]));
         comCodes_[c] = d.COMBehaviour(WGM, channel.COM, static_cast<int32_t>(c)) & 0x7F;
-        const int32_t ocr = Pair(d.OCRL[c], d.OCRH[c]);
-        (mode && mode->Update == 1 ? channel.Compare : channel.Buffer) = ocr;
+        TakeCompare(c, mode);
     }
     TCNT = Pair(d.TCNTL, d.TCNTH);
     ICR = Pair(d.ICRL, d.ICRH);
     if (d.TPin >= 0) TLevel = pins_.PinLevel(d.TPin);
     TOP = TopValue(mode ? mode->Top : 0, Channels[0].Compare, ICR);
+}
+
+void TDbgTimer::TakeCompare(size_t channel, const TWaveformMode* mode) {
+    const TCustomTimer& d = Descriptor();
+    TCompareChannel& c = Channels[channel];
+    (mode && mode->Update == 1 ? c.Compare : c.Buffer) = Pair(d.OCRL[channel], d.OCRH[channel]);
 }
 
 uint8_t TDbgTimer::COMCode(int32_t channel) const { return comCodes_[channel]; }

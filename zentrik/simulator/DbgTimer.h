@@ -114,6 +114,9 @@ public:
 
 private:
     void ReadRegisters();
+    // A compare register goes to the compare value in the modes that update it at once,
+    // else to its buffer.
+    void TakeCompare(size_t channel, const TWaveformMode* mode);
     // A cycle: decoded, from the values of the last Sync, else from the registers.
     void Step(bool decoded);
     bool Resting();

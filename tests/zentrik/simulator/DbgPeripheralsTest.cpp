@@ -504,11 +504,13 @@ TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
 }
 
 // Loops that write I/O registers, alone and beside timer outputs, the SPI, an EEPROM write
-// and an interrupt on the pins and registers they write: step by step, and in runs of
+// and an interrupt on the pins and registers they write (a stopped timer's compare value
+// taken in one mode and counted in another): step by step, and in runs of
 // changing lengths, each with the reference's state.
 TEST(PeripheralLockstep, IOWritingLoops) {
     const char* const loops[] = {"x += PINB", "PORTB ^= 1", "PORTB = i", "EEAR = i", "TCNT0 = i",
-                                 "OCR1A = i", "PORTB = i, PINB read at once", "DDRB = i, PORTB = i"};
+                                 "OCR1A = i", "PORTB = i, PINB read at once", "DDRB = i, PORTB = i",
+                                 "OCR1A = 300 - i stopped, then PWM"};
     for (const bool busy : {false, true}) {
         for (size_t loop = 0; loop < std::size(loops); ++loop) {
             SCOPED_TRACE(std::string(loops[loop]) + (busy ? ", busy" : ""));

@@ -52,8 +52,16 @@ int main(void) {
 #elif LOOP == 7
         DDRB = (uint8_t)i;    /* two writes in a row */
         PORTB = (uint8_t)i;
+#elif LOOP == 8
+        OCR1A = 300 - i;      /* a stopped timer in normal mode takes it at once */
 #endif
     }
+#if LOOP == 8
+    TCCR1A = (1 << COM1A1) | (1 << WGM10);   /* fast 8-bit PWM: a compare write now waits for TOP */
+    TCCR1B = (1 << WGM12) | (1 << CS10);
+    OCR1A = 7;
+    for (uint8_t n = 0; n < 200; ++n) x += TIFR;
+#endif
     result[0] = x;
     result[1] = PINB;
     result[2] = overflows;
