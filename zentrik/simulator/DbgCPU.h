@@ -139,8 +139,10 @@ public:
     uint8_t ReadData(int32_t address) {
         const auto a = static_cast<uint32_t>(address);
         if (Plain(a, chip_.SRAM.ReadActions)) return data_[a];
-        if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize)) return ReadIO(address);
-        return chip_.SRAM.ReadByte(address);
+        if (a >= static_cast<uint32_t>(chip_.SRAM.SRAMSize)) return chip_.SRAM.ReadByte(address);
+        // What ReadIO does for a register read as it stands.
+        if (Direct(address, kNoCatchUp) && !chip_.SRAM.ReadActions[a].Code) return data_[a];
+        return ReadIO(address);
     }
     void WriteData(int32_t address, uint8_t value) {
         const auto a = static_cast<uint32_t>(address);
