@@ -249,6 +249,9 @@ void TDbgSPI::SPDRWrite(uint8_t value) {
     ClockCount = 0;
     BitCount = 0;
     TransmitShift = value;
+    // The start may move SCK and MOSI, and the first clock edge may move them back before
+    // the next tick looks.
+    MarkPinsIfMoved();
 }
 
 } // namespace zk

@@ -181,6 +181,32 @@ TEST(SPILockstep, MasterProgramWithMISOLevelsSetByTheUser) {
         test::megaChips);
 }
 
+// One run from the reset to each cycle of the master program: the last byte goes at CK / 2
+// with CPHA set, where SCK moves at the SPDR write and back in the next cycle.
+TEST(SPILockstep, MasterRunsEndingAtEveryCycle) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    const test::TAvrProgram program = test::BuildAvrProgram("spi_master.c", "atmega128", "");
+    TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
+    for (TBench* b : {&fast, &reference}) {   // a reset keeps the registers: both start alike
+        b->Debug->StopAddress = static_cast<int32_t>(program.StopWord);
+        b->Debug->Run();
+        b->Debug->StopAddress = -1;
+    }
+    ASSERT_EQ(reference.Debug->CPU().PC, program.StopWord);
+    test::ExpectSameRunEnd(fast, reference, "end");
+    const uint64_t end = reference.Debug->CyclesFromStart();
+    for (uint64_t cycles = 1; cycles <= end; ++cycles) {
+        for (TBench* b : {&fast, &reference}) {
+            b->Debug->Reset();
+            b->Debug->CycleLimit = cycles;
+            b->Debug->Run();
+        }
+        test::ExpectSameRunEnd(fast, reference, "cycle " + std::to_string(cycles));
+        if (HasFailure()) return;
+    }
+}
+
 // SS, SCK and MOSI set by the user on a fixed schedule: edges at every fourth step.
 TEST(SPILockstep, SlaveProgramClockedByTheUser) {
     test::ForEachChip(

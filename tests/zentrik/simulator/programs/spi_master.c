@@ -1,5 +1,6 @@
 /* An SPI master at CK / 4 sends three bytes, polling SPIF, and keeps what MISO gave; a
-   second SPDR write during a transfer sets WCOL, which SPSR then SPDR clear. */
+   second SPDR write during a transfer sets WCOL, which SPSR then SPDR clear. A last byte
+   goes at CK / 2 with CPHA set. */
 #include <avr/io.h>
 #include <stdint.h>
 
@@ -31,5 +32,12 @@ int main(void) {
     result[3] = SPDR;
     result[4] = SPSR;   /* both flags cleared */
     result[5] = transfer(0x99);
+    SPSR = 1 << SPI2X;
+    SPCR = (1 << SPE) | (1 << MSTR) | (1 << CPHA);   /* CK / 2: SCK moves at the write and back a cycle later */
+    SPDR = 0x5A;
+    __asm__ __volatile__("nop");   /* a step that ends as SCK moves back */
+    while (!(SPSR & (1 << SPIF))) {
+    }
+    result[6] = SPDR;
     return 0;
 }
