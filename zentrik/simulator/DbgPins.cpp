@@ -54,57 +54,8 @@ TPinDriver TDbgPins::SelectDriver(int32_t pin) const {
     return SelectDriver(pin, drive);
 }
 
-TPinDriver TDbgPins::SelectDriver(int32_t pin, TPinDrive& drive) const {
-    const TDbgPin& p = Pins[pin];
-    const auto active = [pin, &drive](const IPinDriver* driver) {
-        if (!driver) return false;
-        drive = driver->Drive(pin);
-        return drive.Active;
-    };
-    if (active(p.Peripheral)) return TPinDriver::Peripheral;
-    if (active(p.Port)) return TPinDriver::Port;
-    if (active(p.AnalogSource)) return TPinDriver::Analog;
-    if (p.Held) return TPinDriver::User;
-    if (active(p.PullUp)) return TPinDriver::PullUp;
-    return TPinDriver::User;
-}
-
 void TDbgPins::UpdatePin(int32_t pin) {
-    if (Inside(pin)) Resolve(pin, Pins[pin]);
-}
-
-void TDbgPins::Resolve(int32_t pin, TDbgPin& p) const {
-    TPinDrive drive;
-    p.Driver = SelectDriver(pin, drive);
-    switch (p.Driver) {
-    case TPinDriver::Port:
-    case TPinDriver::Peripheral:
-        p.Driven = 1;
-        p.Held = false;
-        p.Level = drive.Level;
-        p.Analog = p.Level * 1023;
-        break;
-    case TPinDriver::Analog:
-        p.Driven = 0;
-        p.Analog = drive.Analog;
-        p.Level = p.Analog >= 512;
-        break;
-    case TPinDriver::PullUp:
-        p.Driven = 0;
-        p.Level = drive.Level;
-        p.Analog = p.Level * 1023;
-        break;
-    case TPinDriver::User:
-        p.Driven = 0;
-        break;
-    }
-}
-
-TDbgPin TDbgPins::PresentPin(int32_t pin) const {
-    if (!Inside(pin)) return {};
-    TDbgPin present = Pins[pin];
-    Resolve(pin, present);
-    return present;
+    if (Inside(pin)) Resolve(pin, Pins[pin], AskDriver);
 }
 
 void TDbgPins::Evaluate(bool all) {

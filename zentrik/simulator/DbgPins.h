@@ -37,7 +37,7 @@ public:
 };
 
 struct TDbgPin {
-    TPinDriver Driver = TPinDriver::User;
+    TPinDriver Driver = TPinDriver::User;   // the deciding driver at the last evaluation
     uint8_t Driven = 0;      // a port or peripheral sets the level
     uint8_t Level = 0;
     int32_t Analog = 0;
@@ -73,12 +73,41 @@ public:
 
     TPinDriver SelectDriver(int32_t pin) const;
     // The same, with what the deciding driver says.
-    TPinDriver SelectDriver(int32_t pin, TPinDrive& drive) const;
+    TPinDriver SelectDriver(int32_t pin, TPinDrive& drive) const { return SelectDriver(pin, drive, AskDriver); }
+    // The same, each driver asked through ask(driver, pin): a driver's owner may answer
+    // for it without the virtual call.
+    template <class TAsk>
+    TPinDriver SelectDriver(int32_t pin, TPinDrive& drive, TAsk ask) const {
+        const TDbgPin& p = Pins[pin];
+        const auto active = [pin, &drive, &ask](const IPinDriver* driver) {
+            if (!driver) return false;
+            drive = ask(*driver, pin);
+            return drive.Active;
+        };
+        if (active(p.Peripheral)) return TPinDriver::Peripheral;
+        if (active(p.Port)) return TPinDriver::Port;
+        if (active(p.AnalogSource)) return TPinDriver::Analog;
+        if (p.Held) return TPinDriver::User;
+        if (active(p.PullUp)) return TPinDriver::PullUp;
+        return TPinDriver::User;
+    }
     void UpdatePin(int32_t pin);
     // The pin as its drivers hold it now. The clock edge that ends an instruction moves
     // a driven pin at once; the chip's inputs (PINx, the interrupt and counter pins) see
     // Level, which the hub samples once per cycle, one cycle later.
-    TDbgPin PresentPin(int32_t pin) const;
+    TDbgPin PresentPin(int32_t pin) const { return Inside(pin) ? PresentPin(pin, AskDriver) : TDbgPin(); }
+    template <class TAsk>
+    TDbgPin PresentPin(int32_t pin, TAsk ask) const {
+        TDbgPin present = Pins[pin];
+        Resolve(pin, present, ask);
+        return present;
+    }
+    // Whether the pin's change to next moves what an input sees: its level, its analog
+    // value or the user's hold.
+    bool Moves(int32_t pin, const TDbgPin& next) const {
+        const TDbgPin& p = Pins[pin];
+        return p.Level != next.Level || p.Analog != next.Analog || p.Held != next.Held;
+    }
     void SetPinLevel(int32_t pin, uint8_t level);
     void SetPinAnalog(int32_t pin, int32_t value);
     uint8_t PinLevel(int32_t pin) const { return Inside(pin) ? Pins[pin].Level : 0; }
@@ -106,7 +135,34 @@ public:
 
 private:
     bool Inside(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(Pins.size()); }
-    void Resolve(int32_t pin, TDbgPin& p) const;
+    static TPinDrive AskDriver(const IPinDriver& driver, int32_t pin) { return driver.Drive(pin); }
+    template <class TAsk>
+    void Resolve(int32_t pin, TDbgPin& p, TAsk ask) const {
+        TPinDrive drive;
+        p.Driver = SelectDriver(pin, drive, ask);
+        switch (p.Driver) {
+        case TPinDriver::Port:
+        case TPinDriver::Peripheral:
+            p.Driven = 1;
+            p.Held = false;
+            p.Level = drive.Level;
+            p.Analog = p.Level * 1023;
+            break;
+        case TPinDriver::Analog:
+            p.Driven = 0;
+            p.Analog = drive.Analog;
+            p.Level = p.Analog >= 512;
+            break;
+        case TPinDriver::PullUp:
+            p.Driven = 0;
+            p.Level = drive.Level;
+            p.Analog = p.Level * 1023;
+            break;
+        case TPinDriver::User:
+            p.Driven = 0;
+            break;
+        }
+    }
     // Evaluates the pins (all, or the marked ones) and tells the listeners of a change.
     void Evaluate(bool all);
 

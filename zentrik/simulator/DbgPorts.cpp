@@ -41,31 +41,14 @@ void TDbgPort::SetPinOverride(int32_t bit, std::function<bool()> drives) {
     pins_.MarkDriversChanged();
 }
 
-const TDbgPort::TOutput* TDbgPort::OutputOf(int32_t pin) const {
-    const int8_t bit = bitOfPin_[pin];
-    return bit < 0 ? nullptr : &outputs_[bit];
-}
-
-TPinDrive TDbgPort::Drive(int32_t pin) const {
-    const TOutput* bit = OutputOf(pin);
-    if (!bit || !bit->HasPORT) return {};
-    const uint8_t* data = chip_.Model.SRAM.Values.data();
-    const uint8_t level = bit->PORT.Get(data);
-    if (!bit->HasDD) return {true, level, level * 1023};
-    const int8_t number = bitOfPin_[pin];
-    if (!bit->DD.Get(data) || (drivesPin_[number] && !drivesPin_[number]())) return {};
-    return {true, level, level * 1023};
-}
-
 void TDbgPort::SetLevel(int32_t pin, int32_t value) {
     if (const TCustomPort::TBit* bit = BitOf(pin)) chip_.Model.SetIOBit(bit->PORT, value != 0);
 }
 
-TPinDrive TDbgPort::PullUp(int32_t pin) const {
-    const TOutput* bit = OutputOf(pin);
-    const uint8_t* data = chip_.Model.SRAM.Values.data();
-    if (!bit || !bit->HasDD || bit->DD.Get(data) || !bit->PORT.Get(data) || pud_.Get(data)) return {};
-    return {true, 1, 1023};
+TPinDrive TDbgPort::Ask(const IPinDriver& driver, int32_t pin) const {
+    if (&driver == this) return TDbgPort::Drive(pin);
+    if (&driver == &pullUp_) return PullUp(pin);
+    return driver.Drive(pin);
 }
 
 void TDbgPort::CopyPinsToPIN() const {
@@ -87,26 +70,28 @@ void TDbgPorts::Bind(std::vector<std::string>&) {
     registerIndex_.assign(chip_.Model.SRAM.Values.size(), -1);
     registers_.clear();
     pinBits_.assign(pins_.Pins.size(), TIOBitRef{});
-    for (const TCustomPort& port : chip_.Components.Ports.Ports) {
+    const std::vector<TCustomPort>& ports = chip_.Components.Ports.Ports;
+    for (size_t p = 0; p < ports.size() && p < Ports.size(); ++p) {
+        const TCustomPort& port = ports[p];
         if (!port.Present) continue;
         for (int32_t n = 0; n < 8; ++n) {
             const TCustomPort::TBit& bit = port.Bits[n];
             if (!bit.HasBit || bit.Pin < 0) continue;
-            ClaimBit(bit.PORT, n, bit.Pin);
-            ClaimBit(bit.DD, n, bit.Pin);
-            ClaimBit(bit.PIN, n, -1);
+            ClaimBit(Ports[p], bit.PORT, n, bit.Pin);
+            ClaimBit(Ports[p], bit.DD, n, bit.Pin);
+            ClaimBit(Ports[p], bit.PIN, n, -1);
             if (static_cast<size_t>(bit.Pin) < pinBits_.size()) pinBits_[bit.Pin] = chip_.Model.IOBitRef(bit.PIN);
         }
     }
 }
 
 // A bit of PORTx or DDRx names its pin; PINx passes -1.
-void TDbgPorts::ClaimBit(int32_t bitIndex, int32_t bit, int32_t pin) {
+void TDbgPorts::ClaimBit(const TDbgPort& port, int32_t bitIndex, int32_t bit, int32_t pin) {
     const TIOBitRef ref = chip_.Model.IOBitRef(bitIndex);
     if (ref.Address < 0 || static_cast<size_t>(ref.Address) >= registerIndex_.size() || ref.Bit != bit) return;
     if (registerIndex_[ref.Address] < 0) {
         registerIndex_[ref.Address] = static_cast<int16_t>(registers_.size());
-        registers_.push_back({pin < 0, {-1, -1, -1, -1, -1, -1, -1, -1}});
+        registers_.push_back({pin < 0, &port, {-1, -1, -1, -1, -1, -1, -1, -1}});
         OwnRegister(ref.Address);
     }
     registers_[registerIndex_[ref.Address]].Pins[ref.Bit] = pin;
@@ -133,21 +118,33 @@ void TDbgPorts::Written(int32_t address, uint8_t old) {
     const uint8_t changed = old ^ chip_.Model.SRAM.Values[address];
     if (changed) pins_.PassQuiet(Schedule->WriteCycle);   // quiet: the write passed its events
     for (unsigned bits = changed; bits != 0; bits &= bits - 1)
-        if (const int32_t pin = reg->Pins[std::countr_zero(bits)]; pin >= 0) DriverWritten(pin);
+        if (const int32_t pin = reg->Pins[std::countr_zero(bits)]; pin >= 0) DriverWritten(*reg->Port, pin);
 }
 
-// The hub would evaluate the pin in the next cycle. Where only PINx reads its level, the
-// level settles before a model ticks that cycle and the PINx bit when the step after this
-// one ends, as its after-instruction copy would show it; a watched pin, one already
-// waiting, or a second write before that goes through the hub's evaluation.
-void TDbgPorts::DriverWritten(int32_t pin) {
+// The hub would evaluate the pin in the next cycle, from the drivers as the write left
+// them. A change no input sees (the level, analog value and hold stay) is taken at once.
+// Where only PINx reads its level, the level settles before a model ticks that cycle and
+// the PINx bit when the step after this one ends, as its after-instruction copy would show
+// it; a watched pin, one already waiting, or a second write before that goes through the
+// hub's evaluation.
+void TDbgPorts::DriverWritten(const TDbgPort& port, int32_t pin) {
+    const auto held = std::find_if(held_.begin(), held_.end(), [pin](const THeld& h) { return h.Pin == pin; });
+    const bool marked = pins_.Marked(pin);
+    const TDbgPin next =
+        pins_.PresentPin(pin, [&port](const IPinDriver& driver, int32_t p) { return port.Ask(driver, p); });
+    if (held == held_.end() && !marked && !pins_.Moves(pin, next)) {
+        pins_.Pins[pin] = next;
+        return;
+    }
     const uint64_t cycle = pins_.Time + 1;
-    if (pins_.Watched(pin) || pins_.Marked(pin) ||
-        (Schedule->SettleCycle != kNoEvent && Schedule->SettleCycle != cycle)) {
+    if (pins_.Watched(pin) || marked || (Schedule->SettleCycle != kNoEvent && Schedule->SettleCycle != cycle)) {
         pins_.MarkPinChanged(pin);
         return;
     }
-    if (std::find(held_.begin(), held_.end(), pin) == held_.end()) held_.push_back(pin);
+    if (held == held_.end())
+        held_.push_back({pin, next});
+    else
+        held->State = next;
     levelsSettled_ = false;
     Schedule->SettleCycle = cycle;
     Schedule->Settling = this;
@@ -157,16 +154,16 @@ void TDbgPorts::Settle(bool pinRegisters) {
     // Their drivers stand as the write left them: this comes before any model ticks a
     // later cycle.
     if (!levelsSettled_) {
-        for (const int32_t pin : held_) pins_.UpdatePin(pin);
+        for (const THeld& held : held_) pins_.Pins[held.Pin] = held.State;
         levelsSettled_ = true;
     }
     if (!pinRegisters) return;
     uint8_t* data = chip_.Model.SRAM.Values.data();
-    for (const int32_t pin : held_) {
-        const TIOBitRef bit = pinBits_[pin];
+    for (const THeld& held : held_) {
+        const TIOBitRef bit = pinBits_[held.Pin];
         if (bit.Address < 0) continue;
         const auto mask = static_cast<uint8_t>(1 << bit.Bit);
-        data[bit.Address] = pins_.PinLevel(pin) ? data[bit.Address] | mask : data[bit.Address] & ~mask;
+        data[bit.Address] = pins_.PinLevel(held.Pin) ? data[bit.Address] | mask : data[bit.Address] & ~mask;
     }
     held_.clear();
     Schedule->SettleCycle = kNoEvent;

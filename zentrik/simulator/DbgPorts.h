@@ -19,10 +19,27 @@ public:
     void SetPinOverride(int32_t bit, std::function<bool()> drives);
     void CopyPinsToPIN() const;
 
-    TPinDrive Drive(int32_t pin) const override;
+    // Here, as the hub asks for them at every write of a port: inlined where the port answers.
+    TPinDrive Drive(int32_t pin) const override {
+        const TOutput* bit = OutputOf(pin);
+        if (!bit || !bit->HasPORT) return {};
+        const uint8_t* data = chip_.Model.SRAM.Values.data();
+        const uint8_t level = bit->PORT.Get(data);
+        if (!bit->HasDD) return {true, level, level * 1023};
+        const int8_t number = bitOfPin_[pin];
+        if (!bit->DD.Get(data) || (drivesPin_[number] && !drivesPin_[number]())) return {};
+        return {true, level, level * 1023};
+    }
     void SetLevel(int32_t pin, int32_t value) override;
     // The pull-up: level 1 on an input with PORTxn set, unless PUD is set.
-    TPinDrive PullUp(int32_t pin) const;
+    TPinDrive PullUp(int32_t pin) const {
+        const TOutput* bit = OutputOf(pin);
+        const uint8_t* data = chip_.Model.SRAM.Values.data();
+        if (!bit || !bit->HasDD || bit->DD.Get(data) || !bit->PORT.Get(data) || pud_.Get(data)) return {};
+        return {true, 1, 1023};
+    }
+    // What a driver says of the pin, the port and its pull-up answered without the virtual call.
+    TPinDrive Ask(const IPinDriver& driver, int32_t pin) const;
 
 private:
     struct TPullUp : IPinDriver {
@@ -43,7 +60,10 @@ private:
         TIOBitRef PORT, DD;
     };
     // The bit of the pin in this port, none for a pin of another port.
-    const TOutput* OutputOf(int32_t pin) const;
+    const TOutput* OutputOf(int32_t pin) const {
+        const int8_t bit = bitOfPin_[pin];
+        return bit < 0 ? nullptr : &outputs_[bit];
+    }
 
     TChip& chip_;
     TDbgPins& pins_;
@@ -80,19 +100,25 @@ private:
     // A port register: PINx, or PORTx or DDRx with the pin of each bit (-1 for none).
     struct TRegister {
         bool PIN = false;
+        const TDbgPort* Port = nullptr;
         std::array<int32_t, 8> Pins{-1, -1, -1, -1, -1, -1, -1, -1};
     };
     TRegister* RegisterAt(int32_t address);
-    void ClaimBit(int32_t bitIndex, int32_t bit, int32_t pin);
-    // The write changed what drives the pin.
-    void DriverWritten(int32_t pin);
+    void ClaimBit(const TDbgPort& port, int32_t bitIndex, int32_t bit, int32_t pin);
+    // The write changed what drives the pin of the port.
+    void DriverWritten(const TDbgPort& port, int32_t pin);
 
     TChip& chip_;
     TDbgPins& pins_;
     std::vector<int16_t> registerIndex_;   // per data address, -1 for none
     std::vector<TRegister> registers_;
     std::vector<TIOBitRef> pinBits_;       // per pin: its PINx bit, if any
-    std::vector<int32_t> held_;            // pins whose new level waits for the step's end
+    // A pin whose new state, as its drivers hold it since the write, waits for the step's end.
+    struct THeld {
+        int32_t Pin;
+        TDbgPin State;
+    };
+    std::vector<THeld> held_;
     bool levelsSettled_ = true;
 };
 

@@ -505,8 +505,9 @@ TEST(PeripheralLockstep, USARTProgramOnEveryChip) {
 
 // Loops that write I/O registers, alone and beside timer outputs, the SPI, an EEPROM write
 // and an interrupt on the pins and registers they write (a stopped timer's compare value
-// taken in one mode and counted in another): step by step, and in runs of
-// changing lengths, each with the reference's state.
+// taken in one mode and counted in another; pins the user holds at 0, which the port then
+// takes at the same level): step by step, and in runs of changing lengths, each with the
+// reference's state.
 TEST(PeripheralLockstep, IOWritingLoops) {
     const char* const loops[] = {"x += PINB", "PORTB ^= 1", "PORTB = i", "EEAR = i", "TCNT0 = i",
                                  "OCR1A = i", "PORTB = i, PINB read at once", "DDRB = i, PORTB = i",
@@ -518,7 +519,11 @@ TEST(PeripheralLockstep, IOWritingLoops) {
             TMessageScope scope(messages);
             const test::TAvrProgram program = test::BuildAvrProgram(
                 "io_loops.c", "atmega128", "-DLOOP=" + std::to_string(loop) + (busy ? " -DBUSY" : ""));
-            test::Lockstep(test::chips[2], program, [](int, TBench&) {});
+            const bool userHolds = loop == 7;
+            test::Lockstep(test::chips[2], program, [userHolds](int step, TBench& b) {
+                if (!userHolds || step != 0) return;
+                for (int n = 0; n < 8; ++n) b.Models->Pins.SetPinLevel(b.Pin("PB" + std::to_string(n)), 0);
+            });
             TBench fast("ATMega128", true, program.Hex), reference("ATMega128", false, program.Hex);
             test::RunsAgree(fast, reference, program.StopWord, 100000, [](int run) { return 1 + run * 7919 % 211; });
             ASSERT_EQ(reference.Debug->CPU().PC, program.StopWord);

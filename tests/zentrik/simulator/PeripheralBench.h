@@ -214,7 +214,10 @@ inline void ExpectSameModels(const TChip& chipA, const TDbgPeripherals& a, const
     for (size_t i = 0; i < pa.size(); ++i) {
         ASSERT_EQ(pa[i].Level, pb[i].Level) << where << " pin " << i;
         ASSERT_EQ(pa[i].Analog, pb[i].Analog) << where << " pin " << i;
-        ASSERT_EQ(pa[i].Driver, pb[i].Driver) << where << " pin " << i;
+        // The stored driver is the one of the pin's last evaluation, which the fast path
+        // takes at the write where no input sees the change; the pins window shows this one.
+        ASSERT_EQ(a.Pins.PresentPin(static_cast<int32_t>(i)).Driver, b.Pins.PresentPin(static_cast<int32_t>(i)).Driver)
+            << where << " pin " << i;
         ASSERT_EQ(pa[i].Held, pb[i].Held) << where << " pin " << i;
     }
     const auto& ca = a.Prescalers.Prescalers;
