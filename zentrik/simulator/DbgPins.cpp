@@ -55,7 +55,14 @@ TPinDriver TDbgPins::SelectDriver(int32_t pin) const {
 }
 
 void TDbgPins::UpdatePin(int32_t pin) {
-    if (Inside(pin)) Resolve(pin, Pins[pin], AskDriver);
+    if (Inside(pin)) Pins[pin].Take(Resolved(pin, AskDriver));
+}
+
+TDbgPin TDbgPins::PresentPin(int32_t pin) const {
+    if (!Inside(pin)) return {};
+    TDbgPin present = Pins[pin];
+    present.Take(Resolved(pin, AskDriver));
+    return present;
 }
 
 void TDbgPins::Evaluate(bool all) {

@@ -36,6 +36,15 @@ public:
     virtual void PinsChanged() = 0;
 };
 
+// What a pin's drivers make of it: the fields of its record an evaluation sets.
+struct TPinState {
+    TPinDriver Driver = TPinDriver::User;
+    uint8_t Driven = 0;
+    uint8_t Level = 0;
+    int32_t Analog = 0;
+    bool Held = false;
+};
+
 struct TDbgPin {
     TPinDriver Driver = TPinDriver::User;   // the deciding driver at the last evaluation
     uint8_t Driven = 0;      // a port or peripheral sets the level
@@ -48,6 +57,14 @@ struct TDbgPin {
     IPinDriver* Port = nullptr;
     IPinDriver* Peripheral = nullptr;
     IPinDriver* AnalogSource = nullptr;
+
+    void Take(const TPinState& state) {
+        Driver = state.Driver;
+        Driven = state.Driven;
+        Level = state.Level;
+        Analog = state.Analog;
+        Held = state.Held;
+    }
 };
 
 // The pin hub: one record per pin of the loaded chip; each cycle the first active driver
@@ -91,22 +108,35 @@ public:
         if (active(p.PullUp)) return TPinDriver::PullUp;
         return TPinDriver::User;
     }
+    // The pin's state as its drivers hold it now, each asked through ask(driver, pin).
+    template <class TAsk>
+    TPinState Resolved(int32_t pin, TAsk ask) const {
+        const TDbgPin& p = Pins[pin];
+        TPinDrive drive;
+        const TPinDriver driver = SelectDriver(pin, drive, ask);
+        switch (driver) {
+        case TPinDriver::Port:
+        case TPinDriver::Peripheral:
+            return {driver, 1, drive.Level, drive.Level * 1023, false};
+        case TPinDriver::Analog:
+            return {driver, 0, static_cast<uint8_t>(drive.Analog >= 512), drive.Analog, p.Held};
+        case TPinDriver::PullUp:
+            return {driver, 0, drive.Level, drive.Level * 1023, p.Held};
+        case TPinDriver::User:
+            break;
+        }
+        return {driver, 0, p.Level, p.Analog, p.Held};
+    }
     void UpdatePin(int32_t pin);
     // The pin as its drivers hold it now. The clock edge that ends an instruction moves
     // a driven pin at once; the chip's inputs (PINx, the interrupt and counter pins) see
     // Level, which the hub samples once per cycle, one cycle later.
-    TDbgPin PresentPin(int32_t pin) const { return Inside(pin) ? PresentPin(pin, AskDriver) : TDbgPin(); }
-    template <class TAsk>
-    TDbgPin PresentPin(int32_t pin, TAsk ask) const {
-        TDbgPin present = Pins[pin];
-        Resolve(pin, present, ask);
-        return present;
-    }
-    // Whether the pin's change to next moves what an input sees: its level, its analog
+    TDbgPin PresentPin(int32_t pin) const;
+    // Whether the pin's change to state moves what an input sees: its level, its analog
     // value or the user's hold.
-    bool Moves(int32_t pin, const TDbgPin& next) const {
+    bool Moves(int32_t pin, const TPinState& state) const {
         const TDbgPin& p = Pins[pin];
-        return p.Level != next.Level || p.Analog != next.Analog || p.Held != next.Held;
+        return p.Level != state.Level || p.Analog != state.Analog || p.Held != state.Held;
     }
     void SetPinLevel(int32_t pin, uint8_t level);
     void SetPinAnalog(int32_t pin, int32_t value);
@@ -136,33 +166,6 @@ public:
 private:
     bool Inside(int32_t pin) const { return pin >= 0 && pin < static_cast<int32_t>(Pins.size()); }
     static TPinDrive AskDriver(const IPinDriver& driver, int32_t pin) { return driver.Drive(pin); }
-    template <class TAsk>
-    void Resolve(int32_t pin, TDbgPin& p, TAsk ask) const {
-        TPinDrive drive;
-        p.Driver = SelectDriver(pin, drive, ask);
-        switch (p.Driver) {
-        case TPinDriver::Port:
-        case TPinDriver::Peripheral:
-            p.Driven = 1;
-            p.Held = false;
-            p.Level = drive.Level;
-            p.Analog = p.Level * 1023;
-            break;
-        case TPinDriver::Analog:
-            p.Driven = 0;
-            p.Analog = drive.Analog;
-            p.Level = p.Analog >= 512;
-            break;
-        case TPinDriver::PullUp:
-            p.Driven = 0;
-            p.Level = drive.Level;
-            p.Analog = p.Level * 1023;
-            break;
-        case TPinDriver::User:
-            p.Driven = 0;
-            break;
-        }
-    }
     // Evaluates the pins (all, or the marked ones) and tells the listeners of a change.
     void Evaluate(bool all);
 

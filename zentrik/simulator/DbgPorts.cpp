@@ -130,10 +130,10 @@ void TDbgPorts::Written(int32_t address, uint8_t old) {
 void TDbgPorts::DriverWritten(const TDbgPort& port, int32_t pin) {
     const auto held = std::find_if(held_.begin(), held_.end(), [pin](const THeld& h) { return h.Pin == pin; });
     const bool marked = pins_.Marked(pin);
-    const TDbgPin next =
-        pins_.PresentPin(pin, [&port](const IPinDriver& driver, int32_t p) { return port.Ask(driver, p); });
+    const TPinState next =
+        pins_.Resolved(pin, [&port](const IPinDriver& driver, int32_t p) { return port.Ask(driver, p); });
     if (held == held_.end() && !marked && !pins_.Moves(pin, next)) {
-        pins_.Pins[pin] = next;
+        pins_.Pins[pin].Take(next);
         return;
     }
     const uint64_t cycle = pins_.Time + 1;
@@ -154,7 +154,7 @@ void TDbgPorts::Settle(bool pinRegisters) {
     // Their drivers stand as the write left them: this comes before any model ticks a
     // later cycle.
     if (!levelsSettled_) {
-        for (const THeld& held : held_) pins_.Pins[held.Pin] = held.State;
+        for (const THeld& held : held_) pins_.Pins[held.Pin].Take(held.State);
         levelsSettled_ = true;
     }
     if (!pinRegisters) return;

@@ -116,7 +116,7 @@ private:
     // A pin whose new state, as its drivers hold it since the write, waits for the step's end.
     struct THeld {
         int32_t Pin;
-        TDbgPin State;
+        TPinState State;
     };
     std::vector<THeld> held_;
     bool levelsSettled_ = true;
