@@ -36,35 +36,24 @@ public:
     virtual void PinsChanged() = 0;
 };
 
-// What a pin's drivers make of it: the fields of its record an evaluation sets.
+// What a pin's drivers make of it: the part of its record an evaluation sets.
 struct TPinState {
-    TPinDriver Driver = TPinDriver::User;
-    uint8_t Driven = 0;
-    uint8_t Level = 0;
-    int32_t Analog = 0;
-    bool Held = false;
-};
-
-struct TDbgPin {
     TPinDriver Driver = TPinDriver::User;   // the deciding driver at the last evaluation
-    uint8_t Driven = 0;      // a port or peripheral sets the level
+    uint8_t Driven = 0;                      // a port or peripheral sets the level
     uint8_t Level = 0;
     int32_t Analog = 0;
     // A level the user set on a pin nothing but the pull-up drives; it outranks the
     // pull-up until a port or peripheral takes the pin, or the reset.
     bool Held = false;
+};
+
+struct TDbgPin : TPinState {
     IPinDriver* PullUp = nullptr;
     IPinDriver* Port = nullptr;
     IPinDriver* Peripheral = nullptr;
     IPinDriver* AnalogSource = nullptr;
 
-    void Take(const TPinState& state) {
-        Driver = state.Driver;
-        Driven = state.Driven;
-        Level = state.Level;
-        Analog = state.Analog;
-        Held = state.Held;
-    }
+    void Take(const TPinState& state) { static_cast<TPinState&>(*this) = state; }
 };
 
 // The pin hub: one record per pin of the loaded chip; each cycle the first active driver
