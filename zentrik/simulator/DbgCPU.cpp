@@ -45,6 +45,13 @@ inline void Done(TDbgCPU& c) {
     c.NextPC();
 }
 
+// SEI and RETI: one more instruction runs before an interrupt is taken, and the run of whole
+// instructions ends after this one, where the dispatcher looks.
+inline void HoldInterruptBack(TDbgCPU& c) {
+    c.DelayInterrupt = true;
+    c.RunLimit = 0;
+}
+
 inline uint16_t Pair(TDbgCPU& c, int low) { return c.Reg(low) | (c.Reg(low + 1) << 8); }
 inline void SetPair(TDbgCPU& c, int low, uint16_t value) {
     c.Reg(low) = value & 0xFF;
@@ -309,10 +316,7 @@ template <bool Set>
 void StatusBit(TDbgCPU& c) {
     const uint8_t mask = 1 << field::SBit(c.Opcode);
     c.Sreg() = Set ? (c.Sreg() | mask) : (c.Sreg() & ~mask);
-    if (Set && mask == sreg::I) {
-        c.DelayInterrupt = true;
-        c.RunLimit = 0;
-    }
+    if (Set && mask == sreg::I) HoldInterruptBack(c);
     Done(c);
 }
 
@@ -443,8 +447,7 @@ void Return(TDbgCPU& c) {
     c.PopReturnAddress();
     if (FromInterrupt) {
         c.Sreg() = c.Sreg() | sreg::I;
-        c.DelayInterrupt = true;
-        c.RunLimit = 0;
+        HoldInterruptBack(c);
     }
     c.ReturnExecuted = true;
 }
