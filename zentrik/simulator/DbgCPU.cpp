@@ -71,7 +71,7 @@ void Subtract(TDbgCPU& c) {
     const uint8_t b = Immediate ? field::K8(w) : c.Reg(field::Rr5(w));
     const unsigned difference = unsigned(a) - b - (WithCarry && Carry(c) ? 1 : 0);
     c.Sreg() = SubFlags(c.Sreg(), a, b, difference, WithCarry);
-    if (Store) c.WriteData(rd, static_cast<uint8_t>(difference));
+    if (Store) c.WriteRegister(rd, static_cast<uint8_t>(difference));
     Done(c);
 }
 
@@ -81,7 +81,7 @@ void Add(TDbgCPU& c) {
     const uint8_t a = c.Reg(rd), b = c.Reg(field::Rr5(c.Opcode));
     const unsigned sum = unsigned(a) + b + (WithCarry && Carry(c) ? 1 : 0);
     c.Sreg() = AddFlags(c.Sreg(), a, b, sum);
-    c.WriteData(rd, static_cast<uint8_t>(sum));
+    c.WriteRegister(rd, static_cast<uint8_t>(sum));
     Done(c);
 }
 
@@ -94,7 +94,7 @@ void Logic(TDbgCPU& c) {
     const uint8_t b = Immediate ? field::K8(w) : c.Reg(field::Rr5(w));
     const uint8_t a = c.Reg(rd);
     const uint8_t r = Op == TLogic::And ? (a & b) : Op == TLogic::Or ? (a | b) : (a ^ b);
-    c.WriteData(rd, r);
+    c.WriteRegister(rd, r);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, 0, Keep);
     Done(c);
 }
@@ -102,7 +102,7 @@ void Logic(TDbgCPU& c) {
 void Com(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
     const uint8_t r = 0xFF - c.Reg(rd);
-    c.WriteData(rd, r);
+    c.WriteRegister(rd, r);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, 1, 0, Keep);
     Done(c);
 }
@@ -113,14 +113,14 @@ void Neg(TDbgCPU& c) {
     const uint8_t r = 0 - a;
     const uint8_t h = ((r | a) >> 3) & 1;
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, r != 0, r == 0x80, h);
-    c.WriteData(rd, r);
+    c.WriteRegister(rd, r);
     Done(c);
 }
 
 void Inc(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
-    const uint8_t r = c.ReadData(rd) + 1;
-    c.WriteData(rd, r);
+    const uint8_t r = c.Reg(rd) + 1;
+    c.WriteRegister(rd, r);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, r == 0x80, Keep);
     Done(c);
 }
@@ -128,7 +128,7 @@ void Inc(TDbgCPU& c) {
 void Dec(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
     const uint8_t r = c.Reg(rd) - 1;
-    c.WriteData(rd, r);
+    c.WriteRegister(rd, r);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, r == 0x7F, Keep);
     Done(c);
 }
@@ -139,8 +139,8 @@ void WordImmediate(TDbgCPU& c) {
     const int rd = field::RdWord(c.Opcode);
     const uint16_t before = Pair(c, rd);
     const uint16_t w = Subtracting ? before - field::K6(c.Opcode) : before + field::K6(c.Opcode);
-    c.WriteData(rd, w & 0xFF);
-    c.WriteData(rd + 1, w >> 8);
+    c.WriteRegister(rd, w & 0xFF);
+    c.WriteRegister(rd + 1, w >> 8);
     const uint8_t h7 = before >> 15, w15 = w >> 15;
     const uint8_t v = Subtracting ? (h7 & (w15 ^ 1)) : ((h7 ^ 1) & w15);
     const uint8_t carry = Subtracting ? (w15 & (h7 ^ 1)) : ((w15 ^ 1) & h7);
@@ -168,8 +168,8 @@ void Multiply(TDbgCPU& c) {
     const uint16_t raw = static_cast<uint16_t>(product);
     constexpr bool fractional = Kind == TMul::FMUL || Kind == TMul::FMULS || Kind == TMul::FMULSU;
     const uint16_t stored = fractional ? static_cast<uint16_t>(raw << 1) : raw;
-    c.WriteData(0, stored & 0xFF);
-    c.WriteData(1, stored >> 8);
+    c.WriteRegister(0, stored & 0xFF);
+    c.WriteRegister(1, stored >> 8);
     // The multiplies change Z and C only: S stays even where it disagrees with N xor V.
     c.Sreg() = static_cast<uint8_t>((c.Sreg() & ~(sreg::Z | sreg::C)) | (stored == 0 ? sreg::Z : 0) | (raw >> 15));
 }
@@ -182,7 +182,7 @@ void Shift(TDbgCPU& c) {
     const uint8_t a = c.Reg(rd);
     const uint8_t carry = a & 1;
     const uint8_t top = Kind == TShift::LSR ? 0 : Kind == TShift::ROR ? (Carry(c) ? 0x80 : 0) : (a & 0x80);
-    c.WriteData(rd, (a >> 1) | top);
+    c.WriteRegister(rd, (a >> 1) | top);
     const uint8_t r = c.Reg(rd);
     const uint8_t v = Kind == TShift::LSR ? carry : ((r >> 7) ^ carry);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, carry, v, Keep);
@@ -192,14 +192,14 @@ void Shift(TDbgCPU& c) {
 void Swap(TDbgCPU& c) {
     const int rd = field::Rd5(c.Opcode);
     const uint8_t a = c.Reg(rd);
-    c.WriteData(rd, static_cast<uint8_t>((a << 4) | (a >> 4)));
+    c.WriteRegister(rd, static_cast<uint8_t>((a << 4) | (a >> 4)));
     Done(c);
 }
 
 // ---- data transfer ---------------------------------------------------------------------
 
 void Mov(TDbgCPU& c) {
-    c.WriteData(field::Rd5(c.Opcode), c.ReadData(field::Rr5(c.Opcode)));
+    c.WriteRegister(field::Rd5(c.Opcode), c.Reg(field::Rr5(c.Opcode)));
     Done(c);
 }
 
@@ -211,7 +211,7 @@ void Movw(TDbgCPU& c) {
 }
 
 void Ldi(TDbgCPU& c) {
-    c.WriteData(field::RdHigh(c.Opcode), field::K8(c.Opcode));
+    c.WriteRegister(field::RdHigh(c.Opcode), field::K8(c.Opcode));
     Done(c);
 }
 
@@ -224,7 +224,7 @@ void Load(TDbgCPU& c) {
     uint16_t p = Pair(c, Pointer);
     if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
     const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode) : p;
-    c.WriteData(rd, c.ReadData(address));
+    c.WriteRegister(rd, c.ReadData(address));
     if constexpr (Mode == TMode::PostIncrement) SetPair(c, Pointer, p + 1);
 }
 
@@ -243,7 +243,7 @@ void Store(TDbgCPU& c) {
 template <bool Whole>
 void Lds(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    c.WriteData(field::Rd5(c.Opcode), c.ReadData(c.ProgramWord(c.PC)));
+    c.WriteRegister(field::Rd5(c.Opcode), c.ReadData(c.ProgramWord(c.PC)));
     c.NextPC();
 }
 
@@ -268,7 +268,7 @@ void LoadProgram(TDbgCPU& c) {
     const int32_t rampz = c.Binding().RAMPZ;
     const uint32_t high = Extended && rampz >= 0 ? c.Reg(rampz) : 0;
     const uint32_t address = (high << 16) | Pair(c, Z);
-    c.WriteData(rd, ProgramByte(c, address));
+    c.WriteRegister(rd, ProgramByte(c, address));
     if constexpr (Increment) {
         SetPair(c, Z, static_cast<uint16_t>(address + 1));
         if (Extended && rampz >= 0) c.Reg(rampz) = static_cast<uint8_t>((address + 1) >> 16);
@@ -277,7 +277,7 @@ void LoadProgram(TDbgCPU& c) {
 
 void In(TDbgCPU& c) {
     const int32_t address = field::IO6(c.Opcode) + c.Chip().IORegisters.PortsOrg;
-    c.WriteData(field::Rd5(c.Opcode), c.ReadData(address));
+    c.WriteRegister(field::Rd5(c.Opcode), c.ReadData(address));
     Done(c);
 }
 
@@ -296,7 +296,7 @@ void Push(TDbgCPU& c) {
 template <bool Whole>
 void Pop(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    c.WriteData(field::Rd5(c.Opcode), c.PopByte());
+    c.WriteRegister(field::Rd5(c.Opcode), c.PopByte());
 }
 
 // ---- bits -------------------------------------------------------------------------------
@@ -612,6 +612,7 @@ void TDbgCPU::Bind(const TCPUBinding& binding) {
     const int32_t size = chip_.SRAM.SRAMSize;
     if (size < 32) throw std::invalid_argument("the data space has no working registers");
     if (binding.SREG < 0) throw std::invalid_argument("the chip has no SREG");
+    if (chip_.IORegisters.PortsOrg < 32) throw std::invalid_argument("the I/O space overlaps the working registers");
     if (chip_.Pgm.ProgramSize > kPCWords)
         throw std::invalid_argument("the program memory of " + std::to_string(chip_.Pgm.ProgramSize) +
                                     " words lies beyond the " + std::to_string(kPCWords) +
@@ -627,7 +628,7 @@ void TDbgCPU::Bind(const TCPUBinding& binding) {
 
 // The model's memory moves when a chip is loaded.
 void TDbgCPU::TakeMemory() {
-    data_ = chip_.SRAM.Values.data();
+    Enter();
     const auto size = static_cast<uint32_t>(chip_.SRAM.SRAMSize);
     ioFirst_ = std::min(static_cast<uint32_t>(std::max(chip_.IORegisters.PortsOrg, 0)), size);
     ioEnd_ = std::min(ioFirst_ + static_cast<uint32_t>(std::max(chip_.IORegisters.PortsSize, 0)), size);
@@ -657,7 +658,7 @@ void TDbgCPU::Decode() {
 }
 
 bool TDbgCPU::Step() {
-    data_ = chip_.SRAM.Values.data();
+    Enter();
     ++Cycles;
     if (Sleeping) return true;
     if (Remaining == 0) {
@@ -706,7 +707,7 @@ uint32_t TDbgCPU::Execute() {
         while (!Step()) ++n;
         return n;
     }
-    data_ = chip_.SRAM.Values.data();
+    Enter();
     return ExecuteFresh(chip_.Pgm.Words.data(), chip_.Pgm.Words.size());
 }
 
@@ -721,7 +722,7 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
             CPU.RunLimit = 0;
         }
     } done{*this, instructions};
-    data_ = chip_.SRAM.Values.data();
+    Enter();
     const uint16_t* const words = chip_.Pgm.Words.data();
     const size_t count = chip_.Pgm.Words.size();
     RunLimit = DelayInterrupt || IOTouched ? 0 : cycleLimit;
@@ -756,12 +757,12 @@ bool TDbgCPU::CoreRegister(int32_t address) const {
 
 // Before an access of the I/O space the models catch up, unless the register is the core's
 // own or, before the run's limit, one no model's quiet cycles read or change.
-void TDbgCPU::BeforeAccess(int32_t address, bool core) {
-    if (OnIOAccess && !core && !Direct(address, kNoCatchUp)) OnIOAccess(IOAccessObject, address);
+void TDbgCPU::BeforeAccess(int32_t address, bool core, uint8_t direct) {
+    if (OnIOAccess && !core && !(direct & kNoCatchUp)) OnIOAccess(IOAccessObject, address);
 }
 
 uint8_t TDbgCPU::ReadIO(int32_t address) {
-    BeforeAccess(address, CoreRegister(address));
+    BeforeAccess(address, CoreRegister(address), DirectFlags(address));
     const uint8_t value = chip_.SRAM.ReadByte(address);
     if (chip_.SRAM.ReadActions[address].Code) IOTouched = true;
     AfterAccess();
@@ -769,7 +770,7 @@ uint8_t TDbgCPU::ReadIO(int32_t address) {
 }
 
 uint8_t TDbgCPU::StoredIO(int32_t address) {
-    BeforeAccess(address, CoreRegister(address));
+    BeforeAccess(address, CoreRegister(address), DirectFlags(address));
     AfterAccess();
     return static_cast<uint8_t>(chip_.SRAM.ReadValue(address, 1));
 }
@@ -777,12 +778,13 @@ uint8_t TDbgCPU::StoredIO(int32_t address) {
 // Of the core's registers only SREG's I bit enables interrupts: a write that leaves it
 // clear lets no interrupt in.
 void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
-    if (Direct(address, kStoreOnly)) {
+    const uint8_t direct = DirectFlags(address);
+    if (direct & kStoreOnly) {
         chip_.SRAM.WriteByte(address, value);
         return;
     }
     const bool core = CoreRegister(address);
-    BeforeAccess(address, core);
+    BeforeAccess(address, core, direct);
     const uint8_t old = chip_.SRAM.Values[address];
     chip_.SRAM.WriteByte(address, value);
     if (!core && OnIOWritten)

@@ -93,7 +93,7 @@ public:
     // Reset and again after every chip change. Raises std::invalid_argument, keeping the
     // previous binding, when the chip cannot be simulated (no SREG, no working
     // registers, a register outside the data space, more program memory than the
-    // program counter reaches).
+    // program counter reaches, an I/O space over the working registers).
     void Bind(const TCPUBinding& binding);
     void Reset();
     // One clock cycle; true when the instruction in progress completed with it.
@@ -124,11 +124,11 @@ public:
 
     void NextPC() {
         const uint32_t next = PC + 1u;
-        if (static_cast<int64_t>(next) > chip_.Pgm.Highest) RaiseBeyondProgram(next);
+        if (static_cast<int64_t>(next) > highest_) RaiseBeyondProgram(next);
         PC = static_cast<uint16_t>(next);
     }
     void SetPC(uint32_t value) {
-        if (static_cast<int64_t>(value) > chip_.Pgm.Highest) RaiseBeyondProgram(value);
+        if (static_cast<int64_t>(value) > highest_) RaiseBeyondProgram(value);
         PC = static_cast<uint16_t>(value);
     }
     void SkipNext();
@@ -155,6 +155,11 @@ public:
             chip_.SRAM.WriteByte(address, value);
         }
     }
+    // A working register: plain memory below the I/O space, where Bind keeps it.
+    void WriteRegister(int32_t number, uint8_t value) {
+        chip_.SRAM.LastWritten = number;
+        data_[number] = value;
+    }
     // The stored byte of an I/O register that SBI or CBI reads, modifies and writes back:
     // the models catch up to the cycle first (a flag they set then is written back, which
     // clears it), no read hook runs.
@@ -180,19 +185,26 @@ private:
                (address >= ioEnd_ && address < static_cast<uint32_t>(chip_.SRAM.SRAMSize) && !actions[address].Code);
     }
     void TakeMemory();
-    bool CoreRegister(int32_t address) const;
-    // Not after an access of this instruction that touched the models (a hook, an event):
-    // that ended the run.
-    bool Direct(int32_t address, uint8_t access) const {
-        return Cycles < RunLimit && DirectAccess && (DirectAccess[address] & access);
+    // What the instructions read of the model without asking it, taken again at each entry:
+    // its memory moves when a chip is loaded, the highest address with each program.
+    void Enter() {
+        data_ = chip_.SRAM.Values.data();
+        highest_ = chip_.Pgm.Highest;
     }
+    bool CoreRegister(int32_t address) const;
+    // What an access of the address may leave out (DirectAccess); nothing after an access
+    // of this instruction that touched the models (a hook, an event): that ended the run.
+    uint8_t DirectFlags(int32_t address) const {
+        return Cycles < RunLimit && DirectAccess ? DirectAccess[address] : 0;
+    }
+    bool Direct(int32_t address, uint8_t access) const { return DirectFlags(address) & access; }
     // Whether the run must end after the instruction in progress.
     bool RunEnds() const { return DelayInterrupt || IOTouched || Sleeping || Stall != 0; }
     void AfterAccess() {
         if (RunEnds()) RunLimit = 0;
     }
     bool RunGoesOn(const uint8_t* breaks);
-    void BeforeAccess(int32_t address, bool core);
+    void BeforeAccess(int32_t address, bool core, uint8_t direct);
     uint8_t ReadIO(int32_t address);
     void WriteIO(int32_t address, uint8_t value);
     void Decode();
@@ -214,6 +226,7 @@ private:
     uint32_t ioFirst_ = 0;
     uint32_t ioEnd_ = 0;
     uint8_t* data_ = nullptr;
+    int64_t highest_ = -1;   // the highest program address the program wrote
 };
 
 } // namespace zk

@@ -628,6 +628,8 @@ TEST_F(Debugger, StartRefusesAChipItCannotSimulate) {
     };
     const TCase cases[] = {
         {[this] { loaded.Components.CPU.SREG = {}; }, "the chip has no SREG"},
+        // The instructions write the working registers as plain memory.
+        {[this] { chip.IORegisters.PortsOrg = 0x10; }, "the I/O space overlaps the working registers"},
         // A chip model may hold 4 Mi words; the program counter reaches 64 Ki.
         {[this] { chip.Pgm.SetSize(0x10001); },
          "the program memory of 65537 words lies beyond the 65536 words a 16-bit program counter reaches"},
