@@ -53,7 +53,15 @@ struct TDbgPin : TPinState {
     IPinDriver* Peripheral = nullptr;
     IPinDriver* AnalogSource = nullptr;
 
-    void Take(const TPinState& state) { static_cast<TPinState&>(*this) = state; }
+    // Field by field: copied whole, a state just assembled byte by byte would be read back
+    // as one word, which the processor cannot forward from the stores.
+    void Take(const TPinState& state) {
+        Driver = state.Driver;
+        Driven = state.Driven;
+        Level = state.Level;
+        Analog = state.Analog;
+        Held = state.Held;
+    }
 };
 
 // The pin hub: one record per pin of the loaded chip; each cycle the first active driver

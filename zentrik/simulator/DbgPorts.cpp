@@ -45,12 +45,6 @@ void TDbgPort::SetLevel(int32_t pin, int32_t value) {
     if (const TCustomPort::TBit* bit = BitOf(pin)) chip_.Model.SetIOBit(bit->PORT, value != 0);
 }
 
-TPinDrive TDbgPort::Ask(const IPinDriver& driver, int32_t pin) const {
-    if (&driver == this) return TDbgPort::Drive(pin);
-    if (&driver == &pullUp_) return PullUp(pin);
-    return driver.Drive(pin);
-}
-
 void TDbgPort::CopyPinsToPIN() const {
     uint8_t* data = chip_.Model.SRAM.Values.data();
     for (const TInput& input : inputs_) {
@@ -118,7 +112,7 @@ void TDbgPorts::Written(int32_t address, uint8_t old) {
     const uint8_t changed = old ^ chip_.Model.SRAM.Values[address];
     if (changed) pins_.PassQuiet(Schedule->WriteCycle);   // quiet: the write passed its events
     for (unsigned bits = changed; bits != 0; bits &= bits - 1)
-        if (const int32_t pin = reg->Pins[std::countr_zero(bits)]; pin >= 0) DriverWritten(*reg->Port, pin);
+        if (const int bit = std::countr_zero(bits); reg->Pins[bit] >= 0) DriverWritten(*reg->Port, bit, reg->Pins[bit]);
 }
 
 // The hub would evaluate the pin in the next cycle, from the drivers as the write left
@@ -127,11 +121,13 @@ void TDbgPorts::Written(int32_t address, uint8_t old) {
 // the PINx bit when the step after this one ends, as its after-instruction copy would show
 // it; a watched pin, one already waiting, or a second write before that goes through the
 // hub's evaluation.
-void TDbgPorts::DriverWritten(const TDbgPort& port, int32_t pin) {
-    const auto held = std::find_if(held_.begin(), held_.end(), [pin](const THeld& h) { return h.Pin == pin; });
+void TDbgPorts::DriverWritten(const TDbgPort& port, int8_t bit, int32_t pin) {
+    const auto held = held_.empty() ? held_.end()
+                                    : std::find_if(held_.begin(), held_.end(), [pin](const THeld& h) { return h.Pin == pin; });
     const bool marked = pins_.Marked(pin);
-    const TPinState next =
-        pins_.Resolved(pin, [&port](const IPinDriver& driver, int32_t p) { return port.Ask(driver, p); });
+    const TDbgPort::TAnswer answer = port.Answer(bit);
+    const TPinState next = pins_.Resolved(
+        pin, [&port, &answer](const IPinDriver& driver, int32_t p) { return port.Ask(driver, p, answer); });
     if (held == held_.end() && !marked && !pins_.Moves(pin, next)) {
         pins_.Pins[pin].Take(next);
         return;

@@ -19,33 +19,43 @@ public:
     void SetPinOverride(int32_t bit, std::function<bool()> drives);
     void CopyPinsToPIN() const;
 
-    // Here, as the hub asks for them at every write of a port: inlined where the port answers.
-    TPinDrive Drive(int32_t pin) const override {
-        const TOutput* bit = OutputOf(pin);
-        if (!bit || !bit->HasPORT) return {};
+    // What the port's two drivers of one of its bits say: its drive and its pull-up (level 1
+    // on an input with PORTxn set, unless PUD is set).
+    struct TAnswer {
+        TPinDrive Drive, PullUp;
+    };
+    TAnswer Answer(int8_t bit) const {
+        const TOutput& o = outputs_[bit];
         const uint8_t* data = chip_.Model.SRAM.Values.data();
-        const uint8_t level = bit->PORT.Get(data);
-        if (!bit->HasDD) return {true, level, level * 1023};
-        const int8_t number = bitOfPin_[pin];
-        if (!bit->DD.Get(data) || (drivesPin_[number] && !drivesPin_[number]())) return {};
-        return {true, level, level * 1023};
+        const uint8_t level = o.PORT.Get(data);
+        if (!o.HasDD) return {{o.HasPORT, level, level * 1023}, {}};
+        if (o.DD.Get(data)) {
+            if (!o.HasPORT || (drivesPin_[bit] && !drivesPin_[bit]())) return {};
+            return {{true, level, level * 1023}, {}};
+        }
+        if (!level || pud_.Get(data)) return {};
+        return {{}, {true, 1, 1023}};
     }
+    TPinDrive Drive(int32_t pin) const override { return AnswerOf(pin).Drive; }
     void SetLevel(int32_t pin, int32_t value) override;
-    // The pull-up: level 1 on an input with PORTxn set, unless PUD is set.
-    TPinDrive PullUp(int32_t pin) const {
-        const TOutput* bit = OutputOf(pin);
-        const uint8_t* data = chip_.Model.SRAM.Values.data();
-        if (!bit || !bit->HasDD || bit->DD.Get(data) || !bit->PORT.Get(data) || pud_.Get(data)) return {};
-        return {true, 1, 1023};
+    // What a driver says of a pin of bit, the port and its pull-up answering from answer
+    // without the virtual call.
+    TPinDrive Ask(const IPinDriver& driver, int32_t pin, const TAnswer& answer) const {
+        if (&driver == this) return answer.Drive;
+        if (&driver == &pullUp_) return answer.PullUp;
+        return driver.Drive(pin);
     }
-    // What a driver says of the pin, the port and its pull-up answered without the virtual call.
-    TPinDrive Ask(const IPinDriver& driver, int32_t pin) const;
 
 private:
     struct TPullUp : IPinDriver {
         const TDbgPort* Port = nullptr;
-        TPinDrive Drive(int32_t pin) const override { return Port->PullUp(pin); }
+        TPinDrive Drive(int32_t pin) const override { return Port->AnswerOf(pin).PullUp; }
     };
+    // Nothing for a pin of another port.
+    TAnswer AnswerOf(int32_t pin) const {
+        const int8_t bit = bitOfPin_[pin];
+        return bit < 0 ? TAnswer{} : Answer(bit);
+    }
     const TCustomPort& Port() const { return chip_.Components.Ports.Ports[index_]; }
     const TCustomPort::TBit* BitOf(int32_t pin) const;
 
@@ -59,11 +69,6 @@ private:
         bool HasPORT = false, HasDD = false;
         TIOBitRef PORT, DD;
     };
-    // The bit of the pin in this port, none for a pin of another port.
-    const TOutput* OutputOf(int32_t pin) const {
-        const int8_t bit = bitOfPin_[pin];
-        return bit < 0 ? nullptr : &outputs_[bit];
-    }
 
     TChip& chip_;
     TDbgPins& pins_;
@@ -105,8 +110,8 @@ private:
     };
     TRegister* RegisterAt(int32_t address);
     void ClaimBit(const TDbgPort& port, int32_t bitIndex, int32_t bit, int32_t pin);
-    // The write changed what drives the pin of the port.
-    void DriverWritten(const TDbgPort& port, int32_t pin);
+    // The write changed what drives the pin of the port's bit.
+    void DriverWritten(const TDbgPort& port, int8_t bit, int32_t pin);
 
     TChip& chip_;
     TDbgPins& pins_;
