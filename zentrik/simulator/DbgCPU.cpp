@@ -777,12 +777,7 @@ uint8_t TDbgCPU::StoredIO(int32_t address) {
 
 // Of the core's registers only SREG's I bit enables interrupts: a write that leaves it
 // clear lets no interrupt in.
-void TDbgCPU::WriteIO(int32_t address, uint8_t value) {
-    const uint8_t direct = DirectFlags(address);
-    if (direct & kStoreOnly) {
-        chip_.SRAM.WriteByte(address, value);
-        return;
-    }
+void TDbgCPU::WriteIO(int32_t address, uint8_t value, uint8_t direct) {
     const bool core = CoreRegister(address);
     BeforeAccess(address, core, direct);
     const uint8_t old = chip_.SRAM.Values[address];

@@ -149,11 +149,16 @@ public:
         if (Plain(a, chip_.SRAM.WriteActions)) {
             chip_.SRAM.LastWritten = address;
             data_[a] = value;
-        } else if (a < static_cast<uint32_t>(chip_.SRAM.SRAMSize)) {
-            WriteIO(address, value);
-        } else {
-            chip_.SRAM.WriteByte(address, value);
+            return;
         }
+        // A register only the models' events read takes the store alone; beyond the data
+        // space the store raises.
+        const bool inside = a < static_cast<uint32_t>(chip_.SRAM.SRAMSize);
+        const uint8_t direct = inside ? DirectFlags(address) : 0;
+        if (!inside || (direct & kStoreOnly))
+            chip_.SRAM.WriteByte(address, value);
+        else
+            WriteIO(address, value, direct);
     }
     // A working register: plain memory below the I/O space, where Bind keeps it.
     void WriteRegister(int32_t number, uint8_t value) {
@@ -206,7 +211,8 @@ private:
     bool RunGoesOn(const uint8_t* breaks);
     void BeforeAccess(int32_t address, bool core, uint8_t direct);
     uint8_t ReadIO(int32_t address);
-    void WriteIO(int32_t address, uint8_t value);
+    // A write of the I/O space that is not store-only (direct: its DirectFlags).
+    void WriteIO(int32_t address, uint8_t value, uint8_t direct);
     void Decode();
     uint32_t ExecuteFresh(const uint16_t* words, size_t count);
     [[noreturn]] void RaiseStack(uint32_t sp, int message, uint32_t bound) const;
