@@ -681,7 +681,7 @@ inline uint32_t TDbgCPU::ExecuteFresh(const uint16_t* words, size_t count) {
     const uint64_t start = Cycles++;
     const uint32_t pc = PC;
     TDecoded& entry = decoded_[pc];
-    if (pc < count && entry.Word == words[pc]) {
+    if (pc < count && entry.Word == words[pc]) [[likely]] {
         Opcode = entry.Word;
     } else {
         Decode();
@@ -737,7 +737,9 @@ void TDbgCPU::RunUntil(const uint8_t* breaks, uint64_t cycleLimit, uint32_t maxI
     while (done.N < maxInstructions) {
         ExecuteFresh(words, count);
         ++done.N;
-        if ((breaks[PC] || Cycles >= RunLimit) && !RunGoesOn(breaks)) return;
+        if (breaks[PC] || Cycles >= RunLimit) [[unlikely]] {
+            if (!RunGoesOn(breaks)) return;
+        }
     }
 }
 
