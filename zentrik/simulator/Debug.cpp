@@ -169,6 +169,13 @@ void TDebug::Bind() {
                                     (owners == kReadAtEvents ? TDbgCPU::kStoreOnly : 0));
     });
     cpu_.DirectAccess = schedule_.DirectAccess.data();
+    loneOwners_.assign(schedule_.Owners.size(), nullptr);
+    for (size_t a = 0; a < loneOwners_.size(); ++a) {
+        const uint64_t owners = schedule_.Owners[a];
+        if (std::has_single_bit(owners) && owners != kReadAtEvents && (owners & tickerBits_) == 0 &&
+            !interruptRegisters_[a])
+            loneOwners_[a] = owners_[std::countr_zero(owners)];
+    }
     ForEachView(bindOrder, [](TDbgView& v) { v.BindView(); });
     Reset();
 }
@@ -299,6 +306,13 @@ void TDebug::BeforeIO(void* debug, int32_t address) {
 // After any other write every model reads its registers again when the instruction ends.
 void TDebug::IOWritten(void* debug, int32_t address, uint8_t old) {
     auto& d = *static_cast<TDebug*>(debug);
+    // The CPU writes within the data space.
+    if (TDbgModel* lone = d.FastPath ? d.loneOwners_[address] : nullptr) {
+        d.schedule_.WriteCycle = d.cpu_.Cycles;
+        lone->Written(address, old);
+        d.AskAfterWrite(false);
+        return;
+    }
     const uint64_t owners = d.FastPath ? d.schedule_.OwnersOf(address) : 0;
     if (owners == 0) {
         d.ioWritten_ = true;
@@ -320,8 +334,12 @@ void TDebug::IOWritten(void* debug, int32_t address, uint8_t old) {
         d.nextEvent_ = std::min(d.nextEvent_, event);
         if (!d.catchesUp_[i]) d.cycleEvent_ = std::min(d.cycleEvent_, event);
     }
-    if (later || d.schedule_.Changed) d.AskModels(d.schedule_.Changed ? d.tickers_.size() : 0);
-    d.cpu_.RunLimit = std::min(d.cpu_.RunLimit, d.WholeRunLimit());
+    d.AskAfterWrite(later);
+}
+
+void TDebug::AskAfterWrite(bool later) {
+    if (later || schedule_.Changed) AskModels(schedule_.Changed ? tickers_.size() : 0);
+    cpu_.RunLimit = std::min(cpu_.RunLimit, WholeRunLimit());
 }
 
 // A run of whole instructions reached its limit. When only pin changes held back ask for

@@ -196,6 +196,9 @@ private:
     void FindEvents();
     // Asks the first count models again and finds the earliest event of all.
     void AskModels(size_t count);
+    // After the owners of a register took a write: the models asked again where an event
+    // may have moved away (later) or the schedule changed, and the run's limit brought closer.
+    void AskAfterWrite(bool later);
     // The instruction just run whole may have passed events of models that catch up after
     // it: they do, before anything looks at their flags.
     void CatchUpAcrossEvents();
@@ -237,6 +240,9 @@ private:
     std::vector<int32_t> tickerOf_;              // per owner: its index in tickers_, -1 for none
     uint64_t tickerBits_ = 0;                    // the Bits of the tickers
     std::vector<uint8_t> interruptRegisters_;    // per data address: holds a flag or enable bit
+    // Per data address: the one model that claimed the register, when that model has no events
+    // and the register holds no interrupt bit; a write concerns it alone.
+    std::vector<TDbgModel*> loneOwners_;
     bool eagerAfterStep_ = false;                // one of them without the lazy contract
     TDbgSchedule schedule_;
     uint64_t nextEvent_ = 0;                     // the models' earliest event
