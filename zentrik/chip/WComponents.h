@@ -60,11 +60,16 @@ TWriteAction MakeWriteAction(T* object) {
 }
 
 // An I/O bit found once by its index: its data address and position, for reads in every
-// cycle. An absent bit reads 0.
+// cycle. An absent bit reads 0 and takes no write.
 struct TIOBitRef {
     int32_t Address = -1;
     uint8_t Bit = 0;
     bool Get(const uint8_t* data) const { return Address >= 0 && ((data[Address] >> Bit) & 1); }
+    void Set(uint8_t* data, bool value) const {
+        if (Address < 0) return;
+        const auto mask = static_cast<uint8_t>(1u << Bit);
+        data[Address] = value ? data[Address] | mask : data[Address] & ~mask;
+    }
     // The field of width bits from this one up, -1 for an absent bit.
     int32_t Field(const uint8_t* data, int width) const {
         return Address >= 0 ? static_cast<int32_t>((data[Address] >> Bit) & ((1u << width) - 1)) : -1;

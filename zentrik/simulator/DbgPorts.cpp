@@ -47,11 +47,7 @@ void TDbgPort::SetLevel(int32_t pin, int32_t value) {
 
 void TDbgPort::CopyPinsToPIN() const {
     uint8_t* data = chip_.Model.SRAM.Values.data();
-    for (const TInput& input : inputs_) {
-        const auto mask = static_cast<uint8_t>(1 << input.PIN.Bit);
-        uint8_t& byte = data[input.PIN.Address];
-        byte = pins_.PinLevel(input.Pin) ? byte | mask : byte & ~mask;
-    }
+    for (const TInput& input : inputs_) input.PIN.Set(data, pins_.PinLevel(input.Pin));
 }
 
 TDbgPorts::TDbgPorts(TChip& chip, TDbgPins& pins) : chip_(chip), pins_(pins) {
@@ -155,12 +151,7 @@ void TDbgPorts::Settle(bool pinRegisters) {
     }
     if (!pinRegisters) return;
     uint8_t* data = chip_.Model.SRAM.Values.data();
-    for (const THeld& held : held_) {
-        const TIOBitRef bit = pinBits_[held.Pin];
-        if (bit.Address < 0) continue;
-        const auto mask = static_cast<uint8_t>(1 << bit.Bit);
-        data[bit.Address] = pins_.PinLevel(held.Pin) ? data[bit.Address] | mask : data[bit.Address] & ~mask;
-    }
+    for (const THeld& held : held_) pinBits_[held.Pin].Set(data, pins_.PinLevel(held.Pin));
     held_.clear();
     Schedule->SettleCycle = kNoEvent;
 }
