@@ -65,10 +65,10 @@ inline bool Carry(TDbgCPU& c) { return c.Sreg() & sreg::C; }
 
 template <bool Immediate, bool WithCarry, bool Store>
 void Subtract(TDbgCPU& c) {
-    const uint16_t w = c.Opcode;
-    const int rd = Immediate ? field::RdHigh(w) : field::Rd5(w);
+    const TOpcode& o = c.Opcode;
+    const int rd = Immediate ? o.RdHigh : o.Rd5;
     const uint8_t a = c.Reg(rd);
-    const uint8_t b = Immediate ? field::K8(w) : c.Reg(field::Rr5(w));
+    const uint8_t b = Immediate ? o.K8 : c.Reg(o.Rr5);
     const unsigned difference = unsigned(a) - b - (WithCarry && Carry(c) ? 1 : 0);
     c.Sreg() = SubFlags(c.Sreg(), a, b, difference, WithCarry);
     if (Store) c.WriteRegister(rd, static_cast<uint8_t>(difference));
@@ -77,8 +77,8 @@ void Subtract(TDbgCPU& c) {
 
 template <bool WithCarry>
 void Add(TDbgCPU& c) {
-    const int rd = field::Rd5(c.Opcode);
-    const uint8_t a = c.Reg(rd), b = c.Reg(field::Rr5(c.Opcode));
+    const int rd = c.Opcode.Rd5;
+    const uint8_t a = c.Reg(rd), b = c.Reg(c.Opcode.Rr5);
     const unsigned sum = unsigned(a) + b + (WithCarry && Carry(c) ? 1 : 0);
     c.Sreg() = AddFlags(c.Sreg(), a, b, sum);
     c.WriteRegister(rd, static_cast<uint8_t>(sum));
@@ -89,9 +89,9 @@ enum class TLogic { And, Or, Eor };
 
 template <TLogic Op, bool Immediate>
 void Logic(TDbgCPU& c) {
-    const uint16_t w = c.Opcode;
-    const int rd = Immediate ? field::RdHigh(w) : field::Rd5(w);
-    const uint8_t b = Immediate ? field::K8(w) : c.Reg(field::Rr5(w));
+    const TOpcode& o = c.Opcode;
+    const int rd = Immediate ? o.RdHigh : o.Rd5;
+    const uint8_t b = Immediate ? o.K8 : c.Reg(o.Rr5);
     const uint8_t a = c.Reg(rd);
     const uint8_t r = Op == TLogic::And ? (a & b) : Op == TLogic::Or ? (a | b) : (a ^ b);
     c.WriteRegister(rd, r);
@@ -100,7 +100,7 @@ void Logic(TDbgCPU& c) {
 }
 
 void Com(TDbgCPU& c) {
-    const int rd = field::Rd5(c.Opcode);
+    const int rd = c.Opcode.Rd5;
     const uint8_t r = 0xFF - c.Reg(rd);
     c.WriteRegister(rd, r);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, 1, 0, Keep);
@@ -108,7 +108,7 @@ void Com(TDbgCPU& c) {
 }
 
 void Neg(TDbgCPU& c) {
-    const int rd = field::Rd5(c.Opcode);
+    const int rd = c.Opcode.Rd5;
     const uint8_t a = c.Reg(rd);
     const uint8_t r = 0 - a;
     const uint8_t h = ((r | a) >> 3) & 1;
@@ -118,7 +118,7 @@ void Neg(TDbgCPU& c) {
 }
 
 void Inc(TDbgCPU& c) {
-    const int rd = field::Rd5(c.Opcode);
+    const int rd = c.Opcode.Rd5;
     const uint8_t r = c.Reg(rd) + 1;
     c.WriteRegister(rd, r);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, r == 0x80, Keep);
@@ -126,7 +126,7 @@ void Inc(TDbgCPU& c) {
 }
 
 void Dec(TDbgCPU& c) {
-    const int rd = field::Rd5(c.Opcode);
+    const int rd = c.Opcode.Rd5;
     const uint8_t r = c.Reg(rd) - 1;
     c.WriteRegister(rd, r);
     c.Sreg() = SetFlags(c.Sreg(), r, 0, true, Keep, r == 0x7F, Keep);
@@ -136,9 +136,9 @@ void Dec(TDbgCPU& c) {
 template <bool Subtracting, bool Whole>
 void WordImmediate(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    const int rd = field::RdWord(c.Opcode);
+    const int rd = field::RdWord(c.Opcode.Word);
     const uint16_t before = Pair(c, rd);
-    const uint16_t w = Subtracting ? before - field::K6(c.Opcode) : before + field::K6(c.Opcode);
+    const uint16_t w = Subtracting ? before - field::K6(c.Opcode.Word) : before + field::K6(c.Opcode.Word);
     c.WriteRegister(rd, w & 0xFF);
     c.WriteRegister(rd + 1, w >> 8);
     const uint8_t h7 = before >> 15, w15 = w >> 15;
@@ -152,7 +152,7 @@ enum class TMul { MUL, MULS, MULSU, FMUL, FMULS, FMULSU };
 template <TMul Kind, bool Whole>
 void Multiply(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    const uint16_t w = c.Opcode;
+    const uint16_t w = c.Opcode.Word;
     int rd, rr;
     if constexpr (Kind == TMul::MUL) {
         rd = field::Rd5(w), rr = field::Rr5(w);
@@ -178,7 +178,7 @@ enum class TShift { LSR, ROR, ASR };
 
 template <TShift Kind>
 void Shift(TDbgCPU& c) {
-    const int rd = field::Rd5(c.Opcode);
+    const int rd = c.Opcode.Rd5;
     const uint8_t a = c.Reg(rd);
     const uint8_t carry = a & 1;
     const uint8_t top = Kind == TShift::LSR ? 0 : Kind == TShift::ROR ? (Carry(c) ? 0x80 : 0) : (a & 0x80);
@@ -190,7 +190,7 @@ void Shift(TDbgCPU& c) {
 }
 
 void Swap(TDbgCPU& c) {
-    const int rd = field::Rd5(c.Opcode);
+    const int rd = c.Opcode.Rd5;
     const uint8_t a = c.Reg(rd);
     c.WriteRegister(rd, static_cast<uint8_t>((a << 4) | (a >> 4)));
     Done(c);
@@ -199,19 +199,19 @@ void Swap(TDbgCPU& c) {
 // ---- data transfer ---------------------------------------------------------------------
 
 void Mov(TDbgCPU& c) {
-    c.WriteRegister(field::Rd5(c.Opcode), c.Reg(field::Rr5(c.Opcode)));
+    c.WriteRegister(c.Opcode.Rd5, c.Reg(c.Opcode.Rr5));
     Done(c);
 }
 
 void Movw(TDbgCPU& c) {
-    const int rd = field::RdPair(c.Opcode), rr = field::RrPair(c.Opcode);
+    const int rd = field::RdPair(c.Opcode.Word), rr = field::RrPair(c.Opcode.Word);
     c.Reg(rd) = c.Reg(rr);
     c.Reg(rd + 1) = c.Reg(rr + 1);
     Done(c);
 }
 
 void Ldi(TDbgCPU& c) {
-    c.WriteRegister(field::RdHigh(c.Opcode), field::K8(c.Opcode));
+    c.WriteRegister(c.Opcode.RdHigh, c.Opcode.K8);
     Done(c);
 }
 
@@ -220,10 +220,10 @@ enum class TMode { Plain, PostIncrement, PreDecrement, Displacement };
 template <int Pointer, TMode Mode, bool Whole>
 void Load(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    const int rd = field::Rd5(c.Opcode);
+    const int rd = c.Opcode.Rd5;
     uint16_t p = Pair(c, Pointer);
     if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
-    const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode) : p;
+    const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode.Word) : p;
     c.WriteRegister(rd, c.ReadData(address));
     if constexpr (Mode == TMode::PostIncrement) SetPair(c, Pointer, p + 1);
 }
@@ -231,10 +231,10 @@ void Load(TDbgCPU& c) {
 template <int Pointer, TMode Mode, bool Whole>
 void Store(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    const uint8_t value = c.Reg(field::Rd5(c.Opcode));
+    const uint8_t value = c.Reg(c.Opcode.Rd5);
     uint16_t p = Pair(c, Pointer);
     if constexpr (Mode == TMode::PreDecrement) SetPair(c, Pointer, --p);
-    const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode) : p;
+    const int32_t address = Mode == TMode::Displacement ? p + field::Q6(c.Opcode.Word) : p;
     c.WriteData(address, value);
     if constexpr (Mode == TMode::PostIncrement) SetPair(c, Pointer, p + 1);
 }
@@ -243,14 +243,14 @@ void Store(TDbgCPU& c) {
 template <bool Whole>
 void Lds(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    c.WriteRegister(field::Rd5(c.Opcode), c.ReadData(c.ProgramWord(c.PC)));
+    c.WriteRegister(c.Opcode.Rd5, c.ReadData(c.ProgramWord(c.PC)));
     c.NextPC();
 }
 
 template <bool Whole>
 void Sts(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    c.WriteData(c.ProgramWord(c.PC), c.Reg(field::Rd5(c.Opcode)));
+    c.WriteData(c.ProgramWord(c.PC), c.Reg(c.Opcode.Rd5));
     c.NextPC();
 }
 
@@ -264,7 +264,7 @@ uint8_t ProgramByte(TDbgCPU& c, uint32_t address) {
 template <bool Extended, bool Increment, bool ToR0, bool Whole>
 void LoadProgram(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 3, true)) return;
-    const int rd = ToR0 ? 0 : field::Rd5(c.Opcode);
+    const int rd = ToR0 ? 0 : c.Opcode.Rd5;
     const int32_t rampz = c.Binding().RAMPZ;
     const uint32_t high = Extended && rampz >= 0 ? c.Reg(rampz) : 0;
     const uint32_t address = (high << 16) | Pair(c, Z);
@@ -276,27 +276,27 @@ void LoadProgram(TDbgCPU& c) {
 }
 
 void In(TDbgCPU& c) {
-    const int32_t address = field::IO6(c.Opcode) + c.Chip().IORegisters.PortsOrg;
-    c.WriteRegister(field::Rd5(c.Opcode), c.ReadData(address));
+    const int32_t address = c.Opcode.IO6 + c.Chip().IORegisters.PortsOrg;
+    c.WriteRegister(c.Opcode.Rd5, c.ReadData(address));
     Done(c);
 }
 
 void Out(TDbgCPU& c) {
-    const int32_t address = field::IO6(c.Opcode) + c.Chip().IORegisters.PortsOrg;
-    c.WriteData(address, c.Reg(field::Rd5(c.Opcode)));
+    const int32_t address = c.Opcode.IO6 + c.Chip().IORegisters.PortsOrg;
+    c.WriteData(address, c.Reg(c.Opcode.Rd5));
     Done(c);
 }
 
 template <bool Whole>
 void Push(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    c.PushByte(c.Reg(field::Rd5(c.Opcode)));
+    c.PushByte(c.Reg(c.Opcode.Rd5));
 }
 
 template <bool Whole>
 void Pop(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    c.WriteRegister(field::Rd5(c.Opcode), c.PopByte());
+    c.WriteRegister(c.Opcode.Rd5, c.PopByte());
 }
 
 // ---- bits -------------------------------------------------------------------------------
@@ -304,8 +304,8 @@ void Pop(TDbgCPU& c) {
 template <bool Set, bool Whole>
 void SetIOBitInstruction(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, true)) return;
-    const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
-    const uint8_t mask = 1 << field::Bit(c.Opcode);
+    const int32_t address = field::IO5(c.Opcode.Word) + c.Chip().IORegisters.PortsOrg;
+    const uint8_t mask = 1 << c.Opcode.Bit;
     // A chip with fewer than 32 I/O registers leaves addresses of SBI and CBI outside the
     // data space; the hooked write refuses those.
     const uint8_t stored = c.StoredIO(address);
@@ -314,21 +314,21 @@ void SetIOBitInstruction(TDbgCPU& c) {
 
 template <bool Set>
 void StatusBit(TDbgCPU& c) {
-    const uint8_t mask = 1 << field::SBit(c.Opcode);
+    const uint8_t mask = 1 << field::SBit(c.Opcode.Word);
     c.Sreg() = Set ? (c.Sreg() | mask) : (c.Sreg() & ~mask);
     if (Set && mask == sreg::I) HoldInterruptBack(c);
     Done(c);
 }
 
 void Bst(TDbgCPU& c) {
-    const bool bit = (c.Reg(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1;
+    const bool bit = (c.Reg(c.Opcode.Rd5) >> c.Opcode.Bit) & 1;
     c.Sreg() = bit ? (c.Sreg() | sreg::T) : (c.Sreg() & ~sreg::T);
     Done(c);
 }
 
 void Bld(TDbgCPU& c) {
-    uint8_t& r = c.Reg(field::Rd5(c.Opcode));
-    const uint8_t mask = 1 << field::Bit(c.Opcode);
+    uint8_t& r = c.Reg(c.Opcode.Rd5);
+    const uint8_t mask = 1 << c.Opcode.Bit;
     r = (c.Sreg() & sreg::T) ? (r | mask) : (r & ~mask);
     Done(c);
 }
@@ -338,14 +338,14 @@ void Bld(TDbgCPU& c) {
 // A taken branch jumps on its second cycle.
 template <bool WhenSet, bool Whole>
 void Branch(TDbgCPU& c) {
-    const auto jump = [&c] { c.SetPC((c.PC + field::Branch7(c.Opcode)) & 0xFFFF); };
+    const auto jump = [&c] { c.SetPC((c.PC + field::Branch7(c.Opcode.Word)) & 0xFFFF); };
     if (!Whole && c.Remaining != 0) {
         jump();
         return;
     }
     c.Remaining = 1;
     c.NextPC();
-    const bool bit = (c.Sreg() >> field::Bit(c.Opcode)) & 1;
+    const bool bit = (c.Sreg() >> c.Opcode.Bit) & 1;
     if (bit != WhenSet) return;
     if (!Whole) {
         c.Remaining += 1;
@@ -376,26 +376,26 @@ void Skip(TDbgCPU& c, Test test) {
 
 template <bool Whole>
 void Cpse(TDbgCPU& c) {
-    Skip<Whole>(c, [&c] { return c.Reg(field::Rd5(c.Opcode)) == c.Reg(field::Rr5(c.Opcode)); });
+    Skip<Whole>(c, [&c] { return c.Reg(c.Opcode.Rd5) == c.Reg(c.Opcode.Rr5); });
 }
 
 template <bool WhenSet, bool Whole>
 void SkipRegisterBit(TDbgCPU& c) {
-    Skip<Whole>(c, [&c] { return ((c.Reg(field::Rd5(c.Opcode)) >> field::Bit(c.Opcode)) & 1) == WhenSet; });
+    Skip<Whole>(c, [&c] { return ((c.Reg(c.Opcode.Rd5) >> c.Opcode.Bit) & 1) == WhenSet; });
 }
 
 template <bool WhenSet, bool Whole>
 void SkipIOBit(TDbgCPU& c) {
     Skip<Whole>(c, [&c] {
-        const int32_t address = field::IO5(c.Opcode) + c.Chip().IORegisters.PortsOrg;
-        return ((c.ReadData(address) >> field::Bit(c.Opcode)) & 1) == WhenSet;
+        const int32_t address = field::IO5(c.Opcode.Word) + c.Chip().IORegisters.PortsOrg;
+        return ((c.ReadData(address) >> c.Opcode.Bit) & 1) == WhenSet;
     });
 }
 
 template <bool Whole>
 void Rjmp(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 2, false)) return;
-    c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode) + 1);
+    c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode.Word) + 1);
 }
 
 template <bool Whole>
@@ -405,7 +405,7 @@ void Ijmp(TDbgCPU& c) {
 }
 
 uint32_t LongTarget(TDbgCPU& c) {
-    const uint32_t target = field::Long22(c.Opcode, c.ProgramWord(c.PC + 1u));
+    const uint32_t target = field::Long22(c.Opcode.Word, c.ProgramWord(c.PC + 1u));
     if (static_cast<int64_t>(target) > c.Chip().Pgm.Highest) c.RaiseBeyondProgram(target);
     return target;
 }
@@ -420,7 +420,7 @@ template <bool Whole>
 void Rcall(TDbgCPU& c) {
     if (!LastCycle<Whole>(c, 3, false)) return;
     c.PushReturnAddress(1);
-    c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode));
+    c.PC = static_cast<uint16_t>(c.PC + field::Jump12(c.Opcode.Word));
     c.CallExecuted = true;
 }
 
@@ -606,7 +606,7 @@ TCPUBinding TCPUBinding::Of(const TCustomComponents& components) {
 }
 
 // Word 0 is NOP.
-TDbgCPU::TDbgCPU(TWComponents& chip) : decoded_(65536, TDecoded{Nop, 0}), chip_(chip) {}
+TDbgCPU::TDbgCPU(TWComponents& chip) : decoded_(65536, TDecoded{Nop, TOpcode()}), chip_(chip) {}
 
 void TDbgCPU::Bind(const TCPUBinding& binding) {
     const int32_t size = chip_.SRAM.SRAMSize;
@@ -650,10 +650,10 @@ void TDbgCPU::Reset() {
 void TDbgCPU::Decode() {
     if (PC >= chip_.Pgm.Words.size()) throw EAVRMessage(101);
     Handler = nullptr;
-    Opcode = chip_.Pgm.Words[PC];
-    const TInstruction instruction = DecodeInstruction(Opcode);
+    Opcode = TOpcode(chip_.Pgm.Words[PC]);
+    const TInstruction instruction = DecodeInstruction(Opcode.Word);
     if (instruction == TInstruction::Undecoded)
-        throw EAVRMessage::WithText("Bad operation code: " + Hex(Opcode, 4) + " at programm address: " + Hex(PC, 4));
+        throw EAVRMessage::WithText("Bad operation code: " + Hex(Opcode.Word, 4) + " at programm address: " + Hex(PC, 4));
     Handler = handlers[static_cast<std::size_t>(instruction)];
 }
 
@@ -681,11 +681,11 @@ inline uint32_t TDbgCPU::ExecuteFresh(const uint16_t* words, size_t count) {
     const uint64_t start = Cycles++;
     const uint32_t pc = PC;
     TDecoded& entry = decoded_[pc];
-    if (pc < count && entry.Word == words[pc]) [[likely]] {
-        Opcode = entry.Word;
+    if (pc < count && entry.Opcode.Word == words[pc]) [[likely]] {
+        Opcode = entry.Opcode;
     } else {
         Decode();
-        entry = {wholeHandlers[static_cast<std::size_t>(DecodeInstruction(Opcode))], Opcode};
+        entry = {wholeHandlers[static_cast<std::size_t>(DecodeInstruction(Opcode.Word))], Opcode};
     }
     CallExecuted = false;
     ReturnExecuted = false;
@@ -694,7 +694,7 @@ inline uint32_t TDbgCPU::ExecuteFresh(const uint16_t* words, size_t count) {
         entry.Handler(*this);
     } catch (...) {
         // Step goes on with an instruction an error left unfinished one cycle at a time.
-        Handler = handlers[static_cast<std::size_t>(DecodeInstruction(Opcode))];
+        Handler = handlers[static_cast<std::size_t>(DecodeInstruction(Opcode.Word))];
         throw;
     }
     Remaining = 0;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "InstructionSet.h"
 #include "zentrik/chip/WComponents.h"
 
 namespace zk {
@@ -53,7 +54,7 @@ public:
     bool CallExecuted = false;       // the instruction just completed was a call
     bool ReturnExecuted = false;     // ... a return
     THardwareStack HardwareStack{3};
-    uint16_t Opcode = 0;             // the instruction in progress
+    TOpcode Opcode;                  // the instruction in progress
     bool Sleeping = false;           // waiting in SLEEP for an interrupt
     uint32_t Remaining = 0;          // cycles left of the instruction in progress
     uint32_t Stall = 0;              // cycles halted before the next instruction (EEPROM read)
@@ -223,7 +224,7 @@ private:
     // the same.
     struct TDecoded {
         THandler Handler;
-        uint16_t Word;
+        TOpcode Opcode;
     };
     std::vector<TDecoded> decoded_;
     TWComponents& chip_;

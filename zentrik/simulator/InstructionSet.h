@@ -69,6 +69,18 @@ inline uint8_t Bit(uint16_t w) { return w & 0x0007; }
 inline uint8_t SBit(uint16_t w) { return (w & 0x0070) >> 4; }
 } // namespace field
 
+// An instruction word with the operand fields the frequent instructions read, taken from it
+// once, when it is decoded.
+struct alignas(8) TOpcode {
+    uint16_t Word = 0;
+    uint8_t Rd5 = 0, Rr5 = 0, RdHigh = 16, K8 = 0, IO6 = 0, Bit = 0;
+
+    TOpcode() = default;
+    explicit TOpcode(uint16_t w)
+        : Word(w), Rd5(field::Rd5(w)), Rr5(field::Rr5(w)), RdHigh(field::RdHigh(w)), K8(field::K8(w)),
+          IO6(field::IO6(w)), Bit(field::Bit(w)) {}
+};
+
 // Status register bits.
 namespace sreg {
 inline constexpr uint8_t C = 0x01, Z = 0x02, N = 0x04, V = 0x08, S = 0x10, H = 0x20, T = 0x40, I = 0x80;
