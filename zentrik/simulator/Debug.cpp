@@ -313,28 +313,32 @@ void TDebug::IOWritten(void* debug, int32_t address, uint8_t old) {
         d.AskAfterWrite(false);
         return;
     }
-    const uint64_t owners = d.FastPath ? d.schedule_.OwnersOf(address) : 0;
+    d.OwnersWritten(address, old);
+}
+
+void TDebug::OwnersWritten(int32_t address, uint8_t old) {
+    const uint64_t owners = FastPath ? schedule_.OwnersOf(address) : 0;
     if (owners == 0) {
-        d.ioWritten_ = true;
-        d.cpu_.IOTouched = true;
+        ioWritten_ = true;
+        cpu_.IOTouched = true;
         return;
     }
     if (owners == kReadAtEvents) return;
-    if (d.interruptRegisters_[address]) d.cpu_.IOTouched = true;
-    d.schedule_.WriteCycle = d.cpu_.Cycles;
+    if (interruptRegisters_[address]) cpu_.IOTouched = true;
+    schedule_.WriteCycle = cpu_.Cycles;
     bool later = false;   // an event that may have been the earliest moved away
     for (uint64_t bits = owners & ~kReadAtEvents; bits != 0; bits &= bits - 1) {
         const int index = std::countr_zero(bits);
-        d.owners_[index]->Written(address, old);
-        const int32_t i = d.tickerOf_[index];
+        owners_[index]->Written(address, old);
+        const int32_t i = tickerOf_[index];
         if (i < 0) continue;
-        const uint64_t event = d.tickers_[i]->ComingEvent();
-        later = later || event > d.events_[i];
-        d.events_[i] = event;
-        d.nextEvent_ = std::min(d.nextEvent_, event);
-        if (!d.catchesUp_[i]) d.cycleEvent_ = std::min(d.cycleEvent_, event);
+        const uint64_t event = tickers_[i]->ComingEvent();
+        later = later || event > events_[i];
+        events_[i] = event;
+        nextEvent_ = std::min(nextEvent_, event);
+        if (!catchesUp_[i]) cycleEvent_ = std::min(cycleEvent_, event);
     }
-    d.AskAfterWrite(later);
+    AskAfterWrite(later);
 }
 
 void TDebug::AskAfterWrite(bool later) {

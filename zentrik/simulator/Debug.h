@@ -173,6 +173,9 @@ private:
     void ForEachView(std::initializer_list<TDbgSlot> order, F f);
     static void BeforeIO(void* debug, int32_t address);
     static void IOWritten(void* debug, int32_t address, uint8_t old);
+    // A write of a register that no lone model takes: its owners, or every model. Apart
+    // from IOWritten, whose lone-model write then saves and restores no registers.
+    void OwnersWritten(int32_t address, uint8_t old);
     static bool RunLimitReached(void* debug);
     // The cycle at which a run of whole instructions stops for the models: their next
     // event, less the longest step for those that cannot catch up after an instruction.
