@@ -70,7 +70,7 @@ inline uint8_t SBit(uint16_t w) { return (w & 0x0070) >> 4; }
 } // namespace field
 
 // An instruction word with the operand fields the frequent instructions read, taken from it
-// once, when it is decoded.
+// once, when it is decoded: eight bytes, which a run of whole instructions copies as one.
 struct alignas(8) TOpcode {
     uint16_t Word = 0;
     uint8_t Rd5 = 0, Rr5 = 0, RdHigh = 16, K8 = 0, IO6 = 0, Bit = 0;
