@@ -256,7 +256,7 @@ void Sts(TDbgCPU& c) {
 
 uint8_t ProgramByte(TDbgCPU& c, uint32_t address) {
     const uint32_t word = address >> 1;
-    if (static_cast<int64_t>(word) > c.Chip().Pgm.Highest) c.RaiseBeyondProgram(word);
+    c.CheckProgramAddress(word);
     const uint16_t value = c.ProgramWord(word);
     return (address & 1) ? value >> 8 : value & 0xFF;
 }
@@ -406,7 +406,7 @@ void Ijmp(TDbgCPU& c) {
 
 uint32_t LongTarget(TDbgCPU& c) {
     const uint32_t target = field::Long22(c.Opcode.Word, c.ProgramWord(c.PC + 1u));
-    if (static_cast<int64_t>(target) > c.Chip().Pgm.Highest) c.RaiseBeyondProgram(target);
+    c.CheckProgramAddress(target);
     return target;
 }
 

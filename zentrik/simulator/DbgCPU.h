@@ -125,11 +125,11 @@ public:
 
     void NextPC() {
         const uint32_t next = PC + 1u;
-        if (static_cast<int64_t>(next) > highest_) RaiseBeyondProgram(next);
+        CheckProgramAddress(next);
         PC = static_cast<uint16_t>(next);
     }
     void SetPC(uint32_t value) {
-        if (static_cast<int64_t>(value) > highest_) RaiseBeyondProgram(value);
+        CheckProgramAddress(value);
         PC = static_cast<uint16_t>(value);
     }
     void SkipNext();
@@ -180,10 +180,13 @@ public:
         return address < chip_.Pgm.Words.size() ? chip_.Pgm.Words[address] : 0;
     }
 
-    // The error of a program address above the highest one the program wrote.
-    [[noreturn]] void RaiseBeyondProgram(uint32_t address) const;
+    // Raises the error of a program address above the highest one the program wrote.
+    void CheckProgramAddress(uint32_t address) const {
+        if (static_cast<int64_t>(address) > highest_) RaiseBeyondProgram(address);
+    }
 
 private:
+    [[noreturn]] void RaiseBeyondProgram(uint32_t address) const;
     // A data address of plain memory: below the I/O space, or above it without a hook.
     template <class TActions>
     bool Plain(uint32_t address, const TActions& actions) const {
