@@ -93,7 +93,10 @@ THexBytes ReadHexBytes(std::istream& in, uint64_t limit, const std::string& memo
             base = static_cast<uint32_t>((r[4] << 8) | r[5]) << 16;
             break;
         case 0x03:
+            if (count != 4) Fail(line, "start segment address record needs 4 bytes");
+            break;
         case 0x05:
+            if (count != 4) Fail(line, "start linear address record needs 4 bytes");
             break;
         default:
             Fail(line, "unknown record type");

@@ -21,11 +21,11 @@ struct THexBytes {
 };
 
 // Reads an Intel HEX file: record types 00 (data), 01 (end, without data), 02 and 04
-// (segment and linear base); 03 and 05 (start addresses) are ignored, any other type is
-// refused. Throws std::runtime_error naming the line for a damaged file, a line longer
-// than the longest record, a missing end record or data at or beyond Limit bytes (the
-// text names Memory), and std::system_error for a file that is not a regular file of at
-// most kMaxInputFileSize.
+// (segment and linear base); 03 and 05 (start addresses, 4 bytes) are ignored, any other
+// type is refused. Throws std::runtime_error naming the line for a damaged file, a line
+// longer than the longest record, a missing end record or data at or beyond Limit bytes
+// (the text names Memory), and std::system_error for a file that is not a regular file of
+// at most kMaxInputFileSize.
 THexBytes ReadHexBytes(std::istream& in, uint64_t limit, const std::string& memory);
 THexBytes ReadHexBytes(const std::filesystem::path& file, uint64_t limit, const std::string& memory);
 
