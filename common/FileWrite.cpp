@@ -107,13 +107,23 @@ void TTemporaryFile::Commit() {
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
 void TFileGroup::Write(const fs::path& target, std::string_view bytes) {
+    TTemporaryFile& file = Stage(target);
+    try {
+        file.Write(bytes);
+    } catch (...) {
+        staged_.clear();
+        throw;
+    }
+}
+
+TTemporaryFile& TFileGroup::Stage(const fs::path& target) {
     try {
         if (std::any_of(kept_.begin(), kept_.end(), [&](const fs::path& kept) { return IsSameFile(kept, target); }))
             throw fs::filesystem_error("would replace an input", target, std::make_error_code(std::errc::file_exists));
         if (fs::is_directory(target))
             throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));
         staged_.push_back(std::make_unique<TTemporaryFile>(target));
-        staged_.back()->Write(bytes);
+        return *staged_.back();
     } catch (...) {
         staged_.clear();
         throw;

@@ -56,6 +56,9 @@ public:
     // A file no write of the group may replace (an input of the work that writes it).
     void Keep(const std::filesystem::path& file);
     void Write(const std::filesystem::path& target, std::string_view bytes);
+    // The new file for Target, refused as Write refuses it, for a writer that fills it
+    // later or by name (a printer at its Path).
+    TTemporaryFile& Stage(const std::filesystem::path& target);
     void Commit();
 
 private:

@@ -23,11 +23,13 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -112,7 +114,7 @@ TOptions Parse(int argc, char** argv) {
 // Paints the view of a window of the page view's size on Canvas.
 using TScreenPaint = std::function<void(zk::ICanvas& canvas)>;
 
-void RenderPng(const TScreenPaint& paint, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
+void RenderPng(const TScreenPaint& paint, zk::TWPage& page, zk::TPg& pg, const TOptions& o, zk::TTemporaryFile& out) {
     QImage image(o.Width, o.Height, QImage::Format_RGB32);
     if (image.isNull())
         throw std::runtime_error("No memory for a picture of " + std::to_string(o.Width) + "x" + std::to_string(o.Height));
@@ -129,27 +131,34 @@ void RenderPng(const TScreenPaint& paint, zk::TWPage& page, zk::TPg& pg, const T
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw std::runtime_error("Can not write \"" + o.Out + "\"");
-    zk::WriteFileReplacing(o.Out, std::string_view(png.constData(), static_cast<size_t>(png.size())));
+    out.Write(std::string_view(png.constData(), static_cast<size_t>(png.size())));
 }
 
-// The printer writes a file by name: it writes the temporary file, which then replaces OUT.
-void RenderPdf(zk::IPrintableView& view, const TOptions& o) {
-    zk::TTemporaryFile pdf(o.Out);
+// The printer writes a file by name: OUT's new file.
+void RenderPdf(zk::IPrintableView& view, zk::TTemporaryFile& out) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf.Path().string()));
+    printer.setOutputFileName(QString::fromStdString(out.Path().string()));
     printer.setResolution(600);
     zk::PrintView(view, printer, zk::kMetafileUnitsPerInch);
-    pdf.Commit();
 }
 
+// OUT is refused when it is the page, however named, before anything is painted.
 void Render(zk::IPrintableView& print, const TScreenPaint& screen, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
+    zk::TFileGroup output;
+    output.Keep(o.Page);
+    zk::TTemporaryFile& out = output.Stage(o.Out);
     switch (o.Output) {
-    case TOutput::Png: RenderPng(screen, page, pg, o); break;
-    case TOutput::Wmf: zk::PrintToMetafile(print, o.Out); break;
-    case TOutput::Pdf: RenderPdf(print, o); break;
+    case TOutput::Png: RenderPng(screen, page, pg, o, out); break;
+    case TOutput::Wmf: {
+        const std::vector<uint8_t> wmf = zk::MetafileBytes(print);
+        out.Write(std::string_view(reinterpret_cast<const char*>(wmf.data()), wmf.size()));
+        break;
+    }
+    case TOutput::Pdf: RenderPdf(print, out); break;
     case TOutput::None: break;
     }
+    output.Commit();
 }
 
 } // namespace

@@ -234,10 +234,14 @@ std::vector<uint8_t> TWmfCanvas::Bytes() const {
     return bytes;
 }
 
-void PrintToMetafile(IPrintableView& view, const std::string& fileName) {
+std::vector<uint8_t> MetafileBytes(IPrintableView& view) {
     TWmfCanvas canvas(kMetafileWidth, kMetafileHeight, kMetafileUnitsPerInch);
     view.PaintPage(canvas, TCellGeometry{TWPage::kCellSize, TWPage::kCellSize, 0, 0});
-    const std::vector<uint8_t> bytes = canvas.Bytes();
+    return canvas.Bytes();
+}
+
+void PrintToMetafile(IPrintableView& view, const std::string& fileName) {
+    const std::vector<uint8_t> bytes = MetafileBytes(view);
     WriteFileReplacing(fileName, std::span<const uint8_t>(bytes));
 }
 

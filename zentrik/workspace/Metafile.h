@@ -65,8 +65,11 @@ constexpr int kMetafileWidth = 680;
 constexpr int kMetafileHeight = 907;
 constexpr int kMetafileUnitsPerInch = 96;
 
-// Draws the view from row 0, column 0 into one metafile frame and writes it to FileName
-// through a temporary file. Throws when the file cannot be written.
+// The view from row 0, column 0 drawn into one metafile frame.
+std::vector<uint8_t> MetafileBytes(IPrintableView& view);
+
+// Writes the view's metafile frame to FileName through a temporary file. Throws when the
+// file cannot be written.
 void PrintToMetafile(IPrintableView& view, const std::string& fileName);
 
 } // namespace zk

@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -171,6 +173,34 @@ TEST(RenderDriver, ReadsOnlyARegularFileOfBoundedSize) {
         EXPECT_EQ(run.ExitCode, 1) << input << "\n" << run.Output;
         EXPECT_NE(run.Output.find("zentrik-render: " + message), std::string::npos) << run.Output;
         EXPECT_FALSE(fs::exists(out)) << input;
+    }
+}
+
+// An output that is the page, however it is named, is refused before anything is written.
+TEST(RenderDriver, RefusesToWriteOverItsPage) {
+    const fs::path folder = test::FreshTestFolder();
+    const fs::path page = WritePaintedPage(folder);
+    const std::string original = test::ReadFileBytes(page);
+    fs::create_symlink(page.filename(), folder / "link.alp");
+    const auto entries = [&] {
+        std::vector<std::pair<fs::path, fs::file_type>> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.emplace_back(entry.path(), entry.symlink_status().type());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = entries();
+    for (const char* kind : {"png", "pdf", "wmf"}) {
+        for (const fs::path& out : {page.filename(), fs::path(".") / page.filename(), page, fs::path("link.alp")}) {
+            SCOPED_TRACE(std::string(kind) + " to " + out.string());
+            test::WriteFileBytes(page, original);  // each case on the whole page
+            const auto run = test::RunCommand("cd " + test::Quoted(folder) + " && " + kRender + " painted.alp --" + kind +
+                                              " " + test::Quoted(out));
+            EXPECT_EQ(run.ExitCode, 1) << run.Output;
+            EXPECT_NE(run.Output.find("zentrik-render: filesystem error: would replace an input"), std::string::npos)
+                << run.Output;
+            EXPECT_TRUE(test::ReadFileBytes(page) == original) << "the page was replaced";
+            EXPECT_EQ(entries(), before);
+        }
     }
 }
 
