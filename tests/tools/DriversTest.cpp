@@ -70,6 +70,7 @@ protected:
 
 TEST_F(DriverRefusals, EndAtOnceAndChangeNothing) {
     const std::string compile = Tool("zentrik-compile"), sim = Tool("zentrik-sim"), chipgen = Tool("zentrik-chipgen");
+    const std::string program = Tool("zentrik-program");
     const std::string qorvik = std::string("'") + QORVIK_BINARY + "'";
     const std::string w = work.string() + "/";
     const std::string l = large.string() + "/";
@@ -104,6 +105,35 @@ TEST_F(DriverRefusals, EndAtOnceAndChangeNothing) {
         {"a plain run's option through the monitor",
          sim + " --project '" + w + "main.alp' --chip ATMega163 --through-monitor --stop-at 4",
          "--stop-at does not apply with --through-monitor"},
+        {"stops without the monitor", sim + " --project '" + w + "main.alp' --chip ATMega163 --stops 2",
+         "--stops needs --through-monitor"},
+        // Of an option given twice one value would be lost without a word.
+        {"compile: a chip twice", compile + " '" + w + "main.alp' --chip AT90S2313 --chip ATMega163",
+         "--chip given twice"},
+        {"compile: an output type twice", compile + " '" + w + "main.alp' --output-type 1 --output-type 0",
+         "--output-type given twice"},
+        {"compile: a flag twice", compile + " '" + w + "main.alp' --on-chip-debug --on-chip-debug",
+         "--on-chip-debug given twice"},
+        {"simulate: a cycle limit twice",
+         sim + " --project '" + w + "main.alp' --chip ATMega163 --max-cycles 10 --max-cycles 20",
+         "--max-cycles given twice"},
+        {"simulate: stops twice",
+         sim + " --project '" + w + "main.alp' --chip ATMega163 --through-monitor --stops 2 --stops 3",
+         "--stops given twice"},
+        {"simulate: a project twice", sim + " --project '" + w + "main.alp' --project '" + w + "prog.hex' --chip ATMega163",
+         "--project given twice"},
+        {"simulate: a flag twice", sim + " --chip AT90S2313 --hex '" + w + "main.hex' --plain --zero-sram --plain",
+         "--plain given twice"},
+        {"program: a chip twice", program + " --chip ATMega163 --chip AT90S2313 '" + w + "main.alp' --sim-target",
+         "--chip given twice"},
+        {"program: a lock twice", program + " --chip AT90S2313 --hex '" + w + "main.hex' --sim-target --lock 1 --lock 0",
+         "--lock given twice"},
+        {"program: a state file twice",
+         program + " --chip AT90S2313 --hex '" + w + "main.hex' --sim-target --sim-state '" + w + "a.state' --sim-state '" +
+             w + "b.state'",
+         "--sim-state given twice"},
+        {"program: a flag twice", program + " --chip AT90S2313 --hex '" + w + "main.hex' --sim-target --sim-target",
+         "--sim-target given twice"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.What);

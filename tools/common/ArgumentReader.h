@@ -1,18 +1,26 @@
 #pragma once
+#include <initializer_list>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 namespace zk::tools {
 
 // Walks a driver's command line; an option takes its value from the argument after it.
+// An option given twice is refused, save those that add to a list: of two values one
+// would be lost without a word.
 class TArgumentReader {
 public:
-    TArgumentReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+    TArgumentReader(int argc, char** argv, std::initializer_list<std::string> repeatable = {})
+        : argc_(argc), argv_(argv), repeatable_(repeatable) {}
 
     // Moves to the next argument; false when none is left.
     bool Next() {
         if (index_ + 1 >= argc_) return false;
         current_ = argv_[++index_];
+        if (current_.size() > 1 && current_[0] == '-' && !repeatable_.contains(current_) &&
+            !seen_.insert(current_).second)
+            throw std::invalid_argument(current_ + " given twice");
         return true;
     }
     const std::string& Current() const { return current_; }
@@ -28,6 +36,8 @@ private:
     char** argv_;
     int index_ = 0;
     std::string current_;
+    std::set<std::string> repeatable_;
+    std::set<std::string> seen_;
 };
 
 } // namespace zk::tools

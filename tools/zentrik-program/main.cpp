@@ -65,7 +65,7 @@ int Choice(const std::string& option, const std::string& value, int last) {
 TOptions Parse(int argc, char** argv) {
     TOptions o;
     bool portGiven = false;
-    zk::tools::TArgumentReader args(argc, argv);
+    zk::tools::TArgumentReader args(argc, argv, {"--fuse"});
     while (args.Next()) {
         const std::string arg = args.Current();
         if (arg == "--chip") o.Chip = args.Value();

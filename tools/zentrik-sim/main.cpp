@@ -57,7 +57,7 @@ struct TOptions {
     std::vector<TPinLevel> PinLevels;
     std::optional<int32_t> ADCInput;
     bool ThroughMonitor = false;
-    uint64_t Stops = 1;
+    std::optional<uint64_t> Stops;  // 1 unless given
     // The options of a plain run that were given, for the refusal with --through-monitor.
     std::vector<std::string> PlainOnly;
 };
@@ -93,7 +93,7 @@ std::pair<uint32_t, uint32_t> Range(const std::string& range, const std::string&
 
 TOptions Parse(int argc, char** argv) {
     TOptions o;
-    zk::tools::TArgumentReader args(argc, argv);
+    zk::tools::TArgumentReader args(argc, argv, {"--pin"});
     while (args.Next()) {
         const std::string& arg = args.Current();
         if (arg == "--stop-at" || arg == "--pin" || arg == "--plain" || arg == "--zero-sram" ||
@@ -146,7 +146,7 @@ TOptions Parse(int argc, char** argv) {
             o.ThroughMonitor = true;
         } else if (arg == "--stops") {
             o.Stops = Number(args.Value(), "--stops");
-            if (o.Stops == 0) throw std::invalid_argument("--stops must be above 0");
+            if (*o.Stops == 0) throw std::invalid_argument("--stops must be above 0");
         } else if (arg == "--adc") {
             const uint64_t input = Number(args.Value(), "--adc");
             if (input > 1023) throw std::invalid_argument("--adc lies beyond 1023");
@@ -158,6 +158,7 @@ TOptions Parse(int argc, char** argv) {
     if (o.Hex.empty() == o.Project.empty()) throw std::invalid_argument("give either --hex or --project");
     if (!o.Hex.empty() && o.Chip.empty()) throw std::invalid_argument("--hex needs --chip");
     if (o.ThroughMonitor && o.Project.empty()) throw std::invalid_argument("--through-monitor needs --project");
+    if (o.Stops && !o.ThroughMonitor) throw std::invalid_argument("--stops needs --through-monitor");
     if (o.ThroughMonitor && !o.PlainOnly.empty())
         throw std::invalid_argument(o.PlainOnly.front() + " does not apply with --through-monitor");
     return o;
@@ -258,7 +259,7 @@ int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TM
         std::printf("error=%s\n", e.what());
         return 2;
     }
-    for (uint64_t stop = 0; stop < o.Stops; ++stop) {
+    for (uint64_t stop = 0; stop < o.Stops.value_or(1); ++stop) {
         if (!monitor.Go()) {
             std::printf("error=no stop point within the cycle limit\n");
             return 2;
