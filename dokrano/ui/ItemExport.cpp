@@ -99,6 +99,27 @@ void Wrap(const QString& line, int width, QStringList& out) {
 
 QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
 
+bool AsciiLetter(QChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool SchemeCharacter(QChar c) { return AsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+// Whether a link to Target may stay live in a page: one that fetches or mails, or one without
+// a scheme (relative, "#mark"); a script or data link becomes plain text. The scheme is read
+// as a browser reads it, after the blanks and control characters it drops before the target
+// and the tabs and line breaks it drops inside, so " java\tscript:" counts as a script.
+bool Followable(const QString& target) {
+    QString url = target;
+    url.remove('\t').remove('\n').remove('\r');
+    qsizetype start = 0;
+    while (start < url.size() && url[start].unicode() <= 0x20) ++start;
+    if (start == url.size() || !AsciiLetter(url[start])) return true;
+    qsizetype end = start + 1;
+    while (end < url.size() && SchemeCharacter(url[end])) ++end;
+    if (end == url.size() || url[end] != ':') return true;
+    static const QStringList followed = {"http", "https", "mailto", "ftp", "file"};
+    return followed.contains(url.sliced(start, end - start), Qt::CaseInsensitive);
+}
+
 QString ColourName(const QColor& colour) { return colour.name(QColor::HexRgb); }
 
 // Text as a quoted CSS string in which every character but letters, digits, blanks, hyphens
@@ -225,7 +246,7 @@ private:
             text.replace(QChar::LineSeparator, "<br>");
             const QString attribute = Attribute(CharStyle(format), "c");
             if (!attribute.isEmpty()) text = "<span" + attribute + ">" + text + "</span>";
-            if (format.isAnchor() && !format.anchorHref().isEmpty())
+            if (format.isAnchor() && !format.anchorHref().isEmpty() && Followable(format.anchorHref()))
                 text = "<a href=\"" + Escaped(format.anchorHref()) + "\">" + text + "</a>";
             html += text;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -105,6 +106,67 @@ TEST(ItemExportTest, FontNamesCannotEndTheStyleTheyStandIn) {
         EXPECT_NE(html.find("font-family: 'X\\22 \\3e \\3c img src\\3d x"), std::string::npos) << html;
         EXPECT_NE(html.find("font-family: 'O\\27 Brien Sans'"), std::string::npos) << html;
     }
+}
+
+// A body's link (an RTF field's target) becomes live only for schemes that fetch or mail, or
+// without a scheme; any other keeps its text unlinked, the scheme read as a browser reads it.
+TEST(ItemExportTest, OnlyLinksThatFetchOrMailStayLive) {
+    const fs::path dir = test::FreshTestFolder();
+    struct TCase {
+        const char* target;
+        bool live;
+    };
+    const TCase cases[] = {
+        {"http://example.org/", true},
+        {"HTTPS://example.org/", true},
+        {"mailto:someone@example.org", true},
+        {"Ftp://example.org/file", true},
+        {"file:///home/file.txt", true},
+        {" http://example.org/", true},
+        {"docs/page.html", true},
+        {"../a/b:c", true},
+        {"1x:y", true},
+        {"#x", true},
+        {"javascript:alert(3)", false},
+        {"JavaScript:alert(3)", false},
+        {" javascript:alert(3)", false},
+        {"\x01\x1f javascript:alert(3)", false},
+        {"java\tscript:alert(3)", false},
+        {"java\r\nscript:alert(3)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"vbscript:msgbox(3)", false},
+        {"x-unknown+b.c:thing", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.target);
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.insertText("before ", bold);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(QString::fromUtf8(c.target));
+        cursor.insertText("the text", link);
+        cursor.insertText(" after", QTextCharFormat());
+        for (const auto& [kind, name] : {std::pair{TExportKind::HtmlCss, "css.html"}, {TExportKind::HtmlInline, "inline.html"}}) {
+            SCOPED_TRACE(name);
+            ExportDocument(document, kind, dir / name);
+            EXPECT_EQ(TidyComplaints(dir / name), "");
+            const std::string html = test::ReadFileBytes(dir / name);
+            EXPECT_EQ(html.find("<a href") != std::string::npos, c.live) << html;
+            EXPECT_NE(html.find("the text"), std::string::npos) << html;
+            EXPECT_NE(html.find("after"), std::string::npos) << html;
+        }
+    }
+
+    // The field as a body holds it.
+    QTextDocument body;
+    ReadRtfDocument("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(3)\"}{\\fldrslt run it}}\\par}", body);
+    ExportDocument(body, TExportKind::HtmlInline, dir / "body.html");
+    const std::string html = test::ReadFileBytes(dir / "body.html");
+    EXPECT_EQ(html.find("<a href"), std::string::npos) << html;
+    EXPECT_NE(html.find("run it"), std::string::npos) << html;
 }
 
 TEST(ItemExportTest, TextIsWrappedAtEightyColumnsWithTabsBetweenCells) {
