@@ -36,6 +36,10 @@ bool TQtDkUi::AskOkCancel(const QString& text) {
 
 IDkUi::TAnswer TQtDkUi::AskYesNoCancel(const QString& text) { return Question(DkCaption, text); }
 
+bool TQtDkUi::AskYesNo(const QString& caption, const QString& text) {
+    return QMessageBox::warning(parent_, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 IDkUi::TAnswer TQtDkUi::Question(const QString& caption, const QString& text) {
     switch (QMessageBox::question(parent_, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes: return TAnswer::Yes;
@@ -56,9 +60,9 @@ std::optional<QString> TQtDkUi::InputValue(const QString& caption, const QString
 }
 
 std::optional<QString> TQtDkUi::ChooseSaveFile(const QString& start) {
-    QFileDialog dialog(parent_, QStringLiteral("Сохранение Технического Задания"), start,
-                       QStringLiteral("Файлы Dokrano (*.dk);;All (*)"));
+    QFileDialog dialog(parent_, DocumentSaveCaption, start, QStringLiteral("Файлы Dokrano (*.dk);;All (*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QStringLiteral("dk"));
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -36,9 +36,12 @@ public:
     virtual bool AskOkCancel(const QString& text) = 0;
     // Confirmation box with Yes, No and Cancel.
     virtual TAnswer AskYesNoCancel(const QString& text) = 0;
+    // Warning box under Caption with Yes and No, No the default; true for Yes.
+    virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
     // A one-line input box; nothing when cancelled.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt) = 0;
-    // The save dialog of documents, starting at Start; it asks before overwriting.
+    // The save dialog of documents, titled DocumentSaveCaption, starting at Start; it leaves
+    // asking before overwriting to its caller.
     virtual std::optional<QString> ChooseSaveFile(const QString& start) = 0;
     // The open dialog of documents.
     virtual std::optional<QString> ChooseOpenFile() = 0;
@@ -72,6 +75,7 @@ public:
     void ShowInformation(const QString& caption, const QString& text) override;
     bool AskOkCancel(const QString& text) override;
     TAnswer AskYesNoCancel(const QString& text) override;
+    bool AskYesNo(const QString& caption, const QString& text) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt) override;
     std::optional<QString> ChooseSaveFile(const QString& start) override;
     std::optional<QString> ChooseOpenFile() override;
@@ -104,5 +108,7 @@ QString FilterSuffix(const QString& filter);
 
 // The window title of question boxes.
 inline const QString DkCaption = QStringLiteral("Dokrano");
+// The title of the documents' save dialog.
+inline const QString DocumentSaveCaption = QStringLiteral("Сохранение Технического Задания");
 
 } // namespace zk::dokrano

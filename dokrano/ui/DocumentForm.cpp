@@ -456,9 +456,24 @@ void TForm1::TitleEdited(QTreeWidgetItem* widgetItem) {
     }
 }
 
+// Saved onto a file another window holds, the two windows would save over each other: that is
+// refused before the user is asked whether to replace the file. Not replacing it goes back to
+// the dialog.
 std::optional<QString> TForm1::ChooseFile() {
-    const QString start = path_.isEmpty() ? QDir(host_.DocumentsFolder()).filePath(name_ + QStringLiteral(".dk")) : path_;
-    return ui_.ChooseSaveFile(start);
+    QString start = path_.isEmpty() ? QDir(host_.DocumentsFolder()).filePath(name_ + QStringLiteral(".dk")) : path_;
+    for (;;) {
+        const std::optional<QString> file = ui_.ChooseSaveFile(start);
+        if (!file) return std::nullopt;
+        if (host_.OpenElsewhere(*file, *this)) {
+            ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Файл ") + *file +
+                                                        QStringLiteral(" открыт в другом окне.\nЗакройте его там или выберите другое имя."));
+            return std::nullopt;
+        }
+        if (!QFileInfo::exists(*file) ||
+            ui_.AskYesNo(DocumentSaveCaption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
+            return file;
+        start = *file;
+    }
 }
 
 bool TForm1::WriteTo(const QString& path) {
@@ -481,17 +496,10 @@ bool TForm1::Save() {
     return SaveAs();
 }
 
-// Saved onto a file another window holds, the two windows would save over each other.
 bool TForm1::SaveAs() {
     StoreBody();
     const std::optional<QString> file = ChooseFile();
-    if (!file) return false;
-    if (host_.OpenElsewhere(*file, *this)) {
-        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Файл ") + *file +
-                                                    QStringLiteral(" открыт в другом окне.\nЗакройте его там или выберите другое имя."));
-        return false;
-    }
-    return WriteTo(*file);
+    return file && WriteTo(*file);
 }
 
 void TForm1::UpdateCommands() {

@@ -157,6 +157,7 @@ private:
     std::optional<std::string> AskTitle(const QString& caption);
     void TitleEdited(QTreeWidgetItem* item);
     bool WriteTo(const QString& path);
+    // The file to save to, chosen in the dialog; nothing when cancelled or refused.
     std::optional<QString> ChooseFile();
 
     IDkUi& ui_;

@@ -32,6 +32,7 @@ protected:
             form.Tree().setCurrentItem(item);
             Type(&form.Editor(), "body of " + item->text(0));
         }
+        if (fs::exists(folder / "doc.dk")) ui.YesNo.push_back(true); // an earlier sample's
         ui.SaveFiles.push_back(File("doc.dk"));
         EXPECT_TRUE(form.Save());
         ui.Take();

@@ -180,11 +180,14 @@ TEST_F(MainFormTest, OpeningAnOpenDocumentActivatesItsWindow) {
     EXPECT_EQ(PlainText(LoadFromFile(folder / "doc.dk").Items()[0].Body), "AAA");
 }
 
-// Saved onto the file of another window, either window would later save over the other.
-TEST_F(MainFormTest, SaveAsRefusesTheFileOfAnotherWindow) {
+// Saved onto the file of another window, either window would later save over the other: that
+// is refused before any question about replacing the file. Any other file that exists is
+// replaced only after a Yes; a No goes back to the dialog.
+TEST_F(MainFormTest, SaveAsRefusesTheFileOfAnotherWindowBeforeAskingToReplaceIt) {
     TForm1* one = Changed("one");
     ui.SaveFiles.push_back(File("one.dk"));
     ASSERT_TRUE(one->Save());
+    const std::string oneBytes = zk::test::ReadFileBytes(folder / "one.dk");
     TForm1* two = Changed("two");
     Add(*two, "B");
     ui.Take();
@@ -198,12 +201,31 @@ TEST_F(MainFormTest, SaveAsRefusesTheFileOfAnotherWindow) {
                                           " открыт в другом окне.\nЗакройте его там или выберите другое имя."}));
     EXPECT_TRUE(two->Modified());
     EXPECT_TRUE(two->FilePath().isEmpty());
-    EXPECT_EQ(LoadFromFile(folder / "one.dk").Items().size(), 1);
+    EXPECT_EQ(zk::test::ReadFileBytes(folder / "one.dk"), oneBytes);
+
+    const auto replace = [](const QString& file) {
+        return "yesno|Сохранение Технического Задания|" + file + " уже существует.\nЗаменить его?";
+    };
+    zk::test::WriteFileBytes(folder / "free.dk", "kept");
+    ui.SaveFiles = {File("free.dk"), std::nullopt};
+    ui.YesNo = {false};
+    EXPECT_FALSE(two->SaveAs());
+    EXPECT_EQ(ui.Take(), (QStringList{"save||" + File("two.dk"), replace(File("free.dk")), "save||" + File("free.dk")}));
+    EXPECT_EQ(zk::test::ReadFileBytes(folder / "free.dk"), "kept");
+    EXPECT_TRUE(two->Modified());
+
+    ui.SaveFiles = {File("free.dk")};
+    ui.YesNo = {true};
+    EXPECT_TRUE(two->SaveAs());
+    EXPECT_EQ(ui.Take(), (QStringList{"save||" + File("two.dk"), replace(File("free.dk"))}));
+    EXPECT_EQ(LoadFromFile(folder / "free.dk").Items().size(), 2);
+    EXPECT_EQ(two->FilePath(), File("free.dk"));
 
     // The window's own file is no other window's.
     ui.SaveFiles.push_back(File("one.dk"));
+    ui.YesNo = {true};
     EXPECT_TRUE(one->SaveAs());
-    EXPECT_EQ(ui.Take(), QStringList{"save||" + File("one.dk")});
+    EXPECT_EQ(ui.Take(), (QStringList{"save||" + File("one.dk"), replace(File("one.dk"))}));
 }
 
 // An assembly runs the event loop for its progress bar; a file handed over meanwhile waits.

@@ -29,6 +29,7 @@ public:
     std::deque<std::optional<QString>> Inputs;
     std::deque<TAnswer> YesNoCancel;
     std::deque<bool> OkCancel;
+    std::deque<bool> YesNo;
     std::deque<std::optional<QString>> SaveFiles;
     std::deque<std::optional<QString>> OpenFiles;
     std::deque<std::optional<std::pair<QString, int>>> TypedSaveFiles;
@@ -58,6 +59,10 @@ public:
     TAnswer AskYesNoCancel(const QString& text) override {
         Log << "yesnocancel||" + text;
         return Next(YesNoCancel, TAnswer::Cancel);
+    }
+    bool AskYesNo(const QString& caption, const QString& text) override {
+        Log << "yesno|" + caption + "|" + text;
+        return Next(YesNo, false);
     }
     std::optional<QString> InputText(const QString& caption, const QString& prompt) override {
         Log << "input|" + caption + "|" + prompt;

@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,36 @@ TEST(DkUiTest, ExportDialogsStartInDocumentsAndAddTheExtension) {
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->first, QDir(documents).filePath("spec.txt"));
     EXPECT_EQ(chosen->second, 1);
+}
+
+// The documents' save dialog puts no question of its own about a file that exists: whether
+// it may be replaced is asked only once it is known not to be another window's.
+TEST(DkUiTest, DocumentSaveDialogLeavesTheReplaceQuestionToItsCaller) {
+    const std::filesystem::path folder = zk::test::FreshTestFolder();
+    zk::test::WriteFileBytes(folder / "doc.dk", "kept");
+    QStringList boxes;
+    QWidget parent;
+    TQtDkUi ui(&parent);
+    QTimer::singleShot(0, &parent, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), DocumentSaveCaption);
+        // A box the dialog puts up on accepting is noted and answered No.
+        QTimer::singleShot(0, &parent, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        });
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(file, nullptr);
+        file->setText(QStringLiteral("doc.dk"));
+        static_cast<QDialog*>(dialog)->accept();
+        if (dialog->isVisible()) dialog->reject();
+    });
+    const QString folderPath = QString::fromStdString(folder.string());
+    EXPECT_EQ(ui.ChooseSaveFile(QDir(folderPath).filePath("new.dk")), QDir(folderPath).filePath("doc.dk"));
+    EXPECT_EQ(boxes, QStringList());
 }
 
 } // namespace
