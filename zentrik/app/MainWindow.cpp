@@ -17,6 +17,7 @@
 #include "zentrik/workspace/ui/QtText.h"
 #include "zentrik/workspace/ui/SearchForm.h"
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
+#include "zentrik/workspace/ui/WindowFrame.h"
 #include "common/CodePage.h"
 
 #include <QApplication>
@@ -529,9 +530,7 @@ TPlacement TMainWindow::Placement() const { return {x(), y(), width(), height()}
 // Stored numbers come onto the desktop first: Qt's rectangle arithmetic must never see a
 // place near the ends of an int.
 void TMainWindow::SetPlacement(const TPlacement& placement) {
-    const QRect desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
-    const TPlacement place =
-        ClampToArea(placement, {desktop.x(), desktop.y(), desktop.width(), desktop.height()});
+    const TPlacement place = ClampToArea(placement, ToPlacement(QGuiApplication::primaryScreen()->availableVirtualGeometry()));
     move(place.Left, place.Top);
     resize(place.Width, place.Height);
     ClampToScreen();
@@ -544,25 +543,27 @@ TPlacement TMainWindow::DefaultPlacement() const {
     return {screen.x() + (screen.width() - width) / 2, screen.y() + (screen.height() - height) / 2, width, height};
 }
 
+// The whole frame, title bar and borders, goes inside the work area. Move places the frame.
 void TMainWindow::ClampToScreen() {
     const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const TPlacement clamped = ClampToArea(Placement(), {area.x(), area.y(), area.width(), area.height()});
-    if (clamped == Placement()) return;
-    move(clamped.Left, clamped.Top);
+    const TFrameMargins frame = WindowFrame(*this, nullptr);
+    const TPlacement client = ToPlacement(geometry());
+    const TPlacement clamped = ClampToArea(client, ToPlacement(area), frame);
+    if (clamped == client) return;
+    move(clamped.Left - frame.Left, clamped.Top - frame.Top);
     resize(clamped.Width, clamped.Height);
 }
 
 // A window of its own opens first over the middle of the main window, wholly on the
-// screen; its frame, not known before it shows, is taken to be as wide as the main window's.
+// screen; its frame, not known before it shows, is taken to be the main window's.
 void TMainWindow::PlaceOverWindow(QWidget& window) const {
     const QRect area = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QSize margins = frameGeometry().size() - geometry().size();
-    QRect place(QPoint(), window.size() + margins);
+    const TFrameMargins frame = WindowFrame(window, this);
+    QRect place(QPoint(), window.size());
     place.moveCenter(frameGeometry().center());
-    const TPlacement clamped =
-        ClampToArea({place.x(), place.y(), place.width(), place.height()}, {area.x(), area.y(), area.width(), area.height()});
-    window.move(clamped.Left, clamped.Top);
-    const QSize size = QSize(clamped.Width, clamped.Height) - margins;
+    const TPlacement clamped = ClampToArea(ToPlacement(place), ToPlacement(area), frame);
+    window.move(clamped.Left - frame.Left, clamped.Top - frame.Top);
+    const QSize size(clamped.Width, clamped.Height);
     if (size != window.size()) window.resize(size);
 }
 
@@ -570,8 +571,18 @@ void TMainWindow::RequestClose() {
     QTimer::singleShot(0, this, [this] { close(); });
 }
 
+// The window manager frames the window only after it shows: the frame is counted again
+// when it first comes.
 void TMainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    frameAwaited_ = frameGeometry() == geometry();
+    ClampToScreen();
+}
+
+void TMainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!frameAwaited_ || frameGeometry() == geometry()) return;
+    frameAwaited_ = false;
     ClampToScreen();
 }
 

@@ -129,6 +129,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // Runs a handler; no exception leaves it (message texts are already in panel 3).
@@ -177,6 +178,8 @@ private:
     TClicheTemplates* templates_ = nullptr;
     TClicheForm* cliches_ = nullptr;
     bool debugLayout_ = false;
+    // Shown before the window manager framed it.
+    bool frameAwaited_ = false;
 };
 
 } // namespace zk

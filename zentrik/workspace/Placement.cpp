@@ -20,11 +20,12 @@ bool TPlacement::Overlaps(const TPlacement& other) const {
     return Left < Right(other) && other.Left < Right(*this) && Top < Bottom(other) && other.Top < Bottom(*this);
 }
 
-TPlacement ClampToArea(TPlacement p, const TPlacement& area) {
-    p.Width = std::min(p.Width, area.Width);
-    p.Height = std::min(p.Height, area.Height);
-    p.Left = Bound(p.Left, area.Left, Right(area) - p.Width);
-    p.Top = Bound(p.Top, area.Top, Bottom(area) - p.Height);
+TPlacement ClampToArea(TPlacement p, const TPlacement& area, const TFrameMargins& frame) {
+    const int64_t across = int64_t{frame.Left} + frame.Right, down = int64_t{frame.Top} + frame.Bottom;
+    p.Width = static_cast<int32_t>(std::min(int64_t{p.Width}, area.Width - across));
+    p.Height = static_cast<int32_t>(std::min(int64_t{p.Height}, area.Height - down));
+    p.Left = Bound(p.Left, int64_t{area.Left} + frame.Left, Right(area) - frame.Right - p.Width);
+    p.Top = Bound(p.Top, int64_t{area.Top} + frame.Top, Bottom(area) - frame.Bottom - p.Height);
     return p;
 }
 

@@ -11,9 +11,16 @@ struct TPlacement {
     bool Overlaps(const TPlacement& other) const;
 };
 
-// The placement pulled into Area: left and top at least the area's, width and height at most
-// its own, right and bottom inside it (the window moves back rather than shrinking further).
-TPlacement ClampToArea(TPlacement placement, const TPlacement& area);
+// What a window system's frame (title bar and borders) adds on each side of a window.
+struct TFrameMargins {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TFrameMargins&) const = default;
+};
+
+// The placement pulled into Area with Frame around it: the frame's left and top at least the
+// area's, its width and height at most the area's, its right and bottom inside it (the window
+// moves back rather than shrinking further). Placement and result are the client's.
+TPlacement ClampToArea(TPlacement placement, const TPlacement& area, const TFrameMargins& frame = {});
 
 // A place read from a file, before anything adds to its numbers: the size from 1 up to the
 // area's, the position such that Reach pixels of the window's width and its top row (the

@@ -120,14 +120,31 @@ TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOn
     EXPECT_EQ(window_->windowTitle().toStdString(), "Zentrik for AVR - " + project);
     ASSERT_EQ(window_->Tabs().count(), 2);
     EXPECT_EQ(window_->Tabs().tabText(1), "b");
+    // The whole frame, borders included, fills the work area; the place is the frame's corner
+    // and the client's size.
     const QRect screen = window_->screen()->availableGeometry();
-    const TPlacement placement = window_->Placement();
-    EXPECT_EQ(placement, (TPlacement{screen.x(), screen.y(), screen.width(), screen.height()}));
+    EXPECT_EQ(window_->frameGeometry(), screen);
+    EXPECT_EQ(window_->Placement(), (TPlacement{screen.x(), screen.y(), window_->width(), window_->height()}));
     EXPECT_TRUE(window_->Action(C::SaveMenu)->isEnabled());
 
     window_->close();
     EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
     EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Page1=b.alg"), std::string::npos);
+}
+
+// A place kept on a 1280x1024 screen, reopened on a smaller one: once the window manager has
+// framed the window, title bar and borders included, it stands wholly on the work area.
+TEST_F(MainWindowUi, APlaceFromALargerScreenKeepsTheWholeFrameOnTheScreen) {
+    Seed("E", WriteProject("[MainWindow]\r\nLeft=160\r\nTop=128\r\nWidth=960\r\nHeight=768\r\n"));
+    Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+    const QRect screen = window_->screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return window_->frameGeometry() != window_->geometry() && screen.contains(window_->frameGeometry());
+    })) << window_->frameGeometry().height() << " on " << screen.height();
+    const TPlacement p = window_->Placement();
+    EXPECT_EQ(QPoint(p.Left, p.Top), window_->frameGeometry().topLeft());
+    EXPECT_EQ(QSize(p.Width, p.Height), window_->size());
 }
 
 // Numbers near the ends of an int come onto the screen before the window takes them.

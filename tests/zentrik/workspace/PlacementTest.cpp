@@ -34,6 +34,33 @@ TEST(Placement, StoredNumbersOfAnySizeLandWithTheTitleBarOnTheArea) {
     EXPECT_EQ(KeepReachable({kMin, 0, 100, 100}, {1280, 0, 1024, 768}, 40), (TPlacement{1280 + 40 - 100, 0, 100, 100}));
 }
 
+// A place kept on a larger screen, brought onto a smaller one: the whole frame, title bar
+// and borders, stays on the work area, with the client inside it.
+TEST(Placement, TheFrameAroundTheClientStaysInsideTheArea) {
+    const TPlacement small{0, 0, 1024, 768};
+    struct Case {
+        TPlacement client;
+        TFrameMargins frame;
+        TPlacement area, expected;
+    };
+    const Case cases[] = {
+        {{160, 128, 960, 768}, {}, small, {64, 0, 960, 768}},
+        {{160, 128, 960, 768}, {4, 30, 4, 4}, small, {60, 30, 960, 734}},
+        {{-50, -60, 3000, 2000}, {4, 30, 4, 4}, small, {4, 30, 1016, 734}},
+        {{950, 740, 100, 50}, {1, 23, 1, 1}, small, {923, 717, 100, 50}},
+        {{200, 40, 300, 200}, {2, 20, 2, 2}, {1024, 32, 1280, 992}, {1026, 52, 300, 200}},
+        {{kMax, kMin, kMax, 100}, {4, 30, 4, 4}, small, {4, 30, 1016, 100}},
+    };
+    for (const Case& c : cases) {
+        const TPlacement p = ClampToArea(c.client, c.area, c.frame);
+        EXPECT_EQ(p, c.expected) << c.client.Left << "," << c.client.Top << " frame " << c.frame.Top;
+        EXPECT_GE(int64_t{p.Left} - c.frame.Left, c.area.Left);
+        EXPECT_GE(int64_t{p.Top} - c.frame.Top, c.area.Top);
+        EXPECT_LE(int64_t{p.Left} + p.Width + c.frame.Right, int64_t{c.area.Left} + c.area.Width);
+        EXPECT_LE(int64_t{p.Top} + p.Height + c.frame.Bottom, int64_t{c.area.Top} + c.area.Height);
+    }
+}
+
 TEST(Placement, FirstPlacesOverlapNothingAndStayInside) {
     const TPlacement anchor{160, 128, 960, 768};
     std::vector<TPlacement> taken{{0, 0, 100, 100}};

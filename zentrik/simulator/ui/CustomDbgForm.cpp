@@ -4,6 +4,7 @@
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/Placement.h"
 #include "zentrik/workspace/ui/QtText.h"
+#include "zentrik/workspace/ui/WindowFrame.h"
 #include "common/IniFile.h"
 
 #include <QAction>
@@ -19,12 +20,6 @@
 #include <algorithm>
 
 namespace zk {
-
-namespace {
-
-TPlacement ToPlacement(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-
-} // namespace
 
 TCustomDbgForm::TCustomDbgForm(TDbgFormContext& context, const QString& caption)
     : QWidget(context.MainWindow, Qt::Tool), context_(context) {
@@ -135,14 +130,8 @@ bool TCustomDbgForm::Placed() const { return placed_ || testAttribute(Qt::WA_Mov
 // The frame around the client: the window's own once the window system framed it; before
 // that the main window's, as the window manager gives both the same.
 QMargins TCustomDbgForm::FrameMargins() const {
-    const QWidget* framed = this;
-    if (frameGeometry() == geometry())
-        framed = context_.MainWindow && context_.MainWindow->isVisible() ? context_.MainWindow : nullptr;
-    if (!framed) return {};
-    const QRect frame = framed->frameGeometry();
-    const QRect client = framed->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    const TFrameMargins frame = WindowFrame(*this, context_.MainWindow);
+    return {frame.Left, frame.Top, frame.Right, frame.Bottom};
 }
 
 QRect TCustomDbgForm::FrameGeometry() const { return geometry().marginsAdded(FrameMargins()); }
