@@ -432,7 +432,9 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
             if (QAction* action = Action(component)) {
                 action->setEnabled(false);
                 action->setStatusTip(chipPortProblem_);
-                if (!IsToolButton(component)) action->setToolTip(chipPortProblem_);
+                // A tool button's tip names its command; it says why as the menu item's does.
+                action->setToolTip(IsToolButton(component) ? action->toolTip() + QLatin1Char('\n') + chipPortProblem_
+                                                           : chipPortProblem_);
             }
     for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
     if (QAction* uninstall = Action(C::UnInstallMenu)) {

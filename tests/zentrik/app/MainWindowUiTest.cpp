@@ -8,6 +8,7 @@
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/chip/ui/ProjectOptionsForm.h"
+#include "zentrik/hardware/ui/ProgrammerForm.h"
 #include "common/CodePage.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -188,8 +190,33 @@ TEST_F(MainWindowUi, CaptionsOnTheActionsFollowTheLanguage) {
             ASSERT_NE(action, nullptr) << i;
             std::string expected = letter == 'E' ? TAlgorithmTools::EnglishText(component) : TAlgorithmTools::RussianText(component);
             if (component == C::InterruptVectorsMenu) expected = CodePage::FromUtf8(letter == 'E' ? "Interrupts" : "Прерывания");
-            const QString shown = IsToolButton(component) ? action->toolTip() : action->text();
+            // A tool button's tip may say on a second line why its command is disabled.
+            const QString shown = IsToolButton(component) ? action->toolTip().section(QLatin1Char('\n'), 0, 0) : action->text();
             EXPECT_EQ(shown.toStdString(), CodePage::ToUtf8(expected)) << letter << " " << i;
+        }
+    }
+}
+
+// Without the parallel port the chip commands are disabled; a tool button says why as its
+// menu item does, in both languages.
+TEST_F(MainWindowUi, DisabledChipButtonsSayWhyInTheirToolTips) {
+    const std::string device = (folder_ / "parport0").string();
+    SaveProgrammerPortDevice(device);
+    Start();
+    const QString reason = QString::fromStdString(device + ": No such file or directory");
+    for (char letter : {'R', 'E'}) {
+        app_->Family().SetLanguage(letter);
+        for (const auto& [button, item] : {std::pair{C::RunWithChipToolButton, C::RunwithChipMenu},
+                                           std::pair{C::RunWithMonitorChipToolButton, C::RunWithMonitorChipMenu}}) {
+            const QAction* action = window_->Action(button);
+            const std::string caption = letter == 'E' ? TAlgorithmTools::EnglishText(button) : TAlgorithmTools::RussianText(button);
+            EXPECT_FALSE(action->isEnabled());
+            EXPECT_EQ(window_->Action(item)->toolTip(), reason);
+            const QToolButton* tool = nullptr;
+            for (QObject* owner : action->associatedObjects())
+                if (const auto* found = qobject_cast<const QToolButton*>(owner)) tool = found;
+            ASSERT_NE(tool, nullptr) << caption;
+            EXPECT_EQ(tool->toolTip(), QString::fromStdString(CodePage::ToUtf8(caption)) + QLatin1Char('\n') + reason);
         }
     }
 }
