@@ -75,6 +75,14 @@ void THelpWindow::SetLanguage(char language) {
     language_ = language;
 }
 
+// Escape closes it, as it closes the other windows of their own.
+void THelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
 QString THelpKey::PageOf(const QWidget& window) const {
     for (const auto& [known, page] : pages_)
         if (known == &window) return page;

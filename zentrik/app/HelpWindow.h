@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
 class QPushButton;
 class QTextBrowser;
 
@@ -26,6 +27,9 @@ public:
     // An open window follows a language switch on the page it shows.
     void SetLanguage(char language);
     QTextBrowser& Browser() { return *browser_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowPage(char language, const QString& page);

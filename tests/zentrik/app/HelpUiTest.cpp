@@ -96,6 +96,20 @@ TEST_F(HelpUi, F1OpensThePageOfTheLayoutAndOfTheWindowInFront) {
     app_->Controller().CloseSimulator();
 }
 
+// Escape in the page closes the help window, as it closes the other windows of their own.
+TEST_F(HelpUi, EscapeClosesTheHelpWindow) {
+    Start('R');
+    for (int time = 0; time < 2; ++time) {
+        QTest::keyClick(window_, Qt::Key_F1);
+        THelpWindow* help = window_->Help();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(help->isVisible());
+        QTest::keyClick(&help->Browser(), Qt::Key_Escape);
+        EXPECT_FALSE(help->isVisible()) << time;
+        RestoreFocus();
+    }
+}
+
 // In a modal dialog F1 opens the dialog's page, modal over it, so that the page can be read;
 // from the main window the help is an ordinary window again.
 TEST_F(HelpUi, F1InADialogOpensItsPageOverTheDialog) {
