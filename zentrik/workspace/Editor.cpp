@@ -1427,7 +1427,7 @@ void TEditor::DrawCursorObject(TWObj& painter, ICanvas& canvas) {
                   canvas.TextWidth(text.substr(0, static_cast<size_t>(first - 1)));
     canvas.SetFontColor(view_.Colors.Selected);
     canvas.SetBrush(view_.Colors.SelectedTextBackground);
-    canvas.TextOut({x, (estr_.Row - Buffer().ScrollRow) * view_.CellHeight},
+    canvas.TextOut({x, (estr_.Row - Buffer().ScrollRow) * view_.CellHeight + TextTopInCell(view_.CellHeight)},
                    text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)));
 }
 

@@ -147,7 +147,7 @@ void TWObj::DrawText(int column, int row, bool bold, TColor brush, TColor font, 
     canvas_.SetBrush(brush);
     const int width = canvas_.TextWidth(text);
     const int left = point.X + (side - 1) * width / 2 + (cells_.CellWidth / 4) * side;
-    if (!text.empty()) canvas_.TextOut({left, point.Y}, text);
+    if (!text.empty()) canvas_.TextOut({left, point.Y + TextTopInCell(cells_.CellHeight)}, text);
     DrawMarks(left - 2, point.Y, marks);
 }
 

@@ -1,5 +1,6 @@
 #include "WPage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -36,6 +37,8 @@ std::optional<TColor> ParseColor(const std::string& text) {
 } // namespace
 
 int FontPixelSize(int cellHeight) { return cellHeight * 2 / 3; }
+
+int TextTopInCell(int cellHeight) { return std::max((cellHeight - FontPixelSize(cellHeight) * 7 / 6) / 2, 0); }
 
 TWPage::TWPage(IColorSettings& settings) : settings_(settings) { ReadColors(); }
 

@@ -52,6 +52,9 @@ struct TCellGeometry {
 
 // The page font follows the cells: two thirds of the cell height.
 int FontPixelSize(int cellHeight);
+// How far a text's top stands below its cell's: the font's line, some seven sixths of its
+// size, in the middle of the cell, so that the accents over capitals (Й, Ё) stay inside it.
+int TextTopInCell(int cellHeight);
 
 // Grid geometry and colours of the algorithm view on the screen.
 class TWPage {

@@ -121,7 +121,7 @@ TEST_F(PageWalk, PaintTakesTheScreenCellsAndThePagesScrollOrigin) {
     view.Paint(canvas);
     EXPECT_EQ(page.HighestRow, 4);
     ASSERT_GE(canvas.Log.size(), 2u);
-    EXPECT_EQ(canvas.Log[1], "text 44,18 \"NOP\" font 000000 12 plain brush FFFFFF");
+    EXPECT_EQ(canvas.Log[1], "text 44,20 \"NOP\" font 000000 12 plain brush FFFFFF");
 }
 
 TEST_F(PageWalk, EmptyPageOrNoPagePaintsNothing) {

@@ -92,7 +92,8 @@ TEST_F(PaintProbes, TextsStayInsideTheirBoxesInTheirColour) {
     std::vector<QRect> boxes;
     for (const TText& t : texts) {
         const int width = TextWidth(t.Text, t.Bold);
-        const QRect box(180 - width / 2, t.Row * 18, width + 1, 19);
+        const int top = TextTopInCell(18);
+        const QRect box(180 - width / 2, t.Row * 18 + top, width + 1, 19 - top);
         boxes.push_back(box);
         int ink = 0;
         for (int y = box.top(); y <= box.bottom(); ++y)
@@ -104,13 +105,39 @@ TEST_F(PaintProbes, TextsStayInsideTheirBoxesInTheirColour) {
             }
         EXPECT_GT(ink, 3 * static_cast<int>(t.Text.size())) << t.Text;
     }
-    // No ink outside the boxes below the vertex line (row 0).
-    for (int y = 18; y < image.height(); ++y)
+    // No ink outside the boxes below the vertex line (row 0, down to the top of row 1).
+    for (int y = 19; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             if (image.pixelColor(x, y) == kWhite) continue;
             EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const QRect& b) { return b.contains(x, y); }))
                 << "ink at " << x << "," << y;
         }
+}
+
+// The first row of a page is drawn whole: capitals with accents (Й, Ё) keep their tops, and
+// the rule above a text block crosses none of its ink. The same line one row lower shows
+// the same ink.
+TEST_F(PaintProbes, TheFirstRowsTextIsDrawnWhole) {
+    const std::string line = "\xC9\xA8(|[ Blink";
+    const QImage image = Paint({SampleObject('Y', 1, 0, line), SampleObject('T', 0, 0, line)});
+    const QColor rule(128, 128, 128);
+    const auto ink = [&](int row, int& top) {
+        int count = 0;
+        top = INT32_MAX;
+        for (int y = row * 18; y < row * 18 + 18; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor pixel = image.pixelColor(x, y); pixel != kWhite && pixel != rule) {
+                    ++count;
+                    top = std::min(top, y - row * 18);
+                }
+        return count;
+    };
+    int firstTop = 0, secondTop = 0;
+    const int first = ink(0, firstTop), second = ink(1, secondTop);
+    EXPECT_GT(first, 10 * static_cast<int>(line.size()));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstTop, secondTop);
+    EXPECT_GT(firstTop, 0) << "ink on the rule's row";
 }
 
 TEST_F(PaintProbes, StopTickAndErrorMarkInTheirColours) {
