@@ -532,7 +532,8 @@ TPlacement TMainWindow::Placement() const { return {x(), y(), width(), height()}
 // Stored numbers come onto the desktop first: Qt's rectangle arithmetic must never see a
 // place near the ends of an int.
 void TMainWindow::SetPlacement(const TPlacement& placement) {
-    const TPlacement place = ClampToArea(placement, ToPlacement(QGuiApplication::primaryScreen()->availableVirtualGeometry()));
+    const QRect desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    const TPlacement place = ClampToArea(placement, ToPlacement(desktop));
     move(place.Left, place.Top);
     resize(place.Width, place.Height);
     ClampToScreen();

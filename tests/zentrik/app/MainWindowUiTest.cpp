@@ -191,7 +191,8 @@ TEST_F(MainWindowUi, CaptionsOnTheActionsFollowTheLanguage) {
             std::string expected = letter == 'E' ? TAlgorithmTools::EnglishText(component) : TAlgorithmTools::RussianText(component);
             if (component == C::InterruptVectorsMenu) expected = CodePage::FromUtf8(letter == 'E' ? "Interrupts" : "Прерывания");
             // A tool button's tip may say on a second line why its command is disabled.
-            const QString shown = IsToolButton(component) ? action->toolTip().section(QLatin1Char('\n'), 0, 0) : action->text();
+            const QString shown =
+                IsToolButton(component) ? action->toolTip().section(QLatin1Char('\n'), 0, 0) : action->text();
             EXPECT_EQ(shown.toStdString(), CodePage::ToUtf8(expected)) << letter << " " << i;
         }
     }
@@ -209,7 +210,8 @@ TEST_F(MainWindowUi, DisabledChipButtonsSayWhyInTheirToolTips) {
         for (const auto& [button, item] : {std::pair{C::RunWithChipToolButton, C::RunwithChipMenu},
                                            std::pair{C::RunWithMonitorChipToolButton, C::RunWithMonitorChipMenu}}) {
             const QAction* action = window_->Action(button);
-            const std::string caption = letter == 'E' ? TAlgorithmTools::EnglishText(button) : TAlgorithmTools::RussianText(button);
+            const std::string caption =
+                letter == 'E' ? TAlgorithmTools::EnglishText(button) : TAlgorithmTools::RussianText(button);
             EXPECT_FALSE(action->isEnabled());
             EXPECT_EQ(window_->Action(item)->toolTip(), reason);
             const QToolButton* tool = nullptr;
