@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kMimePackage[] = "x-dokrano.xml";
 constexpr char kMimeApps[] = "mimeapps.list";
+// The section that making Dokrano the default writes its entry in.
+constexpr char kDefaultsHeader[] = "[Default Applications]";
 constexpr size_t kMaxRegistration = 1 << 16;
 
 // The folder Base/Relative, links on the way followed: the user's folders are where the user put
@@ -41,22 +43,25 @@ TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::stri
             ReadIn(fs, installation, "share/mime/packages", kMimePackage)};
 }
 
-std::string WithoutDokranoDefault(const std::string& mimeApps) {
+std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps) {
     const std::string key = std::string(dokrano::DkMimeType) + '=';
     std::istringstream lines(mimeApps);
     std::string result, line;
+    bool others = false;
     while (std::getline(lines, line)) {
         if (line.starts_with(key)) {
             std::istringstream apps(line.substr(key.size()));
-            std::string app, others;
+            std::string app, rest;
             while (std::getline(apps, app, ';'))
-                if (!app.empty() && app != dokrano::DkDesktopFile) others += app + ';';
-            if (others.empty()) continue;
-            line = key + others;
+                if (!app.empty() && app != dokrano::DkDesktopFile) rest += app + ';';
+            if (rest.empty()) continue;
+            line = key + rest;
         }
+        others = others || (line.find_first_not_of(" \t\r") != std::string::npos && line != kDefaultsHeader);
         result += line + '\n';
     }
     if (!mimeApps.empty() && mimeApps.back() != '\n' && !result.empty()) result.pop_back();
+    if (result != mimeApps && !others) return std::nullopt;
     return result;
 }
 
@@ -71,8 +76,8 @@ std::vector<std::string> RemoveDokranoAssociation(IFileSystem& fs, const TDokran
         !places.ConfigHome.empty()) {
         if (const auto config = OpenPath(fs, places.ConfigHome, ".")) {
             if (const auto text = config->Read(kMimeApps, kMaxRegistration)) {
-                const std::string without = WithoutDokranoDefault(*text);
-                if (without != *text && !config->Replace(kMimeApps, without))
+                const auto without = WithoutDokranoDefault(*text);
+                if (without != *text && !(without ? config->Replace(kMimeApps, *without) : config->Delete(kMimeApps)))
                     remains.push_back(places.ConfigHome + '/' + kMimeApps);
             }
         }

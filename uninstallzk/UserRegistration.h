@@ -29,7 +29,9 @@ TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::stri
 std::vector<std::string> RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
                                                   const TUserPlaces& places);
 
-// Mimeapps.list text without Dokrano's desktop entry as an application of its documents.
-std::string WithoutDokranoDefault(const std::string& mimeApps);
+// Mimeapps.list text without Dokrano's desktop entry as an application of its documents;
+// nothing when the entry was taken out and no more than blank lines and the header that the
+// registration writes ("[Default Applications]") are left: the file was the registration's.
+std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps);
 
 } // namespace zk

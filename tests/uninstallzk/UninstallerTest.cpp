@@ -180,6 +180,28 @@ TEST_F(Uninstaller, DokranosAssociationGoesWithTheInstallationItPointsAt) {
 
 }
 
+TEST(UserRegistration, MimeAppsListLosesDokranoAndGoesWhenOnlyTheRegistrationsHeaderIsLeft) {
+    struct TCase {
+        std::string Text;
+        std::optional<std::string> Without;  // nothing: the file goes
+    };
+    const std::string entry = "application/x-dokrano=dokrano.desktop\n";
+    const TCase cases[] = {
+        // As making Dokrano the default writes a new file, and with nothing but its entry.
+        {"\n[Default Applications]\n" + entry, std::nullopt},
+        {entry, std::nullopt},
+        {"[Default Applications]\n" + entry + "\n[Default Applications]\n", std::nullopt},
+        // What others wrote stays, an empty section or a comment too.
+        {"[Default Applications]\n" + entry + "text/plain=gedit.desktop\n", "[Default Applications]\ntext/plain=gedit.desktop\n"},
+        {"[Default Applications]\n" + entry + "[Added Associations]\n", "[Default Applications]\n[Added Associations]\n"},
+        {"# mine\n[Default Applications]\n" + entry, "# mine\n[Default Applications]\n"},
+        // Without Dokrano's entry the file is not the registration's to remove.
+        {"[Default Applications]\n", "[Default Applications]\n"},
+        {"", ""},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(WithoutDokranoDefault(c.Text), c.Without) << c.Text;
+}
+
 TEST_F(Uninstaller, AnotherInstallationsDokranoKeepsItsAssociation) {
     disk_.File("/home/user/data/applications/dokrano.desktop", "Exec=/usr/bin/dokrano %f\n");
     disk_.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n");

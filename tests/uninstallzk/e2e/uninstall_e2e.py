@@ -122,11 +122,14 @@ def expect_there(paths):
             fail(path + " is gone")
 
 
-def vendor_folder_with_dokrano(work):
+def vendor_folder_with_dokrano(work, mime_apps_before=None):
     """A prefix in a vendor folder the install makes, its name with a space and a '%'; Dokrano
     ran once and registered its documents for the user: all of it goes, Dokrano's association
-    and the settings file too."""
+    and the settings file too, and mimeapps.list when the registration made it."""
     user = Sandbox(work)
+    mime_apps = os.path.join(user.config, "mimeapps.list")
+    if mime_apps_before is not None:
+        write(mime_apps, mime_apps_before)
     prefix = os.path.join(work, "vendor", "zentrik 4%")
     user.install(prefix)
     user.register(prefix)
@@ -140,7 +143,6 @@ def vendor_folder_with_dokrano(work):
     if sorted(os.listdir(user.menu)) != [".zentrik-installation", "zentrik.desktop"]:
         fail("the start menu folder holds " + str(os.listdir(user.menu)))
     user.start(os.path.join(prefix, "bin", "dokrano"), "Dokrano")
-    mime_apps = os.path.join(user.config, "mimeapps.list")
     association = [os.path.join(user.data, "applications", "dokrano.desktop"),
                    os.path.join(user.data, "mime", "packages", "x-dokrano.xml"),
                    os.path.join(user.data, "mime", "application", "x-dokrano.xml")]
@@ -150,11 +152,20 @@ def vendor_folder_with_dokrano(work):
             fail("Dokrano is not the default for its documents")
     user.uninstall(prefix)
     expect_gone([prefix, os.path.dirname(prefix), user.menu] + association)
-    with open(mime_apps) as text:
-        if "x-dokrano" in text.read():
-            fail("mimeapps.list still names Dokrano")
+    if mime_apps_before is None:
+        expect_gone([mime_apps])
+    else:
+        with open(mime_apps) as text:
+            left = text.read()
+        if left != mime_apps_before:
+            fail("mimeapps.list holds:\n" + left)
     if user.settings_left():
         fail("a settings file is left:\n" + user.read_settings())
+
+
+def others_defaults_stay(work):
+    """Others' defaults in mimeapps.list: Dokrano's goes, the file with theirs stays."""
+    vendor_folder_with_dokrano(work, "[Default Applications]\ntext/plain=other.desktop\n")
 
 
 def shared_prefix(work):
@@ -270,8 +281,8 @@ def folder_value_with_a_comma(work):
         fail("the registration is not as expected:\n" + user.read_settings())
 
 
-CASES = [vendor_folder_with_dokrano, shared_prefix, home_through_a_link, reinstalled_elsewhere,
-         undeletable_then_retry, bind_mount, folder_value_with_a_comma]
+CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
+         reinstalled_elsewhere, undeletable_then_retry, bind_mount, folder_value_with_a_comma]
 
 
 def main():
