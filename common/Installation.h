@@ -17,6 +17,9 @@ struct TManifestEntry {
     enum class TKind { File, Link, Folder };
     TKind Kind = TKind::File;
     std::string Path;
+    // A file's SHA-256 when installed, 64 lowercase hex digits; empty in a manifest written
+    // before digests were recorded.
+    std::string Digest = {};
     bool operator==(const TManifestEntry&) const = default;
 };
 
@@ -28,14 +31,16 @@ struct TManifest {
     bool operator==(const TManifest&) const = default;
 };
 
-// The marker's text: "file P", "link P", "folder P" and "above N" lines after the tag.
+// The marker's text: "file P D" (D the digest, when known), "link P", "folder P" and "above N"
+// lines after the tag.
 std::string ManifestText(const TManifest& manifest);
-// Nothing when Text holds no entry, a line of another form, or a path that is not a plain
-// relative one (absolute, empty, ".", "..").
+// The one reader of markers. A CR before a line's end is dropped. Nothing when Text holds no
+// entry, a line of another form, a control character, or a path that is not a plain relative
+// one (absolute, empty, ".", "..").
 std::optional<TManifest> ParseManifest(const std::string& text);
 
 // The installation the program in ProgramFolder runs from: the folder above it, when its
-// share/zentrik holds the marker with Tag. A build tree has no marker.
+// share/zentrik holds a readable marker with Tag. A build tree has no marker.
 std::optional<std::filesystem::path> FindInstallation(const std::filesystem::path& programFolder,
                                                       const std::string& tag);
 

@@ -154,9 +154,9 @@ TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder,
         }
         if (!at || at->Info(kInstallMarker).Kind == TEntryKind::Missing) continue;
         const auto text = at->Read(kInstallMarker, kMaxMarker);
-        if (text && text->substr(0, text->find('\n')) != tag) continue;
         const auto manifest = text ? ParseManifest(*text) : std::nullopt;
         if (!manifest) return {false, "its installation manifest cannot be read", {}};
+        if (manifest->Tag != tag) continue;
         return {false, {}, {*resolved, place.empty() ? kInstallMarker : place + '/' + kInstallMarker, *manifest}};
     }
     return {false, "no installation marker of " + tag, {}};

@@ -16,6 +16,7 @@ namespace zk {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test::TFakeFileSystem;
 using TKind = TManifestEntry::TKind;
 
@@ -174,6 +175,66 @@ TEST(FolderTreeCheck, RefusesWhatIsNoMarkedInstallationOfTheVersionComparingReso
     EXPECT_EQ(link.Installation.Folder, "/opt/zk");
     EXPECT_EQ(link.Installation.Marker, "share/zentrik/.zentrik-installation");
     EXPECT_TRUE(CheckInstallation(tree, "/opt/gone", kHome, "V40").Gone);
+}
+
+TEST(Manifest, ReadsDigestsAndRefusesControlCharacters) {
+    const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    using TEntries = std::vector<TManifestEntry>;
+    struct TCase {
+        std::string Text;
+        std::optional<TEntries> Entries;  // nothing when unreadable
+    };
+    const TCase cases[] = {
+        {"V40\nfile bin/zentrik " + digest + "\nlink bin/zk\n", TEntries{{TKind::File, "bin/zentrik", digest}, {TKind::Link, "bin/zk"}}},
+        // Paths may hold spaces; a digest is the last field of a file line only.
+        {"V40\nfile my help/a b " + digest + "\n", TEntries{{TKind::File, "my help/a b", digest}}},
+        {"V40\nfile my help/a b\n", TEntries{{TKind::File, "my help/a b"}}},
+        {"V40\nfolder a " + digest + "\n", TEntries{{TKind::Folder, "a " + digest}}},
+        {"V40\nfile a " + digest.substr(1) + "\n", TEntries{{TKind::File, "a " + digest.substr(1)}}},
+        // CR LF line ends read as LF ones.
+        {"V40\r\nfile bin/zentrik " + digest + "\r\nlink bin/zk\r\n", TEntries{{TKind::File, "bin/zentrik", digest}, {TKind::Link, "bin/zk"}}},
+        // The system would take a path only up to a NUL: bin/othertool is no entry of this one.
+        {"V40\nfile bin/zentrik\nfile bin/othertool\0.zentrik-only\n"s, std::nullopt},
+        {"V40\nfile bin/a\rb\n", std::nullopt},
+        {"V40\nfile bin/a\tb\n", std::nullopt},
+        {"V40\nfile bin/a\x7f\n", std::nullopt},
+        {"V4\x01\nfile bin/a\n", std::nullopt},
+        {"V40\nfile bin/a\n\nfile bin/b\n", std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        const auto manifest = ParseManifest(c.Text);
+        ASSERT_EQ(manifest.has_value(), c.Entries.has_value()) << c.Text;
+        if (!manifest) continue;
+        EXPECT_EQ(manifest->Tag, "V40");
+        EXPECT_EQ(manifest->Entries, *c.Entries) << c.Text;
+        EXPECT_EQ(ParseManifest(ManifestText(*manifest)), manifest) << c.Text;
+    }
+}
+
+TEST(Manifest, ZentrikAndTheUninstallerReadAMarkerAlike) {
+    const fs::path root = test::FreshTestFolder();
+    const std::string tail = "file bin/zentrik 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
+    struct TCase {
+        std::string Marker;
+        std::string Refusal;  // empty when it is an installation
+    };
+    const TCase cases[] = {
+        {"V40\n" + tail, ""},
+        {"V40\r\nfile bin/zentrik\r\n", ""},
+        {"V31\n" + tail, "no installation marker of V40"},
+        {"V40\nfile bin/zentrik\0x\n"s, "its installation manifest cannot be read"},
+        {"V40\n", "its installation manifest cannot be read"},
+    };
+    TDiskFileSystem disk;
+    int n = 0;
+    for (const TCase& c : cases) {
+        const fs::path prefix = root / std::to_string(n++);
+        fs::create_directories(prefix / "bin");
+        fs::create_directories(prefix / "share" / "zentrik");
+        test::WriteFileBytes(prefix / "share" / "zentrik" / ".zentrik-installation", c.Marker);
+        EXPECT_EQ(CheckInstallation(disk, prefix.string(), kHome, "V40").Refusal, c.Refusal) << c.Marker;
+        EXPECT_EQ(FindInstallation(prefix / "bin", "V40").has_value(), c.Refusal.empty()) << c.Marker;
+    }
 }
 
 TEST(FolderTreeOnDisk, AFolderSwappedForALinkOnDiskLeavesItsTargetAlone) {

@@ -12,6 +12,7 @@ namespace zk {
 namespace {
 
 using TIcon = IUninstallUi::TIcon;
+using namespace std::string_literals;
 
 class TScriptedBoxes final : public IUninstallUi {
 public:
@@ -138,6 +139,10 @@ TEST_F(Uninstaller, ARefusedFolderStopsItBeforeAnythingIsDeleted) {
     disk_.Folder("/data");
     disk_.Folder("/data/me");
     disk_.File("/data/me/.zentrik-installation", "V40\nfile zentrik.desktop\n");
+    disk_.Folder("/opt/nul");
+    disk_.Folder("/opt/nul/bin");
+    disk_.File("/opt/nul/bin/othertool");
+    disk_.File("/opt/nul/.zentrik-installation", "V40\nfile bin/othertool\0.zentrik-only\n"s);
     disk_.Link("/home/me", "/data/me");
     struct TCase {
         const char* Value;
@@ -147,6 +152,7 @@ TEST_F(Uninstaller, ARefusedFolderStopsItBeforeAnythingIsDeleted) {
     const TCase cases[] = {
         {"Versions/V40/Start menu folder", "/data/me", "/data/me: a protected folder"},
         {"Versions/V40/Start menu folder", "/opt/zk/bin", "/opt/zk/bin: no installation marker of V40"},
+        {"Versions/V40/Destination folder", "/opt/nul", "/opt/nul: its installation manifest cannot be read"},
     };
     const auto registered = settings_.Values;
     for (const TCase& c : cases) {

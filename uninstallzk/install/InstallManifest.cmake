@@ -1,5 +1,6 @@
-# The install manifest: `cmake --install` records in the installation's marker every file,
-# link and folder it made, with the version tag, so that the uninstaller removes only those.
+# The install manifest: `cmake --install` records in the installation's marker every file (with
+# its SHA-256), link and folder it made, with the version tag, so that the uninstaller removes
+# only those, and a file only while it is unchanged.
 # Begin goes before every other install rule, End after them. An install(CODE) rule that makes
 # files installs them with file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/..."): so they are
 # listed, and Begin finds the folder among those the install may make.

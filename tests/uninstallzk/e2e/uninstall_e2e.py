@@ -243,6 +243,46 @@ def undeletable_then_retry(work):
         fail("settings are left:\n" + user.read_settings())
 
 
+def marker_lines(prefix, change):
+    """Rewrites the marker's bytes with Change."""
+    marker = os.path.join(prefix, "share", "zentrik", ".zentrik-installation")
+    with open(marker, "rb") as text:
+        content = text.read()
+    with open(marker, "wb") as out:
+        out.write(change(content))
+
+
+def nul_in_a_manifest_line(work):
+    """A manifest line with a NUL inside its path: the manifest is unreadable, nothing goes,
+    least of all the file the path names up to the NUL."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    othertool = os.path.join(prefix, "bin", "othertool")
+    write(othertool)
+    user.install(prefix)
+    user.register(prefix)
+    marker_lines(prefix, lambda content: content + b"file bin/othertool\0.zentrik-only\n")
+    user.uninstall(prefix)
+    expect_kept([othertool])
+    expect_there([os.path.join(prefix, "bin", "zentrik"), user.menu])
+    if not user.registered():
+        fail("the registration is gone")
+
+
+def crlf_marker(work):
+    """A marker with CR LF line ends: Zentrik registers the installation, and the uninstaller
+    reads it alike and removes it."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    user.install(prefix)
+    marker_lines(prefix, lambda content: content.replace(b"\n", b"\r\n"))
+    user.register(prefix)
+    user.uninstall(prefix)
+    expect_gone([prefix, user.menu])
+    if user.settings_left():
+        fail("settings are left:\n" + user.read_settings())
+
+
 def bind_mount(work):
     """Another folder of the same disk bind-mounted onto a folder of the installation, in a
     mount namespace of the uninstaller's own: it is left alone, and the rest goes."""
@@ -282,7 +322,8 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, undeletable_then_retry, bind_mount, folder_value_with_a_comma]
+         reinstalled_elsewhere, undeletable_then_retry, nul_in_a_manifest_line, crlf_marker, bind_mount,
+         folder_value_with_a_comma]
 
 
 def main():
