@@ -1,12 +1,16 @@
 #include "FileSystem.h"
 
+#include "Sha256.h"
+
 #include "common/FileWrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -60,6 +64,38 @@ public:
         }
         ::close(fd);
         return bytes;
+    }
+    std::optional<std::string> Digest(const std::string& name) override {
+        TSha256 sha;
+        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return std::nullopt;
+        struct stat st {};
+        std::optional<std::string> digest;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            char buffer[1 << 16];
+            ssize_t count;
+            while ((count = ::read(fd, buffer, sizeof buffer)) > 0) sha.Add({buffer, static_cast<size_t>(count)});
+            if (count == 0) digest = sha.Hex();
+        }
+        ::close(fd);
+        return digest;
+    }
+    std::vector<std::string> Names() override {
+        std::vector<std::string> names;
+        const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return names;
+        DIR* folder = ::fdopendir(fd);
+        if (!folder) {
+            ::close(fd);
+            return names;
+        }
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(folder);
+        std::sort(names.begin(), names.end());
+        return names;
     }
     bool Replace(const std::string& name, const std::string& content) override {
         try {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zk {
 
@@ -36,6 +37,10 @@ public:
     virtual TRemoval RemoveFolder(const std::string& name) = 0;
     // A regular file of at most Limit bytes; nothing otherwise.
     virtual std::optional<std::string> Read(const std::string& name, size_t limit) = 0;
+    // The SHA-256 of the regular file Name, 64 lowercase hex digits; nothing when it cannot be read.
+    virtual std::optional<std::string> Digest(const std::string& name) = 0;
+    // The names of the entries inside, without "." and "..", sorted.
+    virtual std::vector<std::string> Names() = 0;
     // Replaces the file Name with Content; false when that failed.
     virtual bool Replace(const std::string& name, const std::string& content) = 0;
 };

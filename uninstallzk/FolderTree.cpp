@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace zk {
 
@@ -12,6 +13,7 @@ constexpr size_t kMaxMarker = 1 << 20;
 constexpr char kChanged[] = ": changed since installation, kept";
 constexpr char kUnexamined[] = ": cannot be examined";
 constexpr char kMountPoint[] = ": a mount point, left alone";
+constexpr char kNotMade[] = ": not made by the installation, kept";
 
 std::vector<std::string> Components(const std::string& path) {
     std::vector<std::string> parts;
@@ -31,31 +33,59 @@ bool IsKeptFolder(const std::string& folder, const std::string& home) {
 // handle one folder at a time.
 class TRemover {
 public:
-    TRemover(IFolder& root, const std::string& folder) : root_(root), folder_(folder), mount_(root.Self()) {}
+    TRemover(IFolder& root, const TInstallation& installation)
+        : root_(root), folder_(installation.Folder), mount_(root.Self()) {
+        listed_.insert(installation.Marker);
+        for (const TManifestEntry& entry : installation.Manifest.Entries) listed_.insert(entry.Path);
+    }
 
-    std::vector<std::string> Remains;
+    TRemovalResult Result;
 
     // A changed folder stands in the way of every entry below it: it is named once.
     void Remain(const std::string& text) {
-        if (std::find(Remains.begin(), Remains.end(), text) == Remains.end()) Remains.push_back(text);
+        auto& remains = Result.Remains;
+        if (std::find(remains.begin(), remains.end(), text) == remains.end()) remains.push_back(text);
     }
 
     void DeleteEntry(const TManifestEntry& entry) {
         std::unique_ptr<IFolder> holder;
         const TEntryKind installed = entry.Kind == TManifestEntry::TKind::Link ? TEntryKind::Link : TEntryKind::File;
         IFolder* parent = ReachUnchanged(entry.Path, installed, holder);
-        if (parent && !parent->Delete(Name(entry.Path))) Remain(Full(entry.Path));
+        if (parent && HasInstalledContent(*parent, entry) && !parent->Delete(Name(entry.Path)))
+            Remain(Full(entry.Path));
     }
 
     void RemoveFolder(const std::string& path) {
         std::unique_ptr<IFolder> holder;
         IFolder* parent = ReachUnchanged(path, TEntryKind::Folder, holder);
-        // A folder that is not empty holds what remains (named already) or what is not ours.
-        if (parent && parent->RemoveFolder(Name(path)) == IFolder::TRemoval::Failed) Remain(Full(path));
+        if (!parent) return;
+        const IFolder::TRemoval removal = parent->RemoveFolder(Name(path));
+        if (removal == IFolder::TRemoval::Failed) Remain(Full(path));
+        if (removal == IFolder::TRemoval::NotEmpty) NameWhatIsNotListed(*parent, path);
     }
 
 private:
     std::string Full(const std::string& path) const { return folder_ + '/' + path; }
+
+    // A file the user edited is theirs. A manifest written before digests tells only the kind.
+    bool HasInstalledContent(IFolder& parent, const TManifestEntry& entry) {
+        if (entry.Digest.empty()) return true;
+        const auto digest = parent.Digest(Name(entry.Path));
+        if (!digest)
+            Remain(Full(entry.Path) + kUnexamined);
+        else if (*digest != entry.Digest)
+            Remain(Full(entry.Path) + kChanged);
+        return digest == entry.Digest;
+    }
+
+    // A listed entry that keeps the folder is named already (or is a folder holding what is);
+    // the others are the user's.
+    void NameWhatIsNotListed(IFolder& parent, const std::string& path) {
+        const auto folder = parent.Open(Name(path));
+        if (!folder) return;
+        for (const std::string& name : folder->Names())
+            if (!listed_.contains(path + '/' + name)) Result.Kept.push_back(Full(path + '/' + name) + kNotMade);
+    }
 
     // The folder holding Path when Path is still of the installed Kind on the installation's
     // mount; otherwise nothing, and Path named among the remains unless it is gone.
@@ -110,6 +140,7 @@ private:
     IFolder& root_;
     std::string folder_;
     TEntry mount_;
+    std::set<std::string> listed_;
 };
 
 // Removes the empty folder Path; false when it stays.
@@ -162,10 +193,10 @@ TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder,
     return {false, "no installation marker of " + tag, {}};
 }
 
-std::vector<std::string> RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home) {
+TRemovalResult RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home) {
     const auto root = fs.OpenFolder(installation.Folder);
-    if (!root) return {installation.Folder + ": not a folder"};
-    TRemover removal(*root, installation.Folder);
+    if (!root) return {{installation.Folder + ": not a folder"}, {}};
+    TRemover removal(*root, installation);
     std::vector<TManifestEntry> files, folders;
     for (const TManifestEntry& entry : installation.Manifest.Entries)
         (entry.Kind == TManifestEntry::TKind::Folder ? folders : files).push_back(entry);
@@ -174,20 +205,20 @@ std::vector<std::string> RemoveInstallation(IFileSystem& fs, const TInstallation
         return entry.Path != kUninstallerProgram;
     });
     for (auto entry = files.begin(); entry != last; ++entry) removal.DeleteEntry(*entry);
-    if (removal.Remains.empty()) {
+    if (removal.Result.Remains.empty()) {
         for (auto entry = last; entry != files.end(); ++entry) removal.DeleteEntry(*entry);
-        if (removal.Remains.empty()) removal.DeleteEntry({TManifestEntry::TKind::File, installation.Marker});
+        if (removal.Result.Remains.empty()) removal.DeleteEntry({TManifestEntry::TKind::File, installation.Marker});
     }
     std::stable_sort(folders.begin(), folders.end(),
                      [](const TManifestEntry& a, const TManifestEntry& b) { return Depth(a.Path) > Depth(b.Path); });
     for (const TManifestEntry& entry : folders) removal.RemoveFolder(entry.Path);
-    if (removal.Remains.empty()) {
+    if (removal.Result.Remains.empty()) {
         std::string folder = installation.Folder;
         const std::string user = ResolvedHome(fs, home);
         for (int above = 0; above <= installation.Manifest.Above && RemoveEmptyFolder(fs, folder, user); ++above)
             folder = Parent(folder);
     }
-    return removal.Remains;
+    return removal.Result;
 }
 
 } // namespace zk

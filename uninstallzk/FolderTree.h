@@ -30,12 +30,18 @@ struct TInstallationCheck {
 TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder, const std::string& home,
                                      const std::string& tag);
 
-// Deletes what the manifest lists and is still what was installed (a regular file where a
-// file was, a link where a link was), the uninstaller and then the marker last; then the
-// listed folders once empty, deepest first, the installation folder itself once empty, and
-// the folders above it that the installation made. Nothing is reached through a link or
-// across a mount point. Returns what remains of the installation, each with why when it was
-// not a failure to delete.
-std::vector<std::string> RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home);
+// What a removal leaves. Remains: of the installation itself, each with why when it was not a
+// failure to delete; while there are any, the uninstaller and the marker stay for a retry.
+// Kept: what the installation did not make, found in the folders it made.
+struct TRemovalResult {
+    std::vector<std::string> Remains, Kept;
+};
+
+// Deletes what the manifest lists and is still what was installed (a regular file with the
+// installed digest where a file was, a link where a link was), the uninstaller and then the
+// marker last; then the listed folders once empty, deepest first, the installation folder
+// itself once empty, and the folders above it that the installation made. Nothing is reached
+// through a link or across a mount point.
+TRemovalResult RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home);
 
 } // namespace zk

@@ -1,5 +1,7 @@
 #include "HandOver.h"
 
+#include "Sha256.h"
+
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "common/Installation.h"
@@ -16,8 +18,9 @@ std::filesystem::path MakeStartMenuFolder(const std::filesystem::path& prefix, c
     for (const char* name : kStartMenuEntries) {
         const std::filesystem::path installed = prefix / "share" / "applications" / name;
         if (!std::filesystem::is_regular_file(installed)) continue;
-        WriteFileIfDifferent(folder / name, ReadInputFile(installed));
-        manifest.Entries.push_back({TManifestEntry::TKind::File, name});
+        const std::string entry = ReadInputFile(installed);
+        WriteFileIfDifferent(folder / name, entry);
+        manifest.Entries.push_back({TManifestEntry::TKind::File, name, Sha256Hex(entry)});
     }
     WriteFileIfDifferent(folder / kInstallMarker, ManifestText(manifest));
     return folder;

@@ -2,6 +2,7 @@
 
 #include "FolderTree.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace zk {
@@ -12,6 +13,7 @@ using TIcon = IUninstallUi::TIcon;
 
 // How many of the remaining paths the closing box names.
 constexpr size_t kNamedRemains = 5;
+constexpr char kNotCompletelyUninstalled[] = "Zentrik is not completely uninstalled";
 
 std::optional<std::string> ReadValue(IProductSettings& settings, const std::string& key) {
     auto value = settings.Value(key);
@@ -24,11 +26,12 @@ bool IsVersionName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-std::string RemainsText(const std::vector<std::string>& remaining) {
-    std::string text = "Zentrik is not completely uninstalled: " + std::to_string(remaining.size()) +
-                       (remaining.size() == 1 ? " item remains" : " items remain") + ":";
-    for (size_t i = 0; i < remaining.size() && i < kNamedRemains; ++i) text += "\n" + remaining[i];
-    if (remaining.size() > kNamedRemains) text += "\n...";
+// Head, then how many items are left and the first of them.
+std::string LeftText(const std::string& head, const std::vector<std::string>& left) {
+    std::string text =
+        head + ": " + std::to_string(left.size()) + (left.size() == 1 ? " item remains" : " items remain") + ":";
+    for (size_t i = 0; i < left.size() && i < kNamedRemains; ++i) text += "\n" + left[i];
+    if (left.size() > kNamedRemains) text += "\n...";
     return text;
 }
 
@@ -80,20 +83,29 @@ void UninstallZKMain(IUninstallUi& ui, IProductSettings& settings, IFileSystem& 
             ui.Show(TIcon::Error, RefusalText(refusals));
             return;
         }
+        // A folder inside the other goes first: the other's folders are then empty of it.
+        std::stable_sort(installations.begin(), installations.end(), [](const auto& a, const auto& b) {
+            return a.second.Folder.starts_with(b.second.Folder + '/');
+        });
+        std::vector<std::string> kept;
         for (const auto& [key, installation] : installations) {
             // Dokrano's association is the installation's while the installation still has its copy.
             auto left = RemoveDokranoAssociation(fs, InstalledDokranoAssociation(fs, installation.Folder), places);
-            for (std::string& path : RemoveInstallation(fs, installation, places.Home)) left.push_back(std::move(path));
+            TRemovalResult removal = RemoveInstallation(fs, installation, places.Home);
+            left.insert(left.end(), removal.Remains.begin(), removal.Remains.end());
             // A folder removed completely is forgotten, so that a retry does not look for it.
             if (left.empty()) settings.RemoveGroup(key);
             remaining.insert(remaining.end(), left.begin(), left.end());
+            kept.insert(kept.end(), removal.Kept.begin(), removal.Kept.end());
         }
-        // The version stays registered while anything of it is left, so a retry finds it.
+        // The version stays registered while anything of it is left, so a retry finds it. What
+        // the installation did not make is the user's: named, and no reason for a retry.
         if (remaining.empty()) {
-            ui.Show(TIcon::Information, kUninstalled);
+            ui.Show(TIcon::Information, kept.empty() ? kUninstalled : LeftText(kUninstalled, kept));
             settings.RemoveGroup(versionGroup);
         } else {
-            ui.Show(TIcon::Warning, RemainsText(remaining));
+            remaining.insert(remaining.end(), kept.begin(), kept.end());
+            ui.Show(TIcon::Warning, LeftText(kNotCompletelyUninstalled, remaining));
         }
     }
     DeleteProductKeyIfNoVersions(settings);

@@ -1,5 +1,6 @@
 #pragma once
 #include "uninstallzk/FileSystem.h"
+#include "uninstallzk/Sha256.h"
 
 #include <filesystem>
 #include <functional>
@@ -72,8 +73,8 @@ public:
 
     std::vector<std::string> Log;
     std::function<void(const std::string&)> OnStep;
-    // What cannot be deleted, and what cannot be examined.
-    std::set<std::string> Stuck, Unexaminable;
+    // What cannot be deleted, what cannot be examined, and what cannot be read.
+    std::set<std::string> Stuck, Unexaminable, Unreadable;
 
 private:
     class TFakeFolder final : public IFolder {
@@ -110,6 +111,16 @@ private:
             const auto child = Child(name);
             if (!child || child->Kind != TEntryKind::File || child->Content.size() > limit) return std::nullopt;
             return child->Content;
+        }
+        std::optional<std::string> Digest(const std::string& name) override {
+            const auto child = Child(name);
+            if (!child || child->Kind != TEntryKind::File || fs_.Unreadable.contains(Path(name))) return std::nullopt;
+            return Sha256Hex(child->Content);
+        }
+        std::vector<std::string> Names() override {
+            std::vector<std::string> names;
+            for (const auto& [name, child] : node_->Children) names.push_back(name);
+            return names;
         }
         bool Replace(const std::string& name, const std::string& content) override {
             fs_.Step("replace " + Path(name));

@@ -32,20 +32,23 @@ protected:
             disk_.Folder(folder);
         for (const char* file : {"/srv/p/bin/zentrik", "/srv/p/bin/uninstallzk", "/srv/p/share/zentrik/a.Chp",
                                  "/srv/p/share/zentrik/help/index.html"})
-            disk_.File(file);
+            disk_.File(file, file);
         disk_.File("/srv/p/bin/othertool");
         disk_.Link("/srv/p/share/zentrik/link", "/home/user");
+        // The help page is listed as an install made before digests were recorded.
         installation_ = {"/srv/p", "share/zentrik/.zentrik-installation",
                          {"V40",
-                          {{TKind::File, "bin/uninstallzk"}, {TKind::File, "bin/zentrik"},
+                          {{TKind::File, "bin/uninstallzk", Sha256Hex("/srv/p/bin/uninstallzk")},
+                           {TKind::File, "bin/zentrik", Sha256Hex("/srv/p/bin/zentrik")},
                            {TKind::Folder, "share"}, {TKind::Folder, "share/zentrik"},
-                           {TKind::File, "share/zentrik/a.Chp"}, {TKind::Link, "share/zentrik/link"},
+                           {TKind::File, "share/zentrik/a.Chp", Sha256Hex("/srv/p/share/zentrik/a.Chp")},
+                           {TKind::Link, "share/zentrik/link"},
                            {TKind::Folder, "share/zentrik/help"}, {TKind::File, "share/zentrik/help/index.html"}},
                           0}};
         disk_.File("/srv/p/share/zentrik/.zentrik-installation", ManifestText(installation_.Manifest));
     }
 
-    std::vector<std::string> Remove() { return RemoveInstallation(disk_, installation_, kHome); }
+    TRemovalResult Remove() { return RemoveInstallation(disk_, installation_, kHome); }
 
     TFakeFileSystem disk_;
     TInstallation installation_;
@@ -53,7 +56,12 @@ protected:
 
 TEST_F(FolderTree, DeletesOnlyWhatTheManifestListsAndTheUninstallerAndMarkerLast) {
     disk_.File("/srv/p/share/zentrik/notes.txt");
-    EXPECT_EQ(Remove(), std::vector<std::string>{});
+    // Listed without a digest, a file goes while it is a file, whatever it holds.
+    disk_.File("/srv/p/share/zentrik/help/index.html", "edited");
+    const TRemovalResult left = Remove();
+    EXPECT_EQ(left.Remains, std::vector<std::string>{});
+    // What the user put into a folder the install made keeps it, and is named.
+    EXPECT_EQ(left.Kept, std::vector<std::string>{"/srv/p/share/zentrik/notes.txt: not made by the installation, kept"});
     const std::vector<std::string> expected = {
         "delete /srv/p/bin/zentrik",         "delete /srv/p/share/zentrik/a.Chp",
         "delete /srv/p/share/zentrik/link",  "delete /srv/p/share/zentrik/help/index.html",
@@ -76,7 +84,8 @@ TEST_F(FolderTree, AnEmptiedPrefixGoesWithTheFoldersAboveItThatTheInstallMade) {
     for (const TCase c : {TCase{0, false}, TCase{1, true}}) {
         TFakeFileSystem disk = disk_;
         installation_.Manifest.Above = c.Above;
-        EXPECT_TRUE(RemoveInstallation(disk, installation_, kHome).empty());
+        const TRemovalResult left = RemoveInstallation(disk, installation_, kHome);
+        EXPECT_TRUE(left.Remains.empty() && left.Kept.empty());
         EXPECT_FALSE(disk.Exists("/srv/p"));
         EXPECT_EQ(disk.Exists("/srv"), !c.SrvGone);
     }
@@ -84,7 +93,7 @@ TEST_F(FolderTree, AnEmptiedPrefixGoesWithTheFoldersAboveItThatTheInstallMade) {
     TFakeFileSystem shared;
     for (const char* folder : {"/usr", "/usr/local", "/usr/local/bin"}) shared.Folder(folder);
     shared.File("/usr/local/bin/zentrik");
-    EXPECT_TRUE(RemoveInstallation(shared, {"/usr/local", ".zentrik-installation", {"V40", {{TKind::File, "bin/zentrik"}, {TKind::Folder, "bin"}}, 3}}, kHome).empty());
+    EXPECT_TRUE(RemoveInstallation(shared, {"/usr/local", ".zentrik-installation", {"V40", {{TKind::File, "bin/zentrik"}, {TKind::Folder, "bin"}}, 3}}, kHome).Remains.empty());
     EXPECT_FALSE(shared.Exists("/usr/local/bin"));
     EXPECT_TRUE(shared.Exists("/usr/local"));
 }
@@ -100,6 +109,10 @@ TEST_F(FolderTree, WhatRemainsKeepsTheUninstallerAndTheMarkerForARetry) {
          "/srv/p/share/zentrik/a.Chp"},
         {"unexaminable", [](TFakeFileSystem& disk) { disk.Unexaminable.insert("/srv/p/share/zentrik/a.Chp"); },
          "/srv/p/share/zentrik/a.Chp: cannot be examined"},
+        {"unreadable", [](TFakeFileSystem& disk) { disk.Unreadable.insert("/srv/p/share/zentrik/a.Chp"); },
+         "/srv/p/share/zentrik/a.Chp: cannot be examined"},
+        {"file edited", [](TFakeFileSystem& disk) { disk.File("/srv/p/share/zentrik/a.Chp", "edited"); },
+         "/srv/p/share/zentrik/a.Chp: changed since installation, kept"},
         {"file now a folder", [](TFakeFileSystem& disk) { disk.Replace("/srv/p/share/zentrik/a.Chp", TFakeFileSystem::FolderNode()); },
          "/srv/p/share/zentrik/a.Chp: changed since installation, kept"},
         {"link now a file", [](TFakeFileSystem& disk) { disk.Replace("/srv/p/share/zentrik/link", TFakeFileSystem::FileNode()); },
@@ -112,7 +125,9 @@ TEST_F(FolderTree, WhatRemainsKeepsTheUninstallerAndTheMarkerForARetry) {
     for (const TCase& c : cases) {
         TFakeFileSystem disk = disk_;
         c.Change(disk);
-        EXPECT_EQ(RemoveInstallation(disk, installation_, kHome), std::vector<std::string>{c.Remains}) << c.Name;
+        const TRemovalResult left = RemoveInstallation(disk, installation_, kHome);
+        EXPECT_EQ(left.Remains, std::vector<std::string>{c.Remains}) << c.Name;
+        EXPECT_EQ(left.Kept, std::vector<std::string>{}) << c.Name;
         for (const char* kept : {"/srv/p/bin/uninstallzk", "/srv/p/share/zentrik/.zentrik-installation"})
             EXPECT_TRUE(disk.Exists(kept)) << c.Name << ": " << kept;
         EXPECT_FALSE(disk.Exists("/srv/p/bin/zentrik")) << c.Name;
@@ -128,7 +143,7 @@ TEST_F(FolderTree, AFolderSwappedForALinkWhileTheWalkRunsLeavesItsTargetAlone) {
             disk_.OnStep = nullptr;
         }
     };
-    EXPECT_EQ(Remove(), std::vector<std::string>{"/srv/p/share/zentrik/help: changed since installation, kept"});
+    EXPECT_EQ(Remove().Remains, std::vector<std::string>{"/srv/p/share/zentrik/help: changed since installation, kept"});
     EXPECT_TRUE(disk_.Exists("/home/user/docs/index.html"));
 }
 
@@ -267,7 +282,7 @@ TEST(FolderTreeOnDisk, AFolderSwappedForALinkOnDiskLeavesItsTargetAlone) {
     const TInstallation installation{prefix.string(), "share/.zentrik-installation",
                                      {"V40", {{TKind::Folder, "share/help"}, {TKind::File, "share/help/index.html"}}, 0}};
     TSwapping swapping(prefix / "share" / "help", root / "outside");
-    EXPECT_EQ(RemoveInstallation(swapping, installation, kHome),
+    EXPECT_EQ(RemoveInstallation(swapping, installation, kHome).Remains,
               std::vector<std::string>{prefix.string() + "/share/help: changed since installation, kept"});
     EXPECT_EQ(test::ReadFileBytes(root / "outside" / "index.html"), "keep");
 }
@@ -296,7 +311,7 @@ TEST(FolderTreeOnDisk, EntriesDeeperThanThePathLimitAreRemoved) {
     entries.push_back({TKind::File, path + "/page.html"});
     entries.push_back({TKind::Folder, "share"});
     TDiskFileSystem disk;
-    EXPECT_EQ(RemoveInstallation(disk, {(root / "prefix").string(), "share/.zentrik-installation", {"V40", entries, 0}}, kHome),
+    EXPECT_EQ(RemoveInstallation(disk, {(root / "prefix").string(), "share/.zentrik-installation", {"V40", entries, 0}}, kHome).Remains,
               std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(root / "prefix"));
 }

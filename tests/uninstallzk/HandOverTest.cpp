@@ -2,6 +2,7 @@
 #include "tests/support/TestFiles.h"
 
 #include "uninstallzk/HandOver.h"
+#include "uninstallzk/Sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,9 @@ TEST(HandOver, RegistersTheRunningInstallationWithAStartMenuFolderOfItsOwn) {
     }
     // Dokrano's entry is the one Dokrano registers for its user: no second copy in the menu.
     EXPECT_FALSE(fs::exists(menu / "dokrano.desktop"));
-    EXPECT_EQ(test::ReadFileBytes(menu / ".zentrik-installation"), "V40\nfile zentrik.desktop\n");
+    // The copy's digest, so that the uninstaller keeps a copy the user edited.
+    EXPECT_EQ(test::ReadFileBytes(menu / ".zentrik-installation"),
+              "V40\nfile zentrik.desktop " + Sha256Hex(entry + "new\n") + "\n");
 }
 
 } // namespace

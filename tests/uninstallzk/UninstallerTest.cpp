@@ -1,6 +1,7 @@
 #include "FakeFileSystem.h"
 #include "FakeSettings.h"
 
+#include "uninstallzk/Sha256.h"
 #include "uninstallzk/Uninstaller.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,12 @@ protected:
         disk_.File("/opt/zk/bin/zentrik");
         disk_.File("/opt/zk/bin/uninstallzk");
         disk_.File("/opt/zk/share/applications/dokrano.desktop", "Exec=/opt/zk/bin/dokrano %f\n");
+        disk_.File("/opt/zk/share/zentrik/blink.alp", "example");
         disk_.File("/opt/zk/share/zentrik/.zentrik-installation",
                    "V40\nfolder bin\nfile bin/zentrik\nfile bin/uninstallzk\nfolder share\nfolder share/zentrik\n"
-                   "folder share/applications\nfile share/applications/dokrano.desktop\n");
+                   "folder share/applications\nfile share/applications/dokrano.desktop\n"
+                   "folder share/mime\nfolder share/mime/packages\nfile share/mime/packages/x-dokrano.xml\n"
+                   "file share/zentrik/blink.alp " + Sha256Hex("example") + "\n");
         disk_.File("/home/user/menu/.zentrik-installation", "V40\nfile zentrik.desktop\n");
         disk_.File("/home/user/menu/zentrik.desktop");
         settings_.Values = {{"General/Language", "E"},
@@ -133,6 +137,54 @@ TEST_F(Uninstaller, WhatRemainsIsReportedAndKeepsTheVersionForARetry) {
     EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
     EXPECT_FALSE(disk_.Exists("/opt/zk"));
     EXPECT_TRUE(settings_.Values.empty());
+}
+
+TEST_F(Uninstaller, WhatTheUserChangedOrAddedIsKeptAndNamedInTheLastBox) {
+    struct TCase {
+        bool Edit, Add;
+        TIcon Icon;
+        std::string Text;
+    };
+    const std::string edited = "/opt/zk/share/zentrik/blink.alp: changed since installation, kept";
+    const std::string added = "/opt/zk/share/zentrik/blink.hex: not made by the installation, kept";
+    const TCase cases[] = {
+        {true, false, TIcon::Warning, "Zentrik is not completely uninstalled: 1 item remains:\n" + edited},
+        {false, true, TIcon::Information, "Zentrik is uninstalled: 1 item remains:\n" + added},
+        {true, true, TIcon::Warning, "Zentrik is not completely uninstalled: 2 items remain:\n" + edited + "\n" + added},
+    };
+    for (const TCase& c : cases) {
+        test::TFakeFileSystem disk = disk_;
+        test::TFakeSettings settings = settings_;
+        TScriptedBoxes boxes;
+        boxes.Answers = {false, true};
+        if (c.Edit) disk.File("/opt/zk/share/zentrik/blink.alp", "example, compiled in place");
+        if (c.Add) disk.File("/opt/zk/share/zentrik/blink.hex", ":00000001FF\n");
+        UninstallZKMain(boxes, settings, disk, places_);
+        EXPECT_EQ(boxes.Boxes.back(), std::make_pair(c.Icon, c.Text));
+        EXPECT_EQ(disk.Exists("/opt/zk/share/zentrik/blink.alp"), c.Edit);
+        EXPECT_EQ(disk.Exists("/opt/zk/share/zentrik/blink.hex"), c.Add);
+        EXPECT_FALSE(disk.Exists("/opt/zk/bin/zentrik"));
+        // A changed file of the installation keeps it registered for a retry; the user's own file does not.
+        EXPECT_EQ(disk.Exists("/opt/zk/bin/uninstallzk"), c.Edit);
+        EXPECT_EQ(settings.HasGroup("Versions/V40"), c.Edit);
+    }
+}
+
+TEST_F(Uninstaller, AStartMenuFolderInsideTheInstallationGoesFirst) {
+    // Installed into the user's data prefix, whose applications folder the install made.
+    for (const char* folder : {"/home/user/local", "/home/user/local/share", "/home/user/local/share/applications",
+                               "/home/user/local/share/applications/zentrik"})
+        disk_.Folder(folder);
+    disk_.File("/home/user/local/.zentrik-installation",
+               "V40\nfolder share\nfolder share/applications\nfile share/applications/zentrik.desktop\n");
+    disk_.File("/home/user/local/share/applications/zentrik.desktop");
+    disk_.File("/home/user/local/share/applications/zentrik/.zentrik-installation", "V40\nfile zentrik.desktop\n");
+    disk_.File("/home/user/local/share/applications/zentrik/zentrik.desktop");
+    settings_.Values["Versions/V40/Destination folder"] = "/home/user/local";
+    settings_.Values["Versions/V40/Start menu folder"] = "/home/user/local/share/applications/zentrik";
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
+    EXPECT_FALSE(disk_.Exists("/home/user/local"));
 }
 
 TEST_F(Uninstaller, ARefusedFolderStopsItBeforeAnythingIsDeleted) {

@@ -243,6 +243,35 @@ def undeletable_then_retry(work):
         fail("settings are left:\n" + user.read_settings())
 
 
+def changed_files_kept(work):
+    """The shipped example compiled where it lies: the rewritten files are kept, so are the
+    uninstaller, the marker and the registration; once the user deleted them, a retry
+    removes the rest and keeps the images, which the install did not make."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    example = os.path.join(prefix, "share", "zentrik", "examples", "blink")
+    changed = [os.path.join(example, name) for name in ("blink.alp", "blink.ini")]
+    image = os.path.join(example, "blink.hex")
+    for path in changed + [image]:
+        write(path)
+    user.uninstall(prefix)
+    expect_kept(changed + [image])
+    expect_there([os.path.join(prefix, "bin", "uninstallzk"),
+                  os.path.join(prefix, "share", "zentrik", ".zentrik-installation")])
+    expect_gone([os.path.join(prefix, "bin", "zentrik")])
+    if not user.registered():
+        fail("the version is no longer registered")
+    for path in changed:
+        os.remove(path)
+    user.uninstall(prefix)
+    expect_kept([image])
+    expect_gone([os.path.join(prefix, "bin"), os.path.join(prefix, "share", "zentrik", ".zentrik-installation")])
+    if user.settings_left():
+        fail("settings are left:\n" + user.read_settings())
+
+
 def marker_lines(prefix, change):
     """Rewrites the marker's bytes with Change."""
     marker = os.path.join(prefix, "share", "zentrik", ".zentrik-installation")
@@ -322,8 +351,8 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, undeletable_then_retry, nul_in_a_manifest_line, crlf_marker, bind_mount,
-         folder_value_with_a_comma]
+         reinstalled_elsewhere, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line, crlf_marker,
+         bind_mount, folder_value_with_a_comma]
 
 
 def main():
