@@ -283,7 +283,8 @@ def marker_lines(prefix, change):
 
 def nul_in_a_manifest_line(work):
     """A manifest line with a NUL inside its path: the manifest is unreadable, nothing goes,
-    least of all the file the path names up to the NUL."""
+    least of all the file the path names up to the NUL. Installing again does not take the
+    line into the new manifest."""
     user = Sandbox(work)
     prefix = os.path.join(work, "zk")
     othertool = os.path.join(prefix, "bin", "othertool")
@@ -296,6 +297,10 @@ def nul_in_a_manifest_line(work):
     expect_there([os.path.join(prefix, "bin", "zentrik"), user.menu])
     if not user.registered():
         fail("the registration is gone")
+    user.install(prefix)
+    user.uninstall(prefix)
+    expect_kept([othertool])
+    expect_gone([os.path.join(prefix, "bin", "zentrik"), user.menu])
 
 
 def crlf_marker(work):
