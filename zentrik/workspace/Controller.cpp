@@ -164,11 +164,11 @@ bool TController::SaveAll() {
 }
 
 // The images go beside the first page: the project is named and saved before the compile.
-// The desktop file is written again after it, since the compile may have chosen the chip.
+// The chip the compile may have asked for marks the project changed: it is saved with it.
 void TController::SaveAndCompile() {
     if (!SaveAll()) throw ENotSaved();
     family_.ExecuteCompiler();
-    SaveDesktop();
+    if (db_.IsAnyPageChanged()) SaveAll();
 }
 
 void TController::Compile() {

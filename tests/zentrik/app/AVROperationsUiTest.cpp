@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSettings>
 #include <QTabBar>
 #include <QTest>
@@ -281,6 +282,61 @@ TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectWritesBesideItsFirstPage) {
     QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
     for (const char* name : {"blink.alp", "blink.ini", "blink.bin", "EE_blink.bin"})
         EXPECT_EQ(fs::status(project_ / name).permissions() & fs::perms::mask, own) << name;
+}
+
+// Whatever the first compile of a new project changed, the chip it asked for or options set
+// before it, is saved with it: the page ends unchanged, the status bar says so in either
+// language, and a further compile leaves it so.
+TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectLeavesItSaved) {
+    realEditor_ = true;
+    struct TCase {
+        const char* Name;
+        bool OptionsFirst;   // set from the menu before the compile, else in the dialog the compile opens
+        int Clock;
+    };
+    const TCase cases[] = {{"the chip the compile asks for", false, 4000000},
+                           {"chip and clock the compile asks for", false, 8000000},
+                           {"options set before the compile", true, 8000000}};
+    for (const char* language : {"E", "R"})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.Name);
+            app_.reset();
+            fs::remove_all(project_);
+            fs::create_directories(project_);
+            Settings().setValue("General/Language", language);
+            Settings().remove("General/AutoLoad");
+            Start();
+            window_->Action(C::NewMenu)->trigger();
+            const auto apply = [&c](TProjectOptionsForm& options) {
+                emit options.ChipList().activated(options.ChipList().findText("ATMega163"));
+                options.Clock().setValue(c.Clock);
+                QTest::mouseClick(&options.ApplyButton(), Qt::LeftButton);
+            };
+            const auto compile = [this] { QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier); };
+            ui_.Dialogs.clear();
+            ui_.Informations.clear();
+            ui_.Chosen = (project_ / "blink.alp").string();
+            if (c.OptionsFirst) {
+                WithOptions(apply, [this](TProjectOptionsForm&) { window_->Action(C::ProjectOptionsMenu)->trigger(); });
+                EXPECT_EQ(window_->Panel(1).text(), "Modified");
+                compile();
+            } else {
+                WithOptions(apply, [&compile](TProjectOptionsForm&) { compile(); });
+            }
+            ASSERT_EQ(ui_.Informations.size(), 1u) << window_->MessagePanel().Text().toStdString();
+            EXPECT_EQ(ui_.Dialogs.size(), 1u);
+            const std::string desktop = test::ReadFileBytes(project_ / "blink.ini");
+            EXPECT_NE(desktop.find("Type=ATMega163\r\n"), std::string::npos);
+            EXPECT_NE(desktop.find("Clock Frequency=" + std::to_string(c.Clock) + "\r\n"), std::string::npos);
+            for (int compiles = 1; compiles <= 2; ++compiles) {
+                SCOPED_TRACE(compiles);
+                EXPECT_EQ(window_->Panel(1).text(), "");
+                EXPECT_FALSE(app_->DB().IsPageChanged());
+                EXPECT_FALSE(app_->DB().IsAnyPageChanged());
+                compile();
+            }
+            EXPECT_EQ(ui_.Dialogs.size(), 1u);
+        }
 }
 
 // A compile error on the second page brings that page up with the compiler's place.

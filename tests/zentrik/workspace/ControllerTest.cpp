@@ -180,16 +180,18 @@ TEST_F(ControllerTest, CompileShowsTheReportOnlyAfterASuccess) {
     EXPECT_EQ(CallsOf("editor.").back(), "editor.ShowCursorObject");
 }
 
+// The commands that compile the project.
+const std::pair<const char*, std::function<void(TController&)>> kCompilingCommands[] = {
+    {"Compile", [](TController& c) { c.Compile(); }},
+    {"RunWithSimulator", [](TController& c) { c.RunWithSimulator(); }},
+    {"RunWithChip", [](TController& c) { c.RunWithChip(); }},
+    {"StartMonitorChip", [](TController& c) { c.StartMonitorChip(); }}};
+
 // The compile and the run commands save first, so that the compile knows where the first
 // page is; without a name for a new project nothing is compiled.
 TEST_F(ControllerTest, CompileAndRunsSaveBeforeTheyCompile) {
-    const std::pair<const char*, std::function<void(TController&)>> commands[] = {
-        {"Compile", [](TController& c) { c.Compile(); }},
-        {"RunWithSimulator", [](TController& c) { c.RunWithSimulator(); }},
-        {"RunWithChip", [](TController& c) { c.RunWithChip(); }},
-        {"StartMonitorChip", [](TController& c) { c.StartMonitorChip(); }}};
     OpenProject();
-    for (const auto& [name, command] : commands) {
+    for (const auto& [name, command] : kCompilingCommands) {
         SCOPED_TRACE(name);
         rig_.Db.SetChanged(true);
         bool savedFirst = false;
@@ -207,6 +209,25 @@ TEST_F(ControllerTest, CompileAndRunsSaveBeforeTheyCompile) {
     rig_.Controller.Compile();
     EXPECT_TRUE(CallsOf("family.").empty());
     EXPECT_TRUE(rig_.Ui.Informations.empty());
+}
+
+// A chip the compile asks for marks the project changed, as the options do: the command saves
+// it with the compile and leaves nothing changed.
+TEST_F(ControllerTest, WhatTheCompileChangesIsSavedWithIt) {
+    OpenProject(2);
+    for (const auto& [name, command] : kCompilingCommands) {
+        SCOPED_TRACE(name);
+        const std::string chip = std::string("Chip") + name;
+        rig_.Family.HookOn = "ExecuteCompiler";
+        rig_.Family.Hook = [&] {
+            rig_.Family.Chip = chip;
+            rig_.Db.SetChanged(true);
+        };
+        command(rig_.Controller);
+        EXPECT_FALSE(rig_.Db.IsAnyPageChanged());
+        EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Type=" + chip + "\r\n"), std::string::npos);
+        if (rig_.Controller.Mode != TController::kEditing) rig_.Controller.CloseSimulator();
+    }
 }
 
 TEST_F(ControllerTest, CloseInMode1OnlyEndsTheRun) {
