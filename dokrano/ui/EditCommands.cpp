@@ -467,9 +467,9 @@ TUndoNames::TUndoNames(QTextDocument& document) : QObject(&document), document_(
         pending_.clear();
         emit Changed();
     });
+    // An undo or redo between two others changes neither availability: its change tells it.
     connect(&document, &QTextDocument::contentsChange, this, [this](int, int, int added) {
-        if (typedStep_ < 0) return;
-        names_[typedStep_] = added > 0 ? QStringLiteral("Ввод") : QStringLiteral("Удаление");
+        if (typedStep_ >= 0) names_[typedStep_] = added > 0 ? QStringLiteral("Ввод") : QStringLiteral("Удаление");
         typedStep_ = -1;
         emit Changed();
     });
@@ -485,7 +485,8 @@ QString TUndoNames::UndoName() const {
 }
 
 QString TUndoNames::RedoName() const {
-    if (document_.availableRedoSteps() == 0) return {};
+    // Qt counts one redo step less than there are.
+    if (!document_.isRedoAvailable()) return {};
     const auto found = names_.upper_bound(document_.availableUndoSteps());
     return found == names_.end() ? QString() : found->second;
 }

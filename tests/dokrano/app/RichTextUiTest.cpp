@@ -236,6 +236,32 @@ TEST_F(RichTextTest, UndoAndRedoNameTheirSteps) {
     EXPECT_EQ(commands->UndoAction->text(), "Назад Вставка таблицы");
 }
 
+// Each undo names the step that redo would do again, and each redo the next one to undo.
+TEST_F(RichTextTest, RedoNamesTheStepItWouldRedo) {
+    editor->moveCursor(QTextCursor::End);
+    Type(editor, "xy");
+    commands->UndoAction->trigger();
+    EXPECT_EQ(commands->RedoAction->text(), "Вперёд Ввод") << "the only step to redo";
+    commands->RedoAction->trigger();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    ui.TableSizes.push_back(std::pair(1, 1));
+    commands->InsertTable();
+    const QStringList steps = {"Ввод", "Удаление", "Вставка таблицы"};
+    for (qsizetype undone = 1; undone <= steps.size(); ++undone) {
+        commands->UndoAction->trigger();
+        const qsizetype next = steps.size() - undone;
+        EXPECT_EQ(commands->UndoAction->text(), "Назад " + (next > 0 ? steps[next - 1] : QString())) << undone;
+        EXPECT_EQ(commands->RedoAction->text(), "Вперёд " + steps[next]) << undone;
+        EXPECT_TRUE(commands->RedoAction->isEnabled());
+    }
+    for (qsizetype redone = 1; redone <= steps.size(); ++redone) {
+        commands->RedoAction->trigger();
+        EXPECT_EQ(commands->UndoAction->text(), "Назад " + steps[redone - 1]) << redone;
+        EXPECT_EQ(commands->RedoAction->text(), "Вперёд " + (redone < steps.size() ? steps[redone] : QString())) << redone;
+    }
+    EXPECT_FALSE(commands->RedoAction->isEnabled());
+}
+
 TEST_F(RichTextTest, NewParagraphsTakeNoPageBreak) {
     Select(5, 5);
     commands->InsertPageBreak();
