@@ -93,65 +93,71 @@ private:
         }
     }
 
-    // The empty paragraph a document keeps before a table at the start of a frame or cell.
-    static bool OnlyOpensTable(QTextFrame::iterator it) {
+    // The empty paragraph a document keeps before a table at the start of a frame or cell,
+    // unless it was given a format.
+    bool OnlyOpensTable(QTextFrame::iterator it) {
         const QTextBlock block = it.currentBlock();
         if (!block.isValid() || block.length() > 1 || block.textList()) return false;
+        TRtfWriter format;
+        ParagraphFormat(format, block.blockFormat(), false);
         ++it;
-        return !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame());
+        return format.Rtf().empty() && !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame());
     }
 
     // Depth: of the table the paragraph lies in, 0 outside tables.
     void Paragraph(const QTextBlock& block, int depth, bool pageBreakBefore) {
-        const QTextBlockFormat format = block.blockFormat();
         body_.Control("pard");
         TableParagraph(depth);
-        if (format.hasProperty(ParagraphStyleProperty)) {
-            const int style = format.intProperty(ParagraphStyleProperty);
-            usedStyles_[style] = true;
-            body_.Control("s", style);
-        }
-        if (pageBreakBefore) body_.Control("pagebb");
-        const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
-        if (alignment & Qt::AlignHCenter) body_.Control("qc");
-        else if (alignment & Qt::AlignRight) body_.Control("qr");
-        else if (alignment & Qt::AlignJustify) body_.Control("qj");
-        const std::pair<const char*, qreal> spacings[] = {{"li", format.leftMargin()}, {"ri", format.rightMargin()},
-                                                          {"fi", format.textIndent()}, {"sb", format.topMargin()},
-                                                          {"sa", format.bottomMargin()}};
-        for (const auto& [word, pixels] : spacings)
-            if (Twips(pixels) != 0) body_.Control(word, Twips(pixels));
-        LineSpacing(format);
-        if (format.boolProperty(BoxedParagraphProperty)) {
-            body_.Control("box");
-            body_.Control("brdrs");
-            body_.Control("brdrw", 10);
-        }
-        // A horizontal line is the paragraph's bottom border.
-        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
-            body_.Control("brdrb");
-            body_.Control("brdrs");
-            body_.Control("brdrw", 10);
-        }
-        if (format.hasProperty(QTextFormat::BackgroundBrush))
-            body_.Control("cbpat", Index(colours_, format.background().color().rgb()) + 1);
+        ParagraphFormat(body_, block.blockFormat(), pageBreakBefore);
         if (QTextList* list = block.textList()) ListItem(list, block);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) Fragment(it.fragment());
     }
 
-    void LineSpacing(const QTextBlockFormat& format) {
+    void ParagraphFormat(TRtfWriter& out, const QTextBlockFormat& format, bool pageBreakBefore) {
+        if (format.hasProperty(ParagraphStyleProperty)) {
+            const int style = format.intProperty(ParagraphStyleProperty);
+            usedStyles_[style] = true;
+            out.Control("s", style);
+        }
+        if (pageBreakBefore) out.Control("pagebb");
+        const Qt::Alignment alignment = format.alignment() & Qt::AlignHorizontal_Mask;
+        if (alignment & Qt::AlignHCenter) out.Control("qc");
+        else if (alignment & Qt::AlignRight) out.Control("qr");
+        else if (alignment & Qt::AlignJustify) out.Control("qj");
+        const std::pair<const char*, qreal> spacings[] = {{"li", format.leftMargin()}, {"ri", format.rightMargin()},
+                                                          {"fi", format.textIndent()}, {"sb", format.topMargin()},
+                                                          {"sa", format.bottomMargin()}};
+        for (const auto& [word, pixels] : spacings)
+            if (Twips(pixels) != 0) out.Control(word, Twips(pixels));
+        LineSpacing(out, format);
+        if (format.boolProperty(BoxedParagraphProperty)) {
+            out.Control("box");
+            out.Control("brdrs");
+            out.Control("brdrw", 10);
+        }
+        // A horizontal line is the paragraph's bottom border.
+        if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            out.Control("brdrb");
+            out.Control("brdrs");
+            out.Control("brdrw", 10);
+        }
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            out.Control("cbpat", Index(colours_, format.background().color().rgb()) + 1);
+    }
+
+    static void LineSpacing(TRtfWriter& out, const QTextBlockFormat& format) {
         const qreal height = format.lineHeight();
         switch (format.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
             if (height == 100 || height <= 0) return;
-            body_.Control("sl", static_cast<int>(std::lround(height * 240 / 100)));
-            body_.Control("slmult", 1);
+            out.Control("sl", static_cast<int>(std::lround(height * 240 / 100)));
+            out.Control("slmult", 1);
             return;
         case QTextBlockFormat::FixedHeight:
         case QTextBlockFormat::MinimumHeight:
             if (Twips(height) <= 0) return;
-            body_.Control("sl", format.lineHeightType() == QTextBlockFormat::FixedHeight ? -Twips(height) : Twips(height));
-            body_.Control("slmult", 0);
+            out.Control("sl", format.lineHeightType() == QTextBlockFormat::FixedHeight ? -Twips(height) : Twips(height));
+            out.Control("slmult", 0);
             return;
         default: return;
         }

@@ -545,11 +545,15 @@ private:
         if (!surveying_) {
             const TTablePlan plan = open.number < plans_.size() ? plans_[open.number] : TTablePlan();
             open.edges = plan.edges;
-            // The table follows the paragraph before it, with no empty one between.
+            // The table follows the paragraph before it, with no empty one between. An empty
+            // paragraph joined so would take the format of the one removed.
             const QTextTable* around = level > 0 ? tables_.back().table : nullptr;
             if (cursor_.block().length() == 1 && cursor_.block().previous().isValid() &&
-                (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_)))
+                (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_))) {
+                const QTextBlockFormat format = cursor_.block().previous().blockFormat();
                 cursor_.deletePreviousChar();
+                cursor_.setBlockFormat(format);
+            }
             open.table = cursor_.insertTable(plan.rows, std::max(plan.columns, open.usedColumns));
             ApplyTableLook(*open.table);
         }

@@ -236,6 +236,31 @@ TEST_F(RichTextTest, UndoAndRedoNameTheirSteps) {
     EXPECT_EQ(commands->UndoAction->text(), "Назад Вставка таблицы");
 }
 
+// An indented line, Enter and a table: the empty paragraph before the table keeps its indent
+// and spacing when the body is read back, edited elsewhere, and the edit undone.
+TEST_F(RichTextTest, AnEditElsewhereKeepsTheFormatOfTheParagraphBeforeATable) {
+    editor->moveCursor(QTextCursor::End);
+    QTextBlockFormat spaced;
+    spaced.setLeftMargin(60);
+    spaced.setTopMargin(12);
+    spaced.setBottomMargin(12);
+    editor->textCursor().setBlockFormat(spaced);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ui.TableSizes.push_back(std::pair(1, 1));
+    commands->InsertTable();
+    const std::string empty = "\\par\\pard\\li900\\sb180\\sa180\\par\\trowd";
+    const std::string written = Rtf();
+    ASSERT_NE(written.find(empty), std::string::npos) << written;
+    form->RefreshItem();
+    EXPECT_EQ(form->EditingItem()->Record.Body, written);
+    editor->moveCursor(QTextCursor::Start);
+    Type(editor, "x");
+    const std::string typed = form->Document().Items()[0].Body;
+    EXPECT_NE(typed.find(empty), std::string::npos) << typed;
+    commands->UndoAction->trigger();
+    EXPECT_EQ(form->Document().Items()[0].Body, written);
+}
+
 // Each undo names the step that redo would do again, and each redo the next one to undo.
 TEST_F(RichTextTest, RedoNamesTheStepItWouldRedo) {
     editor->moveCursor(QTextCursor::End);

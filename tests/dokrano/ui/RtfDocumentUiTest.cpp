@@ -236,6 +236,39 @@ TEST(RtfDocumentTest, ListLevelsNumberThemselvesAndALeadingTableHasNoParagraphBe
     EXPECT_EQ(WriteRtfDocument(again), written);
 }
 
+// The table follows the paragraph before it with no empty one between, and that paragraph,
+// empty or not, in a list or in a cell, keeps its format.
+TEST(RtfDocumentTest, TheParagraphBeforeATableKeepsItsFormat) {
+    const std::string table = "\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row";
+    const std::string listTable = "{\\*\\listtable{\\list{\\listlevel\\levelnfc0}\\listid1}}"
+                                  "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}";
+    const struct {
+        std::string rtf;
+        std::string written; // what the writer says of the paragraph before the table
+    } cases[] = {
+        {"{\\rtf1\\pard\\li900 line\\par\\pard\\li900\\sb180\\sa180\\par" + table + "\\pard after\\par}",
+         "\\pard\\li900\\sb180\\sa180\\par\\trowd"},
+        {"{\\rtf1\\pard\\li900\\sb180\\sa180\\par" + table + "}", "\\pard\\li900\\sb180\\sa180\\par\\trowd"},
+        {"{\\rtf1\\pard\\qc\\sb180 centred\\par" + table + "}", "\\pard\\qc\\sb180{centred}\\par\\trowd"},
+        {"{\\rtf1" + listTable + "\\pard\\ls1 one\\par" + table + "}", "\\pard\\ls1\\ilvl0{\\listtext 1.\\tab}{one}\\par\\trowd"},
+        {"{\\rtf1" + listTable + "\\pard\\ls1 one\\par\\pard\\ls1\\par" + table + "}",
+         "{one}\\par\\pard\\ls1\\ilvl0{\\listtext 2.\\tab}\\par\\trowd"},
+        {"{\\rtf1\\trowd\\cellx9000\\pard\\intbl\\ri300 before\\par\\pard\\intbl\\itap2 in\\nestcell"
+         "{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row}",
+         "\\pard\\intbl\\ri300{before}\\par\\pard\\intbl\\itap2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument once;
+        EXPECT_EQ(ReadRtfDocument(c.rtf, once), 0u);
+        const std::string written = WriteRtfDocument(once);
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
+        QTextDocument twice;
+        ReadRtfDocument(written, twice);
+        EXPECT_EQ(WriteRtfDocument(twice), written);
+    }
+}
+
 // The first picture of the document and the size it is shown at.
 std::pair<QImage, QSizeF> FirstPicture(const QTextDocument& document) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
