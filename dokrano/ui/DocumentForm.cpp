@@ -315,11 +315,13 @@ bool TForm1::Holds(const QTreeWidgetItem* ancestor, const QTreeWidgetItem* item)
 }
 
 std::optional<std::string> TForm1::AskTitle(const QString& caption) {
-    const std::optional<QString> title = ui_.InputText(caption, QStringLiteral("Название"));
-    if (!title) return std::nullopt;
-    std::optional<std::string> bytes = TitleBytes(*title);
-    if (!bytes) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("В названии есть знаки вне кодовой страницы 1251: ") + *title);
-    return bytes;
+    const QString prompt = QStringLiteral("Название");
+    // A refused title is offered again as typed, for the user to mend the character.
+    for (std::optional<QString> title = ui_.InputText(caption, prompt); title; title = ui_.InputValue(caption, prompt, *title)) {
+        if (std::optional<std::string> bytes = TitleBytes(*title)) return bytes;
+        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("В названии есть знаки вне кодовой страницы 1251: ") + *title);
+    }
+    return std::nullopt;
 }
 
 void TForm1::AddItem() {

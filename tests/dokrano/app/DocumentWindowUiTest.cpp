@@ -394,6 +394,21 @@ TEST_F(DocumentWindowTest, TitlesAreEditedInPlace) {
     EXPECT_EQ(form.EditingItem()->text(0), "Бэ");
 }
 
+// A title with a character outside the code page is refused and asked again with the typed
+// text, until it is mended or the box is cancelled.
+TEST_F(DocumentWindowTest, ARefusedNewTitleIsAskedAgainWithWhatWasTyped) {
+    TForm1& form = *main->CreateDocument("doc");
+    const QString refused = QString::fromUtf8("Глава ✓");
+    const QString error = QString::fromUtf8("error|Ошибка|В названии есть знаки вне кодовой страницы 1251: ") + refused;
+    ui.Inputs = {refused, QString::fromUtf8("Глава 1")};
+    form.AddItem();
+    EXPECT_EQ(ui.Take(), QStringList({"input|Пункт|Название", error, "input|Пункт|Название|" + refused}));
+    ui.Inputs = {refused, std::nullopt};
+    form.AddSubItem();
+    EXPECT_EQ(ui.Take(), QStringList({"input|Подпункт|Название", error, "input|Подпункт|Название|" + refused}));
+    EXPECT_EQ(Shape(form), QString::fromUtf8("Глава 1"));
+}
+
 TEST_F(DocumentWindowTest, ActivatedWindowShowsItsItemAndExportsOnlyText) {
     TForm1& a = *main->CreateDocument("a");
     Add(a, "A1");
