@@ -67,8 +67,7 @@ public:
     }
 
 private:
-    // Blocks are ended by \par, or by \page before a block that starts a page (which says
-    // \pagebb too); a table's last row ends it.
+    // Blocks are ended by \par, a table by its last row.
     void Frame(QTextFrame* frame) {
         bool first = true;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
@@ -85,10 +84,10 @@ private:
                 continue;
             }
             const QTextBlock block = it.currentBlock();
-            const bool newPage = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-            if (!first) body_.Control(newPage ? "page" : "par");
-            // LibreOffice drops a \page after a picture or a table; \pagebb it keeps.
-            Paragraph(block, 0, newPage);
+            if (!first) body_.Control("par");
+            // The break is the paragraph's own (\pagebb): a \page too would make two breaks for
+            // some readers, and LibreOffice drops a \page after a picture.
+            Paragraph(block, 0, block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
             first = false;
         }
     }

@@ -97,12 +97,12 @@ TEST_F(RichTextTest, CommandsChangeTheBodyAsTheButtonsSay) {
              c.FontChosen("Arial");
          },
          {"Arial;"}, {}, {}},
-        {"page break, written as \\page",
+        {"page break, written before the paragraph it opens",
          [this](TRichTextCommands& c, TScriptUi&) {
              Select(5, 5);
              c.InsertPageBreak();
          },
-         {"alpha}\\page"}, {}, "alpha\n beta\ngamma"},
+         {"{alpha}\\par\\pard\\pagebb{ beta}"}, {}, "alpha\n beta\ngamma"},
         {"a page break removed",
          [this](TRichTextCommands& c, TScriptUi&) {
              Select(5, 5);
@@ -305,6 +305,20 @@ TEST_F(RichTextTest, NewParagraphsTakeNoPageBreak) {
     EXPECT_EQ(commands->UndoAction->text(), "Назад Ввод");
     commands->UndoAction->trigger();
     EXPECT_EQ(kinds(), QStringList({"|alpha", "page| beta", "|gamma"}));
+}
+
+// A page break saved is one break for every reader, so that none shows an empty page.
+TEST_F(RichTextTest, OnePageBreakIsWrittenOnce) {
+    Select(5, 5);
+    commands->InsertPageBreak();
+    const std::string body = form->Document().Items()[0].Body;
+    size_t breaks = 0;
+    for (size_t at = body.find("\\page"); at != std::string::npos; at = body.find("\\page", at + 1)) ++breaks;
+    EXPECT_EQ(breaks, 1u) << body;
+    QTextDocument back;
+    ReadRtfDocument(body, back);
+    EXPECT_EQ(back.toPlainText(), "alpha\n beta\ngamma");
+    EXPECT_TRUE(back.begin().next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
 }
 
 TEST_F(RichTextTest, PopupFollowsTheSelectionAndRunsTheMenuCommands) {
