@@ -6,6 +6,7 @@
 #include "zentrik/workspace/ui/QtText.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -39,38 +40,54 @@ TCustomDbgMapForm::TCustomDbgMapForm(TDbgFormContext& context, const QString& ca
     ResetView();
     MenuItem->setText(QStringLiteral("Map"));
     if (QMenu* menu = context.Group(group)) menu->addAction(MenuItem);
-    const TDbgMap::TLayout columns = Map.Layout(screen_);
-    resize(Map.CellRight(columns, Map.CellsPerRow() - 1, screen_) + screen_.Quarter + ScrollBar->sizeHint().width() + 4,
-           8 * screen_.Row + 4);
+    defaultWidth_ = DefaultWidth();
+    resize(defaultWidth_, 8 * screen_.Row + 4);
+}
+
+int TCustomDbgMapForm::DefaultWidth() const {
+    const QMargins frame = layout()->contentsMargins();
+    return Map.CellRight(Map.Layout(screen_), Map.CellsPerRow() - 1, screen_) + screen_.Quarter +
+           ScrollBar->sizeHint().width() + frame.left() + frame.right();
+}
+
+// The address column grows with the range and the cells with their codes; a window that has
+// its default width keeps showing whole rows, one that was given a width keeps it.
+void TCustomDbgMapForm::ContentChanged() {
+    if (width() == defaultWidth_) {
+        defaultWidth_ = DefaultWidth();
+        resize(defaultWidth_, height());
+    }
+    Redraw();
 }
 
 void TCustomDbgMapForm::SetRange(const TMemoryRange& memory, int32_t baseAddress) {
     Map.Memory = memory;
     Map.BaseAddress = baseAddress;
+    ContentChanged();
 }
 
 void TCustomDbgMapForm::SetDataCode(uint8_t code) {
     Map.DataCode = code > 4 ? 3 : code;
     DataCodeItems[Map.DataCode]->setChecked(true);
-    Redraw();
+    ContentChanged();
 }
 
 void TCustomDbgMapForm::SetAddressCode(uint8_t code) {
     Map.AddressCode = code > 3 ? 3 : code;
     AddressCodeItems[Map.AddressCode]->setChecked(true);
-    Redraw();
+    ContentChanged();
 }
 
 void TCustomDbgMapForm::SetItemSize(int size) {
     Map.SetItemSize(size);
     BytesItems[Map.ItemSize - 1]->setChecked(true);
-    Redraw();
+    ContentChanged();
 }
 
 void TCustomDbgMapForm::SetSigned(bool isSigned) {
     Map.Signed = isSigned;
     SignedItem->setChecked(isSigned);
-    Redraw();
+    ContentChanged();
 }
 
 int32_t TCustomDbgMapForm::ScrollMax() const { return Map.ScrollMax(PaintBox->height(), screen_); }

@@ -45,8 +45,13 @@ protected:
     int32_t InRange(int32_t index) const { return index >= 0 && index < Map.Size() ? index : -1; }
 
 private:
+    // Whole rows of cells beside the scroll bar, inside the frame.
+    int DefaultWidth() const;
+    void ContentChanged();
     void Hover(const QPoint& at);
     void EditCell(int32_t index);
+
+    int defaultWidth_ = -1;  // the width it was last given to fit its content
 };
 
 class TDbgSRAMMapForm final : public TCustomDbgMapForm {

@@ -385,6 +385,39 @@ TEST_F(DebugWindows, AnIORegisterEditWritesTheByteWithoutItsHook) {
     EXPECT_EQ(writes, 0);
 }
 
+// At its default width a map shows the last cell of every row beside its scroll bar, whatever
+// its range and codes; a width the user gave stays.
+TEST_F(DebugWindows, MapsAtTheirDefaultWidthShowWholeRows) {
+    debug_->Start(false);
+    for (TDbgSlot slot : {TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap, TDbgSlot::ProgramMap, TDbgSlot::IOMap}) {
+        TCustomDbgMapForm& w = windows_->Map(slot);
+        SCOPED_TRACE(w.Section);
+        w.show();
+        const auto rowFits = [&w] {
+            // The layout takes the scroll bar in when it is shown.
+            QApplication::sendPostedEvents();
+            const TDbgMap& map = w.Map;
+            return map.CellRight(map.Layout(w.Screen()), map.CellsPerRow() - 1, w.Screen()) <= w.PaintBox->width();
+        };
+        EXPECT_TRUE(w.ScrollBar->isVisible());
+        EXPECT_TRUE(rowFits());
+        // Signed decimal cells are wider than hexadecimal ones.
+        w.SetDataCode(2);
+        w.SetSigned(true);
+        EXPECT_TRUE(rowFits());
+        w.SetSigned(false);
+        w.SetDataCode(3);
+        w.hide();
+    }
+    TCustomDbgMapForm& eeprom = windows_->Map(TDbgSlot::EEPROMMap);
+    eeprom.resize(eeprom.width() / 2, eeprom.height());
+    const int given = eeprom.width();
+    debug_->Finish();
+    debug_->Start(false);
+    eeprom.SetDataCode(0);
+    EXPECT_EQ(eeprom.width(), given);
+}
+
 TEST_F(DebugWindows, MapsRestoreTheirWindowsButNotSRAMOrEEPROMOnTheChip) {
     bool onChip = true;
     TCustomDbgMapForm& sram = windows_->Map(TDbgSlot::SRAMMap);
