@@ -363,8 +363,12 @@ bool TController::ClosePage() {
         ShowView();
     } else {
         db_.CloseAll();
-        tools_.DisableDocumentCommands();
         Mode = kNoProject;
+        // No chip and an empty status bar, as at a start without a project.
+        family_.SetChipName({});
+        ClearStatus();
+        UpdateMenus();
+        tools_.DisableDocumentCommands();
         caption_.SetCaption(caption_.ProgramTitle());
     }
     return true;

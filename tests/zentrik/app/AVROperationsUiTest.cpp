@@ -735,6 +735,41 @@ TEST_F(AVROperationsUi, ErrorPlaceExecutionPointAndVectorItemsReachTheEditor) {
     EXPECT_TRUE(first.Flags & ObjFlag::Macro);
 }
 
+// Close Project leaves the status bar as a start without a project shows it, also after the
+// next key refreshed the menus.
+TEST_F(AVROperationsUi, CloseProjectClearsTheStatusBarAsAFreshStart) {
+    const auto panels = [this] {
+        return std::vector<std::string>{window_->Panel(0).text().toStdString(), window_->Panel(1).text().toStdString(),
+                                        window_->Panel(2).text().toStdString(),
+                                        window_->MessagePanel().Text().toStdString()};
+    };
+    Start();
+    ASSERT_EQ(app_->DB().CurrentPage(), nullptr);
+    QTest::keyClick(window_, Qt::Key_Down);
+    const std::vector<std::string> fresh = panels();
+    EXPECT_EQ(fresh, std::vector<std::string>(4));
+
+    app_.reset();
+    realEditor_ = true;
+    Open({Vertex(), Field("bogus")});
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    const std::string error = window_->MessagePanel().Text().toStdString();
+    ASSERT_FALSE(error.empty());
+    QTest::keyClick(window_, Qt::Key_X);
+    // A change clears the message; it is shown again.
+    window_->ShowStatusMessage(CodePage::FromUtf8(error));
+    EXPECT_EQ(panels(), (std::vector<std::string>{"4", "Modified", "ATMega163", error}));
+
+    ui_.Yes = true;
+    ui_.Answer = IUi::TAnswer::No;
+    window_->Action(C::CloseProjectMenu)->trigger();
+    ASSERT_EQ(Controller().Mode, TController::kNoProject);
+    EXPECT_TRUE(ui_.Errors.empty());
+    EXPECT_EQ(panels(), fresh);
+    QTest::keyClick(window_, Qt::Key_Down);
+    EXPECT_EQ(panels(), fresh);
+}
+
 TEST_F(AVROperationsUi, ProjectOptionsChooseTheChipAndCancelBringsItBack) {
     Open({Vertex(), Field("NOP")});
     QAction* menu = window_->Action(C::ProjectOptionsMenu);
