@@ -46,19 +46,32 @@ bool IsSameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
-TTemporaryFile::TTemporaryFile(const fs::path& target) : target_(target) {
+TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode) : target_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
-    // A file being replaced keeps its mode: it is private before a byte is written.
+    // A file being replaced keeps its mode, a copy takes its source's: either is private
+    // before a byte is written.
     struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    mode_t lacking = 0;  // the group's and others' read and write bits the file may not have
+    if (mode) {
+        struct stat source {};
+        const bool known = ::stat(mode->File.c_str(), &source) == 0;
+        if (mode->Rule == TModeSource::TRule::Same) {
+            if (!known) Fail(std::error_code(errno, std::generic_category()));
+            old = source;
+            replacing = true;
+        } else {
+            lacking = known ? ~source.st_mode & 0066 : 0066;
+        }
+    }
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
         path_ = TemporaryName(target);
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666 & ~lacking);
         if (fd_ < 0 && errno != EEXIST) Fail(std::error_code(errno, std::generic_category()));
     }
     if (fd_ < 0) Fail(std::make_error_code(std::errc::file_exists));
     own_ = true;
-    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, old.st_mode);
+    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, old.st_mode & ~lacking);
 }
 
 // The owner where the process may give it (the group at least), then the mode, which a
@@ -122,7 +135,7 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target) {
             throw fs::filesystem_error("would replace an input", target, std::make_error_code(std::errc::file_exists));
         if (fs::is_directory(target))
             throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));
-        staged_.push_back(std::make_unique<TTemporaryFile>(target));
+        staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_));
         return *staged_.back();
     } catch (...) {
         staged_.clear();
@@ -140,8 +153,8 @@ void TFileGroup::Commit() {
     staged_.clear();
 }
 
-void WriteFileReplacing(const fs::path& target, std::string_view bytes) {
-    TFileGroup group;
+void WriteFileReplacing(const fs::path& target, std::string_view bytes, const std::optional<TModeSource>& mode) {
+    TFileGroup group(mode);
     group.Write(target, bytes);
     group.Commit();
 }

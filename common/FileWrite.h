@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -14,6 +16,18 @@ namespace zk {
 // relative paths included).
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Where a written file's mode follows another file's. Same: the mode of File (and, where the
+// process may give it, its owner), for a copy of File. Within: no read or write bit for
+// group or others that File lacks (all of them when File cannot be read), for a file made
+// from File. Without one a new file takes the umask's mode and a replaced one keeps its own.
+struct TModeSource {
+    enum class TRule { Same, Within };
+    TRule Rule;
+    std::filesystem::path File;
+};
+inline TModeSource ModeOf(const std::filesystem::path& file) { return {TModeSource::TRule::Same, file}; }
+inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TModeSource::TRule::Within, file}; }
+
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
 // written. Commit renames it over Target (a link at Target is replaced, not followed);
@@ -22,7 +36,7 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // std::filesystem::filesystem_error naming Target.
 class TTemporaryFile {
 public:
-    explicit TTemporaryFile(const std::filesystem::path& target);
+    explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {});
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
     ~TTemporaryFile();
@@ -47,9 +61,10 @@ private:
 // only once every one is written does Commit rename them over their targets. A group
 // destroyed before Commit removes its temporary files, so a failed write changes no
 // target. Write and Commit throw std::filesystem::filesystem_error naming the target.
+// Every file of the group takes its mode from Mode when one is given.
 class TFileGroup {
 public:
-    TFileGroup() = default;
+    explicit TFileGroup(std::optional<TModeSource> mode = {}) : mode_(std::move(mode)) {}
     TFileGroup(const TFileGroup&) = delete;
     TFileGroup& operator=(const TFileGroup&) = delete;
 
@@ -64,19 +79,22 @@ public:
 private:
     std::vector<std::unique_ptr<TTemporaryFile>> staged_;
     std::vector<std::filesystem::path> kept_;
+    std::optional<TModeSource> mode_;
 };
 
 // Writes Bytes to a temporary file beside Target and renames it over Target, so that a
 // failed write leaves the old file as it was and no temporary file behind. Throws
 // std::filesystem::filesystem_error naming Target.
-void WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes);
+void WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes,
+                        const std::optional<TModeSource>& mode = {});
 
 // Writes Bytes as WriteFileReplacing does (the folder made when missing) unless Target already
 // holds them; an unreadable Target is replaced. True when it was written.
 bool WriteFileIfDifferent(const std::filesystem::path& target, std::string_view bytes);
 
-inline void WriteFileReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
-    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+inline void WriteFileReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                               const std::optional<TModeSource>& mode = {}) {
+    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
 }
 
 } // namespace zk

@@ -270,8 +270,8 @@ std::string TIniFile::Text() const {
     return text;
 }
 
-void TIniFile::UpdateFile() const {
-    WriteFileReplacing(fileName_, Text());
+void TIniFile::UpdateFile(const std::optional<TModeSource>& mode) const {
+    WriteFileReplacing(fileName_, Text(), mode);
 }
 
 } // namespace zk

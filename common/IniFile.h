@@ -1,6 +1,9 @@
 #pragma once
+#include "FileWrite.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,8 +54,8 @@ public:
 
     // Writes the file through a temporary file beside it that then replaces it. Throws
     // std::filesystem::filesystem_error (a std::runtime_error) naming the file when that fails;
-    // the old file is then left as it was.
-    void UpdateFile() const;
+    // the old file is then left as it was. Mode as WriteFileReplacing takes it.
+    void UpdateFile(const std::optional<TModeSource>& mode = {}) const;
 
     // The bytes UpdateFile writes.
     std::string Text() const;

@@ -218,5 +218,60 @@ TEST(FileWriteTest, AReplacedFileKeepsItsModeAndOwner) {
     EXPECT_EQ(Mode(dir / "new.ini"), P::owner_read | P::owner_write | P::group_read);
 }
 
+// A copy takes the mode of what it copies; a file made from another has no group or others
+// bit that file lacks, and otherwise the umask's mode or, replacing one, its own. Either is
+// no more open than its end from the first byte on.
+TEST(FileWriteTest, AModeSourceLimitsTheModeOfTheFileWritten) {
+    const fs::path dir = test::FreshTestFolder();
+    struct TCase {
+        const char* Name;
+        TModeSource::TRule Rule;
+        mode_t Source;  // 0: no source file
+        mode_t Old;     // 0: no file to replace
+        mode_t Expected;
+    } const cases[] = {
+        {"private page, new backup", TModeSource::TRule::Same, 0600, 0, 0600},
+        {"group page, open backup", TModeSource::TRule::Same, 0640, 0644, 0640},
+        {"shared page, private backup", TModeSource::TRule::Same, 0664, 0600, 0664},
+        {"private page, new image", TModeSource::TRule::Within, 0600, 0, 0600},
+        {"group page, new image", TModeSource::TRule::Within, 0640, 0, 0640},
+        {"others page, new image", TModeSource::TRule::Within, 0604, 0, 0604},
+        {"executable page, new image", TModeSource::TRule::Within, 0755, 0, 0644},
+        {"private page, open image", TModeSource::TRule::Within, 0600, 0664, 0600},
+        {"open page, private image", TModeSource::TRule::Within, 0666, 0600, 0600},
+        {"no page, new image", TModeSource::TRule::Within, 0, 0, 0600},
+    };
+    const test::TUmask mask(022);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path source = dir / "main.alp", single = dir / "main.al~", grouped = dir / "main.hex";
+        for (const fs::path& file : {source, single, grouped}) fs::remove(file);
+        if (c.Source) {
+            WriteFileReplacing(source, std::string_view("page"));
+            fs::permissions(source, static_cast<fs::perms>(c.Source));
+        }
+        for (const fs::path& file : {single, grouped})
+            if (c.Old) {
+                WriteFileReplacing(file, std::string_view("old"));
+                fs::permissions(file, static_cast<fs::perms>(c.Old));
+            }
+        const TModeSource mode{c.Rule, source};
+        {
+            TTemporaryFile temporary(single, mode);
+            EXPECT_EQ(Mode(temporary.Path()), static_cast<fs::perms>(c.Expected));
+            temporary.Write("new");
+            temporary.Commit();
+        }
+        TFileGroup group(mode);
+        group.Write(grouped, "new");
+        group.Commit();
+        for (const fs::path& file : {single, grouped}) EXPECT_EQ(Mode(file), static_cast<fs::perms>(c.Expected)) << file;
+    }
+    // A copy of a file that is not there is not written.
+    fs::remove(dir / "main.alp");
+    EXPECT_THROW(WriteFileReplacing(dir / "gone.al~", std::string_view("x"), ModeOf(dir / "main.alp")), fs::filesystem_error);
+    EXPECT_FALSE(fs::exists(dir / "gone.al~"));
+}
+
 } // namespace
 } // namespace zk

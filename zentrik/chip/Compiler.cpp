@@ -109,10 +109,11 @@ bool TCompiler::Compile(bool forMonitor) {
 }
 
 // Both images or neither: a program image beside the EEPROM image of an older build
-// would load a mismatched pair. No image may replace a page of the project.
+// would load a mismatched pair. No image may replace a page of the project, nor be open
+// to whom the page is closed.
 void TCompiler::WriteImages() {
     const std::filesystem::path firstPage = db_.PageFileName(0);
-    TFileGroup images;
+    TFileGroup images(ModeWithin(firstPage));
     for (int i = 0; i < db_.PageCount(); ++i) images.Keep(db_.PageFileName(i));
     model_.Pgm.SaveImage(firstPage, outputType_, &images);
     model_.EEPROM.SaveImage(firstPage, outputType_, &images);

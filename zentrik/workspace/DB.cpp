@@ -422,7 +422,7 @@ void TPg::LoadFromFile(const std::string& name) {
     // Only a file that loads replaces the backup: a damaged one must not destroy the
     // last good copy.
     try {
-        WriteFileReplacing(BackupFileName(name), bytes);
+        WriteFileReplacing(BackupFileName(name), bytes, ModeOf(name));
     } catch (const std::exception&) {
         Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
     }

@@ -6,6 +6,7 @@
 #include "MessageIndex.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
+#include "common/FileWrite.h"
 #include "common/IniFile.h"
 
 #include <algorithm>
@@ -40,12 +41,18 @@ std::optional<int32_t> PageNumber(const std::string& key) {
     return n;
 }
 
+// The page the desktop file is named after: the one on the first tab.
+const TPg* FirstTabPage(const TDB& db) {
+    const TPg* first = db.PageCount() > 0 ? db.Page(0) : nullptr;
+    for (int i = 0; i < db.PageCount(); ++i)
+        if (db.Page(i)->TabIndex == 0) first = db.Page(i);
+    return first;
+}
+
 } // namespace
 
 std::string TController::DesktopFileName() const {
-    const TPg* first = db_.PageCount() > 0 ? db_.Page(0) : nullptr;
-    for (int i = 0; i < db_.PageCount(); ++i)
-        if (db_.Page(i)->TabIndex == 0) first = db_.Page(i);
+    const TPg* first = FirstTabPage(db_);
     if (!first || first->FileName.empty()) return {};
     return fs::path(first->FileName).replace_extension(".ini").string();
 }
@@ -72,7 +79,7 @@ void TController::SaveDesktop() {
                                     CodePage::FromUtf8(fs::path(db_.Page(i)->FileName).filename().string()));
         family_.SaveProjectIni(ini);
         dataTable_->SaveWidths(ini);
-        ini.UpdateFile();
+        ini.UpdateFile(ModeWithin(FirstTabPage(db_)->FileName));
     } catch (const std::exception&) {
         ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(name) + "\"");
     }

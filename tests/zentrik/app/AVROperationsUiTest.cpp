@@ -339,6 +339,47 @@ TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectLeavesItSaved) {
         }
 }
 
+// Under umask 022 nothing made from a page is more open than the page: the backup written on
+// loading takes its mode, the images of each output type and a new desktop file lose every
+// group or others bit it lacks (and the umask's), and the saved page keeps its own.
+TEST_F(AVROperationsUi, FilesMadeFromAPageAreNoMoreOpenThanIt) {
+    using P = fs::perms;
+    const P own = P::owner_read | P::owner_write;
+    const struct {
+        P Page;
+        int Type;
+        const char* Extension;
+    } cases[] = {{own, 0, ".bin"}, {own, 1, ".hex"}, {own, 2, ".rom"}, {own | P::group_read, 1, ".hex"},
+                 {own | P::group_read | P::group_write, 2, ".rom"}};
+    const test::TUmask mask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Page));
+        SCOPED_TRACE(c.Extension);
+        app_.reset();
+        fs::remove_all(project_);
+        fs::create_directories(project_);
+        test::WritePage(project_, "main.alp", kMain);
+        fs::permissions(project_ / "main.alp", c.Page);
+        test::WriteFileBytes(project_ / "main.ini", "[Chip]\r\nType=ATMega163\r\n");
+        Settings().setValue("General/AutoLoad", QString::fromStdString((project_ / "main.alp").string()));
+        Settings().setValue(kOutputTypeKey, c.Type);
+        Start();
+        ASSERT_TRUE(Controller().IsOpen());
+        fs::remove(project_ / "main.ini");
+        app_->DB().SetChanged(true);
+        ui_.Informations.clear();
+        QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+        ASSERT_EQ(ui_.Informations.size(), 1u) << "compiled";
+        const auto mode = [this](const std::string& name) { return fs::status(project_ / name).permissions() & P::mask; };
+        EXPECT_EQ(mode("main.alp"), c.Page);
+        EXPECT_EQ(mode("main.al~"), c.Page);
+        // The umask still takes its bits from what is made.
+        const P made = c.Page & ~(P::group_write | P::others_write);
+        const std::string image = std::string("main") + c.Extension;
+        for (const std::string& name : {std::string("main.ini"), image, "EE_" + image}) EXPECT_EQ(mode(name), made) << name;
+    }
+}
+
 // A compile error on the second page brings that page up with the compiler's place.
 TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
     struct TCase {
