@@ -27,6 +27,7 @@ public:
     bool AskYesNo(const std::string& text) override;
     bool ChoosePrinter() override;
     void OpenUrl(const std::string& url) override;
+    std::string DocumentsFolder() override;
 
 private:
     QWidget* parent_;

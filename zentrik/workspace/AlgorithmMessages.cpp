@@ -49,7 +49,8 @@ const char* const kEnglish[61] = {
     /*  41 */ " less than prescribed limit",
     /*  42 */ "\"b\", \"o\" or \"h\" expected",
     /*  43 */ "Constant too large",
-    /*  44 */ "",
+    /*  44 */ "The project is a part of the installation of Zentrik, where nothing is written.\r\n"
+              "Copy it into the folder below and open the copy? Files already there are kept.",
     /*  45 */ "",
     /*  46 */ "",
     /*  47 */ "",
@@ -112,7 +113,8 @@ const char* const kRussian[61] = {
     /*  41 */ "меньше заданного предела",
     /*  42 */ "должно быть \"b\", \"o\" или \"h\"",
     /*  43 */ "число слишком велико",
-    /*  44 */ "",
+    /*  44 */ "Проект входит в установку Zentrik, в которую ничего не записывается.\r\n"
+              "Скопировать его в указанный ниже каталог и открыть копию? Имеющиеся там файлы сохраняются.",
     /*  45 */ "",
     /*  46 */ "",
     /*  47 */ "",

@@ -436,9 +436,9 @@ void TController::Startup() {
     ClearStatus();
     try {
         const std::string name = window_.ReadSettings();
-        // An empty name fails like a missing file, without a message.
-        if (name.empty()) throw std::runtime_error("no project");
-        rfile_.LoadProject(name);
+        // An empty name, or a copy of an installed project the user declined, fails like a
+        // missing file, without a message.
+        if (name.empty() || !rfile_.LoadProject(name)) throw std::runtime_error("no project");
         TakePage();
         RefreshViews();
         ShowView();

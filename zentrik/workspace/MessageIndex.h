@@ -38,6 +38,7 @@ constexpr int kStackPointer = 40;           // "Stack pointer: " before the moni
 constexpr int kLessThanLimit = 41;          // after it, before the limit
 constexpr int kNumberBaseExpected = 42;     // "b", "o" or "h"
 constexpr int kConstantTooLarge = 43;
+constexpr int kCopyInstalledProject = 44;  // followed by the folder of the copy
 } // namespace AlgMsg
 
 // AVRMessages: raised as EAVRMessage, read with AVRText.

@@ -1,10 +1,12 @@
 #include "RFile.h"
 
 #include "DB.h"
+#include "InstalledProject.h"
 #include "MessageContext.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "common/CodePage.h"
+#include "common/DataDir.h"
 
 #include <filesystem>
 
@@ -37,16 +39,18 @@ bool TRFile::Open() {
     if (!name) return false;
     ClearStatus();
     try {
-        LoadProject(*name);
+        return LoadProject(*name);
     } catch (...) {
         return false;
     }
-    return true;
 }
 
-void TRFile::LoadProject(const std::string& name) {
+bool TRFile::LoadProject(const std::string& name) {
     try {
-        if (host_.OpenPage(name)) host_.LoadDesktop();
+        const std::optional<std::string> page = PageOutsideData(ui_, name, DataDirectory());
+        if (!page) return false;
+        if (host_.OpenPage(*page)) host_.LoadDesktop();
+        return true;
     } catch (const std::exception& error) {
         if (!name.empty()) ReportOpenFailure(ui_, error, name);
         if (host_.SelectedTab() == 0) host_.ClearChip();

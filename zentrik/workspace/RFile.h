@@ -35,8 +35,9 @@ public:
 
     // False when cancelled or when the page could not be opened (already reported).
     bool Open();
-    // Reports a failure in an error box and raises it on.
-    void LoadProject(const std::string& name);
+    // Reports a failure in an error box and raises it on. False when the user declined
+    // to open a page of the installation from a copy.
+    bool LoadProject(const std::string& name);
     // True only when the page was really saved.
     bool Save();
     bool SaveAs();

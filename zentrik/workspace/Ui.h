@@ -37,6 +37,8 @@ public:
     virtual bool ChoosePrinter() = 0;
     // Opens a link ("mailto:..." or a web address) in the desktop's program for it.
     virtual void OpenUrl(const std::string& url) = 0;
+    // The user's documents folder, a file-system name.
+    virtual std::string DocumentsFolder() = 0;
 };
 
 } // namespace zk

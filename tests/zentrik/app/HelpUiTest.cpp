@@ -1,5 +1,7 @@
+#include "tests/support/Command.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/zentrik/chip/CompilerFixture.h"
 #include "tests/zentrik/workspace/ScriptedUi.h"
 
 #include "zentrik/app/HelpWindow.h"
@@ -9,6 +11,9 @@
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "common/DataDir.h"
+#include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -22,6 +27,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -175,6 +181,107 @@ TEST_F(HelpUi, StandardButtonsFollowTheLanguage) {
         EXPECT_EQ(text(QMessageBox::Cancel), c.Cancel);
         EXPECT_EQ(text(QMessageBox::No), c.No);
     }
+}
+
+// Every file and folder under Folder with its size and time of change.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Listing(const fs::path& folder) {
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> listing;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::file_status status = entry.symlink_status();
+        listing[fs::relative(entry.path(), folder).string()] = {
+            fs::is_regular_file(status) ? entry.file_size() : 0,
+            fs::is_symlink(status) ? fs::file_time_type() : entry.last_write_time()};
+    }
+    return listing;
+}
+
+// The example of a real installation in a folder of the test's, opened as the user opens it:
+// Zentrik works on a copy in the user's documents folder and writes nothing into the
+// installation.
+class InstalledExampleUi : public testing::Test {
+protected:
+    InstalledExampleUi() : folder_(test::FreshTestFolder()), dataFolder_(qgetenv("ZENTRIK_DATA_DIR")) {
+        test::UseSettingsFolder(folder_ / "config");
+        const fs::path prefix = folder_ / "prefix";
+        const fs::path build = fs::path(ZK_TOOLS_BINARY_DIR).parent_path();
+        const test::TCommandRun run = test::RunCommandStatus("cmake --install '" + build.string() + "' --prefix '" +
+                                                             prefix.string() + "' 2>&1");
+        EXPECT_EQ(run.Status, 0) << run.Output;
+        qputenv("ZENTRIK_DATA_DIR", QByteArray::fromStdString((prefix / "share" / "zentrik").string()));
+        ui_.Documents = (folder_ / "Documents").string();
+        before_ = Listing(prefix);
+    }
+    ~InstalledExampleUi() override {
+        app_.reset();
+        qputenv("ZENTRIK_DATA_DIR", dataFolder_);
+    }
+
+    void Start(const fs::path& autoLoad) {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik"));
+        settings.setValue("General/AutoLoad", QString::fromStdString(autoLoad.string()));
+        settings.sync();
+        app_ = std::make_unique<TZentrikApplication>(&ui_);
+        app_->Start();
+        window_ = &app_->Window();
+    }
+
+    // The installed example opened through File > Open.
+    void OpenExample() {
+        ui_.Chosen = example_.string();
+        window_->Action(C::OpenMenu)->trigger();
+    }
+
+    std::string OpenPage() const { return app_->DB().CurrentPage() ? app_->DB().CurrentPage()->FileName : ""; }
+
+    fs::path folder_;
+    QByteArray dataFolder_;
+    fs::path example_ = folder_ / "prefix" / "share" / "zentrik" / "examples" / "blink" / "blink.alp";
+    fs::path copy_ = folder_ / "Documents" / "Zentrik" / "blink";
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> before_;
+    test::TScriptedUi ui_;
+    std::unique_ptr<TZentrikApplication> app_;
+    TMainWindow* window_ = nullptr;
+};
+
+// Reopened at the start, the example is compiled in the user's copy; a copy that is there
+// already is opened with the user's changes; declined, nothing opens.
+TEST_F(InstalledExampleUi, CompilesACopyAndLeavesTheInstallationUnwritten) {
+    Start(example_);
+    ASSERT_EQ(ui_.Questions.size(), 1u);
+    EXPECT_EQ(ui_.Questions[0], AlgorithmText(AlgMsg::kCopyInstalledProject) + "\r\n\"" + copy_.string() + "\"");
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    EXPECT_EQ(OpenPage(), (copy_ / "blink.alp").string());
+    EXPECT_EQ(app_->Family().GetChipName(), "ATMega163") << "the desktop file came along";
+    window_->Action(C::CompileMenu)->trigger();
+    EXPECT_EQ(ui_.Informations.size(), 1u) << "compiled";
+    EXPECT_EQ(test::ReadFileBytes(copy_ / "blink.al~"), test::ReadFileBytes(example_));
+    EXPECT_TRUE(fs::exists(copy_ / "blink.bin"));
+    EXPECT_TRUE(fs::exists(copy_ / "EE_blink.bin"));
+    window_->close();
+    app_.reset();
+
+    // The user's own copy stays as the user left it.
+    test::WritePage(copy_, "blink.alp", {test::Vertex(), test::Field("1->r16")});
+    const std::string mine = test::ReadFileBytes(copy_ / "blink.alp");
+    ui_.Questions.clear();
+    Start({});
+    OpenExample();
+    EXPECT_EQ(ui_.Questions.size(), 1u);
+    EXPECT_EQ(OpenPage(), (copy_ / "blink.alp").string());
+    EXPECT_EQ(test::ReadFileBytes(copy_ / "blink.alp"), mine);
+    window_->close();
+    app_.reset();
+
+    fs::remove_all(folder_ / "Documents");
+    ui_.Yes = false;
+    Start({});
+    OpenExample();
+    EXPECT_FALSE(app_->Controller().IsOpen());
+    EXPECT_FALSE(fs::exists(folder_ / "Documents"));
+    window_->close();
+    app_.reset();
+    EXPECT_TRUE(ui_.Errors.empty());
+    EXPECT_EQ(Listing(folder_ / "prefix"), before_);
 }
 
 // Both languages have the same pages, the contents reach every one of them, every link

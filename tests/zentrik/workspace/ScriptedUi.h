@@ -34,8 +34,10 @@ public:
         return Print;
     }
     void OpenUrl(const std::string& url) override { Urls.push_back(url); }
+    std::string DocumentsFolder() override { return Documents; }
 
     std::vector<std::string> Errors, Questions, Messages, Informations, Starts, Urls;
+    std::string Documents;
     std::vector<TFileDialog> Dialogs;
     // Answers to the save questions: the queue first, then Answer.
     std::deque<TAnswer> Answers;
