@@ -3,6 +3,7 @@
 #include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/DB.h"
+#include "zentrik/workspace/InstalledProject.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/RFile.h"
@@ -165,6 +166,44 @@ TEST_F(RFileTest, QuerySaveGoesOnOnlyWhenSavedOrDeclined) {
     db.NewPage(0);
     EXPECT_TRUE(file.QuerySave()) << "nothing changed";
     EXPECT_TRUE(ui.Questions.empty());
+}
+
+// A page inside the data folder is opened from a copy of its folder, however its name is
+// spelt; a page in a folder whose name only begins like it is opened itself. A copy that is
+// there keeps its files, No copies nothing, and nothing is written into the data folder.
+TEST_F(RFileTest, APageOfTheDataFolderIsOpenedFromACopyInTheDocuments) {
+    const fs::path root = folder_, data = root / "share" / "zentrik", example = data / "examples" / "blink";
+    fs::create_directories(example);
+    test::WriteFile((example / "blink.alp").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    test::WriteFileBytes(example / "blink.ini", "[Chip]\r\n");
+    fs::create_directory_symlink(data, root / "link");
+    ui_.Documents = (root / "Documents").string();
+    const fs::path copy = root / "Documents" / "Zentrik" / "blink";
+
+    for (const fs::path& name : {example / "blink.alp", data / "examples" / ".." / "examples" / "blink" / "blink.alp",
+                                 root / "link" / "examples" / "blink" / "blink.alp"}) {
+        SCOPED_TRACE(name);
+        ui_.Questions.clear();
+        EXPECT_EQ(PageOutsideData(ui_, name.string(), data), (copy / "blink.alp").string());
+        EXPECT_EQ(ui_.Questions.size(), 1u);
+        EXPECT_EQ(test::ReadFileBytes(copy / "blink.ini"), "[Chip]\r\n");
+        fs::remove(copy / "blink.ini");
+    }
+
+    const fs::path beside = root / "share" / "zentrik2" / "blink.alp";
+    ui_.Questions.clear();
+    EXPECT_EQ(PageOutsideData(ui_, beside.string(), data), beside.string());
+    EXPECT_TRUE(ui_.Questions.empty());
+
+    test::WriteFileBytes(copy / "blink.ini", "mine");
+    EXPECT_EQ(PageOutsideData(ui_, (example / "blink.alp").string(), data), (copy / "blink.alp").string());
+    EXPECT_EQ(test::ReadFileBytes(copy / "blink.ini"), "mine");
+
+    fs::remove_all(root / "Documents");
+    ui_.Yes = false;
+    EXPECT_EQ(PageOutsideData(ui_, (example / "blink.alp").string(), data), std::nullopt);
+    EXPECT_FALSE(fs::exists(root / "Documents"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(example), fs::directory_iterator()), 2);
 }
 
 } // namespace
