@@ -273,7 +273,7 @@ void TMainWindow::BuildMenus() {
         item->setVisible(false);
         connect(item, &QAction::triggered, this, [this, item] {
             const std::string name = item->data().toByteArray().toStdString();
-            Command([this, &name] { controller_->EnterText(name, true); });
+            Command([this, &name] { controller_->EnterName(name); });
         });
     }
 

@@ -621,11 +621,19 @@ void TController::EditorKey(const std::function<void(IAlgorithmView&)>& action) 
 }
 
 void TController::EnterText(const std::string& text, bool macro) {
+    TypeIn([&](IAlgorithmView& v) { v.EnterText(text, macro); });
+}
+
+void TController::EnterName(const std::string& name) {
+    TypeIn([&](IAlgorithmView& v) { v.EnterName(name); });
+}
+
+void TController::TypeIn(const std::function<void(IAlgorithmView&)>& action) {
     if (!CanEdit() || View != 1) {
         Beep();
         return;
     }
-    EditorKey([&](IAlgorithmView& v) { v.EnterText(text, macro); });
+    EditorKey(action);
 }
 
 void TController::EnvironmentOptions() {

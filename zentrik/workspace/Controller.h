@@ -156,11 +156,11 @@ public:
     void ShowCursorObject();
     // The editor's own keys of the keyboard map: a project open, View 1 and Mode 0.
     void EditorKey(const std::function<void(IAlgorithmView&)>& action);
-    // Text inserted at the editor's caret, in macro form when asked (the cliche window, the
-    // interrupt-vector items): only
-    // where the algorithm can be edited (a project open, Mode 0, the algorithm view); a beep
-    // elsewhere.
+    // Text inserted at the editor's caret, in macro form when asked (the cliche window), and
+    // an interrupt vector's name for the vertex or label under the cursor: only where the
+    // algorithm can be edited (a project open, Mode 0, the algorithm view); a beep elsewhere.
     void EnterText(const std::string& text, bool macro);
+    void EnterName(const std::string& name);
 
     // Queries of the menu state.
     bool CanUndo() const;
@@ -182,6 +182,8 @@ public:
 
 private:
     bool InModes(unsigned modes) const;
+    // An editor key that enters text: a beep where the algorithm cannot change.
+    void TypeIn(const std::function<void(IAlgorithmView&)>& action);
     // Runs the command for the algorithm view or the data table by View when a project is open
     // and the mode is one of Modes; either action may be missing.
     void Route(unsigned modes, const std::function<void(IAlgorithmView&)>& algorithm,

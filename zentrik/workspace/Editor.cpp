@@ -787,6 +787,14 @@ void TEditor::EnterText(const std::string& text, bool macro) {
     LineEdited(true);
 }
 
+// The name replaces the target's whole name, also where the caret stands inside it: a name
+// spliced into another one is no interrupt's name.
+void TEditor::EnterName(const std::string& name) {
+    if (!CanType() || !IsTarget()) return;
+    estr_.Setup(true, edit_.Kind, false);
+    EnterText(name, true);
+}
+
 void TEditor::Mirror() {
     if (!CanEdit()) return;
     ClearSelections();

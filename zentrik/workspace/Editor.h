@@ -122,6 +122,7 @@ public:
     void DeleteKey() override;
     void BackspaceKey() override { DeleteBefore(); }
     void EnterText(const std::string& text, bool macro) override;
+    void EnterName(const std::string& name) override;
     void Mirror();
     void EditVector(int dx, int dy) override;
     void BeginLinkEdit();

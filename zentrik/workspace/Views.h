@@ -140,8 +140,11 @@ public:
     virtual void InsertRowAbove() {}
     virtual void InsertRowBelow() {}
     virtual void EditVector(int /*dx*/, int /*dy*/) {}
-    // Text entered as a whole, in macro form when asked (the interrupt-vector items).
+    // Text entered at the caret, in macro form when asked (the cliche window).
     virtual void EnterText(const std::string&, bool /*macro*/) {}
+    // A name in macro form for the vertex or label under the cursor, in place of its whole
+    // name (the interrupt-vector items).
+    virtual void EnterName(const std::string&) {}
     // The failing place of a compile: caret, cursor object and its link-editing flag.
     virtual void ShowError(int /*objectOffset*/, int /*caret*/, bool /*linkError*/) {}
     virtual void ShowExecutionPoint(int /*position*/, bool /*stoppedByError*/) {}

@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace zk {
 namespace {
@@ -74,12 +75,12 @@ public:
     void ShowError(int offset, int caret, bool link) override { Errors.push_back({offset, caret, link}); }
     void ShowExecutionPoint(int position, bool error) override { Points.emplace_back(position, error); }
     void ClearExecutionPoint() override { ++Cleared; }
-    void EnterText(const std::string& text, bool macro) override { Entered.emplace_back(text, macro); }
+    void EnterName(const std::string& name) override { Entered.push_back(name); }
 
     std::vector<TError> Errors;
     std::vector<std::pair<int, bool>> Points;
     int Cleared = 0;
-    std::vector<std::pair<std::string, bool>> Entered;
+    std::vector<std::string> Entered;
 };
 
 std::string Tool(const std::string& name) { return "'" + (fs::path(ZK_TOOLS_BINARY_DIR) / name / name).string() + "'"; }
@@ -729,7 +730,7 @@ TEST_F(AVROperationsUi, InterruptVectorItemsFollowTheChip) {
     EXPECT_TRUE(editor_.Entered.empty());
     Controller().Mode = TController::kEditing;
     first->trigger();
-    EXPECT_EQ(editor_.Entered, (std::vector<std::pair<std::string, bool>>{{small.front(), true}}));
+    EXPECT_EQ(editor_.Entered, std::vector<std::string>{small.front()});
 }
 
 // The same places on the program's own editor: its cursor, caret, link editing and marks.
@@ -774,6 +775,37 @@ TEST_F(AVROperationsUi, ErrorPlaceExecutionPointAndVectorItemsReachTheEditor) {
     first.Reload();
     EXPECT_EQ(first.Text, app_->Family().InterruptVectorNames().front());
     EXPECT_TRUE(first.Flags & ObjFlag::Macro);
+}
+
+// With the caret inside a vertex's name, a vector item replaces the whole name: nothing is
+// spliced into the text being edited, and the program compiles.
+TEST_F(AVROperationsUi, AVectorItemNamesTheVertexWholeWhereTheCaretStandsInItsName) {
+    realEditor_ = true;
+    Open({Vertex("Side0"), Field("$12->r16")}, {}, "AT90S2313");
+    const TWPage& view = app_->PageView();
+    const int textLeft = 4 * view.CellWidth + view.CellWidth / 4;
+    QTest::mouseClick(&window_->PaintBox(), Qt::LeftButton, {},
+                      QPoint(textLeft + 2 * view.XWidth + 1, view.CellHeight / 2));
+    const TEditor& editor = app_->Editor();
+    ASSERT_EQ(editor.CursorObject().Kind, ObjKind::Vertex);
+    ASSERT_EQ(editor.LineEditor().Caret(), 3);
+    ASSERT_FALSE(editor.LineEditor().ReplaceFirst());
+    QAction* int0 = window_->InterruptVectorMenu().actions().front();
+    ASSERT_EQ(int0->text(), "INT0");
+    ASSERT_TRUE(int0->isEnabled());
+    int0->trigger();
+    Controller().CommitEdit();
+
+    using TObject = std::tuple<char, std::string, bool>;  // kind, text, macro form
+    std::vector<TObject> objects;
+    TEObj object(app_->DB().CurrentPageVar());
+    object.Reload();
+    do objects.emplace_back(object.Kind, object.Text, object.Flags & ObjFlag::Macro);
+    while (object.Next());
+    EXPECT_EQ(objects, (std::vector<TObject>{{ObjKind::Vertex, "INT0", true}, {ObjKind::Field, "$12->r16", false}}));
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_EQ(window_->MessagePanel().Text().toStdString(), "");
+    EXPECT_EQ(ui_.Informations.size(), 1u);
 }
 
 // Close Project leaves the status bar as a start without a project shows it, also after the

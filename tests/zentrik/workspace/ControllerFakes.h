@@ -81,6 +81,7 @@ public:
     void EnterText(const std::string& text, bool macro) override {
         Add("EnterText " + text + (macro ? " macro" : ""));
     }
+    void EnterName(const std::string& name) override { Add("EnterName " + name); }
     char CursorKind() const override { return Kind; }
     IPrintableView* Printable() override { return &page_; }
 

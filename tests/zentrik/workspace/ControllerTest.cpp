@@ -457,9 +457,10 @@ TEST_F(ControllerTest, EnteredTextGoesInOnlyWhereTheAlgorithmMayChange) {
         rig_.Calls.clear();
         sink.Beeps = 0;
         rig_.Controller.EnterText("INT0", true);
-        EXPECT_EQ(CallsOf("editor.EnterText"), c.Entered ? std::vector<std::string>{"editor.EnterText INT0 macro"}
-                                                         : std::vector<std::string>{});
-        EXPECT_EQ(sink.Beeps, c.Entered ? 0 : 1);
+        rig_.Controller.EnterName("INT1");
+        const std::vector<std::string> entered = {"editor.EnterText INT0 macro", "editor.EnterName INT1"};
+        EXPECT_EQ(CallsOf("editor.Enter"), c.Entered ? entered : std::vector<std::string>{});
+        EXPECT_EQ(sink.Beeps, c.Entered ? 0 : 2);
     }
     rig_.Messages.Sink = nullptr;
 }

@@ -375,6 +375,24 @@ TEST_F(EditorModel, LinePasteAndInsertTextKeepTheLimit) {
     EXPECT_EQ(sink.Beeps, 2);
 }
 
+// An interrupt's name replaces the whole name of the vertex or label under the cursor,
+// wherever the caret stands in it; it leaves a field alone.
+TEST_F(EditorModel, EnterNameReplacesTheWholeNameOfATarget) {
+    Open({SampleObject('V', 10, 0, "Side0"), SampleObject('F', 0, 0, "nop")}, 0);
+    editor.LineEditor().SetCaret(3);
+    editor.EnterName("INT0");
+    editor.CommitEdit(false);
+    EXPECT_EQ(Page()[0], "V 10,0 INT0 f20");
+    editor.Undo();
+    EXPECT_EQ(Page()[0], "V 10,0 Side0");
+
+    Open({SampleObject('V', 10, 0, "v"), SampleObject('F', 0, 0, "nop")}, 1);
+    const Bytes before = PageBytes();
+    editor.EnterName("INT0");
+    editor.CommitEdit(false);
+    EXPECT_EQ(PageBytes(), before);
+}
+
 TEST_F(EditorModel, FlagsAndStopPoints) {
     Open({SampleObject('V', 4, 0, "v"), SampleObject('F', 0, 0, "x"), SampleObject('V', 4, 3, "I:INT0"),
           SampleObject('Y', 0, 6, "t")},
