@@ -114,7 +114,7 @@ bool TCompiler::Compile(bool forMonitor) {
 void TCompiler::WriteImages() {
     const std::filesystem::path firstPage = db_.PageFileName(0);
     TFileGroup images(ModeWithin(firstPage));
-    for (int i = 0; i < db_.PageCount(); ++i) images.Keep(db_.PageFileName(i));
+    db_.KeepPages(images);
     model_.Pgm.SaveImage(firstPage, outputType_, &images);
     model_.EEPROM.SaveImage(firstPage, outputType_, &images);
     images.Commit();

@@ -9,6 +9,7 @@
 #include "MessageIndex.h"
 #include "WPage.h"
 #include "common/CodePage.h"
+#include "common/FileWrite.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -480,7 +481,11 @@ void TController::PrintToMetafile() {
     auto name = ui_.ChooseFile(TFileDialog::Metafile, proposal.string());
     if (!name) return;
     try {
-        zk::PrintToMetafile(*view, *name);
+        // A picture of the page never replaces a page, nor is it open to whom the page is closed.
+        TFileGroup output(ModeWithin(db_.CurrentPage()->FileName));
+        db_.KeepPages(output);
+        zk::PrintToMetafile(*view, *name, &output);
+        output.Commit();
     } catch (const std::exception&) {
         ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(*name) + "\"");
     }

@@ -629,6 +629,10 @@ std::string TDB::PageFileName(int index) const {
     return page ? page->FileName : std::string();
 }
 
+void TDB::KeepPages(TFileGroup& group) const {
+    for (const auto& page : pages_) group.Keep(page->FileName);
+}
+
 void TDB::ConvertObjects() {
     TPg* page = current_;
     if (!page) return;

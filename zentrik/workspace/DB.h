@@ -14,6 +14,7 @@
 namespace zk {
 
 class TEObj;
+class TFileGroup;
 
 // A growable byte buffer that grows and shrinks by whole steps.
 class TPCustom {
@@ -255,6 +256,8 @@ public:
     void ClosePageByTab(int tab);
     void CloseAll();
     std::string PageFileName(int index) const;
+    // No file that Group writes may replace a page of the project.
+    void KeepPages(TFileGroup& group) const;
     void ConvertObjects();
     bool NeedsCompile(bool forMonitor) const;
 

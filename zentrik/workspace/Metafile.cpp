@@ -240,9 +240,12 @@ std::vector<uint8_t> MetafileBytes(IPrintableView& view) {
     return canvas.Bytes();
 }
 
-void PrintToMetafile(IPrintableView& view, const std::string& fileName) {
+void PrintToMetafile(IPrintableView& view, const std::string& fileName, TFileGroup* group) {
     const std::vector<uint8_t> bytes = MetafileBytes(view);
-    WriteFileReplacing(fileName, std::span<const uint8_t>(bytes));
+    if (group)
+        group->Write(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    else
+        WriteFileReplacing(fileName, std::span<const uint8_t>(bytes));
 }
 
 } // namespace zk

@@ -8,6 +8,8 @@
 
 namespace zk {
 
+class TFileGroup;
+
 // Writes what is drawn on it as Windows metafile records (placeable, MM_ANISOTROPIC).
 class TWmfCanvas final : public ICanvas {
 public:
@@ -69,7 +71,8 @@ constexpr int kMetafileUnitsPerInch = 96;
 std::vector<uint8_t> MetafileBytes(IPrintableView& view);
 
 // Writes the view's metafile frame to FileName through a temporary file. Throws when the
-// file cannot be written.
-void PrintToMetafile(IPrintableView& view, const std::string& fileName);
+// file cannot be written. Given a group, the file joins it (which may refuse it) and
+// replaces the earlier one when the group commits.
+void PrintToMetafile(IPrintableView& view, const std::string& fileName, TFileGroup* group = nullptr);
 
 } // namespace zk

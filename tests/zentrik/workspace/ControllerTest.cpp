@@ -422,10 +422,24 @@ TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     rig_.Controller.PrintToMetafile();
     EXPECT_EQ(fs::path(rig_.Ui.Starts.back()).filename(), "proj.wmf");
     EXPECT_EQ(test::ReadFileBytes(folder_ / "out.wmf").substr(0, 4), "\xD7\xCD\xC6\x9A");
-    // A metafile that cannot be written says so.
+    // A metafile that cannot be written says so; one named as a page, however spelt, is refused.
     rig_.Ui.Chosen = (folder_ / "missing" / "out.wmf").string();
     rig_.Controller.PrintToMetafile();
     ASSERT_EQ(rig_.Ui.Errors.size(), 1u);
+    const std::string page = test::ReadFileBytes(folder_ / "proj.alp");
+    rig_.Ui.Chosen = (folder_ / "." / "proj.alp").string();
+    rig_.Controller.PrintToMetafile();
+    EXPECT_EQ(rig_.Ui.Errors.size(), 2u);
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "proj.alp"), page);
+    // Nor is the picture open to whom the page is closed.
+    {
+        const test::TUmask mask(022);
+        fs::permissions(folder_ / "proj.alp", fs::perms::owner_read | fs::perms::owner_write);
+        rig_.Ui.Chosen = (folder_ / "private.wmf").string();
+        rig_.Controller.PrintToMetafile();
+        EXPECT_EQ(fs::status(folder_ / "private.wmf").permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
 
     // The data table cannot print yet; outside editing nothing prints.
     rig_.Controller.View = 0;
