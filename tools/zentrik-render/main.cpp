@@ -143,9 +143,10 @@ void RenderPdf(zk::IPrintableView& view, zk::TTemporaryFile& out) {
     zk::PrintView(view, printer, zk::kMetafileUnitsPerInch);
 }
 
-// OUT is refused when it is the page, however named, before anything is painted.
+// OUT is refused when it is the page, however named, before anything is painted; it is no
+// more open than the page.
 void Render(zk::IPrintableView& print, const TScreenPaint& screen, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
-    zk::TFileGroup output;
+    zk::TFileGroup output(zk::ModeWithin(o.Page));
     output.Keep(o.Page);
     zk::TTemporaryFile& out = output.Stage(o.Out);
     switch (o.Output) {

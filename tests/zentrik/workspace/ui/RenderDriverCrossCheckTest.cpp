@@ -208,6 +208,21 @@ TEST(RenderDriver, RefusesToWriteOverItsPage) {
     }
 }
 
+// A picture of a private page is private too, whatever the umask lets new files be.
+TEST(RenderDriver, AnOutputIsNoMoreOpenThanItsPage) {
+    const fs::path folder = test::FreshTestFolder();
+    const fs::path page = WritePaintedPage(folder);
+    fs::permissions(page, fs::perms::owner_read | fs::perms::owner_write);
+    for (const char* kind : {"png", "pdf", "wmf"}) {
+        SCOPED_TRACE(kind);
+        const fs::path out = folder / (std::string("out.") + kind);
+        const auto run = test::RunCommand("cd " + test::Quoted(folder) + " && umask 022 && " + kRender +
+                                          " painted.alp --" + kind + " " + test::Quoted(out));
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_EQ(fs::status(out).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 // Every output goes to a new file of the driver's own and then replaces OUT: a link planted
 // beside OUT (where temporary files used to go) or at OUT itself leads nowhere.
 TEST(RenderDriver, WritesNoFileThroughAPlantedLink) {
