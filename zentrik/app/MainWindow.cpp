@@ -433,8 +433,9 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
                 action->setEnabled(false);
                 action->setStatusTip(chipPortProblem_);
                 // A tool button's tip names its command; it says why as the menu item's does.
-                action->setToolTip(IsToolButton(component) ? action->toolTip() + QLatin1Char('\n') + chipPortProblem_
-                                                           : chipPortProblem_);
+                action->setToolTip(IsToolButton(component)
+                                       ? FromCore(state.Text[static_cast<size_t>(component)]) + QLatin1Char('\n') + chipPortProblem_
+                                       : chipPortProblem_);
             }
     for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
     if (QAction* uninstall = Action(C::UnInstallMenu)) {

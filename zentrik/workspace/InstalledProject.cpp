@@ -15,21 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Links and "..", however the names are spelt.
+// File resolved already; Folder however its name is spelt (links, "..").
 bool IsInside(const fs::path& file, const fs::path& folder) {
     std::error_code error;
-    const fs::path inner = fs::weakly_canonical(fs::absolute(file, error), error);
-    if (error) return false;
     const fs::path outer = fs::weakly_canonical(folder, error);
     if (error || outer.empty()) return false;
-    return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+    return std::mismatch(outer.begin(), outer.end(), file.begin(), file.end()).first == outer.end();
 }
 
 } // namespace
 
 std::optional<std::string> PageOutsideData(IUi& ui, const std::string& name, const fs::path& dataFolder) {
-    if (!IsInside(name, dataFolder)) return name;
-    const fs::path page = fs::weakly_canonical(fs::absolute(name));
+    std::error_code error;
+    const fs::path page = fs::weakly_canonical(fs::absolute(name, error), error);
+    if (error || !IsInside(page, dataFolder)) return name;
     const fs::path copy = fs::path(ui.DocumentsFolder()) / "Zentrik" / page.parent_path().filename();
     if (!ui.AskYesNo(AlgorithmText(AlgMsg::kCopyInstalledProject) + "\r\n\"" + CodePage::FromUtf8(copy.string()) + "\""))
         return std::nullopt;
