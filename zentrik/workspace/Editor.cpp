@@ -20,7 +20,6 @@ constexpr uint32_t kFlagsAt = 3;
 constexpr int kSetterHalfCells = 3;
 
 bool IsTextKind(char kind) { return kind == ObjKind::Text || kind == ObjKind::TextHead; }
-bool IsHeadKind(char kind) { return kind == ObjKind::Vertex || kind == ObjKind::TextHead; }
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -475,7 +474,7 @@ bool TEditor::CanInsert(TInsert kind) const {
     if (!Ready() || !editable_) return false;
     const char after = edit_.Cursor.KindAfter(edit_.Offset);
     switch (kind) {
-    case TInsert::Text: return after == 0 || IsHeadKind(after) || after == ObjKind::Text;
+    case TInsert::Text: return after == 0 || after == ObjKind::Vertex || after == ObjKind::Text;
     case TInsert::Vertex:
         return !IsTarget() && !(IsTextLine() && after == ObjKind::Text);
     case TInsert::Label: return edit_.Kind != ObjKind::Vertex && !IsTextLine();
@@ -582,7 +581,11 @@ void TEditor::InsertSetter() {
 }
 
 void TEditor::InsertTextObject() {
-    if (!CanEdit() || !CanInsert(TInsert::Text)) return;
+    if (CanInsert(TInsert::Text)) AddText();
+}
+
+void TEditor::AddText() {
+    if (!CanEdit()) return;
     if (!IsTextLine() && edit_.Row + 2 > kMaxRow) {
         Beep();
         return;
@@ -621,8 +624,9 @@ void TEditor::InsertTextObject() {
 }
 
 void TEditor::InsertNextLine() {
+    // Enter goes on splitting the last line of a block that another block follows.
     if (IsTextLine())
-        InsertTextObject();
+        AddText();
     else
         InsertField();
 }

@@ -236,6 +236,8 @@ private:
     bool InsertAt(TEObj object, uint32_t offset);
     bool InsertAfterCursor(TEObj object);
     void InsertObject(TInsert kind, TEObj object);
+    // A new line after a text line (split at the caret), else a new text block.
+    void AddText();
     void FinishStructuralChange(bool replaceFirst);
     bool IsTextLine() const;
     // After the line editor acted: refit, mark changed, follow the caret.

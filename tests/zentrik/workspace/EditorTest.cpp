@@ -20,6 +20,12 @@ std::vector<TSampleObject> ChainsAndText() {
             SampleObject('F', 0, 0, "rjmp Loop")};
 }
 
+// A chain followed by a vertex, the page ending in a text block.
+std::vector<TSampleObject> TwoChainsAndText() {
+    return {SampleObject('V', 4, 0, "Start"), SampleObject('F', 0, 0, "ldi r16,1"), SampleObject('V', 4, 5, "Loop"),
+            SampleObject('F', 0, 0, "rjmp Loop"), SampleObject('Y', 0, 9, "notes")};
+}
+
 const Lines kChainsAndText = {"V 4,0 Start", "F 4,1 ldi r16,1", "F 4,2 out PORTB,r16", "Y 1,6 notes",
                               "T 1,7 line 2", "V 4,12 Loop", "F 4,13 rjmp Loop"};
 
@@ -76,10 +82,21 @@ TEST_F(EditorModel, InsertionTable) {
          3},
         {"no text inside a chain", ChainsAndText(), 1, 0, text, {}, 1},
         {"no field in a text block", ChainsAndText(), 4, 0, field, {}, 4},
-        {"a text block before a text head moves everything below", ChainsAndText(), 2, 0, text,
-         {"V 4,0 Start", "F 4,1 ldi r16,1", "F 4,2 out PORTB,r16", "Y 1,5", "Y 1,7 notes", "T 1,8 line 2",
+        {"no text block right before a text head", ChainsAndText(), 2, 0, text, {}, 2},
+        {"a text block before a vertex moves everything below", TwoChainsAndText(), 1, 0, text,
+         {"V 4,0 Start", "F 4,1 ldi r16,1", "Y 1,4", "V 4,6 Loop", "F 4,7 rjmp Loop", "Y 1,10 notes"}, 2},
+        {"a text block at the end of the page", ChainsAndText(), 6, 0, text,
+         {"V 4,0 Start", "F 4,1 ldi r16,1", "F 4,2 out PORTB,r16", "Y 1,6 notes", "T 1,7 line 2", "V 4,12 Loop",
+          "F 4,13 rjmp Loop", "Y 1,16"},
+         7},
+        {"a new line before a text line", ChainsAndText(), 3, 3, text,
+         {"V 4,0 Start", "F 4,1 ldi r16,1", "F 4,2 out PORTB,r16", "Y 1,6 no", "T 1,7 tes", "T 1,8 line 2",
           "V 4,13 Loop", "F 4,14 rjmp Loop"},
-         3},
+         4},
+        {"Enter splits the last line before a text head",
+         {SampleObject('Y', 0, 0, "notes"), SampleObject('T', 0, 0, "line 2"), SampleObject('Y', 0, 3, "more"),
+          SampleObject('V', 4, 6, "")},
+         1, 5, enter, {"Y 1,0 notes", "T 1,1 line", "T 1,2  2", "Y 1,4 more", "V 4,7"}, 2},
         {"Enter splits a line at the caret", ChainsAndText(), 4, 5, enter,
          {"V 4,0 Start", "F 4,1 ldi r16,1", "F 4,2 out PORTB,r16", "Y 1,6 notes", "T 1,7 line", "T 1,8  2",
           "V 4,13 Loop", "F 4,14 rjmp Loop"},
@@ -748,6 +765,10 @@ TEST_F(EditorModel, PredicatesOfTheMenu) {
     EXPECT_FALSE(editor.CanInsert(IAlgorithmView::TInsert::Vertex));
     EXPECT_TRUE(editor.CanInsert(IAlgorithmView::TInsert::Field));
     EXPECT_FALSE(editor.CanCut());
+    MoveTo(2);
+    EXPECT_FALSE(editor.CanInsert(IAlgorithmView::TInsert::Text)) << "a text head follows";
+    MoveTo(3);
+    EXPECT_TRUE(editor.CanInsert(IAlgorithmView::TInsert::Text)) << "a text line follows";
     MoveTo(4);
     EXPECT_FALSE(editor.CanInsert(IAlgorithmView::TInsert::Field));
     EXPECT_TRUE(editor.CanInsert(IAlgorithmView::TInsert::Text));
