@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -81,22 +80,24 @@ TCustomDbgWatchForm::TCustomDbgWatchForm(TDbgFormContext& context, const QString
     setFocusPolicy(Qt::StrongFocus);
 
     AddWatchesItem = PopupMenu->addAction(QStringLiteral("Add watches"), this, [this] { AddWatches(); });
-    AddWatchesItem->setShortcut(QKeySequence(Qt::Key_Insert));
+    AddPopupKey(AddWatchesItem, Qt::Key_Insert, true);
     ShowAllWatchesItem = PopupMenu->addAction(QStringLiteral("Show all watches"), this, [this] { ShowAllWatches(); });
     PopupMenu->addSeparator();
     SelectAllItem = PopupMenu->addAction(QStringLiteral("Select All"), this, [this] {
         List.SelectAll(true);
         PaintBox->update();
     });
-    SelectAllItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    AddPopupKey(SelectAllItem, Qt::CTRL | Qt::Key_A, true);
     UnselectAllItem = PopupMenu->addAction(QStringLiteral("Unselect All"), this, [this] {
         List.SelectAll(false);
         PaintBox->update();
     });
+    AddPopupKey(UnselectAllItem, Qt::Key_Escape, false);
     DeleteSelectedWatchesItem = PopupMenu->addAction(QStringLiteral("Delete selected watches"), this, [this] {
         List.DeleteSelected();
         Redraw();
     });
+    AddPopupKey(DeleteSelectedWatchesItem, Qt::Key_Delete, false);
     PopupMenu->addSeparator();
     ShowAddressItem = PopupMenu->addAction(QStringLiteral("Show address"));
     ShowAddressItem->setCheckable(true);
@@ -239,14 +240,6 @@ bool TCustomDbgWatchForm::PaintBoxEvent(QEvent* event) {
 }
 
 void TCustomDbgWatchForm::BeforePopup() { DeleteSelectedWatchesItem->setEnabled(List.AnySelected()); }
-
-void TCustomDbgWatchForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) UnselectAllItem->trigger();
-    else if (event->key() == Qt::Key_Insert) AddWatches();
-    else if (event->key() == Qt::Key_Delete) DeleteSelectedWatchesItem->trigger();
-    else if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) SelectAllItem->trigger();
-    else TDbgScrolledForm::keyPressEvent(event);
-}
 
 void TCustomDbgWatchForm::SaveToIni(TIniFile& ini) {
     TCustomDbgForm::SaveToIni(ini);

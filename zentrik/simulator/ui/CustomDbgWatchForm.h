@@ -76,7 +76,6 @@ protected:
     int VisibleRows() const override;
     bool PaintBoxEvent(QEvent* event) override;
     void BeforePopup() override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Hover(const QPoint& at);

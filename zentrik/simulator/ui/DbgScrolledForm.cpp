@@ -2,8 +2,10 @@
 
 #include "zentrik/workspace/ui/QtCanvas.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -30,6 +32,27 @@ TDbgScrolledForm::TDbgScrolledForm(TDbgFormContext& context, const QString& capt
     layout->addWidget(PaintBox, 1);
     layout->addWidget(ScrollBar);
     PopupMenu = new QMenu(this);
+    connect(PopupMenu, &QMenu::aboutToShow, this, [this] { BeforePopup(); });
+}
+
+void TDbgScrolledForm::AddPopupKey(QAction* item, QKeyCombination key, bool shown) {
+    if (shown) {
+        item->setShortcut(key);
+        // Only this window's key handling may act on it, after the items were set.
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
+    popupKeys_.emplace_back(key, item);
+}
+
+void TDbgScrolledForm::keyPressEvent(QKeyEvent* event) {
+    const QKeyCombination key(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
+    for (const auto& [itemKey, item] : popupKeys_) {
+        if (itemKey != key) continue;
+        BeforePopup();
+        item->trigger();  // a disabled item ignores it
+        return;
+    }
+    TCustomDbgForm::keyPressEvent(event);
 }
 
 void TDbgScrolledForm::UpdateScrollBar() {
@@ -55,7 +78,6 @@ bool TDbgScrolledForm::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Resize: UpdateScrollBar(); return false;
     case QEvent::ContextMenu:
-        BeforePopup();
         PopupMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     default: return PaintBoxEvent(event);

@@ -1,6 +1,11 @@
 #pragma once
 #include "CustomDbgForm.h"
 
+#include <QKeyCombination>
+
+#include <utility>
+#include <vector>
+
 class QScrollBar;
 
 namespace zk {
@@ -27,14 +32,22 @@ protected:
     virtual int VisibleRows() const = 0;
     // Mouse and wheel events of the paint box; true when taken.
     virtual bool PaintBoxEvent(QEvent*) { return false; }
-    // Just before the pop-up menu opens.
+    // Sets the pop-up menu's items from the window's state: before the menu opens, and
+    // before a key of one of its items acts.
     virtual void BeforePopup() {}
+    // Key acts as Item of the pop-up menu, as the menu would offer it at that moment;
+    // Shown puts the key beside the item.
+    void AddPopupKey(QAction* item, QKeyCombination key, bool shown);
+    void keyPressEvent(QKeyEvent* event) override;
 
     void UpdateScrollBar();
     void Redraw();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TCustomScreen screen_;
+
+private:
+    std::vector<std::pair<QKeyCombination, QAction*>> popupKeys_;
 };
 
 } // namespace zk

@@ -557,6 +557,28 @@ TEST_F(DebugWatches, KeysAndMenuManageTheWatches) {
     EXPECT_TRUE(w.List.Symbols.empty());
 }
 
+// Delete deletes what is selected when the key is pressed, whether or not the pop-up menu
+// was opened before, and whatever it offered then.
+TEST_F(DebugWatches, DeleteActsOnTheSelectionOfTheMoment) {
+    TCustomDbgWatchForm& w = SRAM();
+    debug_->Start(false);
+    w.show();
+    w.ShowAllWatchesItem->trigger();
+    QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&w, Qt::Key_Delete);
+    EXPECT_TRUE(w.List.Watches.empty()) << "never opened";
+
+    w.ShowAllWatchesItem->trigger();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), w.PaintBox->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.PaintBox, &menu);
+    EXPECT_FALSE(w.DeleteSelectedWatchesItem->isEnabled());
+    w.PopupMenu->close();
+    QTest::mouseClick(w.PaintBox, Qt::LeftButton, Qt::ControlModifier, NameAt(1));
+    QTest::keyClick(&w, Qt::Key_Delete, Qt::KeypadModifier);
+    ASSERT_EQ(w.List.Watches.size(), 2u) << "opened while nothing was selected";
+    EXPECT_EQ(w.List.Watches[1].Name, "four");
+}
+
 TEST_F(DebugWatches, AVanishedNameIsGoneAfterTheNextStart) {
     TCustomDbgWatchForm& w = SRAM();
     debug_->Start(false);
