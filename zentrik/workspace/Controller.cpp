@@ -364,15 +364,19 @@ bool TController::ClosePage() {
         ShowView();
     } else {
         db_.CloseAll();
-        Mode = kNoProject;
-        // No chip and an empty status bar, as at a start without a project.
-        family_.SetChipName({});
-        ClearStatus();
-        UpdateMenus();
-        tools_.DisableDocumentCommands();
-        caption_.SetCaption(caption_.ProgramTitle());
+        NoProjectLeft();
     }
     return true;
+}
+
+void TController::NoProjectLeft() {
+    Mode = kNoProject;
+    // No chip and an empty status bar, as at a start without a project.
+    family_.SetChipName({});
+    ClearStatus();
+    UpdateMenus();
+    tools_.DisableDocumentCommands();
+    caption_.SetCaption(caption_.ProgramTitle());
 }
 
 void TController::CloseProject() {

@@ -197,6 +197,8 @@ private:
     void SaveAndCompile();
     // Both views take the page that became current.
     void TakePage();
+    // After the last page closed: no chip, the document commands disabled, the bare caption.
+    void NoProjectLeft();
 
     // What the page tabs ask of the controller and the family.
     class TPageOwner final : public IPageOwner {
@@ -205,6 +207,7 @@ private:
         void LoadDesktop() override { controller_.LoadDesktop(); }
         void ClearChip() override;
         void PageOpened() override { controller_.Mode = kEditing; }
+        void AllPagesClosed() override { controller_.NoProjectLeft(); }
 
     private:
         TController& controller_;

@@ -114,4 +114,10 @@ void TDBPages::LoadDesktop() { owner_.LoadDesktop(); }
 
 void TDBPages::ClearChip() { owner_.ClearChip(); }
 
+void TDBPages::CloseAllPages() {
+    while (tabs_.Count() > 0) tabs_.Remove(tabs_.Count() - 1);
+    db_.CloseAll();
+    owner_.AllPagesClosed();
+}
+
 } // namespace zk

@@ -41,6 +41,8 @@ public:
     virtual void ClearChip() = 0;
     // A page opened: back to editing.
     virtual void PageOpened() = 0;
+    // The last page closed: no project is open.
+    virtual void AllPagesClosed() = 0;
 };
 
 // The page tabs, kept in step with the document's pages, and the main window caption.
@@ -66,6 +68,7 @@ public:
     void PageSaved(int tab, const std::string& fileName) override;
     void LoadDesktop() override;
     void ClearChip() override;
+    void CloseAllPages() override;
 
 private:
     void RemoveTab(int tab);

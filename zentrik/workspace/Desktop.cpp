@@ -121,8 +121,9 @@ bool TController::LoadDesktop() {
             if (!file) throw std::runtime_error("not found");
             pages_.OpenPage(file->string());
         } catch (const std::exception& error) {
-            // A page that is gone costs only that page.
+            // The page is named here, the project by the caller, which opens none of it.
             ReportOpenFailure(ui_, error, page);
+            throw std::runtime_error("a page of the project cannot be opened");
         }
     }
     family_.LoadProjectIni(*ini);

@@ -46,14 +46,18 @@ bool TRFile::Open() {
 }
 
 bool TRFile::LoadProject(const std::string& name) {
+    bool project = false;
     try {
         const std::optional<std::string> page = PageOutsideData(ui_, name, DataDirectory());
         if (!page) return false;
-        if (host_.OpenPage(*page)) host_.LoadDesktop();
+        project = host_.OpenPage(*page);
+        if (project) host_.LoadDesktop();
         return true;
     } catch (const std::exception& error) {
         if (!name.empty()) ReportOpenFailure(ui_, error, name);
-        if (host_.SelectedTab() == 0) host_.ClearChip();
+        // Left open without a page, the project would lose it from its desktop file at the next save.
+        if (project) host_.CloseAllPages();
+        else if (host_.SelectedTab() == 0) host_.ClearChip();
         throw;
     }
 }

@@ -22,6 +22,8 @@ public:
     virtual void LoadDesktop() = 0;
     // Clears the chip selection (the empty chip name).
     virtual void ClearChip() = 0;
+    // Closes every page with its tab, without the save question: no project is left open.
+    virtual void CloseAllPages() = 0;
 };
 
 // Says why a page could not be opened: the file's own message when it has one, then the name
@@ -35,8 +37,9 @@ public:
 
     // False when cancelled or when the page could not be opened (already reported).
     bool Open();
-    // Reports a failure in an error box and raises it on. False when the user declined
-    // to open a page of the installation from a copy.
+    // Reports a failure in an error box and raises it on; a project whose desktop file
+    // lists a page that cannot be opened is closed again. False when the user declined to
+    // open a page of the installation from a copy.
     bool LoadProject(const std::string& name);
     // True only when the page was really saved.
     bool Save();

@@ -29,6 +29,7 @@ public:
     void LoadDesktop() override { ++Desktops; }
     void ClearChip() override { ++ChipsCleared; }
     void PageOpened() override { ++Opened; }
+    void AllPagesClosed() override {}
 
     std::string Caption;
     int Desktops = 0, ChipsCleared = 0, Opened = 0;

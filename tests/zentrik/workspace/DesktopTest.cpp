@@ -68,26 +68,52 @@ TEST_F(DesktopTest, ForeignSectionsSurviveARoundTrip) {
     EXPECT_TRUE(std::is_sorted(std::begin(at), std::end(at))) << text;
 }
 
-TEST_F(DesktopTest, AMissingPageCostsOnlyThatPage) {
-    for (const char* name : {"proj.alp", "b.alg"}) WritePage(name);
-    WriteDesktop("[Pages]\r\nCount=3\r\nPage1=gone.alg\r\nPage2=b.alg\r\n[Chip]\r\nType=ATMega163\r\n"
-                 "[DataTableWidths]\r\nWidths=40,41\r\n");
-    Open();
-    EXPECT_EQ(rig_.Ui.Errors, std::vector<std::string>{AlgorithmText(3) + " \" gone.alg \""});
-    EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "b"}));
-    EXPECT_EQ(rig_.Family.Chip, "ATMega163");
-    EXPECT_EQ(rig_.DataTable.Widths, "40,41");
-}
-
-TEST_F(DesktopTest, PageNamesAreBareNamesFoundWithoutRegardToCase) {
-    for (const char* name : {"proj.alp", "sub.alg", "outside.alg"}) WritePage(name);
+// A page listed in the desktop file that cannot be opened keeps the whole project closed,
+// so that nothing written later drops the page from its project.
+TEST_F(DesktopTest, APageThatCannotBeOpenedKeepsTheProjectClosed) {
+    struct TCase {
+        const char* Name;
+        std::string Entry;
+        size_t Boxes;  // a damaged page says why first
+    };
+    const std::vector<TCase> cases = {
+        {"missing", "gone.alg", 2},
+        {"in a folder", "inner/deep.alg", 2},
+        {"outside the project", "../" + folder_.filename().string() + "/outside.alg", 2},
+        {"newer", "newer.alg", 3},
+    };
+    for (const char* name : {"proj.alp", "b.alg", "outside.alg"}) WritePage(name);
     fs::create_directory(folder_ / "inner");
     WritePage("inner/deep.alg");
-    WriteDesktop("[Pages]\r\nCount=5\r\nPage1=SUB.ALG\r\nPage2=../" + folder_.filename().string() +
-                 "/outside.alg\r\nPage3=inner/deep.alg\r\nPage4=\r\n");
+    test::WriteFile((folder_ / "newer.alg").string(), test::PageFile(5, test::SampleBlock(), {}));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string desktop = "[Pages]\r\nCount=3\r\nPage1=" + c.Entry +
+                                    "\r\nPage2=b.alg\r\n[Chip]\r\nType=ATMega163\r\n[DataTableWidths]\r\nWidths=40,41\r\n";
+        WriteDesktop(desktop);
+        test::TControllerRig rig;
+        rig.Window.AutoLoad = (folder_ / "proj.alp").string();
+        rig.Controller.Startup();
+        ASSERT_EQ(rig.Ui.Errors.size(), c.Boxes);
+        EXPECT_EQ(rig.Ui.Errors[c.Boxes - 2], AlgorithmText(3) + " \" " + c.Entry + " \"");
+        EXPECT_EQ(rig.Ui.Errors.back(), AlgorithmText(3) + " \" " + rig.Window.AutoLoad + " \"");
+        EXPECT_TRUE(rig.Tabs.Texts.empty());
+        EXPECT_EQ(rig.Db.PageCount(), 0);
+        EXPECT_EQ(rig.Controller.Mode, TController::kNoProject);
+        EXPECT_FALSE(rig.Tools.State().IsEnabled(TComponent::SaveAllMenu));
+        EXPECT_EQ(rig.Family.Chip, "");
+        EXPECT_EQ(rig.DataTable.Widths, "80,60");
+        EXPECT_TRUE(rig.Controller.CloseQuery());
+        EXPECT_EQ(Desktop(), desktop);
+    }
+}
+
+TEST_F(DesktopTest, PageNamesAreFoundWithoutRegardToCase) {
+    for (const char* name : {"proj.alp", "sub.alg"}) WritePage(name);
+    WriteDesktop("[Pages]\r\nCount=3\r\nPage1=SUB.ALG\r\nPage2=\r\n");
     Open();
     EXPECT_EQ(rig_.Tabs.Texts, (std::vector<std::string>{"proj", "sub"}));
-    EXPECT_EQ(rig_.Ui.Errors.size(), 2u);
+    EXPECT_TRUE(rig_.Ui.Errors.empty());
 }
 
 TEST_F(DesktopTest, ACyrillicPageNameRoundTrips) {

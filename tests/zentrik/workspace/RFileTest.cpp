@@ -41,6 +41,7 @@ public:
     void PageSaved(int tab, const std::string& fileName) override { Saved[tab] = fileName; }
     void LoadDesktop() override { ++Desktops; }
     void ClearChip() override { ++ChipsCleared; }
+    void CloseAllPages() override { db_.CloseAll(); }
 
     std::map<int, std::string> Saved;
     int Desktops = 0;
