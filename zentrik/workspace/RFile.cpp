@@ -35,7 +35,7 @@ void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& 
 bool TRFile::Open() {
     TPg* page = db_.CurrentPage();
     auto name = ui_.ChooseFile(host_.TabCount() == 0 ? TFileDialog::OpenProject : TFileDialog::Open,
-                               page ? page->FileName : std::string());
+                               page ? page->FileName : std::filesystem::path(lastProject_).parent_path().string());
     if (!name) return false;
     ClearStatus();
     try {
@@ -46,6 +46,7 @@ bool TRFile::Open() {
 }
 
 bool TRFile::LoadProject(const std::string& name) {
+    if (host_.TabCount() == 0) lastProject_ = name;
     bool project = false;
     try {
         const std::optional<std::string> page = PageOutsideData(ui_, name, DataDirectory());

@@ -35,7 +35,8 @@ class TRFile {
 public:
     TRFile(TDB& db, IUi& ui, IPageHost& host) : db_(db), ui_(ui), host_(host) {}
 
-    // False when cancelled or when the page could not be opened (already reported).
+    // False when cancelled or when the page could not be opened (already reported). Without
+    // a current page the dialog starts in the folder of the project last loaded or tried.
     bool Open();
     // Reports a failure in an error box and raises it on; a project whose desktop file
     // lists a page that cannot be opened is closed again. False when the user declined to
@@ -52,6 +53,7 @@ private:
     TDB& db_;
     IUi& ui_;
     IPageHost& host_;
+    std::string lastProject_;
 };
 
 } // namespace zk

@@ -334,6 +334,26 @@ TEST_F(ControllerTest, StartupWithoutAProjectDisablesTheDocumentCommands) {
     }
 }
 
+// Without a project, File > Open starts in the folder of the last project, also when it did
+// not open; without one, where the window starts it.
+TEST_F(ControllerTest, OpenWithoutAProjectStartsInTheLastProjectsFolder) {
+    OpenProject();
+    rig_.Controller.CloseProject();
+    rig_.Controller.Open();
+    EXPECT_EQ(rig_.Ui.Starts.back(), folder_.string()) << "closed";
+    for (const std::string& autoLoad : {std::string(), (folder_ / "gone" / "gone.alp").string()}) {
+        SCOPED_TRACE(autoLoad);
+        test::TControllerRig rig;
+        rig.Window.AutoLoad = autoLoad;
+        rig.Controller.Startup();
+        rig.Controller.Open();
+        EXPECT_EQ(rig.Ui.Starts.back(), autoLoad.empty() ? std::string() : (folder_ / "gone").string());
+    }
+    OpenProject();
+    rig_.Controller.Open();
+    EXPECT_EQ(rig_.Ui.Starts.back(), (folder_ / "proj.alp").string()) << "open: at its page";
+}
+
 TEST_F(ControllerTest, ScrollingStopsAtTheOriginAndRepaints) {
     OpenProject();
     TP0& algorithm = rig_.Db.CurrentPage()->Algorithm;
