@@ -3,6 +3,7 @@
 #include "InputFile.h"
 #include "LoaderError.h"
 #include "Text.h"
+#include "common/HexAddress.h"
 
 #include <algorithm>
 
@@ -66,16 +67,19 @@ public:
         case ExtendedSegmentAddress:
         case ExtendedLinearAddress:
             if (count != 2) throw ELoaderError("Invalid record");
-            offset_ = static_cast<uint32_t>(data[0] * 256u + data[1]) << (type == ExtendedSegmentAddress ? 4 : 16);
+            base_ = {static_cast<uint32_t>(data[0] * 256u + data[1]) << (type == ExtendedSegmentAddress ? 4 : 16),
+                     type == ExtendedSegmentAddress};
             return true;
         case StartSegmentAddress:
         case StartLinearAddress:
             return true;
         }
-        const uint64_t start = uint64_t{offset_} + address;
-        if (start + count > image_.size()) throw ELoaderError("Address out of range");
-        std::copy(data, data + count, image_.begin() + static_cast<ptrdiff_t>(start));
-        highest_ = std::max<size_t>(highest_, start + count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t at = base_.At(address, i);
+            if (at >= image_.size()) throw ELoaderError("Address out of range");
+            image_[static_cast<size_t>(at)] = data[i];
+            highest_ = std::max(highest_, static_cast<size_t>(at) + 1);
+        }
         return true;
     }
 
@@ -83,7 +87,7 @@ public:
 
 private:
     std::vector<uint8_t>& image_;
-    uint32_t offset_ = 0;
+    zk::THexBase base_;
     size_t highest_ = 0;
 };
 

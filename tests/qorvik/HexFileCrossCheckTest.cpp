@@ -75,6 +75,21 @@ TEST_F(HexFileCrossCheckTest, ImagesAndChecksumsMatchSrecCat) {
     }
 }
 
+// A data record that runs past offset FFFF goes on at its segment's start, as srec_cat
+// places it.
+TEST_F(HexFileCrossCheckTest, SegmentOffsetsWrapWithinTheirSegment) {
+    for (const char* base : {":020000020000FC", ":020000020001FB"}) {
+        SCOPED_TRACE(base);
+        const fs::path hex = dir_ / "wrap.hex";
+        test::WriteFile(hex, std::string(base) + "\n:02FFFF00AABB9B\n:00000001FF\n");
+        std::vector<uint8_t> image = ReadHexFile(hex.string());
+        const auto end = static_cast<unsigned>(image.size());
+        EXPECT_GE(end, 0x10000u);
+        AppendChecksum(image);
+        EXPECT_EQ(image, Expected(hex, end));
+    }
+}
+
 TEST_F(HexFileCrossCheckTest, DataPastTheImageIsRefused) {
     for (const char* format : {"-address-length=3", "-address-length=4"}) {
         const fs::path hex = MakeHex("beyond", "-generate 0x10100 0x10300 -constant 1", format);

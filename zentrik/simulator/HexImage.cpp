@@ -1,6 +1,7 @@
 #include "HexImage.h"
 
 #include "common/FileRead.h"
+#include "common/HexAddress.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -58,7 +59,7 @@ bool ReadLine(std::istream& in, std::string& text, int line) {
 
 THexBytes ReadHexBytes(std::istream& in, uint64_t limit, const std::string& memory) {
     THexBytes hex;
-    uint32_t base = 0;
+    THexBase base;
     std::string text;
     int line = 0;
     while (ReadLine(in, text, line + 1)) {
@@ -71,7 +72,7 @@ THexBytes ReadHexBytes(std::istream& in, uint64_t limit, const std::string& memo
         switch (r[3]) {
         case 0x00:
             for (uint32_t i = 0; i < count; ++i) {
-                const uint64_t address = static_cast<uint64_t>(base) + offset + i;
+                const uint64_t address = base.At(offset, i);
                 if (address >= limit) Fail(line, "data beyond the " + memory);
                 if (address >= hex.Bytes.size()) {
                     hex.Bytes.resize(address + 1, 0xFF);
@@ -86,11 +87,11 @@ THexBytes ReadHexBytes(std::istream& in, uint64_t limit, const std::string& memo
             return hex;
         case 0x02:
             if (count != 2) Fail(line, "segment address record needs 2 bytes");
-            base = ((r[4] << 8) | r[5]) << 4;
+            base = {static_cast<uint32_t>((r[4] << 8) | r[5]) << 4, true};
             break;
         case 0x04:
             if (count != 2) Fail(line, "linear address record needs 2 bytes");
-            base = static_cast<uint32_t>((r[4] << 8) | r[5]) << 16;
+            base = {static_cast<uint32_t>((r[4] << 8) | r[5]) << 16, false};
             break;
         case 0x03:
             if (count != 4) Fail(line, "start segment address record needs 4 bytes");

@@ -21,7 +21,7 @@ struct THexBytes {
 };
 
 // Reads an Intel HEX file: record types 00 (data), 01 (end, without data), 02 and 04
-// (segment and linear base); 03 and 05 (start addresses, 4 bytes) are ignored, any other
+// (segment and linear base, see THexBase); 03 and 05 (start addresses, 4 bytes) are ignored, any other
 // type is refused. Throws std::runtime_error naming the line for a damaged file, a line
 // longer than the longest record, a missing end record or data at or beyond Limit bytes
 // (the text names Memory), and std::system_error for a file that is not a regular file of

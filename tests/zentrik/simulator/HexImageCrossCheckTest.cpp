@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,32 @@ TEST(HexImageCrossCheck, StartAddressRecordsSrecCatWritesGiveItsBytes) {
         ASSERT_EQ(run.Status, 0) << run.Output;
         const THexBytes ours = ReadHexBytes(hex, 0x20000, "program memory");
         EXPECT_EQ(std::string(ours.Bytes.begin(), ours.Bytes.end()), test::ReadFileBytes(bin));
+    }
+}
+
+// A data record that runs past offset FFFF goes on at its segment's start, as srec_cat
+// places it; under a linear base it runs on into the next 64 KiB.
+TEST(HexImageCrossCheck, SegmentOffsetsWrapWithinTheirSegmentAsSrecCatWrapsThem) {
+    const fs::path dir = test::FreshTestFolder();
+    const struct {
+        const char* Base;
+        uint64_t End;  // the highest byte given, plus one
+    } cases[] = {
+        {":020000020000FC", 0x10000},
+        {":020000020001FB", 0x10010},
+        {":020000021000EC", 0x20000},
+        {":020000040000FA", 0x10001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Base);
+        const fs::path hex = dir / "image.hex", bin = dir / "image.bin";
+        test::WriteFileBytes(hex, std::string(c.Base) + "\n:02FFFF00AABB9B\n:00000001FF\n");
+        const test::TCommandRun run = test::RunCommandStatus("srec_cat " + Quoted(hex) + " -intel -fill 0xFF 0 " +
+                                                             std::to_string(c.End) + " -o " + Quoted(bin) + " -binary 2>&1");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const THexBytes ours = ReadHexBytes(hex, 0x20000, "program memory");
+        EXPECT_EQ(std::string(ours.Bytes.begin(), ours.Bytes.end()), test::ReadFileBytes(bin));
+        EXPECT_EQ(std::count(ours.Defined.begin(), ours.Defined.end(), 1), 2);
     }
 }
 
