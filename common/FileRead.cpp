@@ -2,6 +2,7 @@
 
 #include "FreshMemory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -53,13 +54,35 @@ Bytes ReadInput(const fs::path& file) {
         if (bytes.size() > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
     }
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), file.string());
+    TInputRun::Join(file);
     return bytes;
 }
+
+thread_local TInputRun* innermostRun = nullptr;
 
 } // namespace
 
 std::string ReadInputFile(const fs::path& file) { return ReadInput<std::string>(file); }
 
 std::vector<std::uint8_t> ReadInputBytes(const fs::path& file) { return ReadInput<std::vector<std::uint8_t>>(file); }
+
+TInputRun::TInputRun(fs::path mainInput) : mainInput_(std::move(mainInput)), outer_(innermostRun) {
+    innermostRun = this;
+}
+
+TInputRun::~TInputRun() { innermostRun = outer_; }
+
+const TInputRun* TInputRun::Current() { return innermostRun; }
+
+// Absolute: a name relative to the folder of the moment stays the file read.
+void TInputRun::Join(const fs::path& file) {
+    if (!innermostRun) return;
+    std::error_code error;
+    fs::path absolute = fs::absolute(file, error);
+    if (error) absolute = file;
+    for (TInputRun* run = innermostRun; run; run = run->outer_)
+        if (std::find(run->files_.begin(), run->files_.end(), absolute) == run->files_.end())
+            run->files_.push_back(absolute);
+}
 
 } // namespace zk

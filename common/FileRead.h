@@ -23,6 +23,33 @@ std::string ReadInputFile(const std::filesystem::path& file);
 // The same as bytes.
 std::vector<std::uint8_t> ReadInputBytes(const std::filesystem::path& file);
 
+// The files one run (a driver, a compile) reads. While a run lives, every file its thread
+// reads through ReadInputFile or ReadInputBytes joins it and every run around it. No file
+// group may replace one of them, and a group given no mode makes its files no more open
+// than the innermost run's main input (see TFileGroup).
+class TInputRun {
+public:
+    explicit TInputRun(std::filesystem::path mainInput);
+    TInputRun(const TInputRun&) = delete;
+    TInputRun& operator=(const TInputRun&) = delete;
+    ~TInputRun();
+
+    // The innermost run of this thread; null outside every run.
+    static const TInputRun* Current();
+    const TInputRun* Outer() const { return outer_; }
+    const std::filesystem::path& MainInput() const { return mainInput_; }
+    // Absolute, each once.
+    const std::vector<std::filesystem::path>& Files() const { return files_; }
+
+    // Called by the reader for every file it has read.
+    static void Join(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path mainInput_;
+    std::vector<std::filesystem::path> files_;
+    TInputRun* outer_;
+};
+
 } // namespace zk
 
 template <>

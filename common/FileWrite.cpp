@@ -117,10 +117,35 @@ void TTemporaryFile::Commit() {
     own_ = false;
 }
 
+namespace {
+
+std::optional<TModeSource> RunMode() {
+    const TInputRun* run = TInputRun::Current();
+    if (!run) return std::nullopt;
+    return ModeWithin(run->MainInput());
+}
+
+} // namespace
+
+TFileGroup::TFileGroup(std::optional<TModeSource> mode) : mode_(mode ? std::move(mode) : RunMode()) {}
+
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
-void TFileGroup::Write(const fs::path& target, std::string_view bytes) {
-    TTemporaryFile& file = Stage(target);
+bool TFileGroup::Refuses(const fs::path& target, bool rewrite) const {
+    const auto same = [&](const fs::path& input) { return IsSameFile(input, target); };
+    if (std::any_of(kept_.begin(), kept_.end(), same)) return true;
+    if (rewrite) return false;
+    for (const TInputRun* run = TInputRun::Current(); run; run = run->Outer())
+        if (std::any_of(run->Files().begin(), run->Files().end(), same)) return true;
+    return false;
+}
+
+void TFileGroup::Write(const fs::path& target, std::string_view bytes) { Put(target, bytes, false); }
+
+void TFileGroup::Rewrite(const fs::path& target, std::string_view bytes) { Put(target, bytes, true); }
+
+void TFileGroup::Put(const fs::path& target, std::string_view bytes, bool rewrite) {
+    TTemporaryFile& file = Stage(target, rewrite);
     try {
         file.Write(bytes);
     } catch (...) {
@@ -129,9 +154,11 @@ void TFileGroup::Write(const fs::path& target, std::string_view bytes) {
     }
 }
 
-TTemporaryFile& TFileGroup::Stage(const fs::path& target) {
+TTemporaryFile& TFileGroup::Stage(const fs::path& target) { return Stage(target, false); }
+
+TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
     try {
-        if (std::any_of(kept_.begin(), kept_.end(), [&](const fs::path& kept) { return IsSameFile(kept, target); }))
+        if (Refuses(target, rewrite))
             throw fs::filesystem_error("would replace an input", target, std::make_error_code(std::errc::file_exists));
         if (fs::is_directory(target))
             throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));
@@ -169,7 +196,10 @@ bool WriteFileIfDifferent(const fs::path& target, std::string_view bytes) {
         }
     }
     fs::create_directories(target.parent_path());
-    WriteFileReplacing(target, bytes);
+    // Target was read only to compare it: it is no input of a run.
+    TFileGroup group;
+    group.Rewrite(target, bytes);
+    group.Commit();
     return true;
 }
 

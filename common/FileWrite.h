@@ -61,22 +61,31 @@ private:
 // only once every one is written does Commit rename them over their targets. A group
 // destroyed before Commit removes its temporary files, so a failed write changes no
 // target. Write and Commit throw std::filesystem::filesystem_error naming the target.
-// Every file of the group takes its mode from Mode when one is given.
+// No write replaces a kept file or a file read in a live TInputRun of the thread. Every
+// file of the group takes its mode from Mode when one is given, else within a live run
+// no group or others bit its main input lacks (ModeWithin).
 class TFileGroup {
 public:
-    explicit TFileGroup(std::optional<TModeSource> mode = {}) : mode_(std::move(mode)) {}
+    explicit TFileGroup(std::optional<TModeSource> mode = {});
     TFileGroup(const TFileGroup&) = delete;
     TFileGroup& operator=(const TFileGroup&) = delete;
 
-    // A file no write of the group may replace (an input of the work that writes it).
+    // A file no write of the group may replace (an input the run read before it began).
     void Keep(const std::filesystem::path& file);
     void Write(const std::filesystem::path& target, std::string_view bytes);
+    // Target's new content where Target may be an input itself (a state carried from run
+    // to run): it replaces that input alone, and no kept file.
+    void Rewrite(const std::filesystem::path& target, std::string_view bytes);
     // The new file for Target, refused as Write refuses it, for a writer that fills it
     // later or by name (a printer at its Path).
     TTemporaryFile& Stage(const std::filesystem::path& target);
     void Commit();
 
 private:
+    void Put(const std::filesystem::path& target, std::string_view bytes, bool rewrite);
+    TTemporaryFile& Stage(const std::filesystem::path& target, bool rewrite);
+    bool Refuses(const std::filesystem::path& target, bool rewrite) const;
+
     std::vector<std::unique_ptr<TTemporaryFile>> staged_;
     std::vector<std::filesystem::path> kept_;
     std::optional<TModeSource> mode_;

@@ -31,10 +31,10 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ec && pa == pb;
 }
 
-void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image) {
+void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image, const std::string& source) {
     std::optional<zk::TTemporaryFile> file;
     try {
-        file.emplace(fileName);
+        file.emplace(fileName, zk::ModeWithin(source));
     } catch (const fs::filesystem_error&) {
         throw ELoaderError("File create error: " + fileName);
     }

@@ -16,7 +16,8 @@ std::string ProgramFileName(const std::string& fileName);
 bool SameFile(const std::string& a, const std::string& b);
 
 // Writes the image alone; an existing file is replaced only once the new one is complete.
-void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image);
+// It is no more open than Source, the file the image was read from.
+void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image, const std::string& source);
 
 // Appends the byte that makes all bytes add up to 0 modulo 256.
 void AppendChecksum(std::vector<uint8_t>& image);

@@ -62,7 +62,7 @@ void Run(const TCommandLine& command, TConsole console, const TPortOpener& openP
     console.Out << std::endl;
 
     std::vector<uint8_t> image = mode.HexInput ? ReadHexFile(command.FileName) : ReadBinaryFile(command.FileName);
-    if (mode.WriteProgram) WriteProgramFile(programFile, image);
+    if (mode.WriteProgram) WriteProgramFile(programFile, image, command.FileName);
     AppendChecksum(image);
     if (mode.Transfer) Transfer(image, chosen, console, openPort, clock);
 }

@@ -1,5 +1,6 @@
 #include "common/FileWrite.h"
 
+#include "common/FileRead.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,43 @@ TEST(FileWriteTest, GroupRefusesAKeptFileHoweverItIsNamed) {
     group.Commit();
     EXPECT_EQ(test::ReadFileBytes(page), "page");
     EXPECT_EQ(test::ReadFileBytes(dir / "prog.bin"), "image");
+}
+
+// Within a run, no group replaces a file read through the input reader, however it is
+// named, nor one an inner run read after that run ended; outside every run a read keeps
+// nothing. Rewrite takes the new content of an input itself.
+TEST(FileWriteTest, GroupRefusesEveryFileItsRunRead) {
+    const fs::path dir = test::FreshTestFolder();
+    for (const char* name : {"main.alp", "chip.Chp", "early.ini", "state"}) test::WriteFileBytes(dir / name, name);
+    ReadInputFile(dir / "early.ini");
+    const auto refused = [](const fs::path& target) {
+        TFileGroup group;
+        try {
+            group.Write(target, "output");
+            return false;
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.path1(), target);
+            return true;
+        }
+    };
+    {
+        const TInputRun outer(dir / "main.alp");
+        ReadInputBytes(dir / "main.alp");
+        {
+            const TInputRun inner(dir / "main.alp");
+            ReadInputFile(dir / "." / "chip.Chp");
+            EXPECT_TRUE(refused(dir / "main.alp"));
+        }
+        ReadInputFile(dir / "state");
+        EXPECT_TRUE(refused(dir / "chip.Chp"));
+        EXPECT_TRUE(refused(dir / "." / "main.alp"));
+        EXPECT_FALSE(refused(dir / "early.ini"));
+        TFileGroup state;
+        state.Rewrite(dir / "state", "new state");
+        state.Commit();
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / "state"), "new state");
+    EXPECT_FALSE(refused(dir / "chip.Chp"));
 }
 
 fs::perms Mode(const fs::path& file) { return fs::status(file).permissions() & fs::perms::mask; }

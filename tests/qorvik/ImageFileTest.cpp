@@ -52,12 +52,14 @@ TEST(ImageFileTest, BinaryFileRoundTrip) {
     std::vector<uint8_t> image(70000);
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 256);
     const std::string name = (dir / "out.prg").string();
+    const std::string source = (dir / "out.hex").string();
+    test::WriteFile(source, "");
     test::WriteFile(name, "older and longer content than nothing");
-    WriteProgramFile(name, image);
+    WriteProgramFile(name, image, source);
     EXPECT_EQ(ReadBinaryFile(name), image);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
 
-    WriteProgramFile(name, {});
+    WriteProgramFile(name, {}, source);
     EXPECT_TRUE(ReadBinaryFile(name).empty());
 }
 
@@ -70,7 +72,7 @@ TEST(ImageFileTest, NoPlantedNameStopsOrRedirectsTheWrite) {
     test::WriteFile((dir / "sentinel").string(), "sentinel");
     fs::create_symlink(dir / "sentinel", name + "." + std::to_string(::getpid()) + ".tmp");
     fs::create_symlink(dir / "sentinel", name + ".tmp~");
-    WriteProgramFile(name, {1, 2, 3});
+    WriteProgramFile(name, {1, 2, 3}, (dir / "sentinel").string());
     EXPECT_EQ(ReadBinaryFile(name), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(ReadBinaryFile((dir / "sentinel").string()), (std::vector<uint8_t>{'s', 'e', 'n', 't', 'i', 'n', 'e', 'l'}));
 }
@@ -84,11 +86,11 @@ TEST(ImageFileTest, FileErrorsNameTheFile) {
               "File read error: " + dir.string() + ": not a regular file");
     EXPECT_EQ(test::ErrorText([&] { ReadBinaryFile("/dev/zero"); }), "File read error: /dev/zero: not a regular file");
     const std::string inMissingFolder = (dir / "no" / "out.prg").string();
-    EXPECT_EQ(test::ErrorText([&] { WriteProgramFile(inMissingFolder, {1, 2}); }),
+    EXPECT_EQ(test::ErrorText([&] { WriteProgramFile(inMissingFolder, {1, 2}, missing); }),
               "File create error: " + inMissingFolder);
     fs::create_directory(dir / "taken.prg");
     const std::string folderName = (dir / "taken.prg").string();
-    EXPECT_EQ(test::ErrorText([&] { WriteProgramFile(folderName, {1, 2}); }), "File create error: " + folderName);
+    EXPECT_EQ(test::ErrorText([&] { WriteProgramFile(folderName, {1, 2}, missing); }), "File create error: " + folderName);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }
 

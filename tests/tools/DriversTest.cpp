@@ -147,6 +147,103 @@ TEST_F(DriverRefusals, EndAtOnceAndChangeNothing) {
     }
 }
 
+// A run keeps every file it reads, whichever part of it reads the file: an output that would
+// replace one, however it is spelt, is refused, and the project's and the data folder's
+// files stay as they were.
+TEST(DriverRuns, NoOutputReplacesAFileTheRunReads) {
+    const fs::path root = FreshTestFolder();
+    const fs::path work = root / "work", data = root / "data";
+    fs::create_directories(work);
+    fs::create_directories(data);
+    fs::copy_file(fs::path(ZK_DATA_BINARY_DIR) / "ATMega163.Chp", data / "ATMega163.Chp");
+    WriteFileBytes(data / "t.dcd", "41=61\r\n");
+    WriteFileBytes(work / "main.ini", "[EEMacroOptions]\r\nWaitEEWEBefore=1\r\n");
+    WriteFileBytes(work / "ee.bin", "EE");
+    WritePage(work, "inc.alg", {Vertex("Sub"), Field("RET")});
+    WritePage(work, "main.alp",
+              {TextHead("EEPROM:"), TextLine("Load: ee.bin"), TextLine("Text DB: \"AB\"(t)"), Vertex(),
+               Field("Compile: inc"), Field("NOP")});
+    // A compile that loads the file its image would replace.
+    WriteFileBytes(work / "load.hex", "older image");
+    WritePage(work, "load.alp", {TextHead("EEPROM:"), TextLine("Load: load.hex"), Vertex(), Field("NOP")});
+    fs::copy_file(work / "load.alp", work / "load.al~");
+    WriteFileBytes(work / "image.hex", ":020000000000FE\n:00000001FF\n");
+    WriteFileBytes(work / "eeprom.bin", ":0100000055AA\n:00000001FF\n");
+
+    const std::string env = "ZENTRIK_DATA_DIR=" + Quoted(data) + " ";
+    const std::string program = env + Tool("zentrik-program") + " --chip ATMega163 --sim-target --counter off";
+    const std::string project = program + " main.alp --sim-state chip.state";
+    // The run that leaves the images, backups and state each refused run writes again.
+    const TCommandRun first = RunCommandStatus("cd " + Quoted(work) + " && " + project + " 2>&1");
+    ASSERT_EQ(first.Status, 0) << first.Output;
+    const struct {
+        const char* What;
+        std::string Command;
+        const char* Message;
+    } rows[] = {
+        {"the chip file", project + " --trace " + Quoted(data / "." / "ATMega163.Chp"), "would replace an input"},
+        {"the settings file", project + " --trace ./main.ini", "would replace an input"},
+        {"the project", project + " --trace " + Quoted(work / "main.alp"), "would replace an input"},
+        {"an included page", project + " --trace inc.alg", "would replace an input"},
+        {"a loaded file", project + " --trace ee.bin", "would replace an input"},
+        {"a character table", project + " --trace " + Quoted(data / "t.dcd"), "would replace an input"},
+        {"the state file", project + " --trace chip.state", "would replace an input"},
+        {"the program image", program + " --hex image.hex --trace ../work/image.hex", "would replace an input"},
+        {"the EEPROM image", program + " --hex image.hex --eeprom eeprom.bin --dump .", "would replace an input"},
+        {"a file the compile loads", env + Tool("zentrik-compile") + " load.alp --chip ATMega163",
+         "Can not to save file"},
+        {"a file the simulator's compile loads", env + Tool("zentrik-sim") + " --project load.alp --chip ATMega163",
+         "Can not to save file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        const auto workBefore = Snapshot(work), dataBefore = Snapshot(data);
+        const TCommandRun run = RunCommandStatus("cd " + Quoted(work) + " && " + row.Command + " 2>&1");
+        EXPECT_EQ(run.Status, 1) << run.Output;
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_EQ(Snapshot(work), workBefore);
+        EXPECT_EQ(Snapshot(data), dataBefore);
+    }
+}
+
+// What a driver makes from a private input is private too, whatever the umask: no group or
+// others bit the input lacks.
+TEST(DriverRuns, OutputsAreNoMoreOpenThanTheirInput) {
+    const fs::path dir = FreshTestFolder();
+    WritePage(dir, "main.alp", {TextHead("EEPROM:"), TextLine("Table DB: 1, 2, 3"), Vertex(), Field("NOP")});
+    WriteFileBytes(dir / "p.hex", ":020000000000FE\n:00000001FF\n");
+    WriteFileBytes(dir / "q.hex", ":020000000102FB\n:00000001FF\n");
+    fs::copy_file(fs::path(ZK_DATA_SOURCE_DIR) / "chips" / "AT90S2313.txt", dir / "chip.txt");
+    const std::string program = Tool("zentrik-program") + " --chip ATMega163 --sim-target";
+    const struct {
+        const char* Input;
+        std::string Command;
+        std::vector<std::string> Outputs;  // a folder: every file in it
+    } rows[] = {
+        {"main.alp", program + " main.alp --trace main.trace --dump main.d --sim-state main.state",
+         {"main.hex", "EE_main.hex", "main.al~", "main.trace", "main.d", "main.state"}},
+        {"p.hex", program + " --hex p.hex --trace p.trace --dump p.d --sim-state p.state", {"p.trace", "p.d", "p.state"}},
+        {"chip.txt", Tool("zentrik-chipgen") + " chip.txt", {"chip.Chp"}},
+        {"q.hex", std::string("'") + QORVIK_BINARY + "' -HC -COM 1 9600 q.hex", {"q.prg"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Input);
+        fs::permissions(dir / row.Input, fs::perms::owner_read | fs::perms::owner_write);
+        const TCommandRun run = RunCommandStatus("cd " + Quoted(dir) + " && umask 022 && " + row.Command + " 2>&1 </dev/null");
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        std::vector<fs::path> files;
+        for (const std::string& output : row.Outputs) {
+            if (!fs::is_directory(dir / output)) files.push_back(dir / output);
+            else for (const auto& entry : fs::directory_iterator(dir / output)) files.push_back(entry.path());
+        }
+        for (const fs::path& file : files) {
+            ASSERT_TRUE(fs::is_regular_file(file)) << file;
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write)
+                << file;
+        }
+    }
+}
+
 // Given a project, the simulator compiles it and its stop points stop the run.
 TEST(DriverRuns, SimulatorStopsAtAProjectsStopPoint) {
     const fs::path dir = FreshTestFolder();

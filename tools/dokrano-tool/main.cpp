@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <filesystem>
@@ -94,10 +95,9 @@ TItemPath ItemPath(const std::string& number) {
     return path;
 }
 
-// Out replaced by Bytes, unless it is the input In.
-void WriteOutput(const fs::path& in, const fs::path& out, std::string_view bytes) {
+// Out replaced by Bytes, unless it is a file the run read.
+void WriteOutput(const fs::path& out, std::string_view bytes) {
     zk::TFileGroup files;
-    files.Keep(in);
     files.Write(out, bytes);
     files.Commit();
 }
@@ -127,9 +127,7 @@ int Assemble(const std::string& in, const std::string& option, const std::string
     if (option != "--pdf") {
         const TExportKind kind = ExportKind(option);
         const QString name = AssembleFile(in, document);
-        zk::TFileGroup files;
-        files.Keep(in);
-        ExportDocument(document, kind, out, name, files);
+        ExportDocument(document, kind, out, name);
         return 0;
     }
     const QString name = AssembleFile(in, document);
@@ -139,14 +137,23 @@ int Assemble(const std::string& in, const std::string& option, const std::string
         std::cerr << "nothing to print in " << in << '\n';
         return 1;
     }
-    WriteOutput(in, out, std::string_view(pdf.constData(), size_t(pdf.size())));
+    WriteOutput(out, std::string_view(pdf.constData(), size_t(pdf.size())));
     std::cout << pages.PageCount() << " pages\n";
     return 0;
+}
+
+// The file a verb reads: its first argument that is no option.
+std::string InputOf(const std::vector<std::string>& args) {
+    const auto input =
+        std::find_if(args.begin() + 1, args.end(), [](const std::string& arg) { return arg.rfind('-', 0) != 0; });
+    return input == args.end() ? std::string() : *input;
 }
 
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) throw EUsage();
     const std::string& verb = args[0];
+    // No output replaces a file the verb reads, nor is more open than its input.
+    const zk::TInputRun run(InputOf(args));
     if (verb == "dump" && args.size() == 2) {
         const TDocumentTree tree = LoadFromFile(args[1]);
         std::cout << tree.Items().size() << " top-level items, " << tree.Count() << " in all\n";
@@ -156,7 +163,7 @@ int Run(const std::vector<std::string>& args) {
     if (verb == "roundtrip" && (args.size() == 3 || (args.size() == 4 && args[1] == "--reencode"))) {
         TDocumentTree tree = LoadFromFile(args[args.size() - 2]);
         if (args.size() == 4) Reencode(tree.Items());
-        WriteOutput(args[args.size() - 2], args.back(), SaveToStream(tree));
+        WriteOutput(args.back(), SaveToStream(tree));
         return 0;
     }
     if (verb == "export" && args.size() == 5) {
@@ -170,14 +177,12 @@ int Run(const std::vector<std::string>& args) {
             std::cerr << "no item " << args[2] << " in " << args[1] << '\n';
             return 1;
         }
-        zk::TFileGroup files;
-        files.Keep(args[1]);
-        ExportDocument(document, kind, args[4], ItemHtmlTitle, files);
+        ExportDocument(document, kind, args[4], ItemHtmlTitle);
         return 0;
     }
     if (verb == "assemble" && args.size() == 4) return Assemble(args[1], args[2], args[3]);
     if (verb == "build-template" && args.size() == 3) {
-        WriteOutput(args[1], args[2], SaveToStream(BuildTemplate(zk::ReadInputFile(args[1]))));
+        WriteOutput(args[2], SaveToStream(BuildTemplate(zk::ReadInputFile(args[1]))));
         return 0;
     }
     throw EUsage();

@@ -1,5 +1,6 @@
 // zentrik-compile: compiles an algorithm project as the Compile command does, writes the
 // images beside the project and prints the result text.
+#include "common/FileRead.h"
 #include "tools/common/ArgumentReader.h"
 #include "tools/common/ProjectBuild.h"
 #include "zentrik/hardware/MonitorChip.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const zk::TInputRun run(options.Project);
     zk::tools::TProjectBuild build;
     zk::TMonitorChip monitor(build.Chip.Model);
     build.ChipLoaded = [&](const zk::TChip& chip) {

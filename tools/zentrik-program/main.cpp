@@ -1,6 +1,7 @@
 // zentrik-program: writes a compiled program into a chip through the parallel port, or
 // into the simulated chip, as the programmer dialog's Start does, without windows.
 #include "common/CodePage.h"
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "tools/common/ArgumentReader.h"
 #include "tools/common/ProjectBuild.h"
@@ -204,15 +205,6 @@ std::string TraceText(const zk::TSimTarget& target) {
     return text;
 }
 
-// The files the run reads, which no output may replace.
-std::vector<std::filesystem::path> Inputs(const TOptions& o, zk::tools::TProjectBuild& build) {
-    std::vector<std::filesystem::path> inputs;
-    for (const std::string& file : {o.Project, o.Hex, o.EEPROM, o.SimState})
-        if (!file.empty()) inputs.emplace_back(file);
-    for (int page = 0; page < build.Db.PageCount(); ++page) inputs.push_back(build.Db.PageFileName(page));
-    return inputs;
-}
-
 int Program(const TOptions& o) {
     zk::tools::TProjectBuild build;
     const zk::TProgramImage image = LoadImages(o, build);
@@ -272,14 +264,13 @@ int Program(const TOptions& o) {
     }
     for (const std::string& message : host.Messages) std::fprintf(stderr, "%s\n", zk::CodePage::ToUtf8(message).c_str());
     if (target) {
-        // An output over an input is refused before the chip's state is kept, so such a
-        // run leaves every file as it was.
+        // The state goes with the other outputs: one of them over a file the run read
+        // leaves every file as it was.
         target->Complete();
         zk::TFileGroup outputs;
-        for (const std::filesystem::path& input : Inputs(o, build)) outputs.Keep(input);
         if (!o.Trace.empty()) outputs.Write(o.Trace, TraceText(*target));
         if (!o.Dump.empty()) Dump(outputs, o.Dump, *target);
-        if (!o.SimState.empty()) target->SaveState(o.SimState);
+        if (!o.SimState.empty()) target->SaveState(outputs, o.SimState);
         outputs.Commit();
     }
     if (!ok)
@@ -299,6 +290,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zentrik-program: %s\n%s", error.what(), usage);
         return 2;
     }
+    // No output replaces a file the run reads, nor is more open than the program it writes.
+    const zk::TInputRun run(options.Project.empty() ? options.Hex : options.Project);
     try {
         return Program(options);
     } catch (const EFailure& failure) {

@@ -144,10 +144,9 @@ void RenderPdf(zk::IPrintableView& view, zk::TTemporaryFile& out) {
 }
 
 // OUT is refused when it is the page, however named, before anything is painted; it is no
-// more open than the page.
+// more open than the page (the run's).
 void Render(zk::IPrintableView& print, const TScreenPaint& screen, zk::TWPage& page, zk::TPg& pg, const TOptions& o) {
-    zk::TFileGroup output(zk::ModeWithin(o.Page));
-    output.Keep(o.Page);
+    zk::TFileGroup output;
     zk::TTemporaryFile& out = output.Stage(o.Out);
     switch (o.Output) {
     case TOutput::Png: RenderPng(screen, page, pg, o, out); break;
@@ -175,6 +174,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
+    const zk::TInputRun run(options.Page);
     try {
         zk::TDB db;
         // No chip is selected: setter blocks are titled by their pages' own captions.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FileRead.h"
 #include "tools/common/ArgumentReader.h"
 #include "tools/common/ProjectBuild.h"
 #include "zentrik/hardware/LPT.h"
@@ -287,13 +288,19 @@ int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TM
 
 int main(int argc, char** argv) {
     TOptions options;
+    try {
+        options = Parse(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zentrik-sim: %s\n%s", e.what(), usage);
+        return 1;
+    }
+    const zk::TInputRun run(options.Project.empty() ? options.Hex : options.Project);
     zk::tools::TProjectBuild build;
     zk::TChip& chip = build.Chip;
     zk::TRecordWalk host(build.Db);
     zk::TDebug debug(chip, host);
     zk::TMonitorChip monitor(chip.Model);
     try {
-        options = Parse(argc, argv);
         if (options.Project.empty()) {
             LoadChip(options.Chip, build);
             zk::LoadHexImage(options.Hex, chip.Model.Pgm);

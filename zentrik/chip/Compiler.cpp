@@ -3,6 +3,7 @@
 #include "AVRDataTable.h"
 #include "Abort.h"
 #include "Chip.h"
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "common/FreshMemory.h"
 #include "zentrik/workspace/DB.h"
@@ -73,6 +74,8 @@ bool TCompiler::Compile(bool forMonitor) {
         return false;
     lastError_ = {};
     activeMonitor_ = forMonitor ? monitor_ : nullptr;
+    // No image replaces a file the compile reads (a Load: file, a character table).
+    const TInputRun run(db_.PageFileName(0));
     try {
         CheckChip();
         host_.Progress(0);

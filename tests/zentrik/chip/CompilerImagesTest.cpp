@@ -78,5 +78,30 @@ TEST(CompilerImagesTest, NoImageReplacesAPageOfTheProject) {
     }
 }
 
+// Nor a file the compile reads: a loaded file named like an image stays as it was.
+TEST(CompilerImagesTest, NoImageReplacesAFileTheCompileLoads) {
+    struct TCase {
+        const char* Loaded;
+        TTestPage Page;
+        TOutputType Type;
+    };
+    const TCase cases[] = {
+        {"main.hex", {Vertex(), Field("Load: main.hex"), Field("NOP")}, TOutputType::IntelHex},
+        {"EE_main.bin", {TextHead("EEPROM:"), TextLine("Load: EE_main.bin"), Vertex(), Field("NOP")}, TOutputType::Binary},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Loaded);
+        const auto dir = FreshTestFolder();
+        WriteFileBytes(dir / c.Loaded, "loaded");
+        TCompileRun run(WritePage(dir, "main.alp", c.Page), "AT90S2313");
+        run.compiler.SetOutputType(c.Type);
+        const auto before = Snapshot(dir);
+        EXPECT_THROW(run.compiler.Compile(), EAbort);
+        EXPECT_EQ(run.compiler.LastError().Message,
+                  "Can not to save file \"" + (dir / fs::path(c.Loaded).stem()).string() + " \"");
+        EXPECT_EQ(Snapshot(dir), before);
+    }
+}
+
 } // namespace
 } // namespace zk::test

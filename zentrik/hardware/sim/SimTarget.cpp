@@ -286,7 +286,7 @@ int32_t TSimTarget::ReadMemoryByte(const std::string& memory) const {
 
 // ---------------------------------------------------------------- state file
 
-void TSimTarget::SaveState(const std::filesystem::path& file) const {
+void TSimTarget::SaveState(TFileGroup& outputs, const std::filesystem::path& file) const {
     std::string bytes = kStateMagic;
     bytes += chip_.Name;
     bytes += '\n';
@@ -299,7 +299,7 @@ void TSimTarget::SaveState(const std::filesystem::path& file) const {
     bytes.append(EEPROM.begin(), EEPROM.end());
     PutU32(bytes, static_cast<uint32_t>(Cells.size()));
     bytes.append(Cells.begin(), Cells.end());
-    WriteFileReplacing(file, bytes);
+    outputs.Rewrite(file, bytes);
 }
 
 void TSimTarget::Complete() {

@@ -14,6 +14,8 @@
 
 namespace zk {
 
+class TFileGroup;
+
 // How long the simulated chip takes for a write, within the datasheet's range: Slow takes the
 // longest time the datasheet allows, Typical half its 5 V figure, Fast a quarter of it, and
 // Random any time from Fast to Slow, drawn from Seed.
@@ -73,8 +75,9 @@ public:
     // Lets a lock or fuse write under way take effect, as a chip left alone does.
     void Complete();
 
-    // The memories kept between processes.
-    void SaveState(const std::filesystem::path& file) const;
+    // The memories kept between processes, as File's new content in Outputs (File may be
+    // the state the run loaded).
+    void SaveState(TFileGroup& outputs, const std::filesystem::path& file) const;
     // False when there is no file; raises std::runtime_error for one of another chip or
     // a damaged one, and std::system_error naming the file for one that cannot be read
     // or is no regular file of at most kMaxInputFileSize.

@@ -9,6 +9,7 @@
 //   ZK_SIM_SERIAL  when set, the device is a serial port whose modem lines carry the chip's
 //                  lines instead (DTR RESET, RTS SCK, TXD by break MOSI, CTS MISO), for
 //                  programs that bit-bang a serial port
+#include "common/FileWrite.h"
 #include "zentrik/hardware/sim/SimTarget.h"
 
 #include <dlfcn.h>
@@ -90,7 +91,11 @@ struct TShim {
         if (!Target || Failed) return;
         try {
             Target->Complete();
-            if (!State.empty()) Target->SaveState(State);
+            if (!State.empty()) {
+                zk::TFileGroup state;
+                Target->SaveState(state, State);
+                state.Commit();
+            }
             if (!Report.empty()) {
                 if (FILE* out = std::fopen(Report.c_str(), "w")) {
                     std::fprintf(out, "%lld\n", static_cast<long long>(Clock.NowNs()));
