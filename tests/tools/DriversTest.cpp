@@ -244,6 +244,37 @@ TEST(DriverRuns, OutputsAreNoMoreOpenThanTheirInput) {
     }
 }
 
+// A wrong command line exits with 2, also where only the loaded chip shows it wrong; a file
+// or chip that does not load exits with 1.
+TEST(DriverRuns, SimulatorUsageErrorsExitWithTwo) {
+    const fs::path dir = FreshTestFolder();
+    WriteFileBytes(dir / "p.hex", ":020000000000FE\n:00000001FF\n");
+    const std::string hex = " --hex " + Quoted(dir / "p.hex");
+    const std::string sim = Tool("zentrik-sim") + " --chip AT90S2313" + hex;
+    const struct {
+        std::string Command;
+        int Status;
+        const char* Message;
+    } rows[] = {
+        {sim + " --max-cycles 10 --max-cycles 20", 2, "--max-cycles given twice"},
+        {sim + " --chip ATMega163", 2, "--chip given twice"},
+        {sim + " --frobnicate", 2, "unknown option --frobnicate"},
+        {sim + " --max-cycles", 2, "--max-cycles needs a value"},
+        {sim + " --stops 2", 2, "--stops needs --through-monitor"},
+        {sim + " --dump-eeprom 0:80", 2, "--dump-eeprom range lies beyond the EEPROM"},
+        {sim + " --max-cycles 0 --dump-eeprom 0:7f", 0, "eeprom="},
+        {Tool("zentrik-sim") + " --chip AT90S2313 --hex " + Quoted(dir / "missing.hex"), 1, "missing.hex"},
+        {Tool("zentrik-sim") + " --chip NoSuchChip" + hex, 1, "NoSuchChip"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Command);
+        const TCommandRun run = RunCommandStatus(row.Command + " 2>&1");
+        EXPECT_EQ(run.Status, row.Status) << run.Output;
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output.find("usage: zentrik-sim") != std::string::npos, row.Status == 2) << run.Output;
+    }
+}
+
 // Given a project, the simulator compiles it and its stop points stop the run.
 TEST(DriverRuns, SimulatorStopsAtAProjectsStopPoint) {
     const fs::path dir = FreshTestFolder();

@@ -284,6 +284,13 @@ int RunThroughMonitor(const TOptions& o, zk::tools::TProjectBuild& build, zk::TM
     return 0;
 }
 
+// A wrong command line, also one the loaded chip shows to be wrong: exit code 2, as for
+// every driver; 1 is a file or chip that does not load.
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "zentrik-sim: %s\n%s", what.c_str(), usage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -291,8 +298,7 @@ int main(int argc, char** argv) {
     try {
         options = Parse(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zentrik-sim: %s\n%s", e.what(), usage);
-        return 1;
+        return UsageError(e.what());
     }
     const zk::TInputRun run(options.Project.empty() ? options.Hex : options.Project);
     zk::tools::TProjectBuild build;
@@ -313,20 +319,17 @@ int main(int argc, char** argv) {
             build.Build(options.Project, options.Chip, zk::TOutputType::IntelHex,
                         options.ThroughMonitor ? &monitor : nullptr);
         }
-        for (const std::string& warning : build.Diagnostics.Warnings)
-            std::fprintf(stderr, "zentrik-sim: warning: %s\n", zk::tools::OneLine(warning).c_str());
-        chip.Components.CPU.ClockFrequency = static_cast<int32_t>(options.Clock);
-        if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.Model.SRAM.SRAMSize))
-            throw std::invalid_argument("--dump-sram range lies beyond the data space");
-        if (options.DumpEEPROM && options.DumpEEPROM->second >= chip.Model.EEPROM.Values.size())
-            throw std::invalid_argument("--dump-eeprom range lies beyond the EEPROM");
-    } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "zentrik-sim: %s\n%s", e.what(), usage);
-        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zentrik-sim: %s\n", e.what());
         return 1;
     }
+    for (const std::string& warning : build.Diagnostics.Warnings)
+        std::fprintf(stderr, "zentrik-sim: warning: %s\n", zk::tools::OneLine(warning).c_str());
+    chip.Components.CPU.ClockFrequency = static_cast<int32_t>(options.Clock);
+    if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.Model.SRAM.SRAMSize))
+        return UsageError("--dump-sram range lies beyond the data space");
+    if (options.DumpEEPROM && options.DumpEEPROM->second >= chip.Model.EEPROM.Values.size())
+        return UsageError("--dump-eeprom range lies beyond the EEPROM");
 
     if (options.ThroughMonitor) return RunThroughMonitor(options, build, monitor);
 
@@ -342,17 +345,12 @@ int main(int argc, char** argv) {
     for (const std::string& message : debug.BindMessages) std::fprintf(stderr, "zentrik-sim: %s\n", message.c_str());
     for (const TPinLevel& level : options.PinLevels) {
         const int32_t pin = FindPin(chip.Components.Pins, level.Name);
-        if (pin < 0 || !peripherals) {
-            std::fprintf(stderr, "zentrik-sim: no pin %s\n%s", level.Name.c_str(), usage);
-            return 1;
-        }
+        if (pin < 0 || !peripherals) return UsageError("no pin " + level.Name);
         peripherals->Pins.SetPinAnalog(pin, level.Value);
     }
     if (options.ADCInput) {
-        if (!peripherals || !peripherals->ADC.Active) {
-            std::fprintf(stderr, "zentrik-sim: --adc needs a chip with an ADC and its model\n%s", usage);
-            return 1;
-        }
+        if (!peripherals || !peripherals->ADC.Active)
+            return UsageError("--adc needs a chip with an ADC and its model");
         peripherals->ADC.Input = *options.ADCInput;
     }
     if (!options.PinLevels.empty()) debug.Refresh();

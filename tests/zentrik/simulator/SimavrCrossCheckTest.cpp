@@ -276,10 +276,10 @@ TEST(ZentrikSim, StopsAtTheCycleLimitAndOnErrors) {
     EXPECT_EQ(Line(failed.Output, "error"), "Bad operation code: 0001 at programm address: 0001");
     EXPECT_EQ(Line(failed.Output, "pc"), "0x0001");
 
-    EXPECT_EQ(Driver("--chip ATMega128").Status, 1);
-    EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 12x").Status, 1);
+    EXPECT_EQ(Driver("--chip ATMega128").Status, 2);
+    EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 12x").Status, 2);
     for (const char* range : {"0:1000", "ff", "20:10", "0:fg"})   // the EEPROM ends at fff
-        EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --dump-eeprom " + range).Status, 1) << range;
+        EXPECT_EQ(Driver("--chip ATMega128 --hex " + bad + " --dump-eeprom " + range).Status, 2) << range;
     EXPECT_EQ(Line(Driver("--chip ATMega128 --hex " + bad + " --max-cycles 0 --dump-eeprom ffe:fff").Output, "eeprom"),
               "ff ff");
     EXPECT_EQ(Driver("--chip ATMega128 --hex " + (folder / "missing.hex").string()).Status, 1);
@@ -341,7 +341,7 @@ TEST(ZentrikSim, PinOptionSetsAUserLevelAfterTheReset) {
         EXPECT_EQ(regs.substr(17 * 3, 2), c.R17) << c.Pins;
     }
     for (const char* bad : {" --pin PZ9=1", " --pin PB0=2", " --pin PB0=A1024", " --pin PB0", " --pin PB0=1 --no-peripherals"})
-        EXPECT_EQ(Driver(common + bad).Status, 1) << bad;
+        EXPECT_EQ(Driver(common + bad).Status, 2) << bad;
 }
 
 TEST(ZentrikSim, AdcOptionSetsTheConvertedInput) {
@@ -356,10 +356,10 @@ TEST(ZentrikSim, AdcOptionSetsTheConvertedInput) {
     EXPECT_EQ(Line(Driver(common + " --adc 0x3ff").Output, "sram"), "ff 03 c0 ff");
     EXPECT_EQ(Line(Driver(common).Output, "sram"), "00 00 00 00");
     for (const char* bad : {" --adc 1024", " --adc -1", " --adc 7x", " --adc", " --adc 5 --no-peripherals"})
-        EXPECT_EQ(Driver(common + bad).Status, 1) << bad;
+        EXPECT_EQ(Driver(common + bad).Status, 2) << bad;
     const test::TAvrProgram small = test::BuildAvrProgram("analog.c", "at90s2313");
     const test::TCommandRun noADC = DriverErrors("--chip AT90S2313 --hex " + small.Hex + " --adc 5");
-    EXPECT_EQ(noADC.Status, 1);
+    EXPECT_EQ(noADC.Status, 2);
     EXPECT_NE(noADC.Output.find("--adc needs a chip with an ADC"), std::string::npos) << noADC.Output;
 }
 
@@ -375,7 +375,7 @@ TEST(ZentrikSim, LoadsTheNamedChipFile) {
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(Line(run.Output, "sp"), "0x00dd");
     EXPECT_EQ(Line(run.Output, "sram"), "00 03");
-    EXPECT_EQ(Driver("--chip AT90S2313" + hex + " --dump-sram e0:e0").Status, 1);   // beyond its data space
+    EXPECT_EQ(Driver("--chip AT90S2313" + hex + " --dump-sram e0:e0").Status, 2);   // beyond its data space
     EXPECT_EQ(Driver("--chip ATMega128" + hex + " --dump-sram e0:e0").Status, 0);
 
     // ZENTRIK_DATA_DIR names the folder; the file is found without regard to case.
