@@ -1,6 +1,5 @@
 // zentrik-chipgen DESCRIPTION.txt [-o OUT.Chp]: builds a binary chip file from a text chip
 // description. Without -o the chip file goes beside the description with the extension .Chp.
-#include "common/FileRead.h"
 #include "zentrik/chip/GeneratorChipFiles.h"
 
 #include <exception>
@@ -37,7 +36,6 @@ int main(int argc, char** argv) {
         output = *input;
         output->replace_extension(".Chp");
     }
-    const zk::TInputRun run(*input);
     try {
         zk::TGeneratorChipFile generator;
         generator.GenerateFile(*input, *output);

@@ -203,6 +203,8 @@ std::vector<uint8_t> TGeneratorChipFile::Generate(std::string_view description) 
 void TGeneratorChipFile::GenerateFile(const std::filesystem::path& description,
                                       const std::filesystem::path& output) {
     if (IsSameFile(description, output)) Fail("Can not write " + output.string() + " over its description");
+    // The chip file is no more open than its description.
+    const TInputRun run(description);
     std::string text;
     try {
         text = ReadInputFile(description);

@@ -25,8 +25,9 @@ public:
 
     // The chip file for Description.
     std::vector<uint8_t> Generate(std::string_view description);
-    // Reads Description, writes Output (through a temporary file and a rename). Nothing
-    // is written when the description has a fault or the file cannot be read.
+    // Reads Description, writes Output (through a temporary file and a rename) no more open
+    // than Description. Nothing is written when the description has a fault or the file
+    // cannot be read.
     void GenerateFile(const std::filesystem::path& description, const std::filesystem::path& output);
 
     // --- reading (each raises "Read after end of File" when no line is left) ---------
