@@ -48,6 +48,10 @@ IUi::TAnswer TQtUi::AskOkNoCancel(const std::string& text) {
     }
 }
 
+bool TQtUi::AskOkNo(const std::string& text) {
+    return Ask(parent_, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::No) == QMessageBox::Ok;
+}
+
 std::optional<std::string> TQtUi::ChooseFile(TFileDialog dialog, const std::string& start) {
     const TFileDialogSpec& spec = FileDialogSpec(dialog);
     const QString filter = DialogFilter(spec.Filter);

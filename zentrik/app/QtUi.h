@@ -21,6 +21,7 @@ public:
 
     void ShowError(const std::string& text) override;
     TAnswer AskOkNoCancel(const std::string& text) override;
+    bool AskOkNo(const std::string& text) override;
     std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string& start) override;
     void ShowMessage(const std::string& text) override;
     void ShowInformation(const std::string& text) override;

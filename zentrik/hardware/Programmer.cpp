@@ -59,8 +59,7 @@ void TProgrammer::SetChip(const TChip& chip) {
     chipCode_ = chip.ChipCode;
     eepromSize_ = chip.Model.EEPROM.EEPROMSize;
     pinNames_ = chip.Programmer.Connection;
-    Bits.Build(chip.Programmer);
-    fusesRead_ = false;
+    TakeBits(chip.Programmer);
 }
 
 void TProgrammer::ClearChip() {
@@ -69,8 +68,14 @@ void TProgrammer::ClearChip() {
     chipCode_ = 0;
     eepromSize_ = 0;
     pinNames_ = {};
-    Bits.Build({});
+    TakeBits({});
+}
+
+void TProgrammer::TakeBits(const TChipProgrammerData& data) {
+    Bits.Build(data);
     fusesRead_ = false;
+    // A lock chosen for one chip is never written into the next one unasked.
+    Choices.LockMode = Choices.BootLock0 = Choices.BootLock1 = 0;
 }
 
 void TProgrammer::ReserveCounterBytes(TChip& chip) const {

@@ -132,7 +132,8 @@ public:
     TProgramImage Image;
     TProgrammerTexts Texts;
 
-    // The selected chip: its name, mode, signature, EEPROM size, bits and pin names.
+    // The selected chip: its name, mode, signature, EEPROM size, bits and pin names; the
+    // lock choices start from their first item.
     void SetChip(const TChip& chip);
     void ClearChip();
     const std::string& ChipName() const { return chipName_; }
@@ -174,6 +175,8 @@ public:
     std::array<std::string, 6> ConnectionTexts(bool monitor) const;
 
 private:
+    void TakeBits(const TChipProgrammerData& data);
+
     // Port primitives.
     void SetPortPresets();
     void WriteDirect(uint8_t value);

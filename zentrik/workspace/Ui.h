@@ -25,6 +25,8 @@ public:
     virtual void ShowError(const std::string& text) = 0;
     // Warning box with OK, No and Cancel.
     virtual TAnswer AskOkNoCancel(const std::string& text) = 0;
+    // Confirmation box with OK and No; true for OK.
+    virtual bool AskOkNo(const std::string& text) = 0;
     // The chosen file name, nothing when cancelled.
     virtual std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string& start) = 0;
     // Plain message box with an OK button.

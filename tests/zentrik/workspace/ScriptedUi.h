@@ -18,6 +18,10 @@ public:
         Answers.pop_front();
         return answer;
     }
+    bool AskOkNo(const std::string& text) override {
+        Questions.push_back(text);
+        return Ok;
+    }
     std::optional<std::string> ChooseFile(TFileDialog dialog, const std::string& start) override {
         Dialogs.push_back(dialog);
         Starts.push_back(start);
@@ -44,6 +48,8 @@ public:
     TAnswer Answer = TAnswer::Cancel;
     std::optional<std::string> Chosen;
     bool Yes = true;
+    // The answer to the OK/No questions.
+    bool Ok = true;
     bool Print = true;
     int PrintDialogs = 0;
 };

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -203,7 +204,6 @@ void TProgrammerForm::Build() {
     layout->addLayout(buttons);
 
     connect(start_, &QPushButton::clicked, this, [this] {
-        ReadWidgets();
         programmer_.Start();
         if (programmer_.GoOn() && status_) status_->ShowStatusMessage(programmer_.ProgrammedText());
     });
@@ -212,6 +212,30 @@ void TProgrammerForm::Build() {
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
     connect(writeFuses_, &QCheckBox::clicked, this, [this](bool checked) { FuseBitsClicked(checked); });
     connect(enableCounter_, &QCheckBox::clicked, this, [this](bool checked) { CounterClicked(checked); });
+    // The choices live in the model as they are made: the model changes them too (a chip
+    // load resets the locks) and the window then shows what the model holds.
+    for (auto [box, choice] : {std::pair{checkDevice_, &TProgrammerChoices::CheckDevice},
+                               std::pair{erase_, &TProgrammerChoices::ChipErase},
+                               std::pair{writePgm_, &TProgrammerChoices::WritePgm},
+                               std::pair{writeEEPROM_, &TProgrammerChoices::WriteEEPROM},
+                               std::pair{writeLocks_, &TProgrammerChoices::WriteLockBits}})
+        connect(box, &QCheckBox::toggled, this, [this, choice](bool checked) {
+            if (!updating_) programmer_.Choices.*choice = checked;
+        });
+    for (auto [box, option] : {std::pair{inverted_, &TProgrammerOptions::InvertedSignals},
+                               std::pair{lowerSpeed_, &TProgrammerOptions::LowerSpeed},
+                               std::pair{exchangeVerification_, &TProgrammerOptions::ExchangeVerification}})
+        connect(box, &QCheckBox::toggled, this, [this, option](bool checked) {
+            if (updating_) return;
+            programmer_.Options.*option = checked;
+            lpt_.Inverted = programmer_.Options.InvertedSignals;
+        });
+    for (auto [box, choice] : {std::pair{lock_, &TProgrammerChoices::LockMode},
+                               std::pair{boot0_, &TProgrammerChoices::BootLock0},
+                               std::pair{boot1_, &TProgrammerChoices::BootLock1}})
+        connect(box, &QComboBox::currentIndexChanged, this, [this, choice](int index) {
+            if (!updating_) programmer_.Choices.*choice = std::max(0, index);
+        });
 }
 
 void TProgrammerForm::ApplyTexts() {
@@ -245,16 +269,17 @@ void TProgrammerForm::ApplyTexts() {
     enableCounter_->setText(text(T::EnableCounter));
     fuseGroup_->setTitle(text(T::FuseBitsTab));
     fuseHint_->setText(text(T::FuseBitsHint));
-    const auto fill = [](QComboBox* box, const QStringList& items) {
-        const int index = std::max(0, box->currentIndex());
+    const TProgrammerChoices& c = programmer_.Choices;
+    const auto fill = [](QComboBox* box, const QStringList& items, int choice) {
+        const QSignalBlocker blocker(box);
         box->clear();
         box->addItems(items);
-        box->setCurrentIndex(index);
+        box->setCurrentIndex(choice);
     };
-    fill(lock_, {text(T::NoMemoryLock), text(T::FurtherProgramming), text(T::FurtherProgrammingVerify)});
+    fill(lock_, {text(T::NoMemoryLock), text(T::FurtherProgramming), text(T::FurtherProgrammingVerify)}, c.LockMode);
     const QStringList boot{text(T::BootNoRestrictions), text(T::BootNoSPM), text(T::BootNoLPMSPM), text(T::BootNoRead)};
-    fill(boot0_, boot);
-    fill(boot1_, boot);
+    fill(boot0_, boot, c.BootLock0);
+    fill(boot1_, boot, c.BootLock1);
     setWindowTitle(text(monitor_ ? T::CaptionMonitor : T::Caption));
 }
 
@@ -317,7 +342,6 @@ bool TProgrammerForm::Open(const TChip& chip, bool monitor) {
 }
 
 void TProgrammerForm::ResetPulse() {
-    programmer_.Options.InvertedSignals = inverted_->isChecked();
     try {
         programmer_.ResetPulse();
     } catch (const EPortFailure& failure) {
@@ -327,38 +351,15 @@ void TProgrammerForm::ResetPulse() {
     }
 }
 
-void TProgrammerForm::ReadWidgets() {
-    TProgrammerChoices& c = programmer_.Choices;
-    c.CheckDevice = checkDevice_->isChecked();
-    c.ChipErase = erase_->isChecked();
-    c.WritePgm = writePgm_->isChecked();
-    c.WriteEEPROM = writeEEPROM_->isChecked();
-    c.WriteLockBits = writeLocks_->isChecked();
-    c.WriteFuseBits = writeFuses_->isChecked();
-    c.LockMode = std::max(0, lock_->currentIndex());
-    c.BootLock0 = std::max(0, boot0_->currentIndex());
-    c.BootLock1 = std::max(0, boot1_->currentIndex());
-    TProgrammerOptions& o = programmer_.Options;
-    o.InvertedSignals = inverted_->isChecked();
-    o.LowerSpeed = lowerSpeed_->isChecked();
-    o.EnableCounter = enableCounter_->isChecked();
-    o.ExchangeVerification = exchangeVerification_->isChecked();
-    lpt_.Inverted = o.InvertedSignals;
-}
-
 void TProgrammerForm::PageChanged(int index) {
     if (updating_ || programmer_.Running()) return;
-    ReadWidgets();
     if (index == pages_->indexOf(counterPage_)) programmer_.ReadCounterPage();
     else if (index == pages_->indexOf(fusePage_)) programmer_.ReadFuseBits();
 }
 
 void TProgrammerForm::FuseBitsClicked(bool checked) {
     programmer_.Choices.WriteFuseBits = checked;
-    if (checked) {
-        ReadWidgets();
-        programmer_.ReadFuseBits();
-    }
+    if (checked) programmer_.ReadFuseBits();
 }
 
 void TProgrammerForm::CounterClicked(bool checked) {
@@ -387,7 +388,7 @@ void TProgrammerForm::ShowError(const std::string& text) {
 
 void TProgrammerForm::ShowMessage(const std::string& text) { ui_.ShowInformation(text); }
 
-bool TProgrammerForm::Confirm(const std::string& question) { return ui_.AskOkNoCancel(question) != IUi::TAnswer::No; }
+bool TProgrammerForm::Confirm(const std::string& question) { return ui_.AskOkNo(question); }
 
 void TProgrammerForm::ProcessMessages() { QCoreApplication::processEvents(); }
 
@@ -408,6 +409,9 @@ void TProgrammerForm::ModelChanged() {
     writeEEPROM_->setChecked(c.WriteEEPROM);
     writeLocks_->setChecked(c.WriteLockBits);
     writeFuses_->setChecked(c.WriteFuseBits);
+    lock_->setCurrentIndex(c.LockMode);
+    boot0_->setCurrentIndex(c.BootLock0);
+    boot1_->setCurrentIndex(c.BootLock1);
     inverted_->setChecked(o.InvertedSignals);
     lowerSpeed_->setChecked(o.LowerSpeed);
     enableCounter_->setChecked(o.EnableCounter);

@@ -59,8 +59,11 @@ public:
     QLabel* CounterLabel() const { return counter_; }
     QProgressBar* ProgressBar() const { return bar_; }
     QCheckBox* WriteFuseBitsCheckBox() const { return writeFuses_; }
+    QCheckBox* WriteLockBitsCheckBox() const { return writeLocks_; }
     const std::vector<QCheckBox*>& FuseBoxes() const { return fuseBoxes_; }
     QComboBox* LockBitsComboBox() const { return lock_; }
+    QComboBox* BootLockBits0ComboBox() const { return boot0_; }
+    QComboBox* BootLockBits1ComboBox() const { return boot1_; }
     QLineEdit* PortEdit() const { return portEdit_; }
     const std::array<QLabel*, 6>& ConnectionPins() const { return pins_; }
     const std::array<QLabel*, 6>& ConnectionLines() const { return connection_; }
@@ -88,7 +91,6 @@ private:
     void Build();
     void BuildFuseBoxes();
     void ApplyTexts();
-    void ReadWidgets();
     void PageChanged(int index);
     void FuseBitsClicked(bool checked);
     void CounterClicked(bool checked);

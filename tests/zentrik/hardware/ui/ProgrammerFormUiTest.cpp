@@ -102,16 +102,56 @@ TEST(ProgrammerFormUi, ThePortIsChosenInTheDialog) {
     EXPECT_EQ(again.PortEdit()->text(), "/dev/parport1");
 }
 
+// "Cancel process?" is an OK/No question: OK ends the run, No lets it go on; either way the
+// caller does not go on.
 TEST(ProgrammerFormUi, CancelDuringARunAsksAndTheCallerStops) {
+    struct TCase {
+        bool Ok;
+        bool Programmed;
+    };
+    for (const TCase& c : {TCase{false, true}, TCase{true, false}}) {
+        SCOPED_TRACE(c.Ok ? "OK" : "No");
+        TFormRig rig;
+        rig.Chip.Model.Pgm.Words[400] = 0x1300;
+        rig.Chip.Model.Pgm.Highest = 400;
+        rig.Ui.Ok = c.Ok;
+        // Any other kind of box would be answered Cancel.
+        rig.Ui.Answer = IUi::TAnswer::Cancel;
+        QTimer::singleShot(0, rig.Form.CancelButton(), &QPushButton::click);
+        rig.ShowAndStart();
+        EXPECT_EQ(rig.Ui.Questions, std::vector<std::string>{"Cancel process?"});
+        EXPECT_EQ(rig.Form.result(), QDialog::Rejected);
+        // The question comes after the first page; the last word is written only when the run goes on.
+        EXPECT_EQ(rig.Target.Flash[400] == 0x1300, c.Programmed);
+        EXPECT_TRUE(rig.Status.Messages.empty());
+    }
+}
+
+// The dialog lives as long as Zentrik: a lock chosen for one project must not be written into
+// the chip of the next one because "Write lock bits" is still checked.
+TEST(ProgrammerFormUi, EveryChipLoadStartsTheLockChoicesFromTheirFirstItem) {
     TFormRig rig;
-    rig.Chip.Model.Pgm.Highest = 400;
-    rig.Ui.Answer = IUi::TAnswer::No;
-    QTimer::singleShot(0, rig.Form.CancelButton(), &QPushButton::click);
+    QComboBox* const boxes[] = {rig.Form.LockBitsComboBox(), rig.Form.BootLockBits0ComboBox(),
+                                rig.Form.BootLockBits1ComboBox()};
+    rig.Form.Prepare(rig.Chip, false);
+    rig.Form.show();
+    rig.Form.WriteLockBitsCheckBox()->click();
+    for (QComboBox* box : boxes) box->setCurrentIndex(2);
+    rig.Form.SetLanguage('R');
+    for (QComboBox* box : boxes) EXPECT_EQ(box->currentIndex(), 2);
+    rig.Form.CancelButton()->click();
+
+    for (const std::string chip : {"ATMega163", "ATMega128"}) {
+        SCOPED_TRACE(chip);
+        for (QComboBox* box : boxes) box->setCurrentIndex(2);
+        ASSERT_TRUE(rig.Chip.Load(chip));
+        rig.Form.ChipLoaded(rig.Chip);
+        for (QComboBox* box : boxes) EXPECT_EQ(box->currentIndex(), 0);
+    }
+    EXPECT_TRUE(rig.Form.WriteLockBitsCheckBox()->isChecked());
     rig.ShowAndStart();
-    EXPECT_EQ(rig.Ui.Questions, std::vector<std::string>{"Cancel process?"});
-    EXPECT_EQ(rig.Form.result(), QDialog::Rejected);
-    EXPECT_EQ(rig.Target.Flash[9], 0x1109);   // No: the run went on
-    EXPECT_TRUE(rig.Status.Messages.empty());
+    EXPECT_TRUE(rig.Ui.Errors.empty()) << (rig.Ui.Errors.empty() ? "" : rig.Ui.Errors[0]);
+    EXPECT_EQ(rig.Target.ReadMemoryByte("lock"), 0xFF);
 }
 
 TEST(ProgrammerFormUi, SkipIsOfferedBeforeOnChipDebuggingOnly) {
