@@ -29,6 +29,7 @@ TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chi
     compiler_.SetMonitor(&monitor_);
     // The interrupt-vector items follow every chip load as the setter pages do.
     chip_.SetLoadedHook([this] {
+        if (!chip_.GetChipName().empty()) unreadChip_.clear();
         setters_.UpdateForChip();
         monitor_.ChipLoaded(chip_);
         if (programmer_) programmer_->ChipLoaded(chip_);
@@ -36,7 +37,9 @@ TAlgorithmAVRForm::TAlgorithmAVRForm(IUi& ui, TAlgorithmTools& tools, TChip& chi
     });
     db_.ObjectHook = [this](TEObj& object) { ConvertObject(object); };
     participants_ = {
-        {[this](TIniFile& ini) { ini.WriteString("Chip", "Type", chip_.GetChipName()); },
+        {[this](TIniFile& ini) {
+             ini.WriteString("Chip", "Type", chip_.GetChipName().empty() ? unreadChip_ : chip_.GetChipName());
+         },
          [this](const TIniFile& ini) { SetChipName(ini.ReadString("Chip", "Type", {})); }},
         {[this](TIniFile& ini) { SaveEEMacroOptions(ini, eeOptions_); },
          [this](const TIniFile& ini) { LoadEEMacroOptions(ini, eeOptions_); }},
@@ -182,8 +185,8 @@ void TAlgorithmAVRForm::GenerateChipFile() {
 }
 
 void TAlgorithmAVRForm::SetChipName(const std::string& name) {
-    // A chip that cannot be read is reported by the reader and the previous one stays.
-    chip_.Load(name);
+    // A chip that cannot be read is reported by the reader and leaves no chip selected.
+    unreadChip_ = chip_.Load(name) ? std::string() : name;
 }
 
 std::string TAlgorithmAVRForm::GetChipName() { return chip_.GetChipName(); }

@@ -195,6 +195,9 @@ private:
     std::unique_ptr<TOnChipSession> session_;
     TOnChipSession::TWatchLists watchLists_;
     TEEMacroOptions eeOptions_;
+    // The project's chip whose file could not be read: the project keeps naming it until
+    // another chip is chosen.
+    std::string unreadChip_;
     std::vector<TParticipant> participants_;
     std::function<std::vector<TDbgView*>(TDbgSlot)> views_;
     std::function<void()> clearSymbols_;

@@ -97,6 +97,9 @@ bool TChip::Loaded() {
 
 bool TChip::Fail(const std::string& fileName, const std::string& reason) {
     if (diagnostics_) diagnostics_->Error(AVRText(AVRMsg::kCanNotLoadFile) + " \" " + fileName + " \"\r\n" + reason);
+    // Nothing goes on with the chip chosen before: the next build asks for one.
+    Name.clear();
+    Loaded();
     return false;
 }
 

@@ -36,8 +36,8 @@ struct TChipProgrammerData {
 
 // The selected chip: its binary chip file parsed into the chip model, the instruction
 // table, the peripheral descriptors, the programmer's data and the vectors. A load
-// parses into a fresh object and takes it over only when the whole file is good, so a
-// failed load leaves the previous chip as it was.
+// parses into a fresh object and takes it over only when the whole file is good; a
+// failed load leaves no chip selected, as the empty name does.
 class TChip {
 public:
     static constexpr int32_t kMaxVectors = 60;
@@ -61,7 +61,7 @@ public:
 
     // Selects the chip Name (a bare name: no folder, no "..") from the data directory,
     // its file looked up without regard to case. The empty name deselects the chip.
-    // False, with the error reported and the previous chip kept, when it cannot load.
+    // False, with the error reported and no chip selected, when it cannot load.
     bool Load(const std::string& name);
     // The same from an explicit folder.
     bool Load(const std::filesystem::path& folder, const std::string& name);
@@ -74,7 +74,7 @@ public:
     static int32_t FamilyOf(std::string_view name);
 
     void SetDiagnostics(IChipDiagnostics* diagnostics) { diagnostics_ = diagnostics; }
-    // Called after every load and deselection (the setter pages adapt to the chip).
+    // Called after every load, failed load and deselection (the setter pages adapt to the chip).
     void SetLoadedHook(std::function<void()> hook) { loaded_ = std::move(hook); }
 
 private:

@@ -114,12 +114,38 @@ TEST_F(AlgorithmAVRFormTest, TheChipIsSelectedByName) {
     form_.SetChipName("ATMega163");
     EXPECT_EQ(form_.GetChipName(), "ATMega163");
     EXPECT_FALSE(form_.InterruptVectorNames().empty());
-    form_.SetChipName("NoSuchChip");
-    EXPECT_EQ(form_.GetChipName(), "ATMega163");
-    EXPECT_EQ(diagnostics_.Errors.size(), 1u);
     form_.SetChipName({});
     EXPECT_EQ(form_.GetChipName(), "");
     EXPECT_TRUE(form_.InterruptVectorNames().empty());
+}
+
+// A project whose chip file cannot be read has no chip: the programmer hears of it and the
+// next compile asks for one. The project keeps naming its chip until another is chosen.
+TEST_F(AlgorithmAVRFormTest, AChipThatCannotBeReadLeavesNoChipButTheProjectKeepsItsName) {
+    const auto folder = test::FreshTestFolder();
+    TFakeProgrammer programmer;
+    programmer.Ready = true;
+    form_.BindProgrammer(&programmer);
+    form_.SetChipName("ATMega163");
+    TIniFile ini(folder / "p.ini");
+    ini.WriteString("Chip", "Type", "NoSuchChip");
+    form_.LoadProjectIni(ini);
+    EXPECT_EQ(diagnostics_.Errors.size(), 1u);
+    EXPECT_EQ(form_.GetChipName(), "");
+    EXPECT_TRUE(form_.InterruptVectorNames().empty());
+    EXPECT_FALSE(form_.CanRunWithChip());
+    EXPECT_EQ(programmer.Calls,
+              (std::vector<std::string>{"ChipLoaded ", "ChipLoaded ATMega163", "ChipLoaded ", "LoadCounter"}));
+
+    form_.SaveProjectIni(ini);
+    EXPECT_EQ(ini.ReadString("Chip", "Type", {}), "NoSuchChip");
+    form_.SetChipName("AT90S2313");
+    form_.SaveProjectIni(ini);
+    EXPECT_EQ(ini.ReadString("Chip", "Type", {}), "AT90S2313");
+    form_.SetChipName({});
+    form_.SaveProjectIni(ini);
+    EXPECT_EQ(ini.ReadString("Chip", "Type", {}), "");
+    form_.BindProgrammer(nullptr);
 }
 
 TEST_F(AlgorithmAVRFormTest, ProjectSectionsInTheirOrder) {

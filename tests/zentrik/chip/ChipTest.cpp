@@ -184,24 +184,34 @@ TEST_F(ChipLoading, NamesThatLeaveTheFolderAreRefused) {
     }
 }
 
-TEST_F(ChipLoading, DamagedFileKeepsThePreviousChip) {
+// A chip file that fails to load leaves no chip selected, so that nothing goes on with the
+// chip chosen before; the project's settings stay, and the followers of the chip hear of it.
+TEST_F(ChipLoading, AFileThatFailsToLoadLeavesNoChipSelected) {
     Write("AT90S2313.Chp", SuppliedChip("AT90S2313"));
     std::vector<uint8_t> damaged = SuppliedChip("ATMega128");
     damaged.resize(damaged.size() / 2);
     Write("ATMega128.Chp", damaged);
-    chip_.Components.CPU.ClockFrequency = 8000000;
-    ASSERT_TRUE(chip_.Load(folder_, "AT90S2313"));
-    const auto registers = chip_.Model.IORegisters.Items.size();
+    struct TCase {
+        const char* Name;
+        const char* Reason;
+    };
+    for (const TCase& c : {TCase{"ATMega128", "Error in Chip File"}, TCase{"ATMega8", "File not found"},
+                           TCase{"../AT90S2313", "Bad chip name"}}) {
+        SCOPED_TRACE(c.Name);
+        diagnostics_.Clear();
+        chip_.Components.CPU.ClockFrequency = 8000000;
+        ASSERT_TRUE(chip_.Load(folder_, "AT90S2313"));
+        std::vector<std::string> heard;
+        chip_.SetLoadedHook([&] { heard.push_back(chip_.GetChipName()); });
 
-    EXPECT_FALSE(chip_.Load(folder_, "ATMega128"));
-    ASSERT_EQ(diagnostics_.Errors.size(), 1u);
-    EXPECT_NE(diagnostics_.Errors[0].find("Error in Chip File"), std::string::npos);
-    EXPECT_EQ(chip_.GetChipName(), "AT90S2313");
-    EXPECT_EQ(chip_.Family, 1);
-    EXPECT_EQ(chip_.Model.IORegisters.Items.size(), registers);
-    EXPECT_EQ(chip_.Model.SRAM.SRAMSize, 0xE0);
-    EXPECT_EQ(chip_.Components.USARTs.USARTs[0].Name, "UART");
-    EXPECT_EQ(chip_.Components.CPU.ClockFrequency, 8000000);
+        EXPECT_FALSE(chip_.Load(folder_, c.Name));
+        ASSERT_EQ(diagnostics_.Errors.size(), 1u);
+        EXPECT_NE(diagnostics_.Errors[0].find(c.Reason), std::string::npos) << diagnostics_.Errors[0];
+        EXPECT_EQ(chip_.GetChipName(), "");
+        EXPECT_EQ(heard, std::vector<std::string>{""});
+        EXPECT_EQ(chip_.Components.CPU.ClockFrequency, 8000000);
+        chip_.SetLoadedHook({});
+    }
 }
 
 TEST_F(ChipLoading, ProjectSettingsAndLinksSurviveAChipChange) {
