@@ -459,18 +459,23 @@ void ApplyParagraphStyle(QTextCursor cursor, int style) {
 
 TUndoNames::TUndoNames(QTextDocument& document) : QObject(&document), document_(document) {
     // A typed step is added before its change is told: it is named by that change.
+    // The new step drops the steps it replaces: all that could have been redone from where it
+    // started.
     connect(&document, &QTextDocument::undoCommandAdded, this, [this] {
         const int at = document_.availableUndoSteps();
-        names_.erase(names_.lower_bound(at), names_.end());
+        names_.erase(names_.upper_bound(settled_), names_.end());
         names_[at] = pending_;
+        settled_ = at;
         typedStep_ = pending_.isEmpty() ? at : -1;
         pending_.clear();
         emit Changed();
     });
     // An undo or redo between two others changes neither availability: its change tells it.
+    // Qt tells a change once the whole step is done or undone, never in its middle.
     connect(&document, &QTextDocument::contentsChange, this, [this](int, int, int added) {
         if (typedStep_ >= 0) names_[typedStep_] = added > 0 ? QStringLiteral("Ввод") : QStringLiteral("Удаление");
         typedStep_ = -1;
+        settled_ = document_.availableUndoSteps();
         emit Changed();
     });
     connect(&document, &QTextDocument::undoAvailable, this, &TUndoNames::Changed);
@@ -495,6 +500,7 @@ void TUndoNames::Clear() {
     names_.clear();
     pending_.clear();
     typedStep_ = -1;
+    settled_ = document_.availableUndoSteps();
     emit Changed();
 }
 

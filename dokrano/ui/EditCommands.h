@@ -116,10 +116,12 @@ signals:
 
 private:
     QTextDocument& document_;
-    // The undo position after a step -> its name.
+    // The undo position after a step -> its name. Qt counts the parts of a step, so a step
+    // of several parts ends more than one position after the step before it.
     std::map<int, QString> names_;
     QString pending_;
     int typedStep_ = -1; // a typed step waiting for its name
+    int settled_ = 0;    // the undo position between steps, where the next step starts
 };
 
 } // namespace zk::dokrano

@@ -287,6 +287,46 @@ TEST_F(RichTextTest, RedoNamesTheStepItWouldRedo) {
     EXPECT_FALSE(commands->RedoAction->isEnabled());
 }
 
+// A step undone and replaced by a new one of several parts is gone: redo names the new one.
+TEST_F(RichTextTest, ANewStepDropsTheNameOfTheStepItReplaces) {
+    const struct {
+        const char* Name;
+        std::function<void()> Undone;
+        std::function<void()> Replacing;
+        QString Redo;
+    } cases[] = {
+        {"deletion replaced by a table",
+         [this] {
+             Type(editor, "abc");
+             QTest::keyClick(editor, Qt::Key_Backspace);
+             QTest::keyClick(editor, Qt::Key_Backspace);
+         },
+         [this] {
+             ui.TableSizes.push_back(std::pair(1, 1));
+             commands->InsertTable();
+         },
+         "Вперёд Вставка таблицы"},
+        {"typing replaced by three pasted lines", [this] { Type(editor, "abc"); },
+         [this] {
+             QMimeData lines;
+             lines.setText("one\ntwo\nthree");
+             commands->PasteAs(TRichTextCommands::TPasteFormat::Text, lines);
+         },
+         "Вперёд Вставка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        editor->moveCursor(QTextCursor::End);
+        c.Undone();
+        commands->UndoAction->trigger();
+        c.Replacing();
+        commands->UndoAction->trigger();
+        EXPECT_EQ(commands->RedoAction->text(), c.Redo);
+        commands->RedoAction->trigger();
+        EXPECT_FALSE(commands->RedoAction->isEnabled());
+    }
+}
+
 TEST_F(RichTextTest, NewParagraphsTakeNoPageBreak) {
     Select(5, 5);
     commands->InsertPageBreak();
