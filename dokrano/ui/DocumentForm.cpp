@@ -319,9 +319,13 @@ std::optional<std::string> TForm1::AskTitle(const QString& caption) {
     // A refused title is offered again as typed, for the user to mend the character.
     for (std::optional<QString> title = ui_.InputText(caption, prompt); title; title = ui_.InputValue(caption, prompt, *title)) {
         if (std::optional<std::string> bytes = TitleBytes(*title)) return bytes;
-        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("В названии есть знаки вне кодовой страницы 1251: ") + *title);
+        RefuseTitle(*title);
     }
     return std::nullopt;
+}
+
+void TForm1::RefuseTitle(const QString& title) {
+    ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("В названии есть знаки вне кодовой страницы 1251: ") + title);
 }
 
 void TForm1::AddItem() {
@@ -352,6 +356,9 @@ void TForm1::AddSubItem() {
     if (current) current->addChild(item);
     else tree_->addTopLevelItem(item);
     SetModified(true);
+    // The new item is in sight and its body in the editor.
+    if (current) current->setExpanded(true);
+    tree_->setCurrentItem(item);
     UpdateCommands();
 }
 
@@ -444,9 +451,11 @@ bool TForm1::DropItem(QTreeWidgetItem* target, QTreeWidgetItem* dragged) {
 void TForm1::TitleEdited(QTreeWidgetItem* widgetItem) {
     auto* item = static_cast<TDkItem*>(widgetItem);
     const std::optional<std::string> title = TitleBytes(item->text(0));
+    const QString typed = item->text(0);
     const QSignalBlocker blocker(tree_);
     if (!title || *title == item->Record.Title) {
         item->setText(0, Text(item->Record.Title));
+        if (!title) RefuseTitle(typed);
         return;
     }
     item->Record.Title = *title;

@@ -155,6 +155,8 @@ private:
     TItemPath PathOf(const QTreeWidgetItem* item) const;
     bool Holds(const QTreeWidgetItem* ancestor, const QTreeWidgetItem* item) const;
     std::optional<std::string> AskTitle(const QString& caption);
+    // Says why Title cannot be an item's title.
+    void RefuseTitle(const QString& title);
     void TitleEdited(QTreeWidgetItem* item);
     bool WriteTo(const QString& path);
     // The file to save to, chosen in the dialog; nothing when cancelled or refused.

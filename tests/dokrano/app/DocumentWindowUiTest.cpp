@@ -23,6 +23,7 @@ protected:
         Add(form, "A1", true);
         form.Tree().setCurrentItem(Item(form, "A1"));
         Add(form, "A11", true);
+        form.Tree().setCurrentItem(Item(form, "A1"));
         Add(form, "A2");
         form.Tree().setCurrentItem(Item(form, "A"));
         Add(form, "B");
@@ -392,6 +393,37 @@ TEST_F(DocumentWindowTest, TitlesAreEditedInPlace) {
     // A character outside the code page is refused, the old title stays.
     form.EditingItem()->setText(0, "日本");
     EXPECT_EQ(form.EditingItem()->text(0), "Бэ");
+    ui.Take();
+    // Typed in place, the refusal says why, as the new-item box does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form.Tree().setFocus();
+    QTest::keyClick(&form.Tree(), Qt::Key_F2);
+    editor = form.Tree().findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    Type(editor, "Бэ ✓");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.EditingItem()->text(0), "Бэ");
+    EXPECT_EQ(ui.Take(), QStringList{QString::fromUtf8("error|Ошибка|В названии есть знаки вне кодовой страницы 1251: Бэ ✓")});
+}
+
+// A sub-item added under a collapsed item is shown: the parent opens and the new item is the
+// one being edited.
+TEST_F(DocumentWindowTest, ANewSubItemIsShownAndSelected) {
+    TForm1& form = Sample();
+    form.Tree().collapseAll();
+    form.Tree().setCurrentItem(Item(form, "A"));
+    Add(form, "A3", true);
+    EXPECT_TRUE(Item(form, "A")->isExpanded());
+    EXPECT_EQ(form.Tree().currentItem(), Item(form, "A3"));
+    EXPECT_EQ(form.EditingItem(), Item(form, "A3"));
+    EXPECT_TRUE(form.Editor().toPlainText().isEmpty());
+    EXPECT_EQ(PlainText(Item(form, "A")->Record.Body), "body of A");
+    form.Tree().setCurrentItem(nullptr);
+    Add(form, "C", true);
+    EXPECT_EQ(form.EditingItem(), Item(form, "C"));
+    EXPECT_EQ(Shape(form), "A(A1(A11),A2,A3),B(B1),C");
 }
 
 // A title with a character outside the code page is refused and asked again with the typed
