@@ -13,11 +13,33 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QUrl>
 
 namespace zk::dokrano {
 
-TBodyEditor::TBodyEditor(QWidget* parent) : QTextEdit(parent), undoNames_(new TUndoNames(*document())) {}
+namespace {
+
+// Around the lines of Block, within its indents, from its layout's origin (where its bounding
+// rectangle starts, in a cell too).
+QRectF FrameOf(const QTextBlock& block) {
+    const QTextLayout* layout = block.layout();
+    QRectF lines;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        QRectF line = layout->lineAt(i).rect();
+        // The first line starts after its own indent.
+        if (i == 0) line.setLeft(line.left() - block.blockFormat().textIndent());
+        lines |= line;
+    }
+    return lines;
+}
+
+} // namespace
+
+TBodyEditor::TBodyEditor(QWidget* parent) : QTextEdit(parent), undoNames_(new TUndoNames(*document())) {
+    // Qt gives the widget's font to the document as its default.
+    setFont(BodyTextFont());
+}
 
 bool TBodyEditor::InsertFile(const QString& path) {
     if (QImageReader(path).canRead()) return InsertPictureFile(textCursor(), path);
@@ -60,7 +82,7 @@ void TBodyEditor::paintEvent(QPaintEvent* event) {
         const QTextBlockFormat format = block.blockFormat();
         const bool pageBreak = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         const bool framed = format.boolProperty(BoxedParagraphProperty);
-        if (!pageBreak && !framed) continue;
+        if ((!pageBreak && !framed) || HiddenBesideTable(block)) continue;
         const QRectF rect = layout->blockBoundingRect(block);
         if (!rect.intersects(visible.adjusted(0, -4, 0, 4))) continue;
         if (pageBreak) {
@@ -69,8 +91,7 @@ void TBodyEditor::paintEvent(QPaintEvent* event) {
         }
         if (framed) {
             painter.setPen(QPen(Qt::black, 1));
-            painter.drawRect(rect.adjusted(format.leftMargin() - 2, format.topMargin() - 2, -format.rightMargin() + 2,
-                                           -format.bottomMargin() + 2));
+            painter.drawRect(FrameOf(block).translated(rect.topLeft()).adjusted(-2, -2, 2, 2));
         }
     }
 }

@@ -81,21 +81,16 @@ private:
     int count_ = 0;
 };
 
-// The empty paragraph a document keeps before a table it starts with.
-bool OnlyOpensTable(const QTextDocument& body) {
-    const QTextBlock first = body.begin();
-    if (first.length() > 1 || first.textList()) return false;
-    QTextFrame::iterator it = body.rootFrame()->begin();
-    return !(++it).atEnd() && it.currentFrame();
-}
-
 // Sets Body in after the blank line the cursor ends. A table the body starts with follows
-// that line directly. Otherwise the body goes into a new paragraph, which Qt gives its first
-// paragraph's text but not its format (or puts a list the body starts with after it); the
-// first paragraph takes its place here, with its own format and list.
+// that line, which keeps a block of its own so that it shows. Otherwise the body goes into a
+// new paragraph, which Qt gives its first paragraph's text but not its format (or puts a list
+// the body starts with after it); the first paragraph takes its place here, with its own
+// format and list.
 void InsertBody(QTextCursor& cursor, const QTextDocument& body, const QTextCharFormat& normal) {
-    if (OnlyOpensTable(body)) {
+    if (HiddenBesideTable(body.begin())) {
+        const int blank = cursor.block().position();
         cursor.insertFragment(QTextDocumentFragment(&body));
+        ShowBesideTable(cursor.document()->findBlock(blank), TTableSide::After);
         return;
     }
     cursor.insertBlock(QTextBlockFormat(), normal);

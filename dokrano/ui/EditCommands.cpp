@@ -291,8 +291,17 @@ void RemoveLists(QTextCursor cursor) {
 QTextTable* InsertTable(QTextCursor cursor, int rows, int columns) {
     if (qint64(rows) * columns > MaxTableCells) return nullptr;
     cursor.beginEditBlock();
+    const bool emptyLine = cursor.block().length() == 1;
     QTextTable* table = cursor.insertTable(rows, columns);
     ApplyTableLook(*table);
+    // Put on an empty line, the table stands between two that show, unless it opens or ends
+    // the text or cell.
+    if (emptyLine) {
+        const QTextBlock before = cursor.document()->findBlock(table->firstPosition() - 1);
+        if (!OpensCell(before)) ShowBesideTable(before, TTableSide::After);
+        const QTextBlock after = cursor.document()->findBlock(table->lastPosition() + 1);
+        if (!EndsCell(after)) ShowBesideTable(after, TTableSide::Before);
+    }
     cursor.endEditBlock();
     return table;
 }
@@ -338,6 +347,8 @@ TCellResult OperateOnCells(QTextCursor cursor, TCellOperation operation, int par
         if (parts > 1) SplitCell(*table, table->cellAt(range.Row, range.Column), parts, operation == TCellOperation::SplitVertically);
         break;
     }
+    // Removing every row or column removed the table.
+    if (QTextTable* changed = cursor.currentTable()) ApplyTableLook(*changed);
     cursor.endEditBlock();
     return TCellResult::Done;
 }
@@ -390,7 +401,7 @@ bool InsertPictureFile(QTextCursor cursor, const QString& path) {
 const std::vector<TNamedTextStyle>& NamedTextStyles() {
     static const std::vector<TNamedTextStyle> styles = [] {
         std::vector<TNamedTextStyle> list = {
-            {QStringLiteral("Normal text"), TextStyle(QStringLiteral("Times New Roman"), 12, false, false, false, Qt::black)},
+            {QStringLiteral("Normal text"), TextStyle(BodyTextFont().family(), BodyTextFont().pointSize(), false, false, false, Qt::black)},
             {QStringLiteral("Heading"), TextStyle(QStringLiteral("Arial"), 10, true, false, false, Qt::blue)},
             {QStringLiteral("Subheading"), TextStyle(QStringLiteral("Arial"), 10, true, false, false, QColor(0, 0, 0x80))},
             {QStringLiteral("Keywords"), TextStyle(QStringLiteral("Arial"), 10, false, true, false, QColor(0x80, 0, 0))},

@@ -566,14 +566,16 @@ void TRichTextCommands::ParagraphStyleChosen(int style) {
 void TRichTextCommands::ShowCaretFormat(const QTextCharFormat& format) {
     // Showing the caret's format applies nothing.
     updating_ = true;
-    const QStringList families = format.fontFamilies().toStringList();
-    cmbFont->setCurrentFont(QFont(families.isEmpty() ? editor_.document()->defaultFont().family() : families.first()));
-    const qreal size = format.fontPointSize() > 0 ? format.fontPointSize() : editor_.document()->defaultFont().pointSizeF();
-    cmbFontSize->setEditText(QString::number(size));
-    BoldAction->setChecked(format.fontWeight() >= QFont::Bold);
-    ItalicAction->setChecked(format.fontItalic());
-    UnderlineAction->setChecked(format.fontUnderline());
-    cmbText->setCurrentIndex(TextStyleOf(format));
+    // What the text leaves open it shows in the document's default font.
+    QTextCharFormat shown;
+    shown.setFont(editor_.document()->defaultFont());
+    shown.merge(format);
+    cmbFont->setCurrentFont(QFont(shown.fontFamilies().toStringList().value(0)));
+    cmbFontSize->setEditText(QString::number(shown.fontPointSize()));
+    BoldAction->setChecked(shown.fontWeight() >= QFont::Bold);
+    ItalicAction->setChecked(shown.fontItalic());
+    UnderlineAction->setChecked(shown.fontUnderline());
+    cmbText->setCurrentIndex(TextStyleOf(shown));
     updating_ = false;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <QFont>
+#include <QTextBlock>
 #include <QTextFormat>
 
 #include <cstdint>
@@ -31,8 +33,27 @@ inline constexpr char RtfStylesProperty[] = "rtfStyles";
 inline constexpr char RtfPageProperty[] = "rtfPage";
 
 // The look of every table of a body: white, a raised outer border, lowered cell borders,
-// padding 3 and no spacing.
+// padding 3, no spacing, and the text's width in equal columns. Set again whenever the table
+// gains or loses columns.
 void ApplyTableLook(QTextTable& table);
+
+// Qt keeps an empty block before a table that opens a frame or cell and one after every table,
+// and does not show an empty block right before a table (unless it has a line or a background)
+// or right after one. Such a block is no paragraph of a body; an empty paragraph stored beside
+// a table has a block of its own next to Qt's.
+bool HiddenBesideTable(const QTextBlock& block);
+// Where a table lies from a paragraph.
+enum class TTableSide { Before, After };
+// Puts a plain block between the empty paragraph Block and the table right before or after it,
+// for Qt to hide; gives the paragraph's block, which keeps Block's format and shows. Works
+// inside an edit, where Qt does not know the new table's frame yet.
+QTextBlock ShowBesideTable(const QTextBlock& block, TTableSide table);
+// Whether Block opens (or ends) the frame or table cell it lies in.
+bool OpensCell(const QTextBlock& block);
+bool EndsCell(const QTextBlock& block);
+
+// The font of body text that names none: the body editor's "Normal text", Times New Roman 12.
+QFont BodyTextFont();
 
 // Replaces Document's content with the RTF; returns the TRtfProblem bits met.
 uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document);

@@ -22,7 +22,6 @@ namespace zk::dokrano {
 namespace {
 
 constexpr int TableWidth = 9000; // twips
-const QString DefaultFont = QStringLiteral("Arial");
 
 int Twips(qreal pixels) { return static_cast<int>(std::lround(pixels * 15)); }
 
@@ -46,7 +45,7 @@ class TRtfComposer {
 public:
     explicit TRtfComposer(const QTextDocument& document)
         : document_(document), page_(document.property(RtfPageProperty).value<QPageLayout>()) {
-        fonts_.push_back(page_.isValid() ? document.defaultFont().family() : DefaultFont);
+        fonts_.push_back(page_.isValid() ? document.defaultFont().family() : BodyTextFont().family());
     }
 
     std::string Compose() {
@@ -71,7 +70,7 @@ private:
     void Frame(QTextFrame* frame) {
         bool first = true;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
-            if (it == frame->begin() && OnlyOpensTable(it)) continue;
+            if (QtsBesideTable(it)) continue;
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
                 Table(table, 1);
@@ -92,15 +91,11 @@ private:
         }
     }
 
-    // The empty paragraph a document keeps before a table at the start of a frame or cell,
-    // unless it was given a format.
-    bool OnlyOpensTable(QTextFrame::iterator it) {
+    // Qt's own block beside a table, which it does not show, is no paragraph; but a frame or
+    // cell ends with one.
+    static bool QtsBesideTable(QTextFrame::iterator it) {
         const QTextBlock block = it.currentBlock();
-        if (!block.isValid() || block.length() > 1 || block.textList()) return false;
-        TRtfWriter format;
-        ParagraphFormat(format, block.blockFormat(), false);
-        ++it;
-        return format.Rtf().empty() && !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame());
+        return HiddenBesideTable(block) && !(++it).atEnd();
     }
 
     // Depth: of the table the paragraph lies in, 0 outside tables.
@@ -336,8 +331,8 @@ private:
 
     // First: no paragraph of the cell written yet, or a table written last.
     void CellContent(QTextFrame::iterator it, int depth, bool& first) {
-        for (const QTextFrame::iterator start = it; !it.atEnd(); ++it) {
-            if (it == start && OnlyOpensTable(it)) continue;
+        for (; !it.atEnd(); ++it) {
+            if (QtsBesideTable(it)) continue;
             if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
                 Table(nested, depth + 1);
@@ -479,5 +474,8 @@ private:
 } // namespace
 
 std::string WriteRtfDocument(const QTextDocument& document) { return TRtfComposer(document).Compose(); }
+
+// RTF's own default size is 12 points: the font table's first font is all a body names.
+QFont BodyTextFont() { return QFont(QStringLiteral("Times New Roman"), 12); }
 
 } // namespace zk::dokrano

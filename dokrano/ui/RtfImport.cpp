@@ -173,6 +173,32 @@ QImage DibImage(const QByteArray& dib) {
     return QImage::fromData(file + dib, "BMP");
 }
 
+// The child of Outer that Inner lies in; none when Inner is Outer.
+QTextFrame* ChildOf(const QTextFrame* outer, QTextFrame* inner) {
+    while (inner && inner->parentFrame() != outer) inner = inner->parentFrame();
+    return inner;
+}
+
+// The table right before (Step -1) or after (Step 1) the empty Block, in the same frame.
+QTextTable* TableBeside(const QTextBlock& block, int step) {
+    const QTextDocument* document = block.document();
+    const int at = block.position() + step;
+    if (at < 0) return nullptr;
+    auto* table = qobject_cast<QTextTable*>(ChildOf(document->frameAt(block.position()), document->frameAt(at)));
+    if (!table) return nullptr;
+    return (step > 0 ? table->firstPosition() : table->lastPosition()) == at ? table : nullptr;
+}
+
+// The first and last position of the frame or table cell Block lies in.
+std::pair<int, int> CellOf(const QTextBlock& block) {
+    QTextFrame* frame = block.document()->frameAt(block.position());
+    if (const auto* table = qobject_cast<QTextTable*>(frame)) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        return {cell.firstPosition(), cell.lastPosition()};
+    }
+    return {frame->firstPosition(), frame->lastPosition()};
+}
+
 // Survey: the first reading, which only learns the tables' sizes; Plans: what it learnt, for
 // the second reading, which builds the document.
 class TDocumentBuilder : public IRtfSink {
@@ -500,7 +526,12 @@ private:
     // current cell of the innermost.
     void PlaceParagraph(const TParagraph& paragraph) {
         if (paragraphPending_) {
-            if (!surveying_) cursor_.insertBlock(QTextBlockFormat());
+            if (!surveying_) {
+                // An empty paragraph after a table, with more to come, shows in a block of its own.
+                if (ended_ && cursor_.block().length() == 1 && cursor_.position() == ended_->lastPosition() + 1)
+                    cursor_.setPosition(ShowBesideTable(cursor_.block(), TTableSide::Before).position());
+                cursor_.insertBlock(QTextBlockFormat());
+            }
             paragraphPending_ = false;
         }
         const size_t depth = static_cast<size_t>(TableDepth(paragraph));
@@ -546,16 +577,17 @@ private:
             const TTablePlan plan = open.number < plans_.size() ? plans_[open.number] : TTablePlan();
             open.edges = plan.edges;
             // The table follows the paragraph before it, with no empty one between. An empty
-            // paragraph joined so would take the format of the one removed.
+            // paragraph joined so would take the format of the one removed. An empty paragraph
+            // before it keeps the block Qt hides between them.
             const QTextTable* around = level > 0 ? tables_.back().table : nullptr;
             if (cursor_.block().length() == 1 && cursor_.block().previous().isValid() &&
+                cursor_.block().previous().length() > 1 &&
                 (!around || around->cellAt(cursor_.position() - 1) == around->cellAt(cursor_))) {
                 const QTextBlockFormat format = cursor_.block().previous().blockFormat();
                 cursor_.deletePreviousChar();
                 cursor_.setBlockFormat(format);
             }
             open.table = cursor_.insertTable(plan.rows, std::max(plan.columns, open.usedColumns));
-            ApplyTableLook(*open.table);
         }
         tables_.push_back(std::move(open));
         StartRow(level);
@@ -628,6 +660,7 @@ private:
         if (table->rows() > open.row + 1) table->removeRows(open.row + 1, table->rows() - open.row - 1);
         if (table->columns() < columns) table->appendColumns(columns - table->columns());
         if (table->columns() > columns) table->removeColumns(columns, table->columns() - columns);
+        ApplyTableLook(*table);
         // Each row's cells by their first column, to find the cell below one.
         std::vector<std::map<int, const TCellDefinition*>> byColumn(open.rows.size());
         for (size_t row = 0; row < open.rows.size(); ++row) {
@@ -656,6 +689,7 @@ private:
             }
         }
         cursor_.setPosition(table->lastPosition() + 1);
+        ended_ = table;
         tables_.pop_back();
     }
 
@@ -806,6 +840,7 @@ private:
     TCellDefinition cell_;
     bool cellBorders_ = false;
     std::vector<TTableLevel> tables_; // the open tables, outermost first
+    QTextTable* ended_ = nullptr;     // the table ended last
     const bool surveying_;
     std::vector<TTablePlan> plans_; // of every table in reading order
     size_t tablesOpened_ = 0;
@@ -827,8 +862,39 @@ void ApplyTableLook(QTextTable& table) {
     format.setBorderBrush(QColor(0xC0, 0xC0, 0xC0));
     format.setCellPadding(3);
     format.setCellSpacing(0);
+    // Empty cells would otherwise be a few pixels wide.
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setColumnWidthConstraints(
+        QList<QTextLength>(table.columns(), QTextLength(QTextLength::PercentageLength, 100.0 / table.columns())));
     table.setFormat(format);
 }
+
+bool HiddenBesideTable(const QTextBlock& block) {
+    if (!block.isValid() || block.length() != 1) return false;
+    const QTextBlockFormat format = block.blockFormat();
+    const bool marked = format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
+                        format.hasProperty(QTextFormat::BackgroundBrush);
+    return (!marked && TableBeside(block, 1)) || TableBeside(block, -1);
+}
+
+QTextBlock ShowBesideTable(const QTextBlock& block, TTableSide table) {
+    QTextCursor cursor(block);
+    cursor.beginEditBlock();
+    if (table == TTableSide::After) {
+        cursor.insertBlock(QTextBlockFormat());
+        cursor.endEditBlock();
+        return cursor.block().previous();
+    }
+    // The block right after the table stays Qt's, plain; the paragraph follows it.
+    cursor.insertBlock(block.blockFormat(), block.charFormat());
+    QTextCursor(cursor.block().previous()).setBlockFormat(QTextBlockFormat());
+    cursor.endEditBlock();
+    return cursor.block();
+}
+
+bool OpensCell(const QTextBlock& block) { return block.position() == CellOf(block).first; }
+
+bool EndsCell(const QTextBlock& block) { return block.position() + block.length() - 1 >= CellOf(block).second; }
 
 uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
     // One edit without undo steps: Qt then finds frames and lays the text out once, not after

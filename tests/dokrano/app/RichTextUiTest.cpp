@@ -1,6 +1,8 @@
 #include "RichTextFixture.h"
 #include "dokrano/ui/EditCommands.h"
+#include "tests/dokrano/ui/ShownLines.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -193,8 +195,32 @@ TEST_F(RichTextTest, CaretShowsItsFormatInTheBoxesWithoutApplyingIt) {
     EXPECT_EQ(commands->cmbPara->currentText(), "Centered");
     EXPECT_TRUE(commands->AlignActions[1]->isChecked());
     EXPECT_FALSE(commands->BoldAction->isChecked());
-    EXPECT_EQ(commands->cmbText->currentIndex(), -1);
+    EXPECT_EQ(commands->cmbText->currentText(), "Normal text");
     EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
+}
+
+// Text that names no font is the editor's "Normal text", in the editor, its boxes and its RTF;
+// text changed from it names no style in the box.
+TEST_F(RichTextTest, UnstyledTextIsNormalText) {
+    const QFont shown = QTextCursor(editor->document()).charFormat().font().resolve(editor->document()->defaultFont());
+    EXPECT_EQ(shown.family(), "Times New Roman");
+    EXPECT_EQ(shown.pointSizeF(), 12);
+    Select(13, 13);
+    EXPECT_EQ(commands->cmbText->currentText(), "Normal text");
+    EXPECT_EQ(commands->cmbFontSize->currentText(), "12");
+    QFontComboBox probe;
+    probe.setCurrentFont(QFont("Times New Roman"));
+    EXPECT_EQ(commands->cmbFont->currentText(), probe.currentText());
+    EXPECT_TRUE(RtfHas("{\\f0\\fcharset204 Times New Roman;}")) << Rtf();
+    Select(0, 5);
+    commands->Bold(true);
+    Select(2, 2);
+    EXPECT_EQ(commands->cmbText->currentIndex(), -1);
+    // A new item's body is typed in it too.
+    Add(*form, "Второй");
+    form->Tree().setCurrentItem(form->AllItems().last());
+    Type(editor, "x");
+    EXPECT_EQ(commands->cmbText->currentText(), "Normal text");
 }
 
 TEST_F(RichTextTest, NamedStylesKeepThroughRtf) {
@@ -410,6 +436,54 @@ TEST_F(RichTextTest, SearchSelectsOrSaysNothingMatched) {
     Select(7, 7);
     commands->SelectCurrentWord();
     EXPECT_EQ(editor->textCursor().selectedText(), "beta");
+}
+
+// A table put on an empty line stands between two empty lines, which show and are stored,
+// in the editor and read back.
+TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
+    editor->clear();
+    Type(editor, "A");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Type(editor, "B");
+    editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(1)));
+    ui.TableSizes.push_back(std::pair(1, 1));
+    commands->InsertTable();
+    const QStringList shown = {"A", "", "[table]", "", "B"};
+    EXPECT_EQ(zk::test::ShownLines(*editor->document()), shown);
+    const std::string body = form->Document().Items()[0].Body;
+    EXPECT_NE(body.find("{A}\\par\\pard\\par\\trowd"), std::string::npos) << body;
+    EXPECT_NE(body.find("\\row\\pard\\par\\pard{B}"), std::string::npos) << body;
+    form->RefreshItem();
+    EXPECT_EQ(zk::test::ShownLines(*editor->document()), shown);
+    EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
+}
+
+// Empty, a table spans the text in equal columns: new, read back, and with a column added.
+TEST_F(RichTextTest, ATableSpansTheTextInEqualColumns) {
+    const auto widths = [this] {
+        QList<qreal> list;
+        QTextTable* table = editor->textCursor().currentTable();
+        if (!table) return list;
+        for (int column = 0; column < table->columns(); ++column)
+            list << editor->document()->documentLayout()->blockBoundingRect(table->cellAt(0, column).firstCursorPosition().block()).width();
+        return list;
+    };
+    const auto spans = [&](int columns) {
+        const QList<qreal> list = widths();
+        if (list.size() != columns) return false;
+        const qreal text = editor->document()->textWidth();
+        return std::all_of(list.begin(), list.end(),
+                           [&](qreal width) { return std::abs(width - list[0]) <= 1 && width * columns > 0.9 * text; });
+    };
+    ui.TableSizes.push_back(std::pair(2, 3));
+    commands->InsertTable();
+    EXPECT_TRUE(spans(3)) << widths().size();
+    form->RefreshItem();
+    editor->setTextCursor(editor->textCursor().document()->rootFrame()->childFrames()[0]->firstCursorPosition());
+    EXPECT_TRUE(spans(3));
+    commands->OperateOnCells(TCellOperation::ColumnRight);
+    EXPECT_TRUE(spans(4));
 }
 
 TEST_F(RichTextTest, TableCellOperations) {

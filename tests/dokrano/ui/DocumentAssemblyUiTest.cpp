@@ -100,12 +100,13 @@ TEST(DocumentAssemblyTest, HeadingsFollowTheLevelsAndBodiesKeepTablesAndPictures
     QTextDocument document;
     AssembleDocument(tree, "N", document);
     const QString picture(QChar::ObjectReplacementCharacter);
+    // The blank line before a table has a block of its own beside the one Qt keeps there.
     EXPECT_EQ(Blocks(document),
               Lines({"Техническое задание на разработку программы \"N\"|18bc", "|18b", "|18b", "|18b",
                            "Содержание|18b", "|18b", "1. Верх|12", "1.1. Второй|12", "1.1.1. Третий|12",
                            "1.1.1.1. Глубже|12", "1.1.1.1.1. Пятый|12", "2. Конец|12", "|18b", "|18b", "|18b",
                            "1. Верх|24b", "|12", "первый|", "второй|", "|12",
-                           "1.1. Второй|18b", "|12", "[1 x 2]", "|", "после|", "|12",
+                           "1.1. Второй|18b", "|12", "|12", "[1 x 2]", "после|", "|12",
                            "1.1.1. Третий|13b", "|12", picture + " с рисунком|", "|12",
                            "1.1.1.1. Глубже|10b", "|12", "|12", "|12",
                            "1.1.1.1.1. Пятый|12", "|12", picture + "|", "|12",
@@ -159,6 +160,11 @@ TEST(DocumentAssemblyTest, BodiesKeepTheFormatOfTheirFirstParagraph) {
          "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard{mid}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}"
          "\\par\\pard}"},
         {"unmarked font", fonts + "unmarked\\par}", "\\par\\pard\\par\\pard{unmarked}\\par\\pard}"},
+        {"empty framed paragraph before a table",
+         fonts + "{\\stylesheet{\\s6 Framed;}}\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par"
+                 "\\trowd\\cellx3000\\pard\\intbl cell\\cell\\row}",
+         "\\par\\pard\\par\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par\\trowd\\trgaph45\\clbrdrt\\brdrs"
+         "\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

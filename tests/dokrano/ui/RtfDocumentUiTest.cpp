@@ -2,6 +2,7 @@
 
 #include "dokrano/RtfReader.h"
 #include "DocumentShape.h"
+#include "ShownLines.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,44 @@ TEST(RtfDocumentTest, TheParagraphBeforeATableKeepsItsFormat) {
         ReadRtfDocument(written, twice);
         EXPECT_EQ(WriteRtfDocument(twice), written);
     }
+}
+
+// Every paragraph stored beside a table shows, empty or not, and is written back; Qt's own
+// blocks beside a table neither show nor are written.
+TEST(RtfDocumentTest, EmptyParagraphsBesideATableShowAsStored) {
+    const std::string table = "\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row";
+    const struct {
+        std::string body;
+        QStringList shown;
+    } cases[] = {
+        {"\\pard A\\par\\pard\\par" + table + "\\pard\\par\\pard B\\par", {"A", "", "[table]", "", "B"}},
+        {"\\pard\\par" + table + "\\pard B\\par", {"", "[table]", "B"}},
+        {"\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par" + table, {"", "[table]"}},
+        {table + "\\pard\\par" + table, {"[table]", "", "[table]"}},
+        {"\\pard A\\par" + table + "\\pard B\\par", {"A", "[table]", "B"}},
+        {table + "\\pard B\\par", {"[table]", "B"}},
+    };
+    for (const auto& c : cases) {
+        const std::string rtf = "{\\rtf1" + c.body + "}";
+        SCOPED_TRACE(rtf);
+        QTextDocument once;
+        ReadRtfDocument(rtf, once);
+        once.setTextWidth(400);
+        EXPECT_EQ(test::ShownLines(once), c.shown);
+        const std::string written = WriteRtfDocument(once);
+        QTextDocument twice;
+        ReadRtfDocument(written, twice);
+        twice.setTextWidth(400);
+        EXPECT_EQ(test::ShownLines(twice), c.shown) << written;
+        EXPECT_EQ(WriteRtfDocument(twice), written);
+    }
+    // In a cell alike: the empty paragraph before a table inside it is kept.
+    const std::string cell = "{\\rtf1\\trowd\\cellx9000\\pard\\intbl A\\par\\pard\\intbl\\par\\pard\\intbl\\itap2 in\\nestcell"
+                             "{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row}";
+    QTextDocument nested;
+    ReadRtfDocument(cell, nested);
+    const std::string written = WriteRtfDocument(nested);
+    EXPECT_NE(written.find("{A}\\par\\pard\\intbl\\par\\pard\\intbl\\itap2"), std::string::npos) << written;
 }
 
 // The first picture of the document and the size it is shown at.

@@ -102,7 +102,7 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     EXPECT_EQ(test::ReadFileBytes(dir / "ours" / "feature.txt"),
               "\xEF\xBB\xBF" "Привет, мир € ✓ жирный обычный\n"
               "    • пункт один\n    • пункт два\n    1. первый\n    2. второй\n"
-              "А1\nБ1\nширокая\n\nссылка сайт\nвторая страница \n");
+              "А1\nБ1\nширокая\nссылка сайт\nвторая страница \n");
     const std::string html = test::ReadFileBytes(dir / "ours" / "feature.html");
     EXPECT_NE(html.find("<b>жирный</b>"), std::string::npos) << html;
     EXPECT_NE(html.find("<a href=\"http://example.org/\""), std::string::npos);
@@ -122,12 +122,12 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     EXPECT_LT(nestedHtml.find("</table>"), nestedHtml.find("хвост")) << "the cell's text follows the inner table";
     const std::string scriptsText = test::ReadFileBytes(dir / "ours" / "scripts.txt");
     const std::string scriptsHtml = test::ReadFileBytes(dir / "ours" / "scripts.html");
-    EXPECT_EQ(scriptsText, "\xEF\xBB\xBF" "ячейка\n\n    1. раз\n        1. вложенный\nH2O и x3 кавычки\nдвойной\n")
-        << "no paragraph before the table (the one after it is the document's); the second level numbers itself";
+    EXPECT_EQ(scriptsText, "\xEF\xBB\xBF" "ячейка\n    1. раз\n        1. вложенный\nH2O и x3 кавычки\nдвойной\n")
+        << "no paragraph before or after the table (Qt's own, which it does not show); the second level numbers itself";
     EXPECT_LT(scriptsHtml.find("<body"), scriptsHtml.find("<table")) << scriptsHtml;
     EXPECT_EQ(scriptsHtml.find("<p", scriptsHtml.find("<body")), scriptsHtml.find("<p", scriptsHtml.find("<table")));
-    EXPECT_NE(scriptsHtml.find("<sub><font face=\"Arial, serif\">2</font></sub>"), std::string::npos);
-    EXPECT_NE(scriptsHtml.find("<sup><font face=\"Arial, serif\">3</font></sup>"), std::string::npos);
+    EXPECT_NE(scriptsHtml.find("<sub><font face=\"Times New Roman, serif\">2</font></sub>"), std::string::npos) << scriptsHtml;
+    EXPECT_NE(scriptsHtml.find("<sup><font face=\"Times New Roman, serif\">3</font></sup>"), std::string::npos);
     EXPECT_NE(scriptsHtml.find("href=\"http://example.org/?q=%22a%22\""), std::string::npos) << "the whole target";
     EXPECT_LT(scriptsHtml.find("line-height: 200%"), scriptsHtml.find("двойной"));
 
