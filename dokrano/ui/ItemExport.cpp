@@ -70,7 +70,7 @@ void FrameText(QTextFrame* frame, QStringList& lines) {
             }
         } else if (QTextFrame* child = it.currentFrame()) {
             FrameText(child, lines);
-        } else {
+        } else if (!HiddenBesideTable(it.currentBlock())) {
             lines << PlainBlockText(it.currentBlock()).split('\n');
         }
     }
@@ -181,7 +181,7 @@ private:
                 Table(table);
             } else if (QTextFrame* child = it.currentFrame()) {
                 Frame(child);
-            } else {
+            } else if (!HiddenBesideTable(it.currentBlock())) {
                 Block(it.currentBlock(), "p");
             }
         }
@@ -289,7 +289,7 @@ private:
                     if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
                         CloseList();
                         Table(nested);
-                    } else if (it.currentBlock().isValid()) {
+                    } else if (it.currentBlock().isValid() && !HiddenBesideTable(it.currentBlock())) {
                         Block(it.currentBlock(), "p");
                     }
                 }

@@ -169,6 +169,22 @@ TEST(ItemExportTest, OnlyLinksThatFetchOrMailStayLive) {
     EXPECT_NE(html.find("run it"), std::string::npos) << html;
 }
 
+// The exports hold the paragraphs the editor shows beside a table, stored empty ones too, and
+// not the blocks Qt keeps there unseen.
+TEST(ItemExportTest, ParagraphsBesideATableAreExportedAsShown) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument body;
+    ReadRtfDocument("{\\rtf1\\trowd\\cellx9000\\pard\\intbl one\\cell\\row\\pard\\par\\trowd\\cellx9000\\pard\\intbl two\\cell\\row"
+                    "\\pard B\\par}",
+                    body);
+    EXPECT_EQ(WrappedTextLines(body), QStringList({"one", "", "two", "B"}));
+    ExportDocument(body, TExportKind::HtmlInline, dir / "body.html");
+    const std::string html = test::ReadFileBytes(dir / "body.html");
+    size_t paragraphs = 0;
+    for (size_t at = html.find("<p"); at != std::string::npos; at = html.find("<p", at + 1)) ++paragraphs;
+    EXPECT_EQ(paragraphs, 4u) << html; // the two cells, the empty paragraph and B
+}
+
 TEST(ItemExportTest, TextIsWrappedAtEightyColumnsWithTabsBetweenCells) {
     const fs::path dir = test::FreshTestFolder();
     QTextDocument document;
