@@ -459,6 +459,33 @@ TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
     EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
 }
 
+// A framed paragraph's box is drawn around its lines, at the root and inside a table cell: its
+// top edge runs just above the text, across the paragraph's width within its indents.
+TEST_F(RichTextTest, AFramedBoxIsDrawnAroundItsParagraph) {
+    form->EditingItem()->Record.Body =
+        "{\\rtf1\\pard\\s6\\qc\\li300\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10 top\\par"
+        "\\trowd\\cellx4500\\cellx9000\\pard\\intbl\\s6\\qc\\li300\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10 in cell\\cell"
+        "\\pard\\intbl plain\\cell\\row\\pard end\\par}";
+    form->RefreshItem();
+    editor->resize(600, 400);
+    QImage shot(editor->viewport()->size(), QImage::Format_RGB32);
+    editor->viewport()->render(&shot);
+    for (const QString& text : {QString("top"), QString("in cell")}) {
+        SCOPED_TRACE(text.toStdString());
+        QTextBlock block = editor->document()->begin();
+        while (block.isValid() && block.text() != text) block = block.next();
+        ASSERT_TRUE(block.isValid());
+        const QRectF line = block.layout()->lineAt(0).rect().translated(
+            editor->document()->documentLayout()->blockBoundingRect(block).topLeft());
+        const int y = qRound(line.top() - 2);
+        int dark = 0, across = 0;
+        for (int x = qRound(line.left()) + 2; x < qRound(line.right()) - 2; ++x, ++across)
+            dark += qGray(shot.pixel(x, y)) < 64;
+        EXPECT_GT(across, 100);
+        EXPECT_EQ(dark, across);
+    }
+}
+
 // Empty, a table spans the text in equal columns: new, read back, and with a column added.
 TEST_F(RichTextTest, ATableSpansTheTextInEqualColumns) {
     const auto widths = [this] {
