@@ -1,5 +1,6 @@
 #include "BodyEditor.h"
 
+#include "Pictures.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
 
@@ -101,12 +102,10 @@ QMimeData* TBodyEditor::createMimeDataFromSelection() const {
     QTextDocument copy;
     QTextCursor(&copy).insertFragment(textCursor().selection());
     // The copy's pictures name the editor's resources.
-    for (QTextBlock block = copy.begin(); block.isValid(); block = block.next())
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().isImageFormat()) {
-                const QUrl name(it.fragment().charFormat().toImageFormat().name());
-                copy.addResource(QTextDocument::ImageResource, name, document()->resource(QTextDocument::ImageResource, name));
-            }
+    for (const TPicture& picture : Pictures(copy)) {
+        const QUrl name(picture.Format.name());
+        copy.addResource(QTextDocument::ImageResource, name, document()->resource(QTextDocument::ImageResource, name));
+    }
     data->setData(RtfMimeTypes.first(), QByteArray::fromStdString(WriteRtfDocument(copy)));
     return data;
 }
@@ -117,7 +116,22 @@ bool TBodyEditor::canInsertFromMimeData(const QMimeData* source) const {
 }
 
 void TBodyEditor::insertFromMimeData(const QMimeData* source) {
+    // Qt reads the first format without asking whether there is one (an empty clipboard, or
+    // an owner whose formats it cannot read).
+    if (source->formats().isEmpty()) return;
     undoNames_->Name(QStringLiteral("Вставка"));
+    QTextCursor step = textCursor();
+    step.beginEditBlock();
+    const int start = step.selectionStart();
+    InsertMimeData(source);
+    // Qt gives pasted plain text the format before the caret, a picture's beside one.
+    QTextCursor inserted = textCursor();
+    inserted.setPosition(start, QTextCursor::KeepAnchor);
+    MendTextFormats(inserted);
+    step.endEditBlock();
+}
+
+void TBodyEditor::InsertMimeData(const QMimeData* source) {
     for (const QString& type : RtfMimeTypes)
         if (source->hasFormat(type)) {
             InsertRtf(textCursor(), source->data(type).toStdString());

@@ -24,6 +24,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void InsertMimeData(const QMimeData* source);
+
     TUndoNames* undoNames_;
 };
 

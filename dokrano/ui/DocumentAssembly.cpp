@@ -2,6 +2,7 @@
 
 #include "AssemblyStyles.h"
 #include "Paginator.h"
+#include "Pictures.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
 #include "dokrano/RtfReader.h"
@@ -52,27 +53,12 @@ public:
     explicit TPictureNames(QTextDocument& target) : target_(target) {}
 
     void Rename(QTextDocument& body) {
-        struct TPicture {
-            int position;
-            QTextImageFormat format;
-        };
-        std::vector<TPicture> pictures;
-        for (QTextBlock block = body.begin(); block.isValid(); block = block.next())
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (!fragment.charFormat().isImageFormat()) continue;
-                for (int i = 0; i < fragment.length(); ++i)
-                    pictures.push_back({fragment.position() + i, fragment.charFormat().toImageFormat()});
-            }
-        QTextCursor cursor(&body);
-        for (TPicture& picture : pictures) {
+        for (TPicture& picture : Pictures(body)) {
             const QString name = QStringLiteral("dkpict:a%1").arg(++count_);
             target_.addResource(QTextDocument::ImageResource, QUrl(name),
-                                body.resource(QTextDocument::ImageResource, QUrl(picture.format.name())));
-            picture.format.setName(name);
-            cursor.setPosition(picture.position);
-            cursor.setPosition(picture.position + 1, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(picture.format);
+                                body.resource(QTextDocument::ImageResource, QUrl(picture.Format.name())));
+            picture.Format.setName(name);
+            SetPictureFormat(body, picture.Position, picture.Format);
         }
     }
 

@@ -1,9 +1,11 @@
 #include "EditCommands.h"
 
+#include "Pictures.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
 #include "dokrano/RtfReader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -360,24 +362,17 @@ uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
     // Pictures take names of their own in the target, whose resources they join.
     QTextDocument& target = *cursor.document();
     static int inserted = 0;
-    QTextCursor renamer(&source);
-    for (QTextBlock block = source.begin(); block.isValid(); block = block.next())
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isImageFormat()) continue;
-            QTextImageFormat image = fragment.charFormat().toImageFormat();
-            const QVariant picture = source.resource(QTextDocument::ImageResource, QUrl(image.name()));
-            image.setName(QStringLiteral("dkinsert:%1").arg(++inserted));
-            target.addResource(QTextDocument::ImageResource, QUrl(image.name()), picture);
-            renamer.setPosition(fragment.position());
-            renamer.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            renamer.setCharFormat(image);
-        }
+    for (TPicture& picture : Pictures(source)) {
+        const QVariant image = source.resource(QTextDocument::ImageResource, QUrl(picture.Format.name()));
+        picture.Format.setName(QStringLiteral("dkinsert:%1").arg(++inserted));
+        target.addResource(QTextDocument::ImageResource, QUrl(picture.Format.name()), image);
+        SetPictureFormat(source, picture.Position, picture.Format);
+    }
     cursor.insertFragment(QTextDocumentFragment(&source));
     return problems;
 }
 
-void InsertImage(QTextCursor cursor, const QImage& image) {
+void InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg) {
     static int inserted = 0;
     const QString name = QStringLiteral("dkimage:%1").arg(++inserted);
     cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -385,6 +380,7 @@ void InsertImage(QTextCursor cursor, const QImage& image) {
     format.setName(name);
     format.setWidth(image.width());
     format.setHeight(image.height());
+    if (!jpeg.isEmpty()) format.setProperty(PictureJpegProperty, jpeg);
     cursor.insertImage(format);
 }
 
@@ -392,9 +388,12 @@ bool InsertPictureFile(QTextCursor cursor, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QStringLiteral("wmf") || suffix == QStringLiteral("emf")) return false;
     QImageReader reader(path);
+    const bool jpeg = reader.format() == "jpeg";
     const QImage image = reader.read();
     if (image.isNull()) return false;
-    InsertImage(cursor, image);
+    QFile file(path);
+    if (jpeg && !file.open(QIODevice::ReadOnly)) return false;
+    InsertImage(cursor, image, jpeg ? file.readAll() : QByteArray());
     return true;
 }
 

@@ -78,8 +78,9 @@ TCellResult OperateOnCells(QTextCursor cursor, TCellOperation operation, int par
 // Reads Rtf and inserts it at the cursor with its pictures; the TRtfProblem bits met. A broken
 // structure inserts nothing.
 uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf);
-void InsertImage(QTextCursor cursor, const QImage& image);
-// False when the file is no picture Qt reads; WMF and EMF never are.
+// Jpeg: the picture's JPEG file, kept to be written as JPEG again.
+void InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg = {});
+// False when the file is no picture Qt reads; WMF and EMF never are. A JPEG file stays JPEG.
 bool InsertPictureFile(QTextCursor cursor, const QString& path);
 
 // The named text and paragraph styles of a body.

@@ -1,17 +1,16 @@
 #include "ItemExport.h"
 
+#include "Pictures.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
 #include "common/FileWrite.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
-#include <QUrl>
 
 #include <map>
 
@@ -134,11 +133,11 @@ QString CssString(const QString& text) {
     return out + "'";
 }
 
-// "img<n>.png" with the first number from Number on that no file in Folder has; Number is then
-// the one after it, so pictures staged but not yet written get names of their own.
-fs::path NextPictureName(const fs::path& folder, int& number) {
+// "img<n>" and Extension with the first number from Number on that no file in Folder has;
+// Number is then the one after it, so pictures staged but not yet written get names of their own.
+fs::path NextPictureName(const fs::path& folder, const char* extension, int& number) {
     for (;; ++number) {
-        const fs::path path = folder / ("img" + std::to_string(number) + ".png");
+        const fs::path path = folder / ("img" + std::to_string(number) + extension);
         if (!fs::exists(fs::symlink_status(path))) {  // a dangling link is taken too
             ++number;
             return path;
@@ -235,42 +234,42 @@ private:
 
     QString Runs(const QTextBlock& block) {
         QString html;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (format.isImageFormat()) {
-                for (int i = 0; i < fragment.length(); ++i) html += Picture(format.toImageFormat());
-                continue;
-            }
-            QString text = Escaped(fragment.text());
-            text.replace(QChar::LineSeparator, "<br>");
-            const QString attribute = Attribute(CharStyle(format), "c");
-            if (!attribute.isEmpty()) text = "<span" + attribute + ">" + text + "</span>";
-            if (format.isAnchor() && !format.anchorHref().isEmpty() && Followable(format.anchorHref()))
-                text = "<a href=\"" + Escaped(format.anchorHref()) + "\">" + text + "</a>";
-            html += text;
-        }
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            ForEachRun(
+                it.fragment(), [&](const QString& text, const QTextCharFormat& format) { html += Run(text, format); },
+                [&](const QTextImageFormat& format) { html += Picture(format); });
         return html.isEmpty() ? "<br>" : html;
     }
 
+    QString Run(const QString& characters, const QTextCharFormat& format) {
+        QString text = Escaped(characters);
+        text.replace(QChar::LineSeparator, "<br>");
+        const QString attribute = Attribute(CharStyle(format), "c");
+        if (!attribute.isEmpty()) text = "<span" + attribute + ">" + text + "</span>";
+        if (format.isAnchor() && !format.anchorHref().isEmpty() && Followable(format.anchorHref()))
+            text = "<a href=\"" + Escaped(format.anchorHref()) + "\">" + text + "</a>";
+        return text;
+    }
+
+    // A JPEG file stays JPEG; other pictures become PNG.
     QString Picture(const QTextImageFormat& format) {
-        const QVariant resource = document_.resource(QTextDocument::ImageResource, QUrl(format.name()));
-        QImage image = resource.value<QImage>();
-        if (image.isNull()) image = resource.value<QPixmap>().toImage();
+        const QImage image = PictureImage(document_, format);
         if (image.isNull()) return {};
-        const fs::path path = NextPictureName(folder_, pictureNumber_);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG"))
-            throw fs::filesystem_error("cannot write the picture", path, std::make_error_code(std::errc::io_error));
-        files_.Write(path, std::string_view(png.constData(), static_cast<size_t>(png.size())));
-        const int width = qRound(format.width() > 0 ? format.width() : image.width());
-        const int height = qRound(format.height() > 0 ? format.height() : image.height());
+        QByteArray data = format.property(PictureJpegProperty).toByteArray();
+        const bool jpeg = !data.isEmpty();
+        const fs::path path = NextPictureName(folder_, jpeg ? ".jpg" : ".png", pictureNumber_);
+        if (!jpeg) {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            if (!image.save(&buffer, "PNG"))
+                throw fs::filesystem_error("cannot write the picture", path, std::make_error_code(std::errc::io_error));
+        }
+        files_.Write(path, std::string_view(data.constData(), static_cast<size_t>(data.size())));
+        const QSizeF shown = PictureSize(document_, format);
         return QString("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
             .arg(QString::fromStdString(path.filename().string()))
-            .arg(width)
-            .arg(height);
+            .arg(qRound(shown.width()))
+            .arg(qRound(shown.height()));
     }
 
     void Table(QTextTable* table) {

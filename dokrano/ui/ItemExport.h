@@ -26,8 +26,8 @@ inline const QString ItemHtmlTitle = QString::fromUtf8("Файл ДК");
 // characters (broken at blanks where one is near).
 QStringList WrappedTextLines(const QTextDocument& document, int width = 80);
 
-// The document as HTML; its pictures go to Files, beside Target as "img<n>.png", each taking
-// the next number no file has yet.
+// The document as HTML; its pictures go to Files, beside Target as "img<n>.png" ("img<n>.jpg"
+// for a JPEG picture), each taking the next number no file has yet.
 QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet,
                const std::filesystem::path& target, TFileGroup& files);
 

@@ -1,6 +1,7 @@
 #include "Paginator.h"
 
 #include "AssemblyStyles.h"
+#include "Pictures.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -13,6 +14,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zk::dokrano {
@@ -38,6 +40,22 @@ void ScaleIndents(QTextDocument& document, qreal factor) {
     cursor.endEditBlock();
 }
 
+// Pictures wider or taller than Room (pixels at 96 per inch, less their paragraph's side indents)
+// are scaled down to fit it, their proportions kept; the layout would cut them off.
+void FitPictures(QTextDocument& document, const QSizeF& room) {
+    for (TPicture& picture : Pictures(document)) {
+        const QSizeF size = PictureSize(document, picture.Format);
+        if (size.isEmpty()) continue;
+        const QTextBlockFormat block = document.findBlock(picture.Position).blockFormat();
+        const qreal width = std::max<qreal>(1, room.width() - block.leftMargin() - block.rightMargin());
+        const qreal scale = std::min({qreal(1), width / size.width(), room.height() / size.height()});
+        if (scale == 1) continue;
+        picture.Format.setWidth(size.width() * scale);
+        picture.Format.setHeight(size.height() * scale);
+        SetPictureFormat(document, picture.Position, picture.Format);
+    }
+}
+
 } // namespace
 
 TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
@@ -51,6 +69,7 @@ TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
     area_ = QRectF(Units(LeftMarginMm), Units(TopMarginMm), std::floor(Units(size.width() - LeftMarginMm - RightMarginMm)),
                    std::floor(Units(size.height() - TopMarginMm - BottomMarginMm)));
     document_->setUndoRedoEnabled(false);
+    FitPictures(*document_, area_.size() * 96 / PageUnitsPerInch);
     ScaleIndents(*document_, qreal(PageUnitsPerInch) / 96);
     document_->documentLayout()->setPaintDevice(&units_);
     QTextFrameFormat root = document_->rootFrame()->frameFormat();

@@ -22,6 +22,8 @@ enum TRtfFormatProperty {
     BoxedParagraphProperty,
     // int: the text's character style number (\csN), named in "rtfStyles" too.
     CharacterStyleProperty,
+    // QByteArray: the JPEG file of a picture that came as one; it is written as JPEG again.
+    PictureJpegProperty,
 };
 
 // Dynamic property of the document: QVariantMap from "s<number>" (paragraph styles) and

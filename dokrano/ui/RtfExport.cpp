@@ -1,12 +1,12 @@
 // Writes a QTextDocument as RTF through the byte-level writer.
 #include "RtfDocument.h"
 
+#include "Pictures.h"
 #include "dokrano/RtfWriter.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
-#include <QPixmap>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
@@ -173,11 +173,12 @@ private:
     }
 
     void Fragment(const QTextFragment& fragment) {
-        const QTextCharFormat format = fragment.charFormat();
-        if (format.isImageFormat()) {
-            for (int i = 0; i < fragment.length(); ++i) Picture(format.toImageFormat());
-            return;
-        }
+        ForEachRun(
+            fragment, [this](const QString& text, const QTextCharFormat& format) { Text(text, format); },
+            [this](const QTextImageFormat& format) { Picture(format); });
+    }
+
+    void Text(QString text, const QTextCharFormat& format) {
         const bool link = format.isAnchor() && !format.anchorHref().isEmpty();
         if (link) {
             body_.GroupBegin();
@@ -195,7 +196,6 @@ private:
         }
         body_.GroupBegin();
         Characters(format);
-        QString text = fragment.text();
         text.replace(QChar::LineSeparator, QChar('\n'));
         const QStringList lines = text.split('\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -235,32 +235,31 @@ private:
         return static_cast<int>(values.size()) - 1;
     }
 
-    // A picture read from RTF goes back as it came; others as PNG.
+    // A picture read from RTF goes back as it came, a JPEG file as JPEG, others as PNG.
     void Picture(const QTextImageFormat& format) {
         const QByteArray group = format.property(PictureGroupProperty).toByteArray();
         if (!group.isEmpty()) {
             body_.Raw(group.toStdString());
             return;
         }
-        const QVariant resource = document_.resource(QTextDocument::ImageResource, QUrl(format.name()));
-        QImage image = resource.value<QImage>();
-        if (image.isNull()) image = resource.value<QPixmap>().toImage();
-        if (image.isNull()) image = QImage(format.name());
+        const QImage image = PictureImage(document_, format);
         if (image.isNull()) return;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        const qreal width = format.width() > 0 ? format.width() : image.width();
-        const qreal height = format.height() > 0 ? format.height() : image.height();
+        QByteArray data = format.property(PictureJpegProperty).toByteArray();
+        const bool jpeg = !data.isEmpty();
+        if (!jpeg) {
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+        }
+        const QSizeF shown = PictureSize(document_, format);
         body_.GroupBegin();
         body_.Control("pict");
-        body_.Control("pngblip");
+        body_.Control(jpeg ? "jpegblip" : "pngblip");
         body_.Control("picw", image.width());
         body_.Control("pich", image.height());
-        body_.Control("picwgoal", Twips(width));
-        body_.Control("pichgoal", Twips(height));
-        body_.Hex(std::string_view(png.constData(), static_cast<size_t>(png.size())));
+        body_.Control("picwgoal", Twips(shown.width()));
+        body_.Control("pichgoal", Twips(shown.height()));
+        body_.Hex(std::string_view(data.constData(), static_cast<size_t>(data.size())));
         body_.GroupEnd();
     }
 

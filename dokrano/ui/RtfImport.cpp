@@ -791,6 +791,7 @@ private:
         if (values["picscaley"] > 0) height = height * values["picscaley"] / 100;
         width = std::clamp<qreal>(width, 1, 4000);
         height = std::clamp<qreal>(height, 1, 4000);
+        const bool jpeg = kind == "jpegblip" && !image.isNull();
         if (image.isNull()) {
             problems_ |= rpPicture;
             image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
@@ -806,6 +807,7 @@ private:
         format.setWidth(width);
         format.setHeight(height);
         format.setProperty(PictureGroupProperty, QByteArray::fromStdString(group.Rtf()));
+        if (jpeg) format.setProperty(PictureJpegProperty, data);
         PlaceParagraph(groups_.back().paragraph);
         cursor_.insertImage(format);
     }

@@ -605,6 +605,91 @@ TEST_F(RichTextTest, PicturesAreInsertedOrNamedInTheError) {
     EXPECT_TRUE(RtfHas("\\pngblip\\picw6\\pich3"));
 }
 
+// How many pictures RTF holds.
+int PictureCount(const std::string& rtf) {
+    int count = 0;
+    for (size_t at = rtf.find("{\\pict"); at != std::string::npos; at = rtf.find("{\\pict", at + 1)) ++count;
+    return count;
+}
+
+// The characters of the document that carry a picture's format.
+QString InPictureFormats(const QTextDocument& document) {
+    QString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) text += it.fragment().text();
+    return text;
+}
+
+TEST_F(RichTextTest, TextPastedBesideAPictureStaysText) {
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(File("red.png"), "PNG"));
+    Add(*form, "Второй");
+    const QString pasted = "PASTED same line";
+    struct TCase {
+        const char* Name;
+        bool Enter; // pressed between the picture and the paste
+        QString Text;
+    };
+    for (const TCase& c : {TCase{"on the picture's line", false, QString(QChar(0xFFFC)) + pasted},
+                           TCase{"after Enter", true, QString(QChar(0xFFFC)) + "\n" + pasted}}) {
+        SCOPED_TRACE(c.Name);
+        form->Tree().setCurrentItem(Item(*form, "Пункт"));
+        editor->setPlainText("alpha");
+        editor->moveCursor(QTextCursor::End);
+        ui.TypedFiles.push_back(IDkUi::TChosenFile{File("red.png"), 1});
+        commands->InsertPicture();
+        if (c.Enter) QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::clipboard()->setText(pasted);
+        commands->Paste();
+        EXPECT_EQ(InPictureFormats(*editor->document()), QString(QChar(0xFFFC))) << "the text takes a text format";
+        EXPECT_EQ(PictureCount(Rtf()), 1) << Rtf();
+        form->Tree().setCurrentItem(Item(*form, "Второй"));
+        const std::string body = Item(*form, "Пункт")->Record.Body;
+        EXPECT_EQ(PictureCount(body), 1);
+        EXPECT_EQ(PlainText(body), "alpha" + c.Text);
+        form->Tree().setCurrentItem(Item(*form, "Пункт"));
+        EXPECT_EQ(editor->toPlainText(), "alpha" + c.Text);
+    }
+}
+
+TEST_F(RichTextTest, PastingAClipboardWithoutFormatsChangesNothing) {
+    QApplication::clipboard()->setMimeData(new QMimeData);
+    commands->Paste();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->toPlainText(), "alpha beta\ngamma");
+}
+
+TEST_F(RichTextTest, AJpegPictureIsWrittenAsJpeg) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(File("photo.jpg"), "JPEG"));
+    const std::string jpeg = zk::test::ReadFileBytes(folder / "photo.jpg");
+    editor->moveCursor(QTextCursor::End);
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("photo.jpg"), 1});
+    commands->InsertPicture();
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("out.rtf"), 1});
+    commands->Export();
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("out.html"), 5});
+    commands->Export();
+    for (const std::string& rtf : {Rtf(), zk::test::ReadFileBytes(folder / "out.rtf")}) {
+        EXPECT_TRUE(rtf.find("\\jpegblip\\picw40\\pich30") != std::string::npos && rtf.find("\\pngblip") == std::string::npos)
+            << rtf.substr(0, 2000);
+        QTextDocument back;
+        EXPECT_EQ(ReadRtfDocument(rtf, back), 0u);
+        std::string kept;
+        for (QTextBlock block = back.begin(); block.isValid(); block = block.next())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    kept = it.fragment().charFormat().property(PictureJpegProperty).toByteArray().toStdString();
+        EXPECT_TRUE(kept == jpeg) << "the file's own bytes";
+    }
+    EXPECT_NE(zk::test::ReadFileBytes(folder / "out.html").find("<img src=\"img1.jpg\" width=\"40\" height=\"30\""),
+              std::string::npos);
+    EXPECT_TRUE(zk::test::ReadFileBytes(folder / "img1.jpg") == jpeg);
+}
+
 const QString Greeting = QString::fromUtf8("Привет, мир");
 
 TEST_F(RichTextTest, InsertFileReadsEachTypeAndEncoding) {

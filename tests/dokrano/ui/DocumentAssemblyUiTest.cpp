@@ -1,10 +1,12 @@
 #include "dokrano/ui/DocumentAssembly.h"
 
 #include "common/CodePage.h"
+#include "dokrano/ui/ItemExport.h"
 #include "dokrano/ui/Paginator.h"
 #include "dokrano/ui/RtfDocument.h"
 
 #include "DocumentShape.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,25 @@ TEST(DocumentAssemblyTest, HeadingsFollowTheLevelsAndBodiesKeepTablesAndPictures
             }
     EXPECT_EQ(sizes, (QList<QSize>{QSize(6, 3), QSize(5, 5)}));
     EXPECT_FALSE(document.isUndoAvailable());
+}
+
+TEST(DocumentAssemblyTest, AJpegPictureStaysJpegInEveryExport) {
+    const QByteArray jpeg = test::JpegFile(12, 9, Qt::darkCyan);
+    TDocumentTree tree;
+    tree.Items().push_back(Item("Фото", "{\\rtf1{\\pict\\jpegblip\\picw12\\pich9\\picwgoal180\\pichgoal135 " +
+                                            jpeg.toHex().toStdString() + "}}"));
+    QTextDocument document;
+    AssembleDocument(tree, "N", document);
+    const std::filesystem::path dir = test::FreshTestFolder();
+    ExportDocument(document, TExportKind::Rtf, dir / "out.rtf");
+    ExportDocument(document, TExportKind::HtmlCss, dir / "out.html");
+    std::string rtf = test::ReadFileBytes(dir / "out.rtf");
+    std::erase(rtf, '\n');
+    EXPECT_NE(rtf.find("{\\pict\\jpegblip\\picw12\\pich9\\picwgoal180\\pichgoal135" + jpeg.toHex().toStdString() + "}"),
+              std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(dir / "out.html").find("<img src=\"img1.jpg\" width=\"12\" height=\"9\""),
+              std::string::npos);
+    EXPECT_TRUE(test::ReadFileBytes(dir / "img1.jpg") == jpeg.toStdString());
 }
 
 // What the assembled RTF says from a body's heading to the end, for one item with that body.

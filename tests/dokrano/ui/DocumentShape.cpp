@@ -1,5 +1,7 @@
 #include "DocumentShape.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
@@ -40,6 +42,16 @@ std::ostream& operator<<(std::ostream& out, const TDocumentShape& shape) {
     list("list items", shape.listItems);
     list("tables", shape.tables);
     return out;
+}
+
+QByteArray JpegFile(int width, int height, Qt::GlobalColor colour) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    return jpeg;
 }
 
 } // namespace zk::test

@@ -24,4 +24,7 @@ TDocumentShape ShapeOf(const QTextDocument& document);
 
 std::ostream& operator<<(std::ostream& out, const TDocumentShape& shape);
 
+// A JPEG file of a picture of one colour.
+QByteArray JpegFile(int width, int height, Qt::GlobalColor colour);
+
 } // namespace zk::test

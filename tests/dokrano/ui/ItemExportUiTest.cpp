@@ -75,6 +75,50 @@ TEST(ItemExportTest, HtmlIsTidyTitledAndWritesPicturesUnderFreeNumbers) {
     EXPECT_FALSE(fs::exists(dir / "img3.png"));
 }
 
+// Text that carries a picture's format, as Qt gives it to text pasted beside a picture, is
+// written as text by every export: a picture is only a picture's own object character.
+TEST(ItemExportTest, TextInAPicturesFormatIsWrittenAsText) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument document;
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    document.addResource(QTextDocument::ImageResource, QUrl("dot.png"), picture);
+    QTextImageFormat format;
+    format.setName("dot.png");
+    format.setWidth(8);
+    format.setHeight(4);
+    QTextCursor cursor(&document);
+    cursor.insertText("before ");
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter) + "PASTED", format);
+    cursor.insertText(" after");
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    struct TCase {
+        TExportKind Kind;
+        const char* File;
+        const char* Picture; // what each picture is written as
+    };
+    for (const TCase& c : {TCase{TExportKind::Rtf, "out.rtf", "{\\pict"}, TCase{TExportKind::HtmlCss, "css.html", "<img"},
+                           TCase{TExportKind::HtmlInline, "inline.html", "<img"}, TCase{TExportKind::Text, "out.txt", ""}}) {
+        SCOPED_TRACE(c.File);
+        ExportDocument(document, c.Kind, dir / c.File);
+        const std::string written = test::ReadFileBytes(dir / c.File);
+        if (*c.Picture) {
+            EXPECT_EQ(count(written, c.Picture), 1) << written;
+        }
+        EXPECT_EQ(count(written, "PASTED"), 1) << written;
+    }
+    QTextDocument back;
+    EXPECT_EQ(ReadRtfDocument(test::ReadFileBytes(dir / "out.rtf"), back), 0u);
+    EXPECT_EQ(back.toPlainText(), "before " + QString(QChar::ObjectReplacementCharacter) + "PASTED after");
+    EXPECT_TRUE(fs::exists(dir / "img1.png"));
+    EXPECT_TRUE(fs::exists(dir / "img2.png"));
+    EXPECT_FALSE(fs::exists(dir / "img3.png"));
+}
+
 // A link planted under a picture's name, even one leading nowhere yet, is passed over.
 TEST(ItemExportTest, PicturesAreNeverWrittenThroughAPlantedLink) {
     const fs::path dir = test::FreshTestFolder();

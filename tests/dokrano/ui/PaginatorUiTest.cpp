@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 namespace zk::dokrano {
 namespace {
@@ -21,6 +24,50 @@ TEST(PaginatorTest, TextAreaIsThePaperMinusTheMarginsAndAnEmptyDocumentHasNoPage
     QTextDocument empty;
     EXPECT_EQ(TPaginator(empty, QPageSize(QPageSize::A4)).PageCount(), 0);
     EXPECT_TRUE(TPaginator(empty, QPageSize(QPageSize::A4)).Pdf("none").isEmpty());
+}
+
+// A picture wider or taller than the text area is drawn whole, scaled down to fit it with its
+// proportions; the document keeps its size.
+TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
+    for (const QSize size : {QSize(800, 600), QSize(300, 2000)}) {
+        SCOPED_TRACE(size.width());
+        // Red, with a blue band along the right and the bottom edge.
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QPainter(&picture).fillRect(QRect(size.width() - 40, 0, 40, size.height()), Qt::blue);
+        QPainter(&picture).fillRect(QRect(0, size.height() - 40, size.width(), 40), Qt::blue);
+        QTextDocument document;
+        document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
+        QTextImageFormat format;
+        format.setName("p.png");
+        format.setWidth(size.width());
+        format.setHeight(size.height());
+        QTextCursor(&document).insertImage(format);
+        const TPaginator pages(document, QPageSize(QPageSize::A4));
+
+        // Page 1 at 96 dots per inch.
+        QImage page(794, 1123, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3780);
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        pages.DrawPage(painter, 0);
+        painter.end();
+        QRect drawn, blue;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor colour = page.pixelColor(x, y);
+                if (colour.red() > 200 && colour.green() < 60) drawn |= QRect(x, y, 1, 1);
+                if (colour.blue() > 200 && colour.green() < 60) blue |= QRect(x, y, 1, 1);
+            }
+        drawn |= blue;
+        const QRectF area(20 / 25.4 * 96, 10 / 25.4 * 96, 180 / 25.4 * 96, 267 / 25.4 * 96);
+        EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+        EXPECT_EQ(blue.bottomRight(), drawn.bottomRight()) << "the right and bottom edges are shown";
+        EXPECT_NEAR(qreal(drawn.width()) / drawn.height(), qreal(size.width()) / size.height(), 0.02);
+        EXPECT_GE(std::max(drawn.width() / area.width(), drawn.height() / area.height()), 0.98) << "as big as fits";
+        EXPECT_EQ(document.begin().begin().fragment().charFormat().toImageFormat().width(), size.width());
+    }
 }
 
 } // namespace

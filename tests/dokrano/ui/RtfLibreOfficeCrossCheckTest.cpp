@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -96,7 +97,17 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
                                      "</tr></table>хвост</td></tr></table>"));
     const fs::path nestedRtf = dir / "ours" / "nested.rtf";
     test::WriteFileBytes(nestedRtf, WriteRtfDocument(nested));
-    Convert(profile, "--convert-to html", dir / "ours", {ours, nestedRtf, scriptsRtf});
+    // A JPEG picture.
+    const QByteArray jpeg = test::JpegFile(40, 30, Qt::darkGreen);
+    QTextDocument photo;
+    photo.addResource(QTextDocument::ImageResource, QUrl("photo"), QImage::fromData(jpeg));
+    QTextImageFormat photoFormat;
+    photoFormat.setName("photo");
+    photoFormat.setProperty(PictureJpegProperty, jpeg);
+    QTextCursor(&photo).insertImage(photoFormat);
+    const fs::path photoRtf = dir / "ours" / "photo.rtf";
+    test::WriteFileBytes(photoRtf, WriteRtfDocument(photo));
+    Convert(profile, "--convert-to html", dir / "ours", {ours, nestedRtf, scriptsRtf, photoRtf});
     Convert(profile, "--convert-to pdf", dir / "ours", {ours});
 
     EXPECT_EQ(test::ReadFileBytes(dir / "ours" / "feature.txt"),
@@ -120,6 +131,11 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     EXPECT_LT(inner, nestedHtml.find("в1"));
     EXPECT_LT(nestedHtml.find("в2"), nestedHtml.find("</table>"));
     EXPECT_LT(nestedHtml.find("</table>"), nestedHtml.find("хвост")) << "the cell's text follows the inner table";
+    std::vector<std::string> photos;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "ours"))
+        if (entry.path().filename().string().starts_with("photo_html_"))
+            photos.push_back(entry.path().extension().string() + " " + test::ReadFileBytes(entry.path()));
+    EXPECT_EQ(photos, std::vector<std::string>{".jpg " + jpeg.toStdString()}) << "the picture is the same JPEG file";
     const std::string scriptsText = test::ReadFileBytes(dir / "ours" / "scripts.txt");
     const std::string scriptsHtml = test::ReadFileBytes(dir / "ours" / "scripts.html");
     EXPECT_EQ(scriptsText, "\xEF\xBB\xBF" "ячейка\n    1. раз\n        1. вложенный\nH2O и x3 кавычки\nдвойной\n")
