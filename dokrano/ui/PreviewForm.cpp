@@ -1,5 +1,6 @@
 #include "PreviewForm.h"
 
+#include "NumberBox.h"
 #include "Paginator.h"
 
 #include <QComboBox>
@@ -23,15 +24,13 @@ const QString FitPage = QStringLiteral("Страница целиком");
 
 TfrmPreview::TfrmPreview(IDkUi& ui, QWidget* parent)
     : QDialog(parent), ui_(ui), printer_(QPrinter::ScreenResolution), rvpp(new QPrintPreviewWidget(&printer_, this)),
-      cmb(new QComboBox(this)), label_(new QLabel(this)) {
+      cmb(new TNumberBox(this)), label_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("Предпросмотр"));
     printer_.setFullPage(true);
     FirstButton = new QPushButton(QStringLiteral("Начало"), this);
     PreviousButton = new QPushButton(QStringLiteral("<<"), this);
     NextButton = new QPushButton(QStringLiteral(">>"), this);
     LastButton = new QPushButton(QStringLiteral("Конец"), this);
-    cmb->setEditable(true);
-    cmb->setInsertPolicy(QComboBox::NoInsert);
     cmb->addItems({"200%", "150%", "100%", "75%", "50%", "25%", "10%", FitWidth, FitPage});
     auto* bar = new QHBoxLayout;
     for (QPushButton* button : {FirstButton, PreviousButton, NextButton, LastButton}) {

@@ -2,6 +2,7 @@
 
 #include "DocumentForm.h"
 #include "ItemExport.h"
+#include "NumberBox.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
 
@@ -192,8 +193,7 @@ void TRichTextCommands::BuildBars(QMainWindow& window) {
     for (const TNamedTextStyle& style : NamedTextStyles()) cmbText->addItem(style.Name);
     for (const TNamedParagraphStyle& style : NamedParagraphStyles()) cmbPara->addItem(style.Name);
     cmbFont = new QFontComboBox(fonts);
-    cmbFontSize = new QComboBox(fonts);
-    cmbFontSize->setEditable(true);
+    cmbFontSize = new TNumberBox(fonts);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) cmbFontSize->addItem(QString::number(size));
     for (QWidget* box : std::initializer_list<QWidget*>{cmbText, cmbPara, cmbFont, cmbFontSize}) fonts->addWidget(box);
     connect(cmbText, &QComboBox::activated, this, [this](int style) { TextStyleChosen(style); });

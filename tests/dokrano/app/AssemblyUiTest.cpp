@@ -300,6 +300,27 @@ TEST_F(AssemblyTest, PreviewPagesAndZoom) {
         preview.Zoom().setEditText("50");
         QTest::keyClick(preview.Zoom().lineEdit(), Qt::Key_Return);
         EXPECT_EQ(qRound(preview.Preview().zoomFactor() * 100), 50);
+        ui.Take();
+        // Keys typed are the number taken, never completed into an item they begin ("50%", "150%");
+        // a box completes only while it has the focus.
+        preview.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+        preview.Zoom().setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), &preview.Zoom()) << QApplication::focusWidget();
+        const struct {
+            const char* keys;
+            int percent;
+            bool refused;
+        } typed[] = {{"15", 15, false}, {"5", 15, true}, {"20", 20, false}, {"1", 20, true}};
+        for (const auto& keys : typed) {
+            SCOPED_TRACE(keys.keys);
+            preview.Zoom().clearEditText();
+            QTest::keyClicks(preview.Zoom().lineEdit(), keys.keys);
+            QTest::keyClick(preview.Zoom().lineEdit(), Qt::Key_Return);
+            EXPECT_EQ(qRound(preview.Preview().zoomFactor() * 100), keys.percent);
+            EXPECT_EQ(ui.Take(), keys.refused ? QStringList{"error|Размер|Пожалуйста введите цифру от 10 до 500"} : QStringList());
+        }
     };
     assembled.PreviewButton->click();
     EXPECT_TRUE(shown);

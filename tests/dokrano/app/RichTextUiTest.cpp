@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -61,6 +62,20 @@ TEST_F(RichTextTest, CommandsChangeTheBodyAsTheButtonsSay) {
              c.SizeChosen(c.cmbFontSize->currentText());
          },
          {"\\fs28 alpha"}, {}, {}},
+        {"a size typed is that size, not an item it begins (48)",
+         [this](TRichTextCommands& c, TScriptUi&) {
+             Select(0, 5);
+             // A box completes only while it has the focus.
+             c.cmbFontSize->window()->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(c.cmbFontSize->window()));
+             c.cmbFontSize->setFocus();
+             QApplication::processEvents();
+             ASSERT_EQ(QApplication::focusWidget(), c.cmbFontSize);
+             c.cmbFontSize->clearEditText();
+             QTest::keyClicks(c.cmbFontSize->lineEdit(), "4");
+             QTest::keyClick(c.cmbFontSize->lineEdit(), Qt::Key_Return);
+         },
+         {"\\fs8 alpha"}, {"\\fs96"}, {}},
         {"bold, italic and underline",
          [this](TRichTextCommands& c, TScriptUi&) {
              Select(0, 5);
