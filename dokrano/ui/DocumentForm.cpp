@@ -11,18 +11,13 @@
 #include "dokrano/RtfReader.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -30,7 +25,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -107,27 +101,6 @@ void TItemTree::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, target, dragged] { emit DropRequested(target, dragged); });
 }
 
-TFindTitleDialog::TFindTitleDialog(QWidget* parent)
-    : QDialog(parent), text_(new QLineEdit(this)), matchCase_(new QCheckBox(QStringLiteral("С учётом регистра"), this)) {
-    setWindowTitle(QStringLiteral("Поиск пункта"));
-    auto* find = new QPushButton(QStringLiteral("Найти далее"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    find->setDefault(true);
-    connect(find, &QPushButton::clicked, this, [this] { emit Find(text_->text(), matchCase_->isChecked()); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Что:"), this));
-    row->addWidget(text_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(matchCase_);
-    buttons->addStretch();
-    buttons->addWidget(find);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-}
-
 TForm1::TForm1(IDkUi& ui, IDocumentHost& host, QWidget* parent)
     : QMainWindow(parent), ui_(ui), host_(host), tree_(new TItemTree(this)), editor_(new TBodyEditor(this)) {
     auto* splitter = new QSplitter(this);
@@ -139,7 +112,7 @@ TForm1::TForm1(IDkUi& ui, IDocumentHost& host, QWidget* parent)
     editor_->setAcceptRichText(true);
     editor_->setTabChangesFocus(false);
     editor_->setEnabled(false);
-    FindDialog2 = new TFindTitleDialog(this);
+    FindDialog2 = new TFindDialog(TFindDialog::TKind::Title, this);
     BuildCommands();
     BuildRichTextCommands();
     const QByteArray layout = ReadBarLayout(QStringLiteral("PositionBar"));
@@ -154,8 +127,8 @@ TForm1::TForm1(IDkUi& ui, IDocumentHost& host, QWidget* parent)
     connect(editor_->document(), &QTextDocument::contentsChanged, this, [this] {
         if (!loading_ && editing_) SetModified(true);
     });
-    connect(FindDialog2, &TFindTitleDialog::Find, this,
-            [this](const QString& text, bool matchCase) { Guard([&] { FindTitle(text, matchCase); }); });
+    connect(FindDialog2, &TFindDialog::Find, this,
+            [this](const QString& text, const TFindOptions& options) { Guard([&] { FindTitle(text, options.MatchCase); }); });
 }
 
 TForm1::TForm1(IDkUi& ui, IDocumentHost& host, const QString& name, QWidget* parent) : TForm1(ui, host, parent) {

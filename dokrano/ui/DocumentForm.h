@@ -1,16 +1,14 @@
 #pragma once
 #include "DkUi.h"
+#include "FindDialog.h"
 #include "dokrano/DocumentItem.h"
 
-#include <QDialog>
 #include <QMainWindow>
 #include <QTreeWidget>
 
 #include <functional>
 
 class QAction;
-class QCheckBox;
-class QLineEdit;
 class QTextEdit;
 class QToolBar;
 
@@ -57,22 +55,6 @@ signals:
 protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-};
-
-// The search for an item by its title: the text, match case and "Найти далее".
-class TFindTitleDialog final : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFindTitleDialog(QWidget* parent);
-    QLineEdit& Text() { return *text_; }
-    QCheckBox& MatchCase() { return *matchCase_; }
-
-signals:
-    void Find(const QString& text, bool matchCase);
-
-private:
-    QLineEdit* text_;
-    QCheckBox* matchCase_;
 };
 
 // The document window: the item tree on the left, the body of the item being edited on the
@@ -127,7 +109,7 @@ public:
     QAction* RefreshAction;
     QAction* FindAction;
     QToolBar* PositionBar;
-    TFindTitleDialog* FindDialog2;
+    TFindDialog* FindDialog2;
     // The body editor's menus, buttons and boxes.
     TRichTextCommands* RichText;
 

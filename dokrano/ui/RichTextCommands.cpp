@@ -1,6 +1,7 @@
 #include "RichTextCommands.h"
 
 #include "DocumentForm.h"
+#include "FindDialog.h"
 #include "ItemExport.h"
 #include "NumberBox.h"
 #include "RtfDocument.h"
@@ -37,9 +38,8 @@ const QString TooManyCells = QStringLiteral("Таблица не может им
 
 TRichTextCommands::TRichTextCommands(QMainWindow& window, TBodyEditor& editor, IDkUi& ui)
     : QObject(&window), editor_(editor), ui_(ui) {
-    FindDialog = new TFindTitleDialog(&window);
-    FindDialog->setWindowTitle(QStringLiteral("Поиск"));
-    connect(FindDialog, &TFindTitleDialog::Find, this, [this](const QString& text, bool matchCase) { FindText(text, matchCase); });
+    FindDialog = new TFindDialog(TFindDialog::TKind::Body, &window);
+    connect(FindDialog, &TFindDialog::Find, this, [this](const QString& text, const TFindOptions& options) { FindText(text, options); });
     BuildMenus(window);
     BuildBars(window);
     BuildPopup();
@@ -296,8 +296,12 @@ void TRichTextCommands::SelectAll() {
     editor_.viewport()->update();
 }
 
-void TRichTextCommands::FindText(const QString& text, bool matchCase) {
-    if (!editor_.find(text, matchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags()))
+void TRichTextCommands::FindText(const QString& text, const TFindOptions& options) {
+    QTextDocument::FindFlags flags;
+    flags.setFlag(QTextDocument::FindCaseSensitively, options.MatchCase);
+    flags.setFlag(QTextDocument::FindWholeWords, options.WholeWord);
+    flags.setFlag(QTextDocument::FindBackward, !options.Down);
+    if (!editor_.find(text, flags))
         ui_.ShowInformation(QStringLiteral("Поиск завершён"), QStringLiteral("Нет совпадений"));
 }
 

@@ -16,7 +16,8 @@ class QToolBar;
 
 namespace zk::dokrano {
 
-class TFindTitleDialog;
+class TFindDialog;
+struct TFindOptions;
 
 // The body editor's commands: the window's menus "Редактирование", "Вставка", "Таблица" and
 // "Список", the editor's pop-up menu, the formatting buttons and the style, font and size boxes.
@@ -38,7 +39,8 @@ public:
     void PasteAs(TPasteFormat format, const QMimeData& data);
     void DeleteSelection();
     void SelectAll();
-    void FindText(const QString& text, bool matchCase);
+    // Searches from the caret: the next match below it, or above it when Options say up.
+    void FindText(const QString& text, const TFindOptions& options);
     void SelectCurrentWord();
     void InsertPageBreak();
     void RemovePageBreak();
@@ -84,7 +86,7 @@ public:
     QComboBox* cmbPara;
     QFontComboBox* cmbFont;
     QComboBox* cmbFontSize;
-    TFindTitleDialog* FindDialog;
+    TFindDialog* FindDialog;
 
 signals:
     // A file was loaded into the item: the body is to be stored.

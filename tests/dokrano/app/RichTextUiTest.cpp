@@ -1,10 +1,12 @@
 #include "RichTextFixture.h"
 #include "dokrano/ui/EditCommands.h"
+#include "dokrano/ui/FindDialog.h"
 #include "tests/dokrano/ui/ShownLines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontComboBox>
@@ -13,6 +15,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
@@ -444,9 +448,49 @@ TEST_F(RichTextTest, CopyOffersRtfAndPasteAsTakesEachFormat) {
 }
 
 TEST_F(RichTextTest, SearchSelectsOrSaysNothingMatched) {
-    commands->FindText("GAMMA", false);
-    EXPECT_EQ(editor->textCursor().selectedText(), "gamma");
-    commands->FindText("alpha", true);
+    struct TCase {
+        int caret;
+        const char* text;
+        TFindOptions options;
+        int found; // where the match starts; -1: "Нет совпадений"
+    };
+    const TCase cases[] = {
+        {0, "GAMMA", {}, 11},
+        {0, "GAMMA", {.MatchCase = true}, -1},
+        {0, "alph", {}, 0},
+        {0, "alph", {.WholeWord = true}, -1},
+        {0, "beta", {.WholeWord = true}, 6},
+        {16, "a", {}, -1},                 // down from the end
+        {16, "a", {.Down = false}, 15},    // up finds the nearest before the caret
+        {11, "beta", {.Down = false}, 6},
+        {11, "gamma", {.Down = false}, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.caret));
+        Select(c.caret, c.caret);
+        commands->FindText(c.text, c.options);
+        if (c.found < 0) {
+            EXPECT_EQ(ui.Take(), QStringList{"information|Поиск завершён|Нет совпадений"});
+        } else {
+            EXPECT_TRUE(ui.Take().isEmpty());
+            EXPECT_EQ(editor->textCursor().selectionStart(), c.found);
+            EXPECT_EQ(editor->textCursor().selectedText(), QString(c.text).toLower());
+        }
+    }
+    // The dialog's options reach the search; the item search hides whole word and direction.
+    TFindDialog& dialog = *commands->FindDialog;
+    TFindDialog& titles = *form->FindDialog2;
+    EXPECT_TRUE(dialog.WholeWord().isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.Up().isVisibleTo(&dialog));
+    EXPECT_FALSE(titles.WholeWord().isVisibleTo(&titles));
+    EXPECT_FALSE(titles.Up().isVisibleTo(&titles));
+    dialog.Text().setText("a");
+    dialog.Up().setChecked(true);
+    Select(11, 11);
+    QTest::mouseClick(dialog.findChildren<QPushButton*>().first(), Qt::LeftButton);
+    EXPECT_EQ(editor->textCursor().selectionStart(), 9);
+    dialog.WholeWord().setChecked(true);
+    QTest::mouseClick(dialog.findChildren<QPushButton*>().first(), Qt::LeftButton);
     EXPECT_EQ(ui.Take(), QStringList{"information|Поиск завершён|Нет совпадений"});
     Select(7, 7);
     commands->SelectCurrentWord();
