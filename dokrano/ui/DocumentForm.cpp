@@ -244,10 +244,13 @@ void TForm1::StoreBody() {
 
 void TForm1::SwitchTo(QTreeWidgetItem* item) {
     StoreBody();
-    editing_ = static_cast<TDkItem*>(item);
     ShowItemStatus();
-    if (editing_) RefreshTitle(*editing_);
-    LoadBody();
+    // A cleared selection leaves the editor with the item it holds, still editable.
+    if (item || !editing_) {
+        editing_ = static_cast<TDkItem*>(item);
+        if (editing_) RefreshTitle(*editing_);
+        LoadBody();
+    }
     UpdateCommands();
 }
 

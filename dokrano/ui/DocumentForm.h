@@ -126,7 +126,8 @@ private:
     void SetPath(const QString& path);
     // Stores the editor's body into the item being edited when it changed.
     void StoreBody();
-    // Makes Item the one being edited (storing the previous body first) and shows its body.
+    // Makes Item the one being edited (storing the previous body first) and shows its body;
+    // without Item the one being edited stays.
     void SwitchTo(QTreeWidgetItem* item);
     void LoadBody();
     // Selects the item Step places away in absolute order, the first when none is selected.

@@ -164,10 +164,32 @@ TEST_F(DocumentWindowTest, EditorAlwaysHoldsOneKnownItem) {
         if (form.EditingItem()) {
             EXPECT_EQ(form.Editor().toPlainText(), "body of " + form.EditingItem()->text(0));
         }
+        Discard(form);
+    }
+    {
+        SCOPED_TRACE("a cleared selection keeps the item being edited, whose body takes what is typed");
+        TForm1& form = Sample();
+        form.Tree().setCurrentItem(Item(form, "A2"));
         form.Tree().setCurrentItem(nullptr);
+        EXPECT_EQ(form.EditingItem(), Item(form, "A2"));
+        EXPECT_TRUE(form.Editor().isEnabled());
+        EXPECT_TRUE(form.RichText->BoldAction->isEnabled());
+        Type(&form.Editor(), " typed");
+        form.Tree().setCurrentItem(Item(form, "B"));
+        EXPECT_EQ(PlainText(Item(form, "A2")->Record.Body), "body of A2 typed");
+        EXPECT_EQ(form.Editor().toPlainText(), "body of B");
+        Discard(form);
+    }
+    {
+        SCOPED_TRACE("an empty tree leaves nothing to edit");
+        TForm1& form = *main->CreateDocument("doc");
+        Add(form, "A");
+        ui.OkCancel.push_back(true);
+        form.DeleteItem();
         EXPECT_EQ(form.EditingItem(), nullptr);
         EXPECT_FALSE(form.Editor().isEnabled());
         EXPECT_TRUE(form.Editor().toPlainText().isEmpty());
+        EXPECT_FALSE(form.RichText->BoldAction->isEnabled());
         Discard(form);
     }
     {
@@ -281,8 +303,12 @@ TEST_F(DocumentWindowTest, FindsTitlesAfterTheSelectionWithoutWrapping) {
             EXPECT_EQ(form.EditingItem(), Item(form, c.found));
             EXPECT_TRUE(ui.Take().isEmpty());
         } else {
-            EXPECT_EQ(form.EditingItem(), nullptr);
+            // The selection is cleared; the editor keeps the item searched from, editable.
             EXPECT_EQ(ui.Take(), QStringList{"exclamation|Поиск закончен|Нет совпадений"});
+            EXPECT_EQ(form.Tree().currentItem(), nullptr);
+            EXPECT_EQ(form.EditingItem(), Item(form, c.from ? c.from : "A"));
+            EXPECT_TRUE(form.Editor().isEnabled());
+            EXPECT_EQ(form.Editor().toPlainText(), QString("body of ") + (c.from ? c.from : "A"));
         }
     }
     // The dialog's button runs the same search.
@@ -461,7 +487,12 @@ TEST_F(DocumentWindowTest, ActivatedWindowShowsItsItemAndExportsOnlyText) {
     EXPECT_FALSE(exportItem->isEnabled());
     Type(&a.Editor(), "x");
     EXPECT_TRUE(exportItem->isEnabled());
+    // The editor still holds the item's body when nothing is selected; an empty tree holds none.
     a.Tree().setCurrentItem(nullptr);
+    EXPECT_TRUE(exportItem->isEnabled());
+    a.Tree().setCurrentItem(Item(a, "A1"));
+    ui.OkCancel.push_back(true);
+    a.DeleteItem();
     EXPECT_FALSE(exportItem->isEnabled());
 }
 

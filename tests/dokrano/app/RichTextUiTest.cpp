@@ -891,7 +891,12 @@ TEST_F(RichTextTest, MenusAndButtonsFollowTheItem) {
             if (!action->toolTip().isEmpty() && !qobject_cast<QWidgetAction*>(action)) hints << action->toolTip();
     EXPECT_TRUE(hints.contains("Очистить содержание текущего пункта"));
     EXPECT_TRUE(hints.contains("Подчёркивание"));
+    // They follow whether the editor holds a body: kept with nothing selected, gone with the last item.
     form->Tree().setCurrentItem(nullptr);
+    EXPECT_TRUE(commands->BoldAction->isEnabled());
+    form->Tree().setCurrentItem(form->Tree().topLevelItem(0));
+    ui.OkCancel.push_back(true);
+    form->DeleteItem();
     EXPECT_FALSE(commands->BoldAction->isEnabled());
     EXPECT_FALSE(commands->cmbFont->isEnabled());
 }
