@@ -2,6 +2,7 @@
 
 #include "BodyEditor.h"
 #include "DkSettings.h"
+#include "ItemChecks.h"
 #include "ItemTitle.h"
 #include "RichTextCommands.h"
 #include "RtfDocument.h"
@@ -69,6 +70,7 @@ QString RenderedText(const std::string& rtf) {
 TDkItem::TDkItem(TDocumentItem record) : Record(std::move(record)) {
     setText(0, Text(Record.Title));
     setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    ShowCheck(*this, Record);
 }
 
 TItemTree::TItemTree(QWidget* parent) : QTreeWidget(parent) {
@@ -80,6 +82,9 @@ TItemTree::TItemTree(QWidget* parent) : QTreeWidget(parent) {
     setDefaultDropAction(Qt::CopyAction);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* checks = new TItemCheckStyle;
+    checks->setParent(this);
+    setStyle(checks);
 }
 
 void TItemTree::dragMoveEvent(QDragMoveEvent* event) {
@@ -121,7 +126,7 @@ TForm1::TForm1(IDkUi& ui, IDocumentHost& host, QWidget* parent)
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         Guard([&] { SwitchTo(current); });
     });
-    connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { Guard([&] { TitleEdited(item); }); });
+    connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { Guard([&] { ItemChanged(item); }); });
     connect(tree_, &TItemTree::DropRequested, this,
             [this](QTreeWidgetItem* target, QTreeWidgetItem* dragged) { Guard([&] { DropItem(target, dragged); }); });
     connect(editor_->document(), &QTextDocument::contentsChanged, this, [this] {
@@ -422,6 +427,28 @@ bool TForm1::DropItem(QTreeWidgetItem* target, QTreeWidgetItem* dragged) {
     SetModified(true);
     SwitchTo(moved);
     return true;
+}
+
+void TForm1::ItemChanged(QTreeWidgetItem* widgetItem) {
+    auto* item = static_cast<TDkItem*>(widgetItem);
+    if (HasCheck(item->Record) && item->checkState(0) != CheckStateOf(item->Record)) CheckClicked(*item);
+    else TitleEdited(item);
+}
+
+void TForm1::CheckClicked(TDkItem& item) {
+    // A radio button's group is its siblings.
+    QTreeWidgetItem* parent = item.parent();
+    QList<TDkItem*> siblings;
+    for (int i = 0, count = parent ? parent->childCount() : tree_->topLevelItemCount(); i < count; ++i)
+        siblings << static_cast<TDkItem*>(parent ? parent->child(i) : tree_->topLevelItem(i));
+    std::vector<TDocumentItem*> records;
+    for (TDkItem* sibling : siblings) records.push_back(&sibling->Record);
+    const bool changed = ClickCheck(item.Record, item.checkState(0), records);
+    {
+        const QSignalBlocker blocker(tree_);
+        for (TDkItem* sibling : siblings) ShowCheck(*sibling, sibling->Record);
+    }
+    if (changed) SetModified(true);
 }
 
 void TForm1::TitleEdited(QTreeWidgetItem* widgetItem) {

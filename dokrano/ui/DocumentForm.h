@@ -140,6 +140,9 @@ private:
     std::optional<std::string> AskTitle(const QString& caption);
     // Says why Title cannot be an item's title.
     void RefuseTitle(const QString& title);
+    // A title edited in place or a check clicked.
+    void ItemChanged(QTreeWidgetItem* item);
+    void CheckClicked(TDkItem& item);
     void TitleEdited(QTreeWidgetItem* item);
     bool WriteTo(const QString& path);
     // The file to save to, chosen in the dialog; nothing when cancelled or refused.

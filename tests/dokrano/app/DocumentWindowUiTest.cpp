@@ -1,5 +1,6 @@
 #include "DkFixture.h"
 #include "dokrano/DkFile.h"
+#include "dokrano/ui/ItemTitle.h"
 #include "dokrano/ui/RichTextCommands.h"
 
 #include <QAction>
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace zk::dokrano::test {
 namespace {
@@ -317,6 +320,87 @@ TEST_F(DocumentWindowTest, FindsTitlesAfterTheSelectionWithoutWrapping) {
     form.FindDialog2->MatchCase().setChecked(false);
     QTest::mouseClick(form.FindDialog2->findChildren<QPushButton*>().first(), Qt::LeftButton);
     EXPECT_EQ(form.EditingItem(), Item(form, "B1"));
+}
+
+TEST_F(DocumentWindowTest, ItemsShowTheirCheckBoxesAndRadioButtons) {
+    struct TCheck {
+        const char* title;
+        uint8_t kind;
+        bool checked;
+        bool grayed;
+        std::optional<Qt::CheckState> shown; // nothing: no check at all
+    };
+    const TCheck checks[] = {
+        {"plain", 0, true, false, std::nullopt},
+        {"box", 1, true, false, Qt::Checked},
+        {"grey", 1, false, true, Qt::PartiallyChecked},
+        {"r1", 2, true, false, Qt::Checked},
+        {"r2", 2, false, false, Qt::Unchecked},
+        {"x", 0, false, false, std::nullopt},
+        {"x", 1, false, false, Qt::Unchecked},
+        {"x", 2, false, false, Qt::Unchecked},
+        {"x", 2, false, true, Qt::Unchecked},
+    };
+    TDocumentTree tree;
+    for (const TCheck& check : checks) {
+        TDocumentItem item;
+        item.Title = check.title;
+        item.CheckBoxKind = check.kind;
+        item.Checked = check.checked;
+        item.Grayed = check.grayed;
+        item.TitleRTF = TitleRtf(QString::fromStdString(ItemNumberTitle({tree.Items().size()}, item.Title)));
+        tree.Insert({}, tree.Items().size(), item);
+    }
+    const fs::path file = folder / "checks.dk";
+    SaveToFile(tree, file);
+    const std::string original = zk::test::ReadFileBytes(file);
+    TForm1& form = *main->OpenDocument(Q(file));
+    QTreeWidget& view = form.Tree();
+    for (int i = 0; i < view.topLevelItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QVariant shown = view.topLevelItem(i)->data(0, Qt::CheckStateRole);
+        EXPECT_EQ(shown.isValid(), checks[i].shown.has_value());
+        if (checks[i].shown) {
+            EXPECT_EQ(shown.value<Qt::CheckState>(), *checks[i].shown);
+        }
+    }
+    // Rows alike but for their check: none, a check box, a radio button, a grey radio button.
+    const QImage shot = view.viewport()->grab().toImage();
+    auto row = [&](int i) { return shot.copy(view.visualItemRect(view.topLevelItem(i)).adjusted(-40, 0, 0, 0)); };
+    EXPECT_NE(row(5), row(6));
+    EXPECT_NE(row(6), row(7));
+    EXPECT_NE(row(5), row(7));
+    EXPECT_NE(row(7), row(8));
+    // Shown untouched, the states are saved byte for byte.
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(zk::test::ReadFileBytes(file), original);
+
+    // A click toggles a check box (a grey one gets checked) and checks a radio button, putting
+    // out the others of its siblings, grey or not; a checked radio button stays checked.
+    auto click = [&](int i) {
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.rect = view.visualItemRect(view.topLevelItem(i));
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect check = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, check.center());
+    };
+    click(1);
+    click(2);
+    click(4);
+    EXPECT_TRUE(form.Modified());
+    click(4);
+    ASSERT_TRUE(form.Save());
+    const TDocumentTree saved = LoadFromFile(file);
+    const bool checkedAfter[] = {true, false, true, false, true, false, false, false, false};
+    for (size_t i = 0; i < saved.Items().size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(saved.Items()[i].CheckBoxKind, checks[i].kind);
+        EXPECT_EQ(saved.Items()[i].Checked, checkedAfter[i]);
+        EXPECT_FALSE(saved.Items()[i].Grayed);
+    }
+    EXPECT_EQ(view.topLevelItem(4)->checkState(0), Qt::Checked);
+    EXPECT_EQ(view.topLevelItem(3)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(DocumentWindowTest, CloseAsksAndSavesTheLatestText) {
