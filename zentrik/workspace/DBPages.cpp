@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "Ui.h"
+#include "common/FileWrite.h"
 
 #include <algorithm>
 #include <exception>
@@ -40,6 +41,14 @@ bool TDBPages::NewPage() {
 }
 
 bool TDBPages::OpenPage(const std::string& name) {
+    // A second tab of one file would save over the other's edits.
+    for (int i = 0; i < db_.PageCount(); ++i) {
+        TPg& page = *db_.Page(i);
+        if (!page.FileName.empty() && IsSameFile(page.FileName, name)) {
+            SelectPage(page);
+            return false;
+        }
+    }
     const int previous = tabs_.Selected();
     if (!NewPage()) return false;
     const int tab = db_.CurrentPage()->TabIndex;

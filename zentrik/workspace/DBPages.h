@@ -52,7 +52,8 @@ public:
 
     // Adds a tab and a page; false (after an error box) when the page cannot be added.
     bool NewPage();
-    // True when the page stands on the first tab. A page that fails to load is dropped
+    // True when the page stands on the first tab. A page that is open already, however its
+    // name is spelt, is selected instead and gives false. A page that fails to load is dropped
     // with its tab, without the save question, and the error passes on.
     bool OpenPage(const std::string& name) override;
     // Makes Page current and its tab selected; a page without a tab gets one.

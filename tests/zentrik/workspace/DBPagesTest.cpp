@@ -178,6 +178,46 @@ TEST_F(PageTabs, SelectingAPageWithoutATabGivesItOne) {
     EXPECT_EQ(tabs_.Count(), 2);
 }
 
+// One file on two tabs: a save from either would overwrite the other's edits.
+TEST_F(PageTabs, OpeningAnOpenPageSelectsItsTabHoweverItsNameIsSpelt) {
+    const std::string main = Write("main.alp");
+    const std::string second = Write("second.alg");
+    pages_.OpenPage(main);
+    pages_.OpenPage(second);
+    TPg& include = db_.OpenPage(Write("include.alg"));  // as the compiler opens it: no tab
+    fs::create_directory(folder_ / "sub");
+    fs::create_directory_symlink(folder_, folder_ / "linked");
+    fs::create_symlink(second, folder_ / "alias.alg");
+    db_.SetChanged(true);
+    const TPg* edited = db_.CurrentPage();
+    const struct {
+        std::string Name;
+        int Tab;
+    } cases[] = {
+        {main, 0},
+        {fs::relative(main, fs::current_path()).string(), 0},
+        {(folder_ / "sub" / ".." / "main.alp").string(), 0},
+        {(folder_ / "linked" / "main.alp").string(), 0},
+        {(folder_ / "alias.alg").string(), 1},
+        {(folder_ / "." / "include.alg").string(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(pages_.OpenPage(c.Name));
+        EXPECT_EQ(tabs_.SelectedTab, c.Tab);
+        EXPECT_EQ(db_.CurrentPage()->TabIndex, c.Tab);
+        EXPECT_EQ(db_.PageCount(), 3);
+    }
+    EXPECT_EQ(tabs_.Texts, (TTexts{"main", "second", "include"}));
+    EXPECT_EQ(db_.CurrentPage(), &include);
+    EXPECT_TRUE(edited->Changed) << "the edited page is the one kept";
+    // The project's desktop is not read over the open project again.
+    TRFile files(db_, ui_, pages_);
+    EXPECT_TRUE(files.LoadProject(main));
+    EXPECT_EQ(tabs_.SelectedTab, 0);
+    EXPECT_EQ(window_.Desktops, 0);
+}
+
 TEST_F(PageTabs, SaveAllSavesEveryTabAndKeepsTheCurrentPage) {
     for (const char* name : {"a.alp", "b.alg"}) {
         pages_.OpenPage(Write(name));
