@@ -164,8 +164,11 @@ bool TCustomDbgMapForm::PaintBoxEvent(QEvent* event) {
     }
 }
 
+// A width fitted to the content is not kept: taken for the user's at the next start, it
+// would stay when the content changes.
 void TCustomDbgMapForm::SaveToIni(TIniFile& ini) {
     TCustomDbgForm::SaveToIni(ini);
+    if (width() == defaultWidth_) ini.DeleteKey(Section, "Width");
     Map.SaveToIni(ini, Section);
 }
 

@@ -1,4 +1,5 @@
 // The CPU-side debug windows on a real chip, driven as a user would.
+#include "tests/support/TestFiles.h"
 #include "tests/zentrik/simulator/ui/DbgWindowsHost.h"
 #include "tests/zentrik/simulator/AvrPrograms.h"
 #include "zentrik/simulator/DbgPeripherals.h"
@@ -385,6 +386,14 @@ TEST_F(DebugWindows, AnIORegisterEditWritesTheByteWithoutItsHook) {
     EXPECT_EQ(writes, 0);
 }
 
+// The last cell of every row stands beside the scroll bar.
+bool RowFits(TCustomDbgMapForm& w) {
+    // The layout takes the scroll bar in when it is shown.
+    QApplication::sendPostedEvents();
+    const TDbgMap& map = w.Map;
+    return map.CellRight(map.Layout(w.Screen()), map.CellsPerRow() - 1, w.Screen()) <= w.PaintBox->width();
+}
+
 // At its default width a map shows the last cell of every row beside its scroll bar, whatever
 // its range and codes; a width the user gave stays.
 TEST_F(DebugWindows, MapsAtTheirDefaultWidthShowWholeRows) {
@@ -393,12 +402,7 @@ TEST_F(DebugWindows, MapsAtTheirDefaultWidthShowWholeRows) {
         TCustomDbgMapForm& w = windows_->Map(slot);
         SCOPED_TRACE(w.Section);
         w.show();
-        const auto rowFits = [&w] {
-            // The layout takes the scroll bar in when it is shown.
-            QApplication::sendPostedEvents();
-            const TDbgMap& map = w.Map;
-            return map.CellRight(map.Layout(w.Screen()), map.CellsPerRow() - 1, w.Screen()) <= w.PaintBox->width();
-        };
+        const auto rowFits = [&w] { return RowFits(w); };
         EXPECT_TRUE(w.ScrollBar->isVisible());
         EXPECT_TRUE(rowFits());
         // Signed decimal cells are wider than hexadecimal ones.
@@ -416,6 +420,31 @@ TEST_F(DebugWindows, MapsAtTheirDefaultWidthShowWholeRows) {
     debug_->Start(false);
     eeprom.SetDataCode(0);
     EXPECT_EQ(eeprom.width(), given);
+}
+
+// The width a map took to fit decimal cells is no choice of the user's: after a restart the
+// map fits hexadecimal cells again. A width the user gave stays across the restart.
+TEST_F(DebugWindows, MapsKeepOnlyAGivenWidthAcrossARestart) {
+    debug_->Start(false);
+    windows_->Map(TDbgSlot::EEPROMMap).SetDataCode(2);
+    TCustomDbgMapForm& sram = windows_->Map(TDbgSlot::SRAMMap);
+    sram.resize(sram.width() - 40, sram.height());
+    const int given = sram.width();
+    TIniFile ini(test::FreshTestFolder() / "p.ini");
+    for (TDbgSlot slot : {TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap}) windows_->Map(slot).SaveToIni(ini);
+    debug_->Finish();
+
+    Clear();
+    Build("ATMega128", false);
+    for (TDbgSlot slot : {TDbgSlot::SRAMMap, TDbgSlot::EEPROMMap}) windows_->Map(slot).LoadFromIni(ini);
+    debug_->Start(false);
+    TCustomDbgMapForm& eeprom = windows_->Map(TDbgSlot::EEPROMMap);
+    eeprom.show();
+    eeprom.SetDataCode(3);
+    EXPECT_TRUE(RowFits(eeprom));
+    TCustomDbgMapForm& again = windows_->Map(TDbgSlot::SRAMMap);
+    again.SetDataCode(2);
+    EXPECT_EQ(again.width(), given);
 }
 
 TEST_F(DebugWindows, MapsRestoreTheirWindowsButNotSRAMOrEEPROMOnTheChip) {
