@@ -2,6 +2,7 @@
 #include "FirstInstance.h"
 #include "MainForm.h"
 #include "common/ui/QtTranslation.h"
+#include "common/ui/TitledWindows.h"
 
 #include <QStringList>
 
@@ -28,6 +29,7 @@ public:
 private:
     IDkUi* ui_;
     TQtTranslation qtTexts_;
+    TTitledDialogs titledDialogs_;
     std::unique_ptr<TFirstInstance> instance_;
     std::unique_ptr<TMainForm> window_;
 };

@@ -1,5 +1,6 @@
 #include "QtProductSettings.h"
 #include "QtUninstallUi.h"
+#include "common/ui/TitledWindows.h"
 #include "uninstallzk/FileSystem.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void RefreshMime(const std::string& folder) {
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
+    const zk::TTitledDialogs titledDialogs;
     zk::TQtUninstallUi ui;
     zk::TQtProductSettings settings;
     zk::TDiskFileSystem disk;

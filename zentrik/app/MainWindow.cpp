@@ -426,16 +426,17 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
         else
             action->setText(text);
     }
-    if (!chipPortProblem_.isEmpty())
+    const QString chipPortTip = FromCore(state.ChipPortTip);
+    if (!chipPortTip.isEmpty())
         for (C component : {C::RunwithChipMenu, C::RunWithChipToolButton, C::RunWithMonitorChipMenu,
                             C::RunWithMonitorChipToolButton, C::ResetChipMenu})
             if (QAction* action = Action(component)) {
                 action->setEnabled(false);
-                action->setStatusTip(chipPortProblem_);
+                action->setStatusTip(chipPortTip);
                 // A tool button's tip names its command; it says why as the menu item's does.
                 action->setToolTip(IsToolButton(component)
-                                       ? FromCore(state.Text[static_cast<size_t>(component)]) + QLatin1Char('\n') + chipPortProblem_
-                                       : chipPortProblem_);
+                                       ? FromCore(state.Text[static_cast<size_t>(component)]) + QLatin1Char('\n') + chipPortTip
+                                       : chipPortTip);
             }
     for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(FromCore(state.Panels[i]));
     if (QAction* uninstall = Action(C::UnInstallMenu)) {
@@ -447,8 +448,6 @@ void TMainWindow::ApplyMenuState(const TMenuState& state) {
     // The cliche window shows the chip of the moment.
     if (cliches_) cliches_->PaintBox().update();
 }
-
-void TMainWindow::SetChipPortProblem(const std::string& problem) { chipPortProblem_ = QString::fromStdString(problem); }
 
 void TMainWindow::Beep() { QApplication::beep(); }
 

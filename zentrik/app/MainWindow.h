@@ -102,9 +102,8 @@ public:
     void RequestClose() override;
 
     // IMenuStateSink
-    void ApplyMenuState(const TMenuState& state) override;
     // Without a usable parallel port the chip commands stay disabled; their status tip says why.
-    void SetChipPortProblem(const std::string& problem);
+    void ApplyMenuState(const TMenuState& state) override;
 
     // IStatusSink
     void Beep() override;
@@ -155,7 +154,6 @@ private:
     TDB* db_ = nullptr;
     std::function<QPrinter&()> printer_;
     std::array<QAction*, kComponentCount> actions_{};
-    QString chipPortProblem_;
     QList<QMenu*> editMenus_, debugMenus_;
     QToolBar* mainToolBar_ = nullptr;
     QToolBar* debugToolBar_ = nullptr;

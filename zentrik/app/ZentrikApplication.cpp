@@ -85,17 +85,9 @@ TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : wind
     helpKey_->Add(&avrWindows_->ProjectOptions(), QStringLiteral("options.html"));
     QApplication::instance()->installEventFilter(helpKey_.get());
     family_->BindMonitorPort(std::move(hardware.MonitorPort));
-    if (!port->Ready()) window_->SetChipPortProblem(ChipPortProblem(port->Reason()));
+    if (!port->Ready()) tools_.SetChipPortReason(port->Reason());
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
-}
-
-std::string TZentrikApplication::ChipPortProblem(const std::string& reason) {
-    // A port that exists but is not ours to open: ppdev devices belong to the group lp.
-    const std::string denied = "Permission denied";
-    if (reason.size() >= denied.size() && reason.compare(reason.size() - denied.size(), denied.size(), denied) == 0)
-        return reason + " (the user must be a member of the group lp)";
-    return reason;
 }
 
 TZentrikApplication::~TZentrikApplication() {

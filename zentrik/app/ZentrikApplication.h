@@ -6,6 +6,7 @@
 #include "QtUi.h"
 #include "UninstallCommand.h"
 #include "common/ui/QtTranslation.h"
+#include "common/ui/TitledWindows.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
 #include "zentrik/chip/ui/AVRSetterForm.h"
@@ -66,8 +67,6 @@ public:
     TClicheTemplates& Templates() { return templates_; }
     TUninstallCommand& Uninstall() { return *uninstall_; }
     TProgrammerForm& ProgrammerForm() { return *programmerForm_; }
-    // The status tip of the chip commands when the port cannot be used.
-    static std::string ChipPortProblem(const std::string& reason);
     // The printer the print commands print on.
     QPrinter& Printer();
 
@@ -148,6 +147,7 @@ private:
     TSystemClock systemClock_;
     std::unique_ptr<TProgrammerForm> programmerForm_;
     TQtTranslation qtTexts_;
+    TTitledDialogs titledDialogs_;
     // F1 in the dialogs and debug windows; gone before the windows it opens help over.
     std::unique_ptr<THelpKey> helpKey_;
 };

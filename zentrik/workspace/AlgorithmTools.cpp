@@ -76,7 +76,17 @@ void TAlgorithmTools::Apply() {
                           : CodePage::FromUtf8(language_ == 'R'
                                 ? "Zentrik запущен из дерева сборки, а не из установки: удалять нечего"
                                 : "Zentrik runs from a build tree, not from an installation: there is nothing to uninstall");
+    state_.ChipPortTip = ChipPortTip();
     if (sink_) sink_->ApplyMenuState(state_);
+}
+
+// A port that exists but is not ours to open: ppdev devices belong to the group lp. The
+// system's own words stay as the system gives them.
+std::string TAlgorithmTools::ChipPortTip() const {
+    const std::string denied = "Permission denied";
+    if (!chipPortReason_.ends_with(denied)) return CodePage::FromUtf8(chipPortReason_);
+    return CodePage::FromUtf8(chipPortReason_ + (language_ == 'R' ? " (пользователь должен входить в группу lp)"
+                                                                  : " (the user must be a member of the group lp)"));
 }
 
 void TAlgorithmTools::UpdateStatusBar(const TMenuInputs& in) {
@@ -195,6 +205,11 @@ void TAlgorithmTools::SetLanguage(char letter) {
 void TAlgorithmTools::SetInstalled(bool installed) {
     installed_ = installed;
     Set(C::UnInstallMenu, installed);
+    Apply();
+}
+
+void TAlgorithmTools::SetChipPortReason(const std::string& reason) {
+    chipPortReason_ = reason;
     Apply();
 }
 

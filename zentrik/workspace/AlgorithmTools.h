@@ -42,6 +42,8 @@ struct TMenuState {
     bool DebugLayout = false;
     // Why UnInstall is disabled; empty when Zentrik runs from an installation.
     std::string UninstallTip;
+    // Why the chip commands are disabled; empty while the parallel port is usable.
+    std::string ChipPortTip;
 
     bool IsEnabled(TComponent c) const { return Enabled[static_cast<size_t>(c)]; }
     bool IsVisible(TComponent c) const { return Visible[static_cast<size_t>(c)]; }
@@ -76,6 +78,8 @@ public:
     void SetLanguage(char letter);
     // UnInstall is offered only by a program that runs from an installation.
     void SetInstalled(bool installed);
+    // Why the parallel port cannot be used, as the system says it (UTF-8); empty when it can.
+    void SetChipPortReason(const std::string& reason);
     // A text the processor family sets itself (UTF-8 source, kept as Windows-1251).
     void SetText(TComponent component, const std::string& utf8);
     // Clears the editor's execution-point mark; some debugging states call it.
@@ -88,11 +92,13 @@ public:
 private:
     void Set(TComponent component, bool enabled);
     void Apply();
+    std::string ChipPortTip() const;
 
     TMenuState state_;
     IMenuStateSink* sink_ = nullptr;
     char language_ = 'E';
     bool installed_ = false;
+    std::string chipPortReason_;
 };
 
 } // namespace zk

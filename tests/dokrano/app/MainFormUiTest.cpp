@@ -1,4 +1,7 @@
 #include "DkFixture.h"
+#include "common/ui/TitledWindows.h"
+#include "dokrano/app/DokranoApplication.h"
+#include "dokrano/ui/DkUi.h"
 #include "dokrano/DkFile.h"
 #include "dokrano/app/NewSelectForm.h"
 #include "dokrano/ui/DkSettings.h"
@@ -16,6 +19,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 namespace zk::dokrano::test {
@@ -385,6 +389,37 @@ TEST_F(MainFormTest, NavigatesWindowsAndSavesTheActiveOne) {
     main->CloseAction->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(main->Documents(), QList<TForm1*>{one});
+}
+
+// Every box and dialog, Qt's own included, is as wide as a window manager's title bar needs to
+// show its title whole: "Поиск закончен" was cut to "Пои…нчен".
+TEST(TitledBoxesTest, EveryBoxIsAsWideAsItsTitle) {
+    const TDokranoApplication application;
+    QWidget parent;
+    TQtDkUi ui(&parent);
+    const std::pair<QString, std::function<void()>> boxes[] = {
+        {"Поиск закончен", [&] { ui.ShowExclamation("Поиск закончен", "Нет совпадений"); }},
+        {"Поиск завершён", [&] { ui.ShowInformation("Поиск завершён", "Нет совпадений"); }},
+        {"Вставка таблицы", [&] { ui.AskTableSize(); }},
+        {"Разделить горизонтально", [&] { ui.InputValue("Разделить горизонтально", "Строк:", "2"); }},
+    };
+    for (const auto& [title, show] : boxes) {
+        SCOPED_TRACE(title.toStdString());
+        int width = 0, need = 0;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            QApplication::sendPostedEvents();
+            width = box->width();
+            need = TitledWidth(*box);
+            shown = box->windowTitle();
+            box->reject();
+        });
+        show();
+        EXPECT_EQ(shown, title);
+        EXPECT_GE(width, need);
+    }
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 #include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "zentrik/hardware/ui/ProgrammerForm.h"
 #include "common/CodePage.h"
+#include "common/ui/TitledWindows.h"
+#include "zentrik/hardware/PortIO.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -223,6 +226,36 @@ TEST_F(MainWindowUi, DisabledChipButtonsSayWhyInTheirToolTips) {
     }
 }
 
+// A port refused to the user says, in the interface's language, what the user lacks; the
+// system's own words stay as it gives them.
+TEST_F(MainWindowUi, ARefusedPortSaysWhyInTheLanguage) {
+    TNullPort port("/dev/parport0: Permission denied");
+    app_ = std::make_unique<TZentrikApplication>(&ui_, TChipHardware{.Port = &port});
+    app_->Start();
+    window_ = &app_->Window();
+    for (const auto& [letter, why] : {std::pair{'R', "(пользователь должен входить в группу lp)"},
+                                      std::pair{'E', "(the user must be a member of the group lp)"}}) {
+        app_->Family().SetLanguage(letter);
+        EXPECT_EQ(window_->Action(C::RunwithChipMenu)->toolTip(), QString::fromUtf8("/dev/parport0: Permission denied ") + QString::fromUtf8(why));
+    }
+}
+
+// Every dialog is as wide as a window manager's title bar needs to show its title whole.
+TEST_F(MainWindowUi, EveryDialogIsAsWideAsItsTitle) {
+    Start();
+    const QList<QDialog*> dialogs = window_->findChildren<QDialog*>();
+    ASSERT_FALSE(dialogs.isEmpty());
+    for (QDialog* dialog : dialogs) {
+        if (!dialog->isWindow()) continue;
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        QApplication::sendPostedEvents();
+        EXPECT_GE(dialog->width(), TitledWidth(*dialog));
+        dialog->hide();
+    }
+    EXPECT_TRUE(dialogs.contains(&window_->TableSearch()));
+}
+
 // The shortcuts of both layouts with the call each one makes.
 TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
     Start();
@@ -290,7 +323,7 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
     const QAction* reset = window_->Action(C::ResetChipMenu);
     EXPECT_EQ(reset->isEnabled(), programmer.PortReady());
     if (!programmer.PortReady()) {
-        EXPECT_EQ(reset->statusTip().toStdString(), TZentrikApplication::ChipPortProblem(programmer.PortReason()));
+        EXPECT_TRUE(reset->statusTip().startsWith(QString::fromStdString(programmer.PortReason())));
         // A disabled menu item shows no status tip: its tool tip, shown in the menu, says why.
         EXPECT_EQ(reset->toolTip(), reset->statusTip());
         for (QObject* owner : reset->associatedObjects())

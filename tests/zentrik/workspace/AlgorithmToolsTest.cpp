@@ -148,6 +148,31 @@ TEST_F(AlgorithmToolsTest, UninstallFollowsTheInstallation) {
     EXPECT_NE(CodePage::ToUtf8(tools_.State().UninstallTip).find("удалять нечего"), std::string::npos);
 }
 
+// The port's own words as the system gives them; the explanation in the interface's language.
+TEST_F(AlgorithmToolsTest, ChipPortTipExplainsInTheLanguage) {
+    EXPECT_TRUE(tools_.State().ChipPortTip.empty());
+    const struct {
+        const char* Reason;
+        char Language;
+        const char* Tip;
+    } cases[] = {
+        {"/dev/parport0: Permission denied", 'E', "/dev/parport0: Permission denied (the user must be a member of the group lp)"},
+        {"/dev/parport0: Permission denied", 'R', "/dev/parport0: Permission denied (пользователь должен входить в группу lp)"},
+        {"/dev/parport0: No such file or directory", 'R', "/dev/parport0: No such file or directory"},
+        {"", 'R', ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.Language) + c.Reason);
+        tools_.SetLanguage(c.Language);
+        tools_.SetChipPortReason(c.Reason);
+        EXPECT_EQ(CodePage::ToUtf8(tools_.State().ChipPortTip), c.Tip);
+    }
+    // A language switch follows.
+    tools_.SetChipPortReason("/dev/parport0: Permission denied");
+    tools_.SetLanguage('E');
+    EXPECT_EQ(CodePage::ToUtf8(tools_.State().ChipPortTip), cases[0].Tip);
+}
+
 TEST_F(AlgorithmToolsTest, DebuggingStates) {
     const C run = C::RunDebugMenu, stop = C::StopDebugMenu, reset = C::ResetDebugMenu, over = C::TraceOverDebugMenu,
             into = C::TraceIntoDebugMenu, close = C::CloseDebugMenu, points = C::DebugAddDeleteBreakPointsMenu;

@@ -1,4 +1,5 @@
 #include "DbgWorkingRegistersForm.h"
+#include "common/ui/TitledWindows.h"
 
 #include "zentrik/widgets/IntegerEditorForm.h"
 #include "zentrik/widgets/ValueDialogs.h"
@@ -7,7 +8,6 @@
 #include "zentrik/workspace/ui/QtText.h"
 
 #include <QContextMenuEvent>
-#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,17 +70,9 @@ void TDbgWorkingRegistersForm::ResetView() { Tables.SetEnabled(true); }
 void TDbgWorkingRegistersForm::UpdateView() {
     Tables.SetChangedAddress(Chip().SRAM.LastWritten);
     const TPoint size = Tables.Arrange(screen_);
-    if (size.X > 0 && size.Y > 0) setFixedSize(std::max(size.X, TitledWidth()), size.Y);
+    if (size.X > 0 && size.Y > 0) setFixedSize(std::max(size.X, TitledWidth(*this)), size.Y);
     Tables.SetWidth(width());
     update();
-}
-
-// Wide enough for the title bar to show the caption whole beside the frame's buttons.
-int TDbgWorkingRegistersForm::TitledWidth() const {
-    constexpr int kTitleButtons = 120;
-    QFont title = font();
-    title.setBold(true);
-    return QFontMetrics(title).horizontalAdvance(windowTitle()) + kTitleButtons;
 }
 
 void TDbgWorkingRegistersForm::EnableControls(bool enabled) {

@@ -39,8 +39,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    int TitledWidth() const;
-
     TCustomScreen screen_;
 };
 
