@@ -42,7 +42,8 @@ void ApplyTableLook(QTextTable& table);
 // Qt keeps an empty block before a table that opens a frame or cell and one after every table,
 // and does not show an empty block right before a table (unless it has a line or a background)
 // or right after one. Such a block is no paragraph of a body; an empty paragraph stored beside
-// a table has a block of its own next to Qt's.
+// a table has a block of its own next to Qt's. Asks Qt's frames, which it knows of a new table
+// only once the edit that made it has ended.
 bool HiddenBesideTable(const QTextBlock& block);
 // Where a table lies from a paragraph.
 enum class TTableSide { Before, After };
