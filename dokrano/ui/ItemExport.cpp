@@ -133,12 +133,14 @@ QString CssString(const QString& text) {
     return out + "'";
 }
 
-// "img<n>" and Extension with the first number from Number on that no file in Folder has;
-// Number is then the one after it, so pictures staged but not yet written get names of their own.
-fs::path NextPictureName(const fs::path& folder, const char* extension, int& number) {
+// "img<n>" and Extension with the first number from Number on that no file in Folder has and
+// that is not the page's own name; Number is then the one after it, so pictures staged but not
+// yet written get names of their own.
+fs::path NextPictureName(const fs::path& folder, const fs::path& page, const char* extension, int& number) {
     for (;; ++number) {
         const fs::path path = folder / ("img" + std::to_string(number) + extension);
-        if (!fs::exists(fs::symlink_status(path))) {  // a dangling link is taken too
+        // A dangling link is taken too.
+        if (path.filename() != page && !fs::exists(fs::symlink_status(path))) {
             ++number;
             return path;
         }
@@ -147,8 +149,10 @@ fs::path NextPictureName(const fs::path& folder, const char* extension, int& num
 
 class THtmlComposer {
 public:
-    THtmlComposer(const QTextDocument& document, bool styleSheet, const fs::path& folder, TFileGroup& files)
-        : document_(document), styleSheet_(styleSheet), folder_(folder), files_(files) {}
+    THtmlComposer(const QTextDocument& document, bool styleSheet, const fs::path& target, TFileGroup& files)
+        : document_(document), styleSheet_(styleSheet),
+          folder_(target.parent_path().empty() ? fs::path(".") : target.parent_path()), page_(target.filename()),
+          files_(files) {}
 
     QString Compose(const QString& title) {
         Frame(document_.rootFrame());
@@ -257,7 +261,7 @@ private:
         if (image.isNull()) return {};
         QByteArray data = format.property(PictureJpegProperty).toByteArray();
         const bool jpeg = !data.isEmpty();
-        const fs::path path = NextPictureName(folder_, jpeg ? ".jpg" : ".png", pictureNumber_);
+        const fs::path path = NextPictureName(folder_, page_, jpeg ? ".jpg" : ".png", pictureNumber_);
         if (!jpeg) {
             QBuffer buffer(&data);
             buffer.open(QIODevice::WriteOnly);
@@ -303,6 +307,7 @@ private:
     const QTextDocument& document_;
     bool styleSheet_;
     fs::path folder_;
+    fs::path page_;
     TFileGroup& files_;
     int pictureNumber_ = 1;
     QString body_;
@@ -323,8 +328,7 @@ QStringList WrappedTextLines(const QTextDocument& document, int width) {
 
 QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet, const fs::path& target,
                TFileGroup& files) {
-    return THtmlComposer(document, styleSheet, target.parent_path().empty() ? fs::path(".") : target.parent_path(), files)
-        .Compose(title);
+    return THtmlComposer(document, styleSheet, target, files).Compose(title);
 }
 
 void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::path& target, const QString& title,

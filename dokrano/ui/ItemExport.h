@@ -27,7 +27,7 @@ inline const QString ItemHtmlTitle = QString::fromUtf8("Файл ДК");
 QStringList WrappedTextLines(const QTextDocument& document, int width = 80);
 
 // The document as HTML; its pictures go to Files, beside Target as "img<n>.png" ("img<n>.jpg"
-// for a JPEG picture), each taking the next number no file has yet.
+// for a JPEG picture), each taking the next number no file has yet and no name of Target's own.
 QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet,
                const std::filesystem::path& target, TFileGroup& files);
 

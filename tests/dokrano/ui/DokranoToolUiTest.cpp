@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTextDocument>
 
 #include <sys/stat.h>
@@ -72,6 +73,26 @@ TEST(DokranoToolTest, RoundTripKeepsBodiesAndReencodingKeepsPictureGroups) {
     QTextDocument document;
     ReadRtfDocument(tree.Item({0}).Body, document);
     EXPECT_EQ(document.toPlainText(), QString::fromUtf8("Привет")) << "the final \\par opens no paragraph";
+}
+
+// An HTML page named as its picture would be: the picture takes another name, in every route.
+TEST(DokranoToolTest, HtmlNamedLikeItsPictureKeepsThePicture) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path sample = SampleDocument(dir);
+    for (const std::string route : {"export @ 1.1. --html", "export @ 1.1. --html-css", "assemble @ --html",
+                                    "assemble @ --html-css"}) {
+        SCOPED_TRACE(route);
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        fs::create_directory(out);
+        std::string command = route;
+        command.replace(command.find('@'), 1, sample.string());
+        ASSERT_EQ(Tool(command + " " + (out / "img1.png").string()).exit, 0);
+        const std::string html = test::ReadFileBytes(out / "img1.png");
+        EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+        EXPECT_NE(html.find("<img src=\"img2.png\""), std::string::npos) << html;
+        EXPECT_FALSE(QImage(QString::fromStdString((out / "img2.png").string())).isNull());
+    }
 }
 
 TEST(DokranoToolTest, ExportsOneItemAndReportsFailuresByExitCode) {

@@ -132,6 +132,20 @@ TEST(ItemExportTest, PicturesAreNeverWrittenThroughAPlantedLink) {
     EXPECT_EQ(QImage(QString::fromStdString((dir / "img2.png").string())).size(), QSize(8, 4));
 }
 
+// A page named like the picture it would get: the picture takes the next name, never the page's.
+TEST(ItemExportTest, APageNamedLikeItsPictureKeepsBoth) {
+    for (const TExportKind kind : {TExportKind::HtmlCss, TExportKind::HtmlInline}) {
+        const fs::path dir = test::FreshTestFolder();
+        QTextDocument document;
+        BuildItem(document);
+        ExportDocument(document, kind, dir / "img1.png");
+        const std::string html = test::ReadFileBytes(dir / "img1.png");
+        EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+        EXPECT_NE(html.find("<img src=\"img2.png\""), std::string::npos) << html;
+        EXPECT_EQ(QImage(QString::fromStdString((dir / "img2.png").string())).size(), QSize(8, 4));
+    }
+}
+
 // A font name read from a body's font table is text, never markup, in either kind of page.
 TEST(ItemExportTest, FontNamesCannotEndTheStyleTheyStandIn) {
     const fs::path dir = test::FreshTestFolder();
