@@ -13,6 +13,7 @@ constexpr char kMimeApps[] = "mimeapps.list";
 // The section that making Dokrano the default writes its entry in.
 constexpr char kDefaultsHeader[] = "[Default Applications]";
 constexpr size_t kMaxRegistration = 1 << 16;
+constexpr char kLinkNamesDokrano[] = ": a link, left as it is; it still names Dokrano";
 
 // The folder Base/Relative, links on the way followed: the user's folders are where the user put
 // them. Only the names inside it are never followed.
@@ -25,6 +26,15 @@ std::optional<std::string> ReadIn(IFileSystem& fs, const std::string& base, cons
                                   const std::string& name) {
     const auto folder = OpenPath(fs, base, relative);
     return folder ? folder->Read(name, kMaxRegistration) : std::nullopt;
+}
+
+// The regular file a link leads to, read in the folder it lies in; nothing when there is none.
+std::optional<std::string> ReadThroughLink(IFileSystem& fs, const std::string& path) {
+    const auto target = fs.Resolve(path);
+    if (!target || target->empty()) return std::nullopt;
+    const size_t slash = target->rfind('/');
+    const auto folder = fs.OpenFolder(slash == 0 ? "/" : target->substr(0, slash));
+    return folder ? folder->Read(target->substr(slash + 1), kMaxRegistration) : std::nullopt;
 }
 
 // Deletes the file Name when it holds exactly Content; true when it was there and went.
@@ -49,6 +59,9 @@ std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps) {
     std::string result, line;
     bool others = false;
     while (std::getline(lines, line)) {
+        // A CR before the line's end is no part of the line, and is written back after it.
+        const std::string end = std::string(line.ends_with('\r') ? "\r" : "") + (lines.eof() ? "" : "\n");
+        if (line.ends_with('\r')) line.pop_back();
         if (line.starts_with(key)) {
             std::istringstream apps(line.substr(key.size()));
             std::string app, rest;
@@ -58,36 +71,41 @@ std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps) {
             line = key + rest;
         }
         others = others || (line.find_first_not_of(" \t\r") != std::string::npos && line != kDefaultsHeader);
-        result += line + '\n';
+        result += line + end;
     }
-    if (!mimeApps.empty() && mimeApps.back() != '\n' && !result.empty()) result.pop_back();
     if (result != mimeApps && !others) return std::nullopt;
     return result;
 }
 
-std::vector<std::string> RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
-                                                  const TUserPlaces& places) {
-    std::vector<std::string> remains;
-    if (places.DataHome.empty()) return remains;
+TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
+                                        const TUserPlaces& places) {
+    TRemovalResult result;
+    if (places.DataHome.empty()) return result;
     const auto applications = OpenPath(fs, places.DataHome, "applications");
     // Another installation's Dokrano keeps its association.
     if (DeleteIfSame(applications.get(), dokrano::DkDesktopFile, installed.DesktopEntry,
-                     places.DataHome + "/applications/" + dokrano::DkDesktopFile, remains) &&
+                     places.DataHome + "/applications/" + dokrano::DkDesktopFile, result.Remains) &&
         !places.ConfigHome.empty()) {
         if (const auto config = OpenPath(fs, places.ConfigHome, ".")) {
+            const std::string path = places.ConfigHome + '/' + kMimeApps;
             if (const auto text = config->Read(kMimeApps, kMaxRegistration)) {
                 const auto without = WithoutDokranoDefault(*text);
                 if (without != *text && !(without ? config->Replace(kMimeApps, *without) : config->Delete(kMimeApps)))
-                    remains.push_back(places.ConfigHome + '/' + kMimeApps);
+                    result.Remains.push_back(path);
+            } else if (config->Info(kMimeApps).Kind == TEntryKind::Link) {
+                // A link is not rewritten, the file it leads to being the user's affair; the
+                // user learns that it still names Dokrano.
+                const auto target = ReadThroughLink(fs, path);
+                if (target && WithoutDokranoDefault(*target) != *target) result.Kept.push_back(path + kLinkNamesDokrano);
             }
         }
     }
     const auto packages = OpenPath(fs, places.DataHome, "mime/packages");
     if (DeleteIfSame(packages.get(), kMimePackage, installed.MimePackage,
-                     places.DataHome + "/mime/packages/" + kMimePackage, remains) &&
+                     places.DataHome + "/mime/packages/" + kMimePackage, result.Remains) &&
         places.RefreshMime)
         places.RefreshMime(places.DataHome + "/mime");
-    return remains;
+    return result;
 }
 
 } // namespace zk

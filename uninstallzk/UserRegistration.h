@@ -1,5 +1,6 @@
 #pragma once
 #include "FileSystem.h"
+#include "FolderTree.h"
 
 #include <functional>
 #include <optional>
@@ -25,12 +26,13 @@ TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::stri
 
 // Removes the user's copy of the association where it is the installation's: the desktop
 // entry, the MIME package (then the MIME database is refreshed) and Dokrano as the default
-// application for its documents. Returns what could not be removed.
-std::vector<std::string> RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
-                                                  const TUserPlaces& places);
+// application for its documents. Remains: what could not be removed. Kept: a mimeapps.list
+// that is a link, which is never rewritten, while it still names Dokrano.
+TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
+                                        const TUserPlaces& places);
 
-// Mimeapps.list text without Dokrano's desktop entry as an application of its documents;
-// nothing when the entry was taken out and no more than blank lines and the header that the
+// Mimeapps.list text without Dokrano's desktop entry as an application of its documents, each
+// line ending as it did (a CR before the line's end is no part of the line); nothing when the entry was taken out and no more than blank lines and the header that the
 // registration writes ("[Default Applications]") are left: the file was the registration's.
 std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps);
 

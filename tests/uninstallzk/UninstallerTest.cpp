@@ -256,8 +256,45 @@ TEST(UserRegistration, MimeAppsListLosesDokranoAndGoesWhenOnlyTheRegistrationsHe
         // Without Dokrano's entry the file is not the registration's to remove.
         {"[Default Applications]\n", "[Default Applications]\n"},
         {"", ""},
+        // A CR before a line's end is no part of the line, and each line keeps its end.
+        {"[Default Applications]\r\napplication/x-dokrano=dokrano.desktop\r\n", std::nullopt},
+        {"[Default Applications]\r\ntext/plain=gedit.desktop\r\napplication/x-dokrano=other.desktop;dokrano.desktop;\r\n"
+         "[Added Associations]\napplication/x-dokrano=dokrano.desktop\r",
+         "[Default Applications]\r\ntext/plain=gedit.desktop\r\napplication/x-dokrano=other.desktop;\r\n"
+         "[Added Associations]\n"},
     };
     for (const TCase& c : cases) EXPECT_EQ(WithoutDokranoDefault(c.Text), c.Without) << c.Text;
+}
+
+// A mimeapps.list that is a link is not rewritten; while the file it leads to names Dokrano,
+// the last box says so.
+TEST_F(Uninstaller, ALinkedMimeAppsListIsLeftAndNamedWhileItNamesDokrano) {
+    const std::string dokrano = "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n";
+    const std::string other = "[Default Applications]\ntext/plain=gedit.desktop\n";
+    struct TCase {
+        std::string Target;
+        std::string Last;
+    };
+    const TCase cases[] = {
+        {dokrano, "Zentrik is uninstalled: 1 item remains:\n"
+                  "/home/user/config/mimeapps.list: a link, left as it is; it still names Dokrano"},
+        {other, "Zentrik is uninstalled"},
+    };
+    for (const TCase& c : cases) {
+        test::TFakeFileSystem disk = disk_;
+        test::TFakeSettings settings = settings_;
+        TScriptedBoxes boxes;
+        boxes.Answers = {false, true};
+        disk.File("/home/user/data/applications/dokrano.desktop", "Exec=/opt/zk/bin/dokrano %f\n");
+        disk.Folder("/home/user/dotfiles");
+        disk.File("/home/user/dotfiles/mimeapps.list", c.Target);
+        disk.Link("/home/user/config/mimeapps.list", "/home/user/dotfiles/mimeapps.list");
+        UninstallZKMain(boxes, settings, disk, places_);
+        EXPECT_EQ(boxes.Boxes.back(), std::make_pair(TIcon::Information, c.Last));
+        EXPECT_EQ(*disk.OpenFolder("/home/user/dotfiles")->Read("mimeapps.list", 1000), c.Target);
+        EXPECT_EQ(disk.OpenFolder("/home/user/config")->Info("mimeapps.list").Kind, TEntryKind::Link);
+        EXPECT_FALSE(settings.HasGroup("Versions/V40"));
+    }
 }
 
 TEST_F(Uninstaller, AnotherInstallationsDokranoKeepsItsAssociation) {

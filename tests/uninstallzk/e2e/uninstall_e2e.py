@@ -272,6 +272,29 @@ def changed_files_kept(work):
         fail("settings are left:\n" + user.read_settings())
 
 
+def dokrano_registered(work):
+    """Installed, registered, and Dokrano run once: it is the default for its documents."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    user.start(os.path.join(prefix, "bin", "dokrano"), "Dokrano")
+    return user, prefix, os.path.join(user.config, "mimeapps.list")
+
+
+def crlf_mime_apps(work):
+    """A mimeapps.list with CR LF line ends: Dokrano's default goes, the others' stay, and each
+    line ends as it did."""
+    user, prefix, mime_apps = dokrano_registered(work)
+    with open(mime_apps, "wb") as out:
+        out.write(b"[Default Applications]\r\ntext/plain=other.desktop\r\napplication/x-dokrano=dokrano.desktop\r\n")
+    user.uninstall(prefix)
+    with open(mime_apps, "rb") as text:
+        left = text.read()
+    if left != b"[Default Applications]\r\ntext/plain=other.desktop\r\n":
+        fail("mimeapps.list holds " + repr(left))
+
+
 def marker_lines(prefix, change):
     """Rewrites the marker's bytes with Change."""
     marker = os.path.join(prefix, "share", "zentrik", ".zentrik-installation")
@@ -357,7 +380,7 @@ def folder_value_with_a_comma(work):
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
          reinstalled_elsewhere, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line, crlf_marker,
-         bind_mount, folder_value_with_a_comma]
+         crlf_mime_apps, bind_mount, folder_value_with_a_comma]
 
 
 def main():
