@@ -27,11 +27,23 @@ endforeach()
 
 set(ZK_EARLIER_ENTRIES)
 set(ZK_EARLIER_ABOVE 0)
-# The uninstaller's rule: a control character (but a CR before a line's end) makes the earlier
-# manifest unreadable, and nothing of it is kept. file(STRINGS) would cut a line at a NUL.
+# Only a regular file is read: a link is not followed, and a FIFO or a device could block the
+# install for ever. End replaces what is there with the new marker, but never a folder.
+set(zk_marker "${zk_root}/${ZK_MARKER}")
+if(IS_DIRECTORY "${zk_marker}" AND NOT IS_SYMLINK "${zk_marker}")
+  message(FATAL_ERROR "${zk_marker} is a folder where the installation's marker belongs: nothing was installed")
+endif()
+set(zk_status 0)
+if(EXISTS "${zk_marker}" AND NOT IS_SYMLINK "${zk_marker}")
+  execute_process(COMMAND test -f "${zk_marker}" RESULT_VARIABLE zk_status)
+endif()
 set(zk_readable FALSE)
-if(EXISTS "${zk_root}/${ZK_MARKER}" AND NOT IS_SYMLINK "${zk_root}/${ZK_MARKER}")
-  file(READ "${zk_root}/${ZK_MARKER}" zk_bytes HEX)
+if(NOT zk_status EQUAL 0 OR IS_SYMLINK "${zk_marker}")
+  message(WARNING "The earlier installation's marker is not a file: it is replaced, its entries are not kept")
+elseif(EXISTS "${zk_marker}")
+  # The uninstaller's rule: a control character (but a CR before a line's end) makes the earlier
+  # manifest unreadable, and nothing of it is kept. file(STRINGS) would cut a line at a NUL.
+  file(READ "${zk_marker}" zk_bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " zk_bytes "${zk_bytes}")
   string(REPLACE "0d 0a " "0a " zk_bytes "${zk_bytes}")
   if(" ${zk_bytes}" MATCHES " (0[0-9b-f]|1[0-9a-f]|7f) ")
@@ -41,7 +53,7 @@ if(EXISTS "${zk_root}/${ZK_MARKER}" AND NOT IS_SYMLINK "${zk_root}/${ZK_MARKER}"
   endif()
 endif()
 if(zk_readable)
-  file(STRINGS "${zk_root}/${ZK_MARKER}" zk_lines)
+  file(STRINGS "${zk_marker}" zk_lines)
   foreach(zk_line IN LISTS zk_lines)
     if(zk_line MATCHES "^(file|link|folder) (.+)$")
       list(APPEND ZK_EARLIER_ENTRIES "${zk_line}")

@@ -42,8 +42,16 @@ class Sandbox:
         self.settings = os.path.join(self.config, "Zentrik.conf")
         self.menu = os.path.join(self.data, "applications", "zentrik")
 
-    def install(self, prefix):
-        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+    def install(self, prefix, check=True):
+        """Gives cmake's exit code and its messages; an install that does not end is a failure."""
+        try:
+            run = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            fail("the install into " + prefix + " did not end")
+        if check and run.returncode != 0:
+            fail("the install failed:\n" + run.stderr)
+        return run.returncode, run.stderr
 
     def start(self, program, title):
         """Starts an installed program and closes it once its window shows."""
@@ -340,6 +348,37 @@ def crlf_marker(work):
         fail("settings are left:\n" + user.read_settings())
 
 
+def marker_not_a_file(work):
+    """Where the marker was, a link to someone else's file, a FIFO or a folder: installing again
+    neither writes through the link nor waits on the FIFO, and the new marker takes their place
+    as a file, which the uninstaller reads; a folder stops the install before anything is
+    installed. The earlier entries are not kept: the folders the first install made stay."""
+    foreign = os.path.join(work, "foreign.txt")
+    write(foreign)
+    for kind, make in (("link", lambda marker: os.symlink(foreign, marker)), ("fifo", os.mkfifo),
+                       ("folder", os.mkdir)):
+        user = Sandbox(os.path.join(work, kind))
+        prefix = os.path.join(work, kind, "zk")
+        user.install(prefix)
+        marker = os.path.join(prefix, "share", "zentrik", ".zentrik-installation")
+        os.remove(marker)
+        make(marker)
+        if kind == "folder":
+            os.remove(os.path.join(prefix, "bin", "zentrik"))
+            code, messages = user.install(prefix, check=False)
+            if code == 0 or marker + " is a folder" not in " ".join(messages.split()):
+                fail("the install into a folder for a marker went on:\n" + messages)
+            expect_gone([os.path.join(prefix, "bin", "zentrik")])
+            continue
+        user.install(prefix)
+        expect_kept([foreign])
+        if os.path.islink(marker) or not os.path.isfile(marker):
+            fail("the " + kind + " is still in the marker's place")
+        user.register(prefix)
+        user.uninstall(prefix)
+        expect_gone([os.path.join(prefix, "bin", "zentrik"), user.menu])
+
+
 def bind_mount(work):
     """Another folder of the same disk bind-mounted onto a folder of the installation, in a
     mount namespace of the uninstaller's own: it is left alone, and the rest goes."""
@@ -380,7 +419,7 @@ def folder_value_with_a_comma(work):
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
          reinstalled_elsewhere, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line, crlf_marker,
-         crlf_mime_apps, bind_mount, folder_value_with_a_comma]
+         marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
 
 
 def main():
