@@ -458,6 +458,8 @@ int TMainWindow::Count() const { return tabs_->count(); }
 int TMainWindow::Selected() const { return tabs_->currentIndex(); }
 
 int TMainWindow::Add(const std::string& text) {
+    // A project opened: it, or none, is the one to reopen.
+    keepAutoLoad_ = false;
     const QSignalBlocker block(tabs_);
     return tabs_->addTab(QString::fromStdString(text));
 }
@@ -515,11 +517,14 @@ std::string TMainWindow::ReadSettings() {
     QSettings settings = Settings();
     const QString language = settings.value(QStringLiteral("General/Language")).toString();
     family_->SetLanguage(language.startsWith(QLatin1Char('R'), Qt::CaseInsensitive) ? 'R' : 'E');
-    return settings.value(QStringLiteral("General/AutoLoad")).toString().toStdString();
+    autoLoad_ = settings.value(QStringLiteral("General/AutoLoad")).toString().toStdString();
+    return autoLoad_;
 }
 
+void TMainWindow::KeepAutoLoad() { keepAutoLoad_ = true; }
+
 void TMainWindow::WriteSettings() {
-    std::string autoLoad;
+    std::string autoLoad = keepAutoLoad_ ? autoLoad_ : std::string();
     for (int i = 0; db_ && i < db_->PageCount(); ++i)
         if (db_->Page(i)->TabIndex == 0) autoLoad = db_->Page(i)->FileName;
     QSettings settings = Settings();

@@ -96,6 +96,7 @@ public:
 
     // IMainWindow
     std::string ReadSettings() override;
+    void KeepAutoLoad() override;
     TPlacement Placement() const override;
     void SetPlacement(const TPlacement& placement) override;
     TPlacement DefaultPlacement() const override;
@@ -149,6 +150,9 @@ private:
     void PlaceOverWindow(QWidget& window) const;
 
     TController* controller_ = nullptr;
+    // The AutoLoad name read at the start, and whether it is written back while no project is open.
+    std::string autoLoad_;
+    bool keepAutoLoad_ = false;
     TAlgorithmAVRForm* family_ = nullptr;
     IUi* ui_ = nullptr;
     TDB* db_ = nullptr;

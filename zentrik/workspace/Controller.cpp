@@ -3,6 +3,7 @@
 #include "AlgorithmForm.h"
 #include "AlgorithmTools.h"
 #include "DB.h"
+#include "InstalledProject.h"
 #include "Metafile.h"
 #include "MessageContext.h"
 #include "MessageExceptions.h"
@@ -439,6 +440,10 @@ bool TController::CloseQuery() {
 
 void TController::Startup() {
     ClearStatus();
+    const auto withoutProject = [this] {
+        window_.SetPlacement(window_.DefaultPlacement());
+        tools_.DisableDocumentCommands();
+    };
     try {
         const std::string name = window_.ReadSettings();
         // An empty name, or a copy of an installed project the user declined, fails like a
@@ -448,9 +453,11 @@ void TController::Startup() {
         RefreshViews();
         ShowView();
         UpdateMenus();
+    } catch (const ECopyNotMade&) {
+        window_.KeepAutoLoad();
+        withoutProject();
     } catch (...) {
-        window_.SetPlacement(window_.DefaultPlacement());
-        tools_.DisableDocumentCommands();
+        withoutProject();
     }
 }
 

@@ -39,6 +39,9 @@ constexpr int kLessThanLimit = 41;          // after it, before the limit
 constexpr int kNumberBaseExpected = 42;     // "b", "o" or "h"
 constexpr int kConstantTooLarge = 43;
 constexpr int kCopyInstalledProject = 44;  // followed by the folder of the copy
+constexpr int kCopyNotMade = 45;           // followed by the folder and one of the reasons below
+constexpr int kFileInTheWay = 46;
+constexpr int kNoPermissionToWrite = 47;
 } // namespace AlgMsg
 
 // AVRMessages: raised as EAVRMessage, read with AVRText.

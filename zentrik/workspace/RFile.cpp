@@ -27,6 +27,8 @@ std::string FullName(const std::string& name) {
 } // namespace
 
 void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name) {
+    // The installed page is fine: its copy says which folder it could not be made in, and why.
+    if (dynamic_cast<const ECopyNotMade*>(&error)) return ui.ShowError(error.what());
     // A damaged or newer file says why before the box that names it.
     if (dynamic_cast<const EMessage*>(&error)) ui.ShowError(error.what());
     ui.ShowError(AlgorithmText(AlgMsg::kCanNotOpenFile) + " \" " + CodePage::FromUtf8(name) + " \"");

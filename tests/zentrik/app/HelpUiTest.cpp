@@ -10,6 +10,7 @@
 #include "zentrik/simulator/ui/DbgProcessorForm.h"
 #include "zentrik/simulator/ui/DbgWindows.h"
 #include "zentrik/chip/ui/ProjectOptionsForm.h"
+#include "common/CodePage.h"
 #include "common/DataDir.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageExceptions.h"
@@ -281,6 +282,72 @@ TEST_F(InstalledExampleUi, CompilesACopyAndLeavesTheInstallationUnwritten) {
     window_->close();
     app_.reset();
     EXPECT_TRUE(ui_.Errors.empty());
+    EXPECT_EQ(Listing(folder_ / "prefix"), before_);
+}
+
+// A remembered page that is not in the data folder (any more) is not copied: it fails to open
+// as any missing page, with nothing asked. A page lying in the data folder itself is copied
+// alone, never with the data folder's own files.
+TEST_F(InstalledExampleUi, OnlyAPageThatIsThereIsCopiedAndNeverTheDataFolder) {
+    const fs::path data = folder_ / "prefix" / "share" / "zentrik";
+    Start(data / "gone.alp");
+    EXPECT_TRUE(ui_.Questions.empty());
+    EXPECT_EQ(ui_.Errors, std::vector<std::string>{AlgorithmText(AlgMsg::kCanNotOpenFile) + " \" " +
+                                                   (data / "gone.alp").string() + " \""});
+    EXPECT_FALSE(fs::exists(folder_ / "Documents"));
+    window_->close();
+    app_.reset();
+    EXPECT_EQ(Listing(folder_ / "prefix"), before_);
+
+    fs::copy_file(example_, data / "mine.alp");
+    fs::copy_file(example_.parent_path() / "blink.ini", data / "mine.ini");
+    Start(data / "mine.alp");
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    EXPECT_EQ(OpenPage(), (folder_ / "Documents" / "Zentrik" / "mine" / "mine.alp").string());
+    std::set<std::string> copied;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_ / "Documents"))
+        copied.insert(fs::relative(entry.path(), folder_ / "Documents").string());
+    EXPECT_EQ(copied, (std::set<std::string>{"Zentrik", "Zentrik/mine", "Zentrik/mine/mine.alp", "Zentrik/mine/mine.ini",
+                                             "Zentrik/mine/mine.al~"}));
+}
+
+// When the copy cannot be made, the one box names the folder that could not be made and why,
+// in the language of the window, and the example stays the project to reopen.
+TEST_F(InstalledExampleUi, ACopyThatCannotBeMadeSaysWhereAndWhyAndKeepsTheProject) {
+    const fs::path documents = folder_ / "Documents";
+    struct TCase {
+        const char* Name;
+        std::function<void()> Block;
+        fs::path Folder;
+    };
+    const TCase cases[] = {
+        {"the copy's folder is a file", [&] { test::WriteFileBytes(copy_, "mine"); }, copy_},
+        {"the copy's folder is a link leading nowhere", [&] { fs::create_symlink(folder_ / "nowhere", copy_); }, copy_},
+        {"the documents folder is a file", [&] { test::WriteFileBytes(documents, "mine"); }, documents},
+    };
+    for (const char language : {'E', 'R'}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " " + language);
+            fs::remove_all(documents);
+            fs::create_directories(copy_.parent_path());
+            if (c.Folder == documents) fs::remove_all(documents);
+            c.Block();
+            {
+                QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik"));
+                settings.setValue("General/Language", QString(QLatin1Char(language)));
+            }
+            ui_.Errors.clear();
+            Start(example_);
+            EXPECT_FALSE(app_->Controller().IsOpen());
+            EXPECT_EQ(ui_.Errors, std::vector<std::string>{AlgorithmText(AlgMsg::kCopyNotMade) + "\r\n\"" +
+                                                           CodePage::FromUtf8(c.Folder.string()) + "\"\r\n" +
+                                                           AlgorithmText(AlgMsg::kFileInTheWay)});
+            window_->close();
+            app_.reset();
+            QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zentrik"));
+            EXPECT_EQ(settings.value("General/AutoLoad").toString().toStdString(), example_.string());
+        }
+    }
     EXPECT_EQ(Listing(folder_ / "prefix"), before_);
 }
 

@@ -183,12 +183,14 @@ public:
     std::string ProgramTitle() const override { return "Zentrik for AVR"; }
     void SetCaption(const std::string& text) override { Caption = text; }
     std::string ReadSettings() override { return AutoLoad; }
+    void KeepAutoLoad() override { AutoLoadKept = true; }
     TPlacement Placement() const override { return Current; }
     void SetPlacement(const TPlacement& placement) override { Current = placement; }
     TPlacement DefaultPlacement() const override { return {160, 120, 960, 720}; }
     void RequestClose() override { ++CloseRequests; }
 
     std::string AutoLoad;
+    bool AutoLoadKept = false;
     std::string Caption;
     TPlacement Current{10, 20, 800, 600};
     int CloseRequests = 0;
