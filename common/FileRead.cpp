@@ -16,8 +16,12 @@ class TInputFileCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "input file"; }
     std::string message(int error) const override {
-        return static_cast<TInputFileError>(error) == TInputFileError::NotRegular ? "not a regular file"
-                                                                                   : "larger than 64 MiB";
+        switch (static_cast<TInputFileError>(error)) {
+        case TInputFileError::NotRegular: return "not a regular file";
+        case TInputFileError::TooLarge: return "larger than 64 MiB";
+        case TInputFileError::Replaced: break;
+        }
+        return "read in the same run";
     }
 };
 
@@ -68,6 +72,8 @@ std::vector<std::uint8_t> ReadInputBytes(const fs::path& file) { return ReadInpu
 
 TInputRun::TInputRun(fs::path mainInput) : mainInput_(std::move(mainInput)), outer_(innermostRun) {
     innermostRun = this;
+    // Read before the run began, as a document open in a window is.
+    if (!mainInput_.empty()) Join(mainInput_);
 }
 
 TInputRun::~TInputRun() { innermostRun = outer_; }

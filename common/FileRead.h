@@ -12,8 +12,8 @@ namespace zk {
 // of read for ever.
 constexpr std::uintmax_t kMaxInputFileSize = std::uintmax_t{64} << 20;
 
-// Why an input file is refused before it is read.
-enum class TInputFileError { NotRegular = 1, TooLarge };
+// Why an input file is refused before it is read, or (Replaced) as the target of a write.
+enum class TInputFileError { NotRegular = 1, TooLarge, Replaced };
 std::error_code make_error_code(TInputFileError error);
 
 // The whole of a regular file of at most kMaxInputFileSize bytes. Throws
@@ -23,10 +23,12 @@ std::string ReadInputFile(const std::filesystem::path& file);
 // The same as bytes.
 std::vector<std::uint8_t> ReadInputBytes(const std::filesystem::path& file);
 
-// The files one run (a driver, a compile) reads. While a run lives, every file its thread
-// reads through ReadInputFile or ReadInputBytes joins it and every run around it. No file
-// group may replace one of them, and a group given no mode makes its files no more open
-// than the innermost run's main input (see TFileGroup).
+// The files one run (a driver, a compile, a window's writer) reads: its main input, read
+// before or in the run, and while the run lives every file its thread reads through
+// ReadInputFile or ReadInputBytes; each joins it and every run around it. No file group may
+// replace one of them, and a group given no mode makes its files no more open than the
+// innermost run's main input (see TFileGroup). A run with no main input (a document never
+// saved) keeps only what it reads and limits no mode.
 class TInputRun {
 public:
     explicit TInputRun(std::filesystem::path mainInput);

@@ -121,7 +121,7 @@ namespace {
 
 std::optional<TModeSource> RunMode() {
     const TInputRun* run = TInputRun::Current();
-    if (!run) return std::nullopt;
+    if (!run || run->MainInput().empty()) return std::nullopt;
     return ModeWithin(run->MainInput());
 }
 
@@ -159,7 +159,7 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target) { return Stage(target,
 TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
     try {
         if (Refuses(target, rewrite))
-            throw fs::filesystem_error("would replace an input", target, std::make_error_code(std::errc::file_exists));
+            throw fs::filesystem_error("would replace an input", target, make_error_code(TInputFileError::Replaced));
         if (fs::is_directory(target))
             throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));
         staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_));

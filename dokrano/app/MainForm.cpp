@@ -476,13 +476,14 @@ TFrmRtf* TMainForm::ExportDocument(TForm1& form) {
         failures = Assembler(tree, AssembledName(caption), *document, &progress);
     }
     // Made only for a finished document, and once the main window takes input again.
-    TFrmRtf* assembled = CreateAssembledWindow(caption, std::move(document));
+    TFrmRtf* assembled = CreateAssembledWindow(caption, form.FilePath(), std::move(document));
     if (!failures.isEmpty()) ui_.ShowError(DkCaption, failures.join('\n'));
     return assembled;
 }
 
-TFrmRtf* TMainForm::CreateAssembledWindow(const QString& name, std::unique_ptr<QTextDocument> document) {
-    auto* form = new TFrmRtf(ui_, name, std::move(document));
+TFrmRtf* TMainForm::CreateAssembledWindow(const QString& name, const QString& source,
+                                          std::unique_ptr<QTextDocument> document) {
+    auto* form = new TFrmRtf(ui_, name, source, std::move(document));
     AddWindow(form);
     return form;
 }

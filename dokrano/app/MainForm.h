@@ -61,8 +61,8 @@ public:
     // The finished specification of Form in a new window; the main window is disabled and the
     // progress shows on the status bar meanwhile.
     TFrmRtf* ExportDocument(TForm1& form);
-    // A new assembled window captioned Name showing Document.
-    TFrmRtf* CreateAssembledWindow(const QString& name, std::unique_ptr<QTextDocument> document);
+    // A new assembled window captioned Name showing Document, assembled from the file Source.
+    TFrmRtf* CreateAssembledWindow(const QString& name, const QString& source, std::unique_ptr<QTextDocument> document);
 
     // Enables the commands by the number and kind of the document windows.
     void UpdateCommands();

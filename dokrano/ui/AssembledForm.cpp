@@ -35,8 +35,9 @@ const QStringList TFrmRtf::ExportTypes = {
     QStringLiteral("Файлы RTF (*.rtf)"), QStringLiteral("Text (*.txt)"), QStringLiteral("Unicode Text (*.txt)"),
     QStringLiteral("HTML - с CSS (*.htm *.html)"), QStringLiteral("HTML - одиночные (*.htm *.html)")};
 
-TFrmRtf::TFrmRtf(IDkUi& ui, const QString& caption, std::unique_ptr<QTextDocument> document, QWidget* parent)
-    : QWidget(parent), ui_(ui), RichViewEdit1(new QTextEdit(this)) {
+TFrmRtf::TFrmRtf(IDkUi& ui, const QString& caption, const QString& source, std::unique_ptr<QTextDocument> document,
+                 QWidget* parent)
+    : QWidget(parent), ui_(ui), source_(source), RichViewEdit1(new QTextEdit(this)) {
     setWindowTitle(caption);
     auto button = [this](const QString& text, void (TFrmRtf::*command)()) {
         auto* b = new QToolButton(this);
@@ -84,12 +85,10 @@ void TFrmRtf::ExportClick() {
     const std::optional<std::pair<QString, int>> choice = ui_.ChooseTypedSaveFile(QStringLiteral("Сохранить"), ExportTypes);
     if (!choice || choice->second < 0 || choice->second >= ExportTypes.size()) return;
     TWaitCursor wait;
-    try {
+    WriteFromDocument(ui_, source_, choice->first, [&] {
         ExportDocument(*RichViewEdit1->document(), TExportKind(choice->second), choice->first.toStdString(),
                        AssembledName(windowTitle()));
-    } catch (const std::exception&) {
-        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка сохранения"));
-    }
+    });
 }
 
 void TFrmRtf::PrintClick() {
@@ -105,7 +104,10 @@ void TFrmRtf::PrintClick() {
     // A PDF file is made whole and then put in its place, as every file written here is.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         const QByteArray pdf = pages->Pdf(windowTitle());
-        WriteFileReplacing(printer.outputFileName().toStdString(), std::string_view(pdf.constData(), size_t(pdf.size())));
+        const QString file = printer.outputFileName();
+        WriteFromDocument(ui_, source_, file, [&] {
+            WriteFileReplacing(file.toStdString(), std::string_view(pdf.constData(), size_t(pdf.size())));
+        });
         return;
     }
     if (!pages->Print(printer)) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка печати"));

@@ -19,8 +19,10 @@ class TPaginator;
 class TFrmRtf final : public QWidget {
     Q_OBJECT
 public:
-    // Shows Document under Caption, the document's file name.
-    TFrmRtf(IDkUi& ui, const QString& caption, std::unique_ptr<QTextDocument> document, QWidget* parent = nullptr);
+    // Shows Document, assembled from the file Source (empty for a document never saved),
+    // under Caption, the document's file name.
+    TFrmRtf(IDkUi& ui, const QString& caption, const QString& source, std::unique_ptr<QTextDocument> document,
+            QWidget* parent = nullptr);
 
     QTextEdit& Editor() { return *RichViewEdit1; }
     // The file types of the export, in the order of TExportKind.
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<TPaginator> Pages(const QPageSize& paper) const;
 
     IDkUi& ui_;
+    QString source_;
     QTextEdit* RichViewEdit1;
 };
 

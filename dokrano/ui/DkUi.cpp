@@ -125,10 +125,22 @@ QString ErrorText(const std::exception& error) {
         };
         if (code == TInputFileError::NotRegular) return QStringLiteral("это не обычный файл");
         if (code == TInputFileError::TooLarge) return QStringLiteral("файл больше 64 МиБ");
+        if (code == TInputFileError::Replaced) return QStringLiteral("это входной файл, он не будет заменён");
         for (const auto& [condition, text] : known)
             if (code == condition) return QString::fromUtf8(text);
     }
     return QString::fromLocal8Bit(error.what());
+}
+
+bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, const std::function<void()>& write) {
+    try {
+        const TInputRun run(source.toStdString());
+        write();
+        return true;
+    } catch (const std::exception& e) {
+        ui.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка сохранения\n") + target + QStringLiteral(": ") + ErrorText(e));
+        return false;
+    }
 }
 
 QString FilterSuffix(const QString& filter) {

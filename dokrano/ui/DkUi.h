@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -102,6 +103,11 @@ QStringList QtNameFilters(const QString& types);
 // Why something failed, for a box that names the file itself: the common file errors in
 // Russian, else the exception's text.
 QString ErrorText(const std::exception& error);
+
+// Makes the file Target from the document in Source (empty for one never saved) through
+// Write: no file it writes replaces Source or a file it reads, nor is more open than Source.
+// A failure is told as "Ошибка сохранения", Target and why; false then.
+bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, const std::function<void()>& write);
 
 // The extension of a name filter's first mask ("htm" of "HTML (*.htm *.html)"); empty for "*".
 QString FilterSuffix(const QString& filter);

@@ -197,7 +197,7 @@ void TForm1::BuildCommands() {
 }
 
 void TForm1::BuildRichTextCommands() {
-    RichText = new TRichTextCommands(*this, *static_cast<TBodyEditor*>(editor_), ui_);
+    RichText = new TRichTextCommands(*this, *static_cast<TBodyEditor*>(editor_), ui_, [this] { return path_; });
     bars_ << RichText->Bars();
     for (QToolBar* bar : bars_)
         connect(bar, &QToolBar::visibilityChanged, this, [this] { host_.CommandsChanged(); });

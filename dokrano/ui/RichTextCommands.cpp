@@ -36,8 +36,9 @@ const QString TooManyCells = QStringLiteral("Таблица не может им
 
 } // namespace
 
-TRichTextCommands::TRichTextCommands(QMainWindow& window, TBodyEditor& editor, IDkUi& ui)
-    : QObject(&window), editor_(editor), ui_(ui) {
+TRichTextCommands::TRichTextCommands(QMainWindow& window, TBodyEditor& editor, IDkUi& ui,
+                                     std::function<QString()> documentFile)
+    : QObject(&window), editor_(editor), ui_(ui), documentFile_(std::move(documentFile)) {
     FindDialog = new TFindDialog(TFindDialog::TKind::Body, &window);
     connect(FindDialog, &TFindDialog::Find, this, [this](const QString& text, const TFindOptions& options) { FindText(text, options); });
     BuildMenus(window);
@@ -443,11 +444,9 @@ void TRichTextCommands::Export() {
     if (!chosen) return;
     static const TExportKind kinds[] = {TExportKind::Rtf, TExportKind::Text, TExportKind::UnicodeText, TExportKind::HtmlCss,
                                         TExportKind::HtmlInline};
-    try {
+    WriteFromDocument(ui_, documentFile_(), chosen->Path, [&] {
         ExportDocument(*editor_.document(), kinds[std::clamp(chosen->Type, 1, 5) - 1], chosen->Path.toStdString());
-    } catch (const std::exception&) {
-        ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка сохранения"));
-    }
+    });
 }
 
 void TRichTextCommands::Align(Qt::Alignment alignment) {

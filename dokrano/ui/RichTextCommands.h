@@ -26,7 +26,8 @@ class TRichTextCommands final : public QObject {
 public:
     enum class TPasteFormat { Rtf, Text, UnicodeText, Bitmap };
 
-    TRichTextCommands(QMainWindow& window, TBodyEditor& editor, IDkUi& ui);
+    // DocumentFile: the file of the window's document, empty until it is saved.
+    TRichTextCommands(QMainWindow& window, TBodyEditor& editor, IDkUi& ui, std::function<QString()> documentFile);
     const QList<QToolBar*>& Bars() const { return bars_; }
     // A body was loaded (or none, when Editable is false).
     void BodyLoaded(bool editable);
@@ -111,6 +112,7 @@ private:
 
     TBodyEditor& editor_;
     IDkUi& ui_;
+    std::function<QString()> documentFile_;
     QList<QMenu*> menus_;
     QList<QToolBar*> bars_;
     QList<QAction*> editing_; // the commands that change the body

@@ -311,5 +311,28 @@ TEST(FileWriteTest, AModeSourceLimitsTheModeOfTheFileWritten) {
     EXPECT_FALSE(fs::exists(dir / "gone.al~"));
 }
 
+// A run's main input is kept though it was read before the run began (a document open in a
+// window); a run with none (a document never saved) leaves the mode to the umask.
+TEST(FileWriteTest, ARunKeepsItsMainInputReadBeforeIt) {
+    const fs::path dir = test::FreshTestFolder();
+    test::WriteFileBytes(dir / "doc.dk", "doc");
+    fs::permissions(dir / "doc.dk", fs::perms::owner_read | fs::perms::owner_write);
+    const test::TUmask umask(022);
+    {
+        const TInputRun run(dir / "doc.dk");
+        TFileGroup group;
+        EXPECT_THROW(group.Write(dir / "." / "doc.dk", "export"), fs::filesystem_error);
+        group.Write(dir / "doc.rtf", "export");
+        group.Commit();
+    }
+    {
+        const TInputRun run{fs::path()};
+        WriteFileReplacing(dir / "new.rtf", std::string_view("export"));
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / "doc.dk"), "doc");
+    EXPECT_EQ(Mode(dir / "doc.rtf"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Mode(dir / "new.rtf"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
 } // namespace
 } // namespace zk

@@ -4,6 +4,7 @@
 #include "dokrano/DkFile.h"
 #include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/PreviewForm.h"
+#include "dokrano/ui/RichTextCommands.h"
 
 #include <QAction>
 #include <QImage>
@@ -14,11 +15,13 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -186,10 +189,65 @@ TEST_F(AssemblyTest, ExportsInEveryFormOrReportsTheFailure) {
 
     ui.TypedSaveFiles.push_back(std::pair(File("no/such/folder/out.rtf"), 0));
     assembled.ExportButton->click();
-    EXPECT_EQ(ui.Take(), (QStringList{"typedsave|Сохранить|" + TFrmRtf::ExportTypes.join(";"), "error|Ошибка|Ошибка сохранения"}));
+    EXPECT_EQ(ui.Take(), (QStringList{"typedsave|Сохранить|" + TFrmRtf::ExportTypes.join(";"), "error|Ошибка|Ошибка сохранения\n" + File("no/such/folder/out.rtf") + ": нет такого файла или папки"}));
     ui.TypedSaveFiles.push_back(std::nullopt);
     assembled.ExportButton->click();
     EXPECT_EQ(ui.Take().size(), 1) << "a cancelled dialog writes nothing";
+}
+
+// The item export, the assembled export and its PDF are made from the open document: none
+// replaces it, however it is named, and none is more open than it.
+TEST_F(AssemblyTest, WindowWritersNeitherReplaceTheDocumentNorOpenItsFileWider) {
+    TForm1& form = Sample();
+    const fs::path dk = folder / "Отчёт.dk";
+    fs::permissions(dk, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(dk.filename(), folder / "link.dk");
+    const std::string saved = zk::test::ReadFileBytes(dk);
+    form.Tree().setCurrentItem(Item(form, "Введение"));
+    TFrmRtf* window = Assemble(form);
+    ASSERT_NE(window, nullptr);
+    ui.Take();
+    const zk::test::TUmask umask(022);
+    const struct {
+        std::string route;
+        std::function<void(const fs::path&)> write;
+    } routes[] = {
+        {"item", [&](const fs::path& target) {
+             ui.TypedFiles.push_back(IDkUi::TChosenFile{Q(target), 4});
+             form.RichText->Export();
+         }},
+        {"assembled", [&](const fs::path& target) {
+             ui.TypedSaveFiles.push_back(std::pair(Q(target), 3));
+             window->ExportButton->click();
+         }},
+        {"pdf", [&](const fs::path& target) {
+             ui.Printers.push_back([target](QPrinter& printer) {
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(Q(target));
+                 return true;
+             });
+             window->PrintButton->click();
+         }},
+    };
+    for (const auto& route : routes) {
+        for (const fs::path& target : {dk, folder / "." / dk.filename(), folder / "link.dk"}) {
+            SCOPED_TRACE(route.route + " to " + target.string());
+            route.write(target);
+            const QStringList log = ui.Take();
+            EXPECT_EQ(log.value(log.size() - 1), "error|Ошибка|Ошибка сохранения\n" + Q(target) + ": это входной файл, он не будет заменён");
+            EXPECT_EQ(zk::test::ReadFileBytes(dk), saved);
+            EXPECT_TRUE(fs::is_symlink(folder / "link.dk"));
+        }
+        SCOPED_TRACE(route.route);
+        const fs::path out = folder / (route.route + ".out");
+        route.write(out);
+        EXPECT_EQ(ui.Take().size(), 1) << "only the dialog";
+        EXPECT_EQ(fs::status(out).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // The pictures of both HTML exports.
+    for (const char* picture : {"img1.png", "img2.png"})
+        EXPECT_EQ(fs::status(folder / picture).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write)
+            << picture;
 }
 
 TEST_F(AssemblyTest, PrintsOnceUnderTheCaptionOrNothingWhenCancelled) {

@@ -831,7 +831,7 @@ TEST_F(RichTextTest, ExportWritesEveryType) {
     ui.Take();
     ui.TypedFiles.push_back(IDkUi::TChosenFile{File("no/such/folder/x.rtf"), 1});
     commands->Export();
-    EXPECT_EQ(ui.Take().last(), "error|Ошибка|Ошибка сохранения");
+    EXPECT_EQ(ui.Take().last(), "error|Ошибка|Ошибка сохранения\n" + File("no/such/folder/x.rtf") + ": нет такого файла или папки");
 }
 
 TEST_F(RichTextTest, DroppedFilesInsertPicturesAndText) {
