@@ -90,7 +90,7 @@ TEST(RichTextCrossCheck, LibreOfficeShowsWhatTheCommandsMadeAndTidyPassesTheExpo
     QMainWindow window;
     auto* editor = new TBodyEditor(&window);
     window.setCentralWidget(editor);
-    TRichTextCommands commands(window, *editor, ui);
+    TRichTextCommands commands(window, *editor, ui, [] { return QString(); });
     commands.BodyLoaded(true);
     BuildWithCommands(commands, *editor, ui, dir);
     EXPECT_TRUE(ui.Take().filter("error").isEmpty());
