@@ -20,6 +20,7 @@ public:
         case TInputFileError::NotRegular: return "not a regular file";
         case TInputFileError::TooLarge: return "larger than 64 MiB";
         case TInputFileError::Replaced: break;
+        case TInputFileError::Twice: return "named twice among the outputs";
         }
         return "read in the same run";
     }

@@ -12,8 +12,9 @@ namespace zk {
 // of read for ever.
 constexpr std::uintmax_t kMaxInputFileSize = std::uintmax_t{64} << 20;
 
-// Why an input file is refused before it is read, or (Replaced) as the target of a write.
-enum class TInputFileError { NotRegular = 1, TooLarge, Replaced };
+// Why an input file is refused before it is read, or (Replaced, Twice) as the target of a
+// write.
+enum class TInputFileError { NotRegular = 1, TooLarge, Replaced, Twice };
 std::error_code make_error_code(TInputFileError error);
 
 // The whole of a regular file of at most kMaxInputFileSize bytes. Throws

@@ -131,6 +131,20 @@ TFileGroup::TFileGroup(std::optional<TModeSource> mode) : mode_(mode ? std::move
 
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
+namespace {
+
+// Also for files not made yet: the same place once the links of their folders are followed.
+bool IsSameTarget(const fs::path& a, const fs::path& b) {
+    if (IsSameFile(a, b)) return true;
+    std::error_code error;
+    const fs::path placeA = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return false;
+    const fs::path placeB = fs::weakly_canonical(fs::absolute(b, error), error);
+    return !error && placeA == placeB;
+}
+
+} // namespace
+
 bool TFileGroup::Refuses(const fs::path& target, bool rewrite) const {
     const auto same = [&](const fs::path& input) { return IsSameFile(input, target); };
     if (std::any_of(kept_.begin(), kept_.end(), same)) return true;
@@ -160,6 +174,8 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
     try {
         if (Refuses(target, rewrite))
             throw fs::filesystem_error("would replace an input", target, make_error_code(TInputFileError::Replaced));
+        if (std::any_of(staged_.begin(), staged_.end(), [&](const auto& file) { return IsSameTarget(file->Target(), target); }))
+            throw fs::filesystem_error("would replace an output", target, make_error_code(TInputFileError::Twice));
         if (fs::is_directory(target))
             throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));
         staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_));

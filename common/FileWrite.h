@@ -43,6 +43,7 @@ public:
 
     // Where a writer that opens files by name (a printer) puts the content.
     const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Target() const { return target_; }
     void Write(std::string_view bytes);
     void Commit();
 
@@ -61,7 +62,8 @@ private:
 // only once every one is written does Commit rename them over their targets. A group
 // destroyed before Commit removes its temporary files, so a failed write changes no
 // target. Write and Commit throw std::filesystem::filesystem_error naming the target.
-// No write replaces a kept file or a file read in a live TInputRun of the thread. Every
+// No write replaces a kept file or a file read in a live TInputRun of the thread, nor a
+// file the group writes already, however either is spelt: one output would be lost. Every
 // file of the group takes its mode from Mode when one is given, else within a live run
 // no group or others bit its main input lacks (ModeWithin).
 class TFileGroup {

@@ -126,6 +126,7 @@ QString ErrorText(const std::exception& error) {
         if (code == TInputFileError::NotRegular) return QStringLiteral("это не обычный файл");
         if (code == TInputFileError::TooLarge) return QStringLiteral("файл больше 64 МиБ");
         if (code == TInputFileError::Replaced) return QStringLiteral("это входной файл, он не будет заменён");
+        if (code == TInputFileError::Twice) return QStringLiteral("этот файл уже назван среди выходных");
         for (const auto& [condition, text] : known)
             if (code == condition) return QString::fromUtf8(text);
     }

@@ -171,6 +171,42 @@ TEST(FileWriteTest, GroupRefusesAKeptFileHoweverItIsNamed) {
     EXPECT_EQ(test::ReadFileBytes(dir / "prog.bin"), "image");
 }
 
+// Two outputs of one group naming one file, however spelt, would lose the first: the
+// second is refused, whether the file is there already or not, and nothing is written.
+TEST(FileWriteTest, GroupRefusesAFileItWritesAlready) {
+    const fs::path dir = test::FreshTestFolder();
+    test::WriteFileBytes(dir / "old.hex", "old");
+    fs::create_hard_link(dir / "old.hex", dir / "linked.hex");
+    fs::create_directory(dir / "sub");
+    fs::create_directory_symlink(dir / "sub", dir / "alias");
+    struct TCase {
+        fs::path First, Second;
+    };
+    for (const TCase& c : {TCase{dir / "new.hex", dir / "new.hex"}, TCase{dir / "new.hex", dir / "." / "new.hex"},
+                           TCase{dir / "sub" / "new.hex", dir / "alias" / "new.hex"},
+                           TCase{dir / "old.hex", dir / "sub" / ".." / "old.hex"}, TCase{dir / "old.hex", dir / "linked.hex"}}) {
+        TFileGroup group;
+        group.Write(c.First, "first");
+        try {
+            group.Write(c.Second, "second");
+            ADD_FAILURE() << c.Second << " written after " << c.First;
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.path1(), c.Second);
+            EXPECT_EQ(e.code(), TInputFileError::Twice);
+        }
+        group.Commit();
+    }
+    EXPECT_FALSE(fs::exists(dir / "new.hex"));
+    EXPECT_FALSE(fs::exists(dir / "sub" / "new.hex"));
+    EXPECT_EQ(test::ReadFileBytes(dir / "old.hex"), "old");
+
+    TFileGroup group;
+    group.Write(dir / "new.hex", "program");
+    group.Write(dir / "EE_new.hex", "eeprom");
+    group.Commit();
+    EXPECT_EQ(test::ReadFileBytes(dir / "new.hex"), "program");
+}
+
 // Within a run, no group replaces a file read through the input reader, however it is
 // named, nor one an inner run read after that run ended; outside every run a read keeps
 // nothing. Rewrite takes the new content of an input itself.

@@ -156,12 +156,15 @@ TEST(ProgramDriver, InputFilesAreReadStrictlyAndNeverReplaced) {
           TCase{withHex + " --sim-state /dev/zero", "/dev/zero: not a regular file"},
           TCase{withHex + " --sim-state " + Quoted(dir / "folder"), (dir / "folder").string() + ": not a regular file"},
           TCase{withHex + " --sim-state " + Quoted(dir / "fifo"), (dir / "fifo").string() + ": not a regular file"},
-          TCase{withHex + " --trace " + Quoted(hex), "would replace an input"}}) {
+          TCase{withHex + " --trace " + Quoted(hex), "would replace an input"},
+          TCase{withHex + " --trace " + Quoted(dir / "twice") + " --sim-state " + Quoted(dir / "." / "twice"),
+                "would replace an output"}}) {
         const TCommandRun run = RunCommandStatus(c.Args + " 2>&1");
         EXPECT_EQ(run.Status, 1) << c.Args << run.Output;
         EXPECT_NE(run.Output.find(c.Text), std::string::npos) << c.Args << "\n" << run.Output;
     }
     EXPECT_EQ(ReadFileBytes(hex), ":080000000102030405060708D4\n:00000001FF\n");
+    EXPECT_FALSE(fs::exists(dir / "twice"));
 }
 
 } // namespace
