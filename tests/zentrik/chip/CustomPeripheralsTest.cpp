@@ -516,7 +516,7 @@ TEST(CustomTimers, WarningsAndErrors) {
                  ELineMessage);
 }
 
-TEST(CustomTimers, LoadingAChipWithAWGMGapKeepsThePreviousChip) {
+TEST(CustomTimers, LoadingAChipWithAWGMGapLeavesNoChip) {
     const auto folder = std::filesystem::path(testing::TempDir()) / ("zk_wgm_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto write = [&folder](const std::string& name, const TDescription& description) {
@@ -530,7 +530,7 @@ TEST(CustomTimers, LoadingAChipWithAWGMGapKeepsThePreviousChip) {
     TChip chip(&diagnostics);
     ASSERT_TRUE(chip.Load(folder, "Good"));
     EXPECT_FALSE(chip.Load(folder, "Gap"));
-    EXPECT_EQ(chip.GetChipName(), "Good");
+    EXPECT_EQ(chip.GetChipName(), "");
     ASSERT_EQ(diagnostics.Errors.size(), 1u);
     EXPECT_NE(diagnostics.Errors[0].find("WGM1 without low WGM in Timer/Counter0"), std::string::npos);
     std::filesystem::remove_all(folder);

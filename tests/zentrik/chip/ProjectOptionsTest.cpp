@@ -87,17 +87,16 @@ TEST_F(ChipselectorTest, ApplyNeedsAnEntryAndCountsOnlyARealChange) {
     EXPECT_FALSE(selector_.Changed);
 }
 
-TEST_F(ChipselectorTest, ADamagedChipFileLeavesTheLoadedChipSelected) {
+TEST_F(ChipselectorTest, ADamagedChipFileLeavesNoChipSelected) {
     test::WriteFileBytes(folder_ / "Broken.Chp", "damaged");
     ASSERT_TRUE(chip_.Load(folder_, "b"));
     selector_.FillList();
     ASSERT_EQ(selector_.Names(), (std::vector<std::string>{"A", "Broken", "b"}));
     selector_.Choose(1);
     EXPECT_EQ(diagnostics_.Errors.size(), 1u);
-    EXPECT_EQ(chip_.GetChipName(), "b");
-    EXPECT_EQ(selector_.Selected(), 2);
-    EXPECT_TRUE(selector_.Apply());
-    EXPECT_FALSE(selector_.Changed);
+    EXPECT_EQ(chip_.GetChipName(), "");
+    EXPECT_EQ(selector_.Selected(), -1);
+    EXPECT_FALSE(selector_.Apply());
 
     // With no chip loaded nothing stays selected.
     chip_.Load(std::string());
