@@ -3,6 +3,7 @@
 #include "AlgorithmAVRForm.h"
 #include "HelpWindow.h"
 #include "StatusPanel.h"
+#include "StatusTips.h"
 #include "ToolIcons.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/ClicheTemplates.h"
@@ -97,6 +98,7 @@ TMainWindow::TMainWindow()
         statusBar()->addWidget(panels_[i]);
     }
     statusBar()->addWidget(message_, 1);
+    new TStatusTips(*statusBar());
     statusBar()->installEventFilter(this);
     message_->installEventFilter(this);
 

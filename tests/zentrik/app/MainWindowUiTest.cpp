@@ -9,6 +9,7 @@
 #include "zentrik/chip/ui/ClicheForm.h"
 #include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "zentrik/hardware/ui/ProgrammerForm.h"
+#include "zentrik/workspace/ui/PaintBox.h"
 #include "common/CodePage.h"
 #include "common/ui/TitledWindows.h"
 #include "zentrik/hardware/PortIO.h"
@@ -19,8 +20,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -238,6 +241,40 @@ TEST_F(MainWindowUi, ARefusedPortSaysWhyInTheLanguage) {
         app_->Family().SetLanguage(letter);
         EXPECT_EQ(window_->Action(C::RunwithChipMenu)->toolTip(), QString::fromUtf8("/dev/parport0: Permission denied ") + QString::fromUtf8(why));
     }
+}
+
+// After a modal dialog closes, Qt enters the widget under the pointer again (a disabled chip
+// button shows its tip, in place of the panels) but sends it no leave when the pointer moves
+// on: the tip goes at the first move outside the button, panels back, as after a hover.
+TEST_F(MainWindowUi, AStatusTipGoesWhenThePointerLeavesItsButtonWithoutALeave) {
+    Seed("E", WriteProject(""));
+    TNullPort port("/dev/parport0: No such file or directory");
+    app_ = std::make_unique<TZentrikApplication>(&ui_, TChipHardware{.Port = &port});
+    app_->Start();
+    window_ = &app_->Window();
+    QWidget* button = nullptr;
+    for (QObject* owner : window_->Action(C::RunWithChipToolButton)->associatedObjects())
+        if (auto* found = qobject_cast<QToolButton*>(owner)) button = found;
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(button->isEnabled());
+    QStatusBar& bar = *window_->statusBar();
+    const QPoint centre = button->rect().center();
+    QEnterEvent enter(centre, button->mapTo(window_, centre), button->mapToGlobal(centre));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(bar.currentMessage().toStdString(), port.Reason());
+    EXPECT_FALSE(window_->Panel(0).isVisible());
+    // A move over the button keeps the tip; one over the page takes it back.
+    const auto move = [this](QWidget& widget, const QPoint& at) {
+        QMouseEvent event(QEvent::MouseMove, at, widget.mapTo(window_, at), widget.mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    };
+    move(*button, centre + QPoint(1, 0));
+    EXPECT_EQ(bar.currentMessage().toStdString(), port.Reason());
+    QWidget& page = window_->PaintBox();
+    move(page, page.rect().center());
+    EXPECT_EQ(bar.currentMessage(), QString());
+    EXPECT_TRUE(window_->Panel(0).isVisible());
 }
 
 // Every dialog is as wide as a window manager's title bar needs to show its title whole.
