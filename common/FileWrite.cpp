@@ -46,6 +46,15 @@ bool IsSameFile(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
+bool IsSameTarget(const fs::path& a, const fs::path& b) {
+    if (IsSameFile(a, b)) return true;
+    std::error_code error;
+    const fs::path placeA = fs::weakly_canonical(fs::absolute(a, error), error);
+    if (error) return false;
+    const fs::path placeB = fs::weakly_canonical(fs::absolute(b, error), error);
+    return !error && placeA == placeB;
+}
+
 TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode) : target_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
     // A file being replaced keeps its mode, a copy takes its source's: either is private
@@ -130,20 +139,6 @@ std::optional<TModeSource> RunMode() {
 TFileGroup::TFileGroup(std::optional<TModeSource> mode) : mode_(mode ? std::move(mode) : RunMode()) {}
 
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
-
-namespace {
-
-// Also for files not made yet: the same place once the links of their folders are followed.
-bool IsSameTarget(const fs::path& a, const fs::path& b) {
-    if (IsSameFile(a, b)) return true;
-    std::error_code error;
-    const fs::path placeA = fs::weakly_canonical(fs::absolute(a, error), error);
-    if (error) return false;
-    const fs::path placeB = fs::weakly_canonical(fs::absolute(b, error), error);
-    return !error && placeA == placeB;
-}
-
-} // namespace
 
 bool TFileGroup::Refuses(const fs::path& target, bool rewrite) const {
     const auto same = [&](const fs::path& input) { return IsSameFile(input, target); };

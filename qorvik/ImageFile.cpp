@@ -21,16 +21,6 @@ std::string ProgramFileName(const std::string& fileName) {
     return fs::path(fileName).replace_extension(".prg").string();
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec) && !ec) return true;   // also two links to one file
-    ec.clear();
-    fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec);
-    if (ec) return false;
-    fs::path pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-    return !ec && pa == pb;
-}
-
 void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image, const std::string& source) {
     std::optional<zk::TTemporaryFile> file;
     try {

@@ -11,9 +11,6 @@ std::vector<uint8_t> ReadBinaryFile(const std::string& fileName);
 // The file name with its extension replaced by ".prg".
 std::string ProgramFileName(const std::string& fileName);
 
-// True when both names lead to the same file: one existing file however it is named or
-// linked, or one path of a file that does not exist yet.
-bool SameFile(const std::string& a, const std::string& b);
 
 // Writes the image alone; an existing file is replaced only once the new one is complete.
 // It is no more open than Source, the file the image was read from.

@@ -5,6 +5,7 @@
 #include "ImageFile.h"
 #include "LoaderError.h"
 #include "Text.h"
+#include "common/FileWrite.h"
 
 namespace qorvik {
 
@@ -49,7 +50,7 @@ void Run(const TCommandLine& command, TConsole console, const TPortOpener& openP
     std::string programFile;
     if (mode.WriteProgram) {
         programFile = ProgramFileName(command.FileName);
-        if (SameFile(programFile, command.FileName))
+        if (zk::IsSameTarget(programFile, command.FileName))
             throw ELoaderError("Program file would replace the input file: " + programFile);
     }
 

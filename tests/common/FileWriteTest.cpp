@@ -171,6 +171,16 @@ TEST(FileWriteTest, GroupRefusesAKeptFileHoweverItIsNamed) {
     EXPECT_EQ(test::ReadFileBytes(dir / "prog.bin"), "image");
 }
 
+TEST(FileWriteTest, IsSameTargetSeesThroughSpellings) {
+    const fs::path dir = test::FreshTestFolder();
+    test::WriteFileBytes(dir / "x.prg", "x");
+    EXPECT_TRUE(IsSameTarget(dir / "x.prg", dir / "." / "x.prg"));
+    EXPECT_TRUE(IsSameTarget(dir / "new.prg", dir / "new.prg"));
+    EXPECT_FALSE(IsSameTarget(dir / "x.prg", dir / "x.hex"));
+    fs::create_hard_link(dir / "x.prg", dir / "x.hex");
+    EXPECT_TRUE(IsSameTarget(dir / "x.prg", dir / "x.hex"));
+}
+
 // Two outputs of one group naming one file, however spelt, would lose the first: the
 // second is refused, whether the file is there already or not, and nothing is written.
 TEST(FileWriteTest, GroupRefusesAFileItWritesAlready) {

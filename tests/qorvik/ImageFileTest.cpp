@@ -35,17 +35,6 @@ TEST(ImageFileTest, ProgramFileNameReplacesTheExtension) {
     EXPECT_EQ(ProgramFileName("a.b.hex"), "a.b.prg");
 }
 
-TEST(ImageFileTest, SameFileSeesThroughSpellings) {
-    test::TTempFolder temp;
-    const fs::path dir = temp.Path();
-    test::WriteFile(dir / "x.prg", "x");
-    EXPECT_TRUE(SameFile((dir / "x.prg").string(), (dir / "." / "x.prg").string()));
-    EXPECT_TRUE(SameFile((dir / "new.prg").string(), (dir / "new.prg").string()));
-    EXPECT_FALSE(SameFile((dir / "x.prg").string(), (dir / "x.hex").string()));
-    fs::create_hard_link(dir / "x.prg", dir / "x.hex");
-    EXPECT_TRUE(SameFile((dir / "x.prg").string(), (dir / "x.hex").string()));
-}
-
 TEST(ImageFileTest, BinaryFileRoundTrip) {
     test::TTempFolder temp;
     const fs::path dir = temp.Path();
