@@ -166,6 +166,11 @@ bool IsRefusedFolder(const std::string& folder, const std::string& home) {
     return !home.empty() && (home == folder || home.starts_with(folder + '/'));
 }
 
+std::optional<TManifest> ReadMarker(IFolder& folder, const std::string& name) {
+    const auto text = folder.Read(name, kMaxMarker);
+    return text ? ParseManifest(*text) : std::nullopt;
+}
+
 TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder, const std::string& home,
                                      const std::string& tag) {
     if (!std::filesystem::path(folder).is_absolute()) return {false, "not an absolute path", {}};
@@ -184,8 +189,7 @@ TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder,
             if (!at) break;
         }
         if (!at || at->Info(kInstallMarker).Kind == TEntryKind::Missing) continue;
-        const auto text = at->Read(kInstallMarker, kMaxMarker);
-        const auto manifest = text ? ParseManifest(*text) : std::nullopt;
+        const auto manifest = ReadMarker(*at, kInstallMarker);
         if (!manifest) return {false, "its installation manifest cannot be read", {}};
         if (manifest->Tag != tag) continue;
         return {false, {}, {*resolved, place.empty() ? kInstallMarker : place + '/' + kInstallMarker, *manifest}};

@@ -2,6 +2,7 @@
 #include "FileSystem.h"
 #include "common/Installation.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace zk {
 // Folders no uninstall may work in: "/", /usr, /opt, the user's home and every folder above
 // it. Both paths are resolved ones.
 bool IsRefusedFolder(const std::string& folder, const std::string& home);
+
+// The manifest of the marker Name in Folder; nothing when it is no regular file or cannot be read.
+std::optional<TManifest> ReadMarker(IFolder& folder, const std::string& name);
 
 // An installation folder found with its marker and manifest.
 struct TInstallation {

@@ -1,6 +1,7 @@
 #include "FakeFileSystem.h"
 #include "tests/support/TestFiles.h"
 
+#include "uninstallzk/EarlierManifest.h"
 #include "uninstallzk/FolderTree.h"
 
 #include <gtest/gtest.h>
@@ -226,9 +227,13 @@ TEST(Manifest, ReadsDigestsAndRefusesControlCharacters) {
     }
 }
 
-TEST(Manifest, ZentrikAndTheUninstallerReadAMarkerAlike) {
+// What an install over a marker keeps of it: the earlier entries exactly when the uninstaller
+// reads it.
+TEST(Manifest, ZentrikTheUninstallerAndTheInstallReadAMarkerAlike) {
     const fs::path root = test::FreshTestFolder();
-    const std::string tail = "file bin/zentrik 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
+    const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    const std::string tail = "file bin/zentrik " + digest + "\n";
+    const std::string unreadable = "its installation manifest cannot be read";
     struct TCase {
         std::string Marker;
         std::string Refusal;  // empty when it is an installation
@@ -237,19 +242,60 @@ TEST(Manifest, ZentrikAndTheUninstallerReadAMarkerAlike) {
         {"V40\n" + tail, ""},
         {"V40\r\nfile bin/zentrik\r\n", ""},
         {"V31\n" + tail, "no installation marker of V40"},
-        {"V40\nfile bin/zentrik\0x\n"s, "its installation manifest cannot be read"},
-        {"V40\n", "its installation manifest cannot be read"},
+        {"V40\nfile bin/zentrik\0x\n"s, unreadable},
+        {"V40\n", unreadable},
+        // A path may hold blanks and semicolons; it stays inside the installation.
+        {"V40\n" + tail + "file bin/x extra words\nfile share/a;b\nabove 2\n", ""},
+        {"V40\n" + tail + "file ../evil\n", unreadable},
+        {"V40\n" + tail + "folder /etc\n", unreadable},
+        {"V40\n" + tail + "link a//b\n", unreadable},
+        {"V40\n" + tail + "file bin/x\nextra words\n", unreadable},
     };
+    const TManifest installed{"V40", {{TKind::File, "bin/zentrik", std::string(64, 'f')}, {TKind::Folder, "bin"}}, 1};
     TDiskFileSystem disk;
     int n = 0;
     for (const TCase& c : cases) {
         const fs::path prefix = root / std::to_string(n++);
         fs::create_directories(prefix / "bin");
         fs::create_directories(prefix / "share" / "zentrik");
-        test::WriteFileBytes(prefix / "share" / "zentrik" / ".zentrik-installation", c.Marker);
+        const fs::path marker = prefix / "share" / "zentrik" / ".zentrik-installation";
+        test::WriteFileBytes(marker, c.Marker);
         EXPECT_EQ(CheckInstallation(disk, prefix.string(), kHome, "V40").Refusal, c.Refusal) << c.Marker;
         EXPECT_EQ(FindInstallation(prefix / "bin", "V40").has_value(), c.Refusal.empty()) << c.Marker;
+
+        const TInstallManifest manifest = WithEarlierManifest(disk, marker.string(), installed);
+        const auto earlier = ParseManifest(c.Marker);
+        ASSERT_EQ(earlier.has_value(), c.Refusal != unreadable) << c.Marker;
+        std::vector<TManifestEntry> kept;
+        if (earlier)
+            std::copy_if(earlier->Entries.begin(), earlier->Entries.end(), std::back_inserter(kept),
+                         [](const TManifestEntry& entry) { return entry.Path != "bin/zentrik"; });
+        kept.insert(kept.end(), installed.Entries.begin(), installed.Entries.end());
+        EXPECT_EQ(manifest.Manifest, (TManifest{"V40", kept, earlier ? std::max(earlier->Above, 1) : 1})) << c.Marker;
+        EXPECT_EQ(manifest.Warnings.size(), earlier ? 0u : 1u) << c.Marker;
+        // What the install writes, the uninstaller reads.
+        EXPECT_EQ(ParseManifest(ManifestText(manifest.Manifest)), manifest.Manifest) << c.Marker;
     }
+}
+
+// A marker that is no regular file is replaced, and nothing of it kept; without one, the
+// install's own manifest is written.
+TEST(Manifest, AnInstallKeepsNothingOfAMarkerThatIsNoFile) {
+    const fs::path root = test::FreshTestFolder();
+    test::WriteFileBytes(root / "foreign", "V40\nfile bin/othertool\n");
+    fs::create_symlink(root / "foreign", root / "link");
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+    const TManifest installed{"V40", {{TKind::File, "bin/zentrik"}}, 0};
+    TDiskFileSystem disk;
+    for (const char* name : {"link", "fifo"}) {
+        const TInstallManifest manifest = WithEarlierManifest(disk, (root / name).string(), installed);
+        EXPECT_EQ(manifest.Manifest, installed) << name;
+        ASSERT_EQ(manifest.Warnings.size(), 1u) << name;
+        EXPECT_NE(manifest.Warnings[0].find("is not a file"), std::string::npos) << name;
+    }
+    const TInstallManifest fresh = WithEarlierManifest(disk, (root / "missing").string(), installed);
+    EXPECT_EQ(fresh.Manifest, installed);
+    EXPECT_TRUE(fresh.Warnings.empty());
 }
 
 TEST(FolderTreeOnDisk, AFolderSwappedForALinkOnDiskLeavesItsTargetAlone) {

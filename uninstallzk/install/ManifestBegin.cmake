@@ -1,6 +1,6 @@
 # Before anything is installed: which of the folders the install rules name (and the folders
-# above them) exist already, and what an earlier installation in this prefix listed. A folder
-# the install makes is one that did not exist, or that the earlier installation made.
+# above them) exist already. A folder the install makes is one that did not exist, or that the
+# earlier installation made.
 set(zk_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 file(GLOB_RECURSE zk_scripts "${ZK_BUILD_DIR}/cmake_install.cmake")
 set(zk_candidates)
@@ -25,42 +25,10 @@ foreach(zk_folder IN LISTS zk_candidates)
   endif()
 endforeach()
 
-set(ZK_EARLIER_ENTRIES)
-set(ZK_EARLIER_ABOVE 0)
-# Only a regular file is read: a link is not followed, and a FIFO or a device could block the
-# install for ever. End replaces what is there with the new marker, but never a folder.
+# End reads the earlier manifest and replaces the marker, but never a folder.
 set(zk_marker "${zk_root}/${ZK_MARKER}")
 if(IS_DIRECTORY "${zk_marker}" AND NOT IS_SYMLINK "${zk_marker}")
   message(FATAL_ERROR "${zk_marker} is a folder where the installation's marker belongs: nothing was installed")
-endif()
-set(zk_status 0)
-if(EXISTS "${zk_marker}" AND NOT IS_SYMLINK "${zk_marker}")
-  execute_process(COMMAND test -f "${zk_marker}" RESULT_VARIABLE zk_status)
-endif()
-set(zk_readable FALSE)
-if(NOT zk_status EQUAL 0 OR IS_SYMLINK "${zk_marker}")
-  message(WARNING "The earlier installation's marker is not a file: it is replaced, its entries are not kept")
-elseif(EXISTS "${zk_marker}")
-  # The uninstaller's rule: a control character (but a CR before a line's end) makes the earlier
-  # manifest unreadable, and nothing of it is kept. file(STRINGS) would cut a line at a NUL.
-  file(READ "${zk_marker}" zk_bytes HEX)
-  string(REGEX REPLACE "(..)" "\\1 " zk_bytes "${zk_bytes}")
-  string(REPLACE "0d 0a " "0a " zk_bytes "${zk_bytes}")
-  if(" ${zk_bytes}" MATCHES " (0[0-9b-f]|1[0-9a-f]|7f) ")
-    message(WARNING "The earlier installation's manifest cannot be read: its entries are not kept")
-  else()
-    set(zk_readable TRUE)
-  endif()
-endif()
-if(zk_readable)
-  file(STRINGS "${zk_marker}" zk_lines)
-  foreach(zk_line IN LISTS zk_lines)
-    if(zk_line MATCHES "^(file|link|folder) (.+)$")
-      list(APPEND ZK_EARLIER_ENTRIES "${zk_line}")
-    elseif(zk_line MATCHES "^above ([0-9]+)$")
-      set(ZK_EARLIER_ABOVE ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
 endif()
 
 # The folders above the prefix that the install makes (none are known in a staging folder).
@@ -71,7 +39,4 @@ if("$ENV{DESTDIR}" STREQUAL "")
     math(EXPR ZK_ABOVE "${ZK_ABOVE} + 1")
     get_filename_component(zk_folder "${zk_folder}" DIRECTORY)
   endwhile()
-endif()
-if(ZK_EARLIER_ABOVE GREATER ZK_ABOVE)
-  set(ZK_ABOVE ${ZK_EARLIER_ABOVE})
 endif()

@@ -334,6 +334,40 @@ def nul_in_a_manifest_line(work):
     expect_gone([os.path.join(prefix, "bin", "zentrik"), user.menu])
 
 
+def earlier_manifest_read_as_the_uninstaller_reads_it(work):
+    """Installing again keeps the earlier manifest's lines the uninstaller reads, blanks and
+    semicolons in paths included; over a manifest with a line leading out of the installation
+    it says so and keeps nothing of it: Zentrik registers the installation, and the
+    uninstaller removes what the last install made (the folders the first one made are no
+    longer listed)."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    marker = os.path.join(prefix, "share", "zentrik", ".zentrik-installation")
+    user.install(prefix)
+    readable = b"file bin/x extra words\nfile share/a;b\n"
+    marker_lines(prefix, lambda content: content + readable)
+    code, messages = user.install(prefix)
+    with open(marker, "rb") as text:
+        lines = text.read().split(b"\n")
+    if any(line not in lines for line in readable.split(b"\n")) or "cannot be read" in messages:
+        fail("the earlier manifest's lines are not kept:\n" + messages)
+    for line in (b"file ../evil", b"folder /etc", b"link a//b"):
+        marker_lines(prefix, lambda content: content + line + b"\n")
+        code, messages = user.install(prefix)
+        if "cannot be read by the uninstaller" not in " ".join(messages.split()):
+            fail("no warning over a manifest with " + repr(line) + ":\n" + messages)
+        with open(marker, "rb") as text:
+            left = text.read()
+        if line in left or readable in left:
+            fail("the earlier manifest's entries are kept:\n" + repr(left))
+    user.register(prefix)
+    user.uninstall(prefix)
+    expect_gone([os.path.join(prefix, "bin", "zentrik"), os.path.join(prefix, "bin", "uninstallzk"), marker,
+                 user.menu])
+    if user.settings_left():
+        fail("settings are left:\n" + user.read_settings())
+
+
 def crlf_marker(work):
     """A marker with CR LF line ends: Zentrik registers the installation, and the uninstaller
     reads it alike and removes it."""
@@ -418,7 +452,8 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line, crlf_marker,
+         reinstalled_elsewhere, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
+         earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker,
          marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
 
 

@@ -1,0 +1,47 @@
+#include "EarlierManifest.h"
+
+#include "FolderTree.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace zk {
+
+namespace {
+
+constexpr char kNotAFile[] = ": the earlier installation's marker is not a file: it is replaced, its entries are not kept";
+constexpr char kUnreadable[] =
+    ": the earlier installation's manifest cannot be read by the uninstaller: its entries are not kept";
+
+} // namespace
+
+TInstallManifest WithEarlierManifest(IFileSystem& fs, const std::string& marker, const TManifest& installed) {
+    TInstallManifest result{{installed.Tag, {}, installed.Above}, {}};
+    const std::filesystem::path path(marker);
+    const auto folder = fs.OpenFolder(path.parent_path().string());
+    const std::string name = path.filename().string();
+    const TEntryKind kind = folder ? folder->Info(name).Kind : TEntryKind::Missing;
+    std::vector<TManifestEntry> entries;
+    if (kind != TEntryKind::Missing && kind != TEntryKind::File) {
+        result.Warnings.push_back(marker + kNotAFile);
+    } else if (kind == TEntryKind::File) {
+        if (const auto earlier = ReadMarker(*folder, name)) {
+            entries = earlier->Entries;
+            result.Manifest.Above = std::max(result.Manifest.Above, earlier->Above);
+        } else {
+            result.Warnings.push_back(marker + kUnreadable);
+        }
+    }
+    // An earlier entry of a path installed again gives way to the new one and its digest.
+    std::set<std::string> paths;
+    for (const TManifestEntry& entry : installed.Entries) paths.insert(entry.Path);
+    std::erase_if(entries, [&](const TManifestEntry& entry) { return paths.contains(entry.Path); });
+    entries.insert(entries.end(), installed.Entries.begin(), installed.Entries.end());
+    for (const TManifestEntry& entry : entries)
+        if (std::find(result.Manifest.Entries.begin(), result.Manifest.Entries.end(), entry) == result.Manifest.Entries.end())
+            result.Manifest.Entries.push_back(entry);
+    return result;
+}
+
+} // namespace zk
