@@ -1,8 +1,9 @@
 #include "UserRegistration.h"
 
+#include "common/MimeApps.h"
 #include "dokrano/app/FileAssociation.h"
 
-#include <sstream>
+#include <algorithm>
 
 namespace zk {
 
@@ -54,25 +55,11 @@ TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::stri
 }
 
 std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps) {
-    const std::string key = std::string(dokrano::DkMimeType) + '=';
-    std::istringstream lines(mimeApps);
-    std::string result, line;
-    bool others = false;
-    while (std::getline(lines, line)) {
-        // A CR before the line's end is no part of the line, and is written back after it.
-        const std::string end = std::string(line.ends_with('\r') ? "\r" : "") + (lines.eof() ? "" : "\n");
-        if (line.ends_with('\r')) line.pop_back();
-        if (line.starts_with(key)) {
-            std::istringstream apps(line.substr(key.size()));
-            std::string app, rest;
-            while (std::getline(apps, app, ';'))
-                if (!app.empty() && app != dokrano::DkDesktopFile) rest += app + ';';
-            if (rest.empty()) continue;
-            line = key + rest;
-        }
-        others = others || (line.find_first_not_of(" \t\r") != std::string::npos && line != kDefaultsHeader);
-        result += line + end;
-    }
+    const std::string result = MimeAppsWithout(mimeApps, dokrano::DkMimeType, dokrano::DkDesktopFile);
+    const auto lines = MimeAppsLines(result);
+    const bool others = std::ranges::any_of(lines, [](const TMimeAppsLine& line) {
+        return line.Body.find_first_not_of(" \t") != std::string::npos && line.Body != kDefaultsHeader;
+    });
     if (result != mimeApps && !others) return std::nullopt;
     return result;
 }

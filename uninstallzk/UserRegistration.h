@@ -31,9 +31,10 @@ TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::stri
 TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
                                         const TUserPlaces& places);
 
-// Mimeapps.list text without Dokrano's desktop entry as an application of its documents, each
-// line ending as it did (a CR before the line's end is no part of the line); nothing when the entry was taken out and no more than blank lines and the header that the
-// registration writes ("[Default Applications]") are left: the file was the registration's.
+// Mimeapps.list text without Dokrano's desktop entry as an application of its documents, by
+// the rule Dokrano writes it with; nothing when the entry was taken out and no more than blank
+// lines and the header that the registration writes ("[Default Applications]") are left: the
+// file was the registration's.
 std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps);
 
 } // namespace zk

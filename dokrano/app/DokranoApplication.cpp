@@ -45,6 +45,7 @@ std::optional<int> TDokranoApplication::Start(const QStringList& arguments) {
                      Qt::QueuedConnection);
     try {
         RegisterFileAssociation(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString(),
+                                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString(),
                                 program.toStdString());
     } catch (const std::exception& e) {
         std::cerr << "dokrano: the file association was not written: " << e.what() << '\n';

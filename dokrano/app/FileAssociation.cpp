@@ -1,6 +1,8 @@
 #include "FileAssociation.h"
 
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
+#include "common/MimeApps.h"
 
 #include <QProcess>
 #include <QString>
@@ -76,10 +78,19 @@ bool WriteAssociation(const fs::path& dataHome, const fs::path& program) {
     return mime || desktop;
 }
 
-void RegisterFileAssociation(const fs::path& dataHome, const fs::path& program) {
+bool MakeDefault(const fs::path& configHome) {
+    const fs::path file = configHome / "mimeapps.list";
+    const fs::file_status status = fs::symlink_status(file);
+    // A link is the user's own arrangement, never replaced by a file.
+    if (fs::is_symlink(status)) return false;
+    const std::string text = fs::exists(status) ? ReadInputFile(file) : std::string();
+    return WriteFileIfDifferent(file, MimeAppsWithDefault(text, DkMimeType, DkDesktopFile));
+}
+
+void RegisterFileAssociation(const fs::path& dataHome, const fs::path& configHome, const fs::path& program) {
     if (!WriteAssociation(dataHome, program)) return;
     Run(QStringLiteral("update-mime-database"), {QString::fromStdString((dataHome / "mime").string())});
-    Run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), QString::fromLatin1(DkDesktopFile), QString::fromLatin1(DkMimeType)});
+    MakeDefault(configHome);
 }
 
 } // namespace zk::dokrano

@@ -19,8 +19,14 @@ std::string DesktopExecProgram(const std::filesystem::path& program);
 // their content differs; true when a file was written. Throws filesystem_error.
 bool WriteAssociation(const std::filesystem::path& dataHome, const std::filesystem::path& program);
 
+// Makes Dokrano the default for its documents in ConfigHome's mimeapps.list (an XDG config
+// folder), a file that is a link excepted; true when the file was written. Throws
+// filesystem_error, or system_error when the file is no regular one.
+bool MakeDefault(const std::filesystem::path& configHome);
+
 // WriteAssociation in the user's data folder, then, when something changed, refreshes the
 // MIME database there and makes Dokrano the default for its documents.
-void RegisterFileAssociation(const std::filesystem::path& dataHome, const std::filesystem::path& program);
+void RegisterFileAssociation(const std::filesystem::path& dataHome, const std::filesystem::path& configHome,
+                             const std::filesystem::path& program);
 
 } // namespace zk::dokrano

@@ -262,6 +262,11 @@ TEST(UserRegistration, MimeAppsListLosesDokranoAndGoesWhenOnlyTheRegistrationsHe
          "[Added Associations]\napplication/x-dokrano=dokrano.desktop\r",
          "[Default Applications]\r\ntext/plain=gedit.desktop\r\napplication/x-dokrano=other.desktop;\r\n"
          "[Added Associations]\n"},
+        // Another application's line is written back as it was; blanks around '=' name the same key.
+        {"[Default Applications]\napplication/x-dokrano=other.desktop\n", "[Default Applications]\napplication/x-dokrano=other.desktop\n"},
+        {"[Default Applications]\napplication/x-dokrano = dokrano.desktop\n", std::nullopt},
+        {"[Default Applications]\ntext/plain=gedit.desktop\napplication/x-dokrano = other.desktop;dokrano.desktop\n",
+         "[Default Applications]\ntext/plain=gedit.desktop\napplication/x-dokrano = other.desktop\n"},
     };
     for (const TCase& c : cases) EXPECT_EQ(WithoutDokranoDefault(c.Text), c.Without) << c.Text;
 }

@@ -52,5 +52,24 @@ TEST(FileAssociationTest, FilesAreWrittenWhenTheyDifferAndFollowTheProgram) {
     EXPECT_NE(zk::test::ReadFileBytes(data / "mime" / "globs2").find("application/x-dokrano:*.dk"), std::string::npos);
 }
 
+TEST(FileAssociationTest, DokranoBecomesTheDefaultInTheUsersMimeAppsList) {
+    const fs::path config = zk::test::FreshTestFolder();
+    const fs::path list = config / "mimeapps.list";
+    EXPECT_TRUE(MakeDefault(config));
+    EXPECT_EQ(zk::test::ReadFileBytes(list), "[Default Applications]\napplication/x-dokrano=dokrano.desktop;\n");
+    EXPECT_FALSE(MakeDefault(config));
+    // A line written with blanks around '=' is the type's line: Dokrano goes first on it.
+    zk::test::WriteFileBytes(list, "[Default Applications]\napplication/x-dokrano = other.desktop\n");
+    EXPECT_TRUE(MakeDefault(config));
+    EXPECT_EQ(zk::test::ReadFileBytes(list), "[Default Applications]\napplication/x-dokrano = dokrano.desktop;other.desktop\n");
+    // A link stays a link, and the file it leads to is left alone.
+    fs::remove(list);
+    zk::test::WriteFileBytes(config / "mine", "[Default Applications]\n");
+    fs::create_symlink(config / "mine", list);
+    EXPECT_FALSE(MakeDefault(config));
+    EXPECT_TRUE(fs::is_symlink(list));
+    EXPECT_EQ(zk::test::ReadFileBytes(config / "mine"), "[Default Applications]\n");
+}
+
 } // namespace
 } // namespace zk::dokrano

@@ -156,8 +156,10 @@ def vendor_folder_with_dokrano(work, mime_apps_before=None):
                    os.path.join(user.data, "mime", "application", "x-dokrano.xml")]
     expect_there(association)
     with open(mime_apps) as text:
-        if "application/x-dokrano=dokrano.desktop" not in text.read():
-            fail("Dokrano is not the default for its documents")
+        values = [line.split("=", 1)[1].strip() for line in text.read().splitlines()
+                  if line.split("=", 1)[0].strip() == "application/x-dokrano"]
+    if len(values) != 1 or not values[0].startswith("dokrano.desktop;"):
+        fail("Dokrano is not the one default for its documents: " + str(values))
     user.uninstall(prefix)
     expect_gone([prefix, os.path.dirname(prefix), user.menu] + association)
     if mime_apps_before is None:
@@ -172,8 +174,11 @@ def vendor_folder_with_dokrano(work, mime_apps_before=None):
 
 
 def others_defaults_stay(work):
-    """Others' defaults in mimeapps.list: Dokrano's goes, the file with theirs stays."""
-    vendor_folder_with_dokrano(work, "[Default Applications]\ntext/plain=other.desktop\n")
+    """Others' defaults in mimeapps.list, one of them for Dokrano's documents written with
+    blanks around '=': Dokrano goes first on that line, and after the uninstall the file is as
+    it was."""
+    vendor_folder_with_dokrano(work, "[Default Applications]\ntext/plain=other.desktop\n"
+                                     "application/x-dokrano = other.desktop\n\n[Added Associations]\n")
 
 
 def shared_prefix(work):
