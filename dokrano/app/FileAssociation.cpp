@@ -31,6 +31,7 @@ std::string MimePackage() {
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"" + std::string(DkMimeType) + "\">\n"
            "    <comment>ДК файл</comment>\n"
+           "    <icon name=\"" + std::string(DkIconName) + "\"/>\n"
            "    <glob pattern=\"*.dk\"/>\n"
            "  </mime-type>\n"
            "</mime-info>\n";
@@ -67,6 +68,7 @@ std::string DesktopEntry(const fs::path& program) {
            "Name=Dokrano\n"
            "Comment=Открыть в Dokrano\n"
            "Exec=" + DesktopExecProgram(program) + " %f\n"
+           "Icon=" + std::string(DkIconName) + "\n"
            "MimeType=" + std::string(DkMimeType) + ";\n"
            "Terminal=false\n"
            "Categories=Office;\n";

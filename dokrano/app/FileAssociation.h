@@ -7,6 +7,8 @@ namespace zk::dokrano {
 // The MIME type of documents and the file names of the per-user association.
 inline constexpr char DkMimeType[] = "application/x-dokrano";
 inline constexpr char DkDesktopFile[] = "dokrano.desktop";
+// The program's icon in the icon theme, which its documents show as well.
+inline constexpr char DkIconName[] = "dokrano";
 
 // The shared-MIME-info package that gives "*.dk" its type.
 std::string MimePackage();

@@ -50,6 +50,9 @@ TEST(FileAssociationTest, FilesAreWrittenWhenTheyDifferAndFollowTheProgram) {
     // The MIME database built from the package maps "*.dk" to the type.
     ASSERT_EQ(RunTool("update-mime-database", {QString::fromStdString((data / "mime").string())}), 0);
     EXPECT_NE(zk::test::ReadFileBytes(data / "mime" / "globs2").find("application/x-dokrano:*.dk"), std::string::npos);
+    // The documents and the program show the program's icon.
+    EXPECT_EQ(zk::test::ReadFileBytes(data / "mime" / "icons"), "application/x-dokrano:dokrano\n");
+    EXPECT_NE(zk::test::ReadFileBytes(desktop).find("\nIcon=dokrano\n"), std::string::npos);
 }
 
 TEST(FileAssociationTest, DokranoBecomesTheDefaultInTheUsersMimeAppsList) {

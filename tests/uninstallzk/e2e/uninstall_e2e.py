@@ -130,6 +130,24 @@ def expect_there(paths):
             fail(path + " is gone")
 
 
+def installed_icons(prefix, entries):
+    """The icons that the desktop entries name, each installed in the prefix's icon theme and
+    listed in the manifest."""
+    with open(os.path.join(prefix, "share", "zentrik", ".zentrik-installation")) as text:
+        manifest = text.read()
+    icons = []
+    for entry in entries:
+        with open(entry) as text:
+            names = [line[len("Icon="):] for line in text.read().splitlines() if line.startswith("Icon=")]
+        if len(names) != 1:
+            fail(entry + " names no icon")
+        relative = os.path.join("share", "icons", "hicolor", "scalable", "apps", names[0] + ".svg")
+        if not os.path.isfile(os.path.join(prefix, relative)) or "\nfile " + relative + " " not in manifest:
+            fail(entry + " names the icon " + names[0] + ", which the install did not install")
+        icons.append(os.path.join(prefix, relative))
+    return icons
+
+
 def vendor_folder_with_dokrano(work, mime_apps_before=None):
     """A prefix in a vendor folder the install makes, its name with a space and a '%'; Dokrano
     ran once and registered its documents for the user: all of it goes, Dokrano's association
@@ -155,13 +173,20 @@ def vendor_folder_with_dokrano(work, mime_apps_before=None):
                    os.path.join(user.data, "mime", "packages", "x-dokrano.xml"),
                    os.path.join(user.data, "mime", "application", "x-dokrano.xml")]
     expect_there(association)
+    icons = installed_icons(prefix, [os.path.join(prefix, "share", "applications", "zentrik.desktop"),
+                                     os.path.join(prefix, "share", "applications", "dokrano.desktop"),
+                                     os.path.join(user.menu, "zentrik.desktop"), association[0]])
+    # Dokrano's documents show its icon.
+    with open(os.path.join(user.data, "mime", "icons")) as text:
+        if "application/x-dokrano:dokrano\n" not in text.read():
+            fail("Dokrano's documents have no icon of their own")
     with open(mime_apps) as text:
         values = [line.split("=", 1)[1].strip() for line in text.read().splitlines()
                   if line.split("=", 1)[0].strip() == "application/x-dokrano"]
     if len(values) != 1 or not values[0].startswith("dokrano.desktop;"):
         fail("Dokrano is not the one default for its documents: " + str(values))
     user.uninstall(prefix)
-    expect_gone([prefix, os.path.dirname(prefix), user.menu] + association)
+    expect_gone([prefix, os.path.dirname(prefix), user.menu] + association + icons)
     if mime_apps_before is None:
         expect_gone([mime_apps])
     else:
