@@ -11,6 +11,7 @@ namespace zk {
 namespace {
 
 constexpr char kNotAFile[] = ": the earlier installation's marker is not a file: it is replaced, its entries are not kept";
+constexpr char kUnexamined[] = ": the earlier installation's marker cannot be examined: its entries are not kept";
 constexpr char kUnreadable[] =
     ": the earlier installation's manifest cannot be read by the uninstaller: its entries are not kept";
 
@@ -21,9 +22,11 @@ TInstallManifest WithEarlierManifest(IFileSystem& fs, const std::string& marker,
     const std::filesystem::path path(marker);
     const auto folder = fs.OpenFolder(path.parent_path().string());
     const std::string name = path.filename().string();
-    const TEntryKind kind = folder ? folder->Info(name).Kind : TEntryKind::Missing;
+    const TEntryKind kind = folder ? folder->Info(name).Kind : TEntryKind::Unknown;
     std::vector<TManifestEntry> entries;
-    if (kind != TEntryKind::Missing && kind != TEntryKind::File) {
+    if (kind == TEntryKind::Unknown) {
+        result.Warnings.push_back(marker + kUnexamined);
+    } else if (kind != TEntryKind::Missing && kind != TEntryKind::File) {
         result.Warnings.push_back(marker + kNotAFile);
     } else if (kind == TEntryKind::File) {
         if (const auto earlier = ReadMarker(*folder, name)) {

@@ -278,8 +278,8 @@ TEST(Manifest, ZentrikTheUninstallerAndTheInstallReadAMarkerAlike) {
     }
 }
 
-// A marker that is no regular file is replaced, and nothing of it kept; without one, the
-// install's own manifest is written.
+// A marker that is no regular file, or that is reached through a link, is replaced, and nothing
+// of it kept; without one, the install's own manifest is written.
 TEST(Manifest, AnInstallKeepsNothingOfAMarkerThatIsNoFile) {
     const fs::path root = test::FreshTestFolder();
     test::WriteFileBytes(root / "foreign", "V40\nfile bin/othertool\n");
@@ -296,6 +296,13 @@ TEST(Manifest, AnInstallKeepsNothingOfAMarkerThatIsNoFile) {
     const TInstallManifest fresh = WithEarlierManifest(disk, (root / "missing").string(), installed);
     EXPECT_EQ(fresh.Manifest, installed);
     EXPECT_TRUE(fresh.Warnings.empty());
+    // A folder of the marker that is a link is not followed.
+    fs::create_directory(root / "share");
+    test::WriteFileBytes(root / "share" / ".zentrik-installation", "V40\nfile bin/othertool\n");
+    fs::create_directory_symlink(root / "share", root / "linked");
+    const TInstallManifest linked = WithEarlierManifest(disk, (root / "linked" / ".zentrik-installation").string(), installed);
+    EXPECT_EQ(linked.Manifest, installed);
+    EXPECT_EQ(linked.Warnings.size(), 1u);
 }
 
 TEST(FolderTreeOnDisk, AFolderSwappedForALinkOnDiskLeavesItsTargetAlone) {
