@@ -48,11 +48,14 @@ bool TRFile::Open() {
 }
 
 bool TRFile::LoadProject(const std::string& name) {
-    if (host_.TabCount() == 0) lastProject_ = name;
+    const bool first = host_.TabCount() == 0;
+    if (first) lastProject_ = name;
     bool project = false;
     try {
         const std::optional<std::string> page = PageOutsideData(ui_, name, DataDirectory());
         if (!page) return false;
+        // The user works in the copy of an installed project, not in the installation.
+        if (first) lastProject_ = *page;
         project = host_.OpenPage(*page);
         if (project) host_.LoadDesktop();
         return true;

@@ -119,6 +119,30 @@ TEST_F(MainWindowUi, AMissingProjectSaysSoOnceAndLeavesNoProject) {
     EXPECT_EQ(window_->windowTitle(), "Zentrik for AVR");
 }
 
+// A project that fails at the start (its first page or a listed page missing for a moment,
+// a drive not mounted) is still the one to reopen at the next start, until the user opens
+// another.
+TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
+    const std::string gone = (folder_ / "gone.alp").string();
+    const std::string project = WriteProject("[Pages]\r\nCount=2\r\nPage1=b.alg\r\n");
+    for (const std::string& failing : {gone, project}) {
+        SCOPED_TRACE(failing);
+        Seed("E", failing);
+        Start();
+        EXPECT_FALSE(app_->Controller().IsOpen());
+        window_->close();
+        EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), failing);
+        app_.reset();
+    }
+    test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    Start();
+    ui_.Chosen = project;
+    window_->Action(C::OpenMenu)->trigger();
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    window_->close();
+    EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
+}
+
 TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOnScreen) {
     test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
     const std::string project = WriteProject(
