@@ -2,6 +2,7 @@
 
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/MessageContext.h"
+#include "common/ui/ModalDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,7 +187,7 @@ TProjectOptionsForm::TResult TProjectOptionsForm::ShowOn(int page) {
     lock_->setChecked(options_.LockGlobalInterrupt);
     wait_[options_.WaitEEWEBefore ? 1 : 0]->setChecked(true);
     ShowPicture();
-    exec();
+    ExecFromActiveWindow(*this);
     return {selector_.Changed, selector_.Cancelled};
 }
 

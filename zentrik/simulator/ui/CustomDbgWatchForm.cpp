@@ -4,6 +4,7 @@
 #include "zentrik/widgets/ValueDialogs.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/ui/QtText.h"
+#include "common/ui/ModalDialog.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -39,7 +40,7 @@ std::vector<int> TAddDbgWatchForm::Execute(const std::vector<TDbgWatchSymbol>& s
     for (const TDbgWatchSymbol& s : symbols) List->addItem(FromCore(s.Name));
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     std::vector<int> chosen;
-    if (exec() != QDialog::Accepted) return chosen;
+    if (ExecFromActiveWindow(*this) != QDialog::Accepted) return chosen;
     for (int i = 0; i < List->count(); ++i)
         if (List->item(i)->isSelected()) chosen.push_back(i);
     return chosen;
@@ -65,7 +66,7 @@ bool TDbgWatchEditForm::Execute(const TDbgWatchList& list, TDbgWatchItem& watch)
     BytesEdit->setValue(watch.Bytes);
     limit(watch.Bytes);
     CountEdit->setValue(watch.Count);
-    const bool ok = exec() == QDialog::Accepted;
+    const bool ok = ExecFromActiveWindow(*this) == QDialog::Accepted;
     disconnect(follow);
     if (ok) list.SetSize(watch, BytesEdit->value(), CountEdit->value());
     return ok;
@@ -97,7 +98,7 @@ TCustomDbgWatchForm::TCustomDbgWatchForm(TDbgFormContext& context, const QString
         List.DeleteSelected();
         Redraw();
     });
-    AddPopupKey(DeleteSelectedWatchesItem, Qt::Key_Delete, false);
+    AddPopupKey(DeleteSelectedWatchesItem, Qt::Key_Delete, true);
     PopupMenu->addSeparator();
     ShowAddressItem = PopupMenu->addAction(QStringLiteral("Show address"));
     ShowAddressItem->setCheckable(true);
