@@ -3,6 +3,7 @@
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "common/ui/ModalDialog.h"
+#include "common/ui/RangeSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -101,7 +101,7 @@ TProjectOptionsForm::TProjectOptionsForm(QWidget* parent, TChip& chip, TEEMacroO
     auto* cpuPage = new QWidget;
     auto* cpuColumn = new QVBoxLayout(cpuPage);
     clockLabel_ = new QLabel(cpuPage);
-    clock_ = new QSpinBox(cpuPage);
+    clock_ = new TRangeSpinBox(cpuPage);
     clock_->setRange(1, 20000000);
     clock_->setValue(4000000);
     cpuColumn->addWidget(clockLabel_);

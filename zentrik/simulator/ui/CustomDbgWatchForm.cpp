@@ -5,6 +5,7 @@
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/ui/QtText.h"
 #include "common/ui/ModalDialog.h"
+#include "common/ui/RangeSpinBox.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -47,9 +48,9 @@ std::vector<int> TAddDbgWatchForm::Execute(const std::vector<TDbgWatchSymbol>& s
 }
 
 TDbgWatchEditForm::TDbgWatchEditForm(QWidget* parent) : QDialog(parent) {
-    BytesEdit = new QSpinBox(this);
+    BytesEdit = new TRangeSpinBox(this);
     BytesEdit->setRange(1, 4);
-    CountEdit = new QSpinBox(this);
+    CountEdit = new TRangeSpinBox(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

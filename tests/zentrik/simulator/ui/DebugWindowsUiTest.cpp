@@ -539,7 +539,11 @@ TEST_F(DebugWatches, DoubleClicksEditAValueOrTheSizeOfAWatch) {
     QTimer::singleShot(0, w.EditDialog, [&w] {
         EXPECT_EQ(w.EditDialog->windowTitle(), QStringLiteral("two"));
         w.EditDialog->BytesEdit->setValue(1);
-        w.EditDialog->CountEdit->setValue(3);
+        // No count of 0 shows in the box.
+        QLineEdit* count = w.EditDialog->CountEdit->findChild<QLineEdit*>();
+        QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(count, QStringLiteral("03"));
+        EXPECT_EQ(count->text(), QStringLiteral("3"));
         w.EditDialog->accept();
     });
     QTest::mouseDClick(w.PaintBox, Qt::LeftButton, {}, NameAt(1));
