@@ -488,7 +488,7 @@ void TController::PrintToMetafile() {
     if (!view) return;
     const std::filesystem::path proposal = std::filesystem::path(db_.CurrentPage()->FileName).replace_extension(".wmf");
     auto name = ui_.ChooseFile(TFileDialog::Metafile, proposal.string());
-    if (!name) return;
+    if (!name || !MayWriteFile(ui_, db_, *name)) return;
     try {
         // A picture of the page never replaces a page, nor is it open to whom the page is closed.
         TFileGroup output(ModeWithin(db_.CurrentPage()->FileName));

@@ -143,6 +143,27 @@ TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
     EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
 }
 
+// Save As on the second tab onto the project's first page is refused before the question
+// whether to replace it: the tabs keep their names, and the first page its file.
+TEST_F(MainWindowUi, SaveAsOntoTheFileOfAnotherTabIsRefused) {
+    test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), {}));
+    const std::string project = WriteProject("[Pages]\r\nCount=2\r\nPage1=b.alg\r\n");
+    const std::string first = test::ReadFileBytes(project);
+    Seed("E", project);
+    Start();
+    ASSERT_EQ(window_->Tabs().count(), 2);
+    window_->Tabs().setCurrentIndex(1);
+    ui_.Chosen = project;
+    window_->Action(C::SaveAsMenu)->trigger();
+    EXPECT_TRUE(ui_.Questions.empty());
+    EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + project + "\"\r\nIt is the file of an open page."});
+    EXPECT_EQ(window_->Tabs().tabText(0), "proj");
+    EXPECT_EQ(window_->Tabs().tabText(1), "b");
+    EXPECT_EQ(test::ReadFileBytes(project), first);
+    window_->close();
+    EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Page1=b.alg"), std::string::npos);
+}
+
 TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOnScreen) {
     test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
     const std::string project = WriteProject(
