@@ -50,8 +50,8 @@ const TPg* FirstTabPage(const TDB& db) {
 }
 
 // How the desktop file names a page: bare when it lies in the project's folder, as stored
-// projects name their pages; else relative to that folder, which the folder's own links
-// lead to (the names of the page's folders resolved as the system resolves "..").
+// projects name their pages; else by its path from that folder. Both folders are taken with
+// their links followed, so that a ".." leads where the system takes it.
 std::string DesktopPageName(const fs::path& page, const fs::path& folder) {
     std::error_code pageError, folderError;
     const fs::path place = fs::weakly_canonical(fs::absolute(page, pageError).parent_path(), pageError) / page.filename();
