@@ -1,5 +1,7 @@
 #include "TableSizeForm.h"
 
+#include "common/ui/RangeSpinBox.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,7 +14,7 @@ namespace zk::dokrano {
 namespace {
 
 QSpinBox* SizeBox(QWidget* parent) {
-    auto* box = new QSpinBox(parent);
+    auto* box = new TRangeSpinBox(parent);
     box->setRange(1, 10000);
     box->setValue(1);
     return box;

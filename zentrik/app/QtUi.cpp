@@ -61,6 +61,8 @@ std::optional<std::string> TQtUi::ChooseFile(TFileDialog dialog, const std::stri
     box.setDefaultSuffix(QString::fromLatin1(spec.DefaultExtension));
     box.setAcceptMode(spec.Saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(spec.Saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The file commands ask themselves, once they know the name is not refused.
+    box.setOption(QFileDialog::DontConfirmOverwrite);
     if (!start.empty() && !QFileInfo(folder).isDir()) box.selectFile(folder);
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
     return box.selectedFiles().front().toStdString();

@@ -2,6 +2,7 @@
 
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/ui/QtText.h"
+#include "common/ui/ModalDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -93,7 +94,7 @@ void TIntegerEditorForm::Execute(const std::string& valueName) {
     GroupBox->setTitle(FromCore(valueName));
     ShowValue();
     Edit->setFocus();
-    exec();
+    ExecFromActiveWindow(*this);
 }
 
 void TIntegerEditorForm::reject() {

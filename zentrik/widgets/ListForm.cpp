@@ -2,6 +2,7 @@
 
 #include "LabelStyle.h"
 #include "zentrik/workspace/ui/QtText.h"
+#include "common/ui/ModalDialog.h"
 #include "common/Arithmetic.h"
 
 #include <QCursor>
@@ -87,7 +88,7 @@ bool TListForm::Execute() {
            std::min(box->height() + ScrollBox->horizontalScrollBar()->sizeHint().height(), kMaxHeight));
     move(QCursor::pos());
     const QPoint mouse = QCursor::pos();
-    exec();
+    ExecFromActiveWindow(*this);
     QCursor::setPos(mouse);
     ItemLabels.clear();
     delete ScrollBox->takeWidget();

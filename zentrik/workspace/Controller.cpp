@@ -13,7 +13,6 @@
 #include "common/FileWrite.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <filesystem>
 
 namespace zk {
@@ -446,17 +445,16 @@ void TController::Startup() {
     };
     try {
         const std::string name = window_.ReadSettings();
-        // An empty name, or a copy of an installed project the user declined, fails like a
-        // missing file, without a message.
-        if (name.empty() || !rfile_.LoadProject(name)) throw std::runtime_error("no project");
+        // No name, or a copy of an installed project the user declined: nothing to reopen.
+        if (name.empty() || !rfile_.LoadProject(name)) return withoutProject();
         TakePage();
         RefreshViews();
         ShowView();
         UpdateMenus();
-    } catch (const ECopyNotMade&) {
-        window_.KeepAutoLoad();
-        withoutProject();
     } catch (...) {
+        // It failed for no fault of its own (a drive not mounted yet, a copy not made): it
+        // stays the project to reopen until the user opens another.
+        window_.KeepAutoLoad();
         withoutProject();
     }
 }
@@ -490,7 +488,7 @@ void TController::PrintToMetafile() {
     if (!view) return;
     const std::filesystem::path proposal = std::filesystem::path(db_.CurrentPage()->FileName).replace_extension(".wmf");
     auto name = ui_.ChooseFile(TFileDialog::Metafile, proposal.string());
-    if (!name) return;
+    if (!name || !MayWriteFile(ui_, db_, *name)) return;
     try {
         // A picture of the page never replaces a page, nor is it open to whom the page is closed.
         TFileGroup output(ModeWithin(db_.CurrentPage()->FileName));

@@ -629,6 +629,12 @@ std::string TDB::PageFileName(int index) const {
     return page ? page->FileName : std::string();
 }
 
+TPg* TDB::PageOfFile(const std::string& name, const TPg* except) const {
+    for (const auto& page : pages_)
+        if (page.get() != except && !page->FileName.empty() && IsSameTarget(page->FileName, name)) return page.get();
+    return nullptr;
+}
+
 void TDB::KeepPages(TFileGroup& group) const {
     for (const auto& page : pages_) group.Keep(page->FileName);
 }

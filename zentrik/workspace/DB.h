@@ -256,6 +256,9 @@ public:
     void ClosePageByTab(int tab);
     void CloseAll();
     std::string PageFileName(int index) const;
+    // The page other than Except whose file Name is, however either is spelt (links, relative
+    // names), also before the file is made: one file is one page, or a save loses the other.
+    TPg* PageOfFile(const std::string& name, const TPg* except = nullptr) const;
     // No file that Group writes may replace a page of the project.
     void KeepPages(TFileGroup& group) const;
     void ConvertObjects();

@@ -2,7 +2,6 @@
 
 #include "DB.h"
 #include "Ui.h"
-#include "common/FileWrite.h"
 
 #include <algorithm>
 #include <exception>
@@ -42,12 +41,9 @@ bool TDBPages::NewPage() {
 
 bool TDBPages::OpenPage(const std::string& name) {
     // A second tab of one file would save over the other's edits.
-    for (int i = 0; i < db_.PageCount(); ++i) {
-        TPg& page = *db_.Page(i);
-        if (!page.FileName.empty() && IsSameFile(page.FileName, name)) {
-            SelectPage(page);
-            return false;
-        }
+    if (TPg* page = db_.PageOfFile(name)) {
+        SelectPage(*page);
+        return false;
     }
     const int previous = tabs_.Selected();
     if (!NewPage()) return false;

@@ -49,6 +49,31 @@ const TPg* FirstTabPage(const TDB& db) {
     return first;
 }
 
+// How the desktop file names a page: bare when it lies in the project's folder, as stored
+// projects name their pages; else by its path from that folder. Both folders are taken with
+// their links followed, so that a ".." leads where the system takes it.
+std::string DesktopPageName(const fs::path& page, const fs::path& folder) {
+    std::error_code pageError, folderError;
+    const fs::path place = fs::weakly_canonical(fs::absolute(page, pageError).parent_path(), pageError) / page.filename();
+    const fs::path base = fs::weakly_canonical(fs::absolute(folder, folderError), folderError);
+    if (pageError || folderError) return page.string();
+    if (place.parent_path() == base) return page.filename().string();
+    const fs::path relative = place.lexically_relative(base);
+    return relative.empty() ? place.string() : relative.string();
+}
+
+// The file of a page the desktop file names: a bare name without regard to case, as stored
+// projects were written; a path relative to the project's folder as written for a page
+// elsewhere. The list is the user's own pages, not a name from inside a page, so it may lead
+// out of the folder.
+std::optional<fs::path> ListedPage(const fs::path& folder, const std::string& name) {
+    if (IsBareFileName(name)) return FindFileNoCase(folder, name);
+    const fs::path file = folder / name;
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    return file;
+}
+
 } // namespace
 
 std::string TController::DesktopFileName() const {
@@ -72,11 +97,12 @@ void TController::SaveDesktop() {
         ini.WriteInteger(kMainWindow, "Height", placement.Height);
         ini.EraseSection(kPages);
         ini.WriteInteger(kPages, "Count", pages_.TabCount());
+        const fs::path folder = fs::absolute(name).parent_path();
         for (int tab = 1; tab < pages_.TabCount(); ++tab)
             for (int i = 0; i < db_.PageCount(); ++i)
                 if (db_.Page(i)->TabIndex == tab)
                     ini.WriteString(kPages, "Page" + std::to_string(tab),
-                                    CodePage::FromUtf8(fs::path(db_.Page(i)->FileName).filename().string()));
+                                    CodePage::FromUtf8(DesktopPageName(db_.Page(i)->FileName, folder)));
         family_.SaveProjectIni(ini);
         dataTable_->SaveWidths(ini);
         ini.UpdateFile(ModeWithin(FirstTabPage(db_)->FileName));
@@ -117,7 +143,7 @@ bool TController::LoadDesktop() {
     for (const auto& entry : listed) {
         const std::string page = CodePage::ToUtf8(entry.second);
         try {
-            const auto file = FindFileNoCase(folder.empty() ? fs::path(".") : folder, page);
+            const auto file = ListedPage(folder.empty() ? fs::path(".") : folder, page);
             if (!file) throw std::runtime_error("not found");
             pages_.OpenPage(file->string());
         } catch (const std::exception& error) {

@@ -42,6 +42,8 @@ constexpr int kCopyInstalledProject = 44;  // followed by the folder of the copy
 constexpr int kCopyNotMade = 45;           // followed by the folder and one of the reasons below
 constexpr int kFileInTheWay = 46;
 constexpr int kNoPermissionToWrite = 47;
+constexpr int kFileOfAnOpenPage = 48;      // after kCanNotSaveFile and the name
+constexpr int kAlreadyExists = 49;         // after the quoted name: the question whether to replace it
 } // namespace AlgMsg
 
 // AVRMessages: raised as EAVRMessage, read with AVRText.

@@ -18,10 +18,11 @@ void ClearStatus() {
     if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage({});
 }
 
-std::string FullName(const std::string& name) {
+// "Can not save file:" with the full name.
+std::string SaveFailure(const std::string& name) {
     std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(name, error);
-    return error ? name : full.string();
+    const std::filesystem::path full = std::filesystem::absolute(name, error);
+    return AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(error ? name : full.string()) + "\"";
 }
 
 } // namespace
@@ -48,11 +49,14 @@ bool TRFile::Open() {
 }
 
 bool TRFile::LoadProject(const std::string& name) {
-    if (host_.TabCount() == 0) lastProject_ = name;
+    const bool first = host_.TabCount() == 0;
+    if (first) lastProject_ = name;
     bool project = false;
     try {
         const std::optional<std::string> page = PageOutsideData(ui_, name, DataDirectory());
         if (!page) return false;
+        // The user works in the copy of an installed project, not in the installation.
+        if (first) lastProject_ = *page;
         project = host_.OpenPage(*page);
         if (project) host_.LoadDesktop();
         return true;
@@ -65,11 +69,22 @@ bool TRFile::LoadProject(const std::string& name) {
     }
 }
 
+bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except) {
+    // Both pages would bear the name, and each save would lose the other.
+    if (db.PageOfFile(name, except)) {
+        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kFileOfAnOpenPage));
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return true;
+    return ui.AskYesNo("\"" + CodePage::FromUtf8(name) + "\"" + AlgorithmText(AlgMsg::kAlreadyExists));
+}
+
 bool TRFile::Save() {
     TPg* page = db_.CurrentPage();
     if (!page) return false;
     if (page->FileName.empty()) {
-        auto name = ui_.ChooseFile(page->TabIndex == 0 ? TFileDialog::SaveProject : TFileDialog::Save, {});
+        auto name = ChooseSaveName(*page, {});
         if (!name) return false;
         page->FileName = *name;
     }
@@ -79,11 +94,16 @@ bool TRFile::Save() {
 bool TRFile::SaveAs() {
     TPg* page = db_.CurrentPage();
     if (!page) return false;
-    auto name = ui_.ChooseFile(page->TabIndex == 0 ? TFileDialog::SaveProject : TFileDialog::Save,
-                               page->FileName);
+    auto name = ChooseSaveName(*page, page->FileName);
     if (!name) return false;
     page->FileName = *name;
     return SaveCurrentPage();
+}
+
+std::optional<std::string> TRFile::ChooseSaveName(const TPg& page, const std::string& start) {
+    auto name = ui_.ChooseFile(page.TabIndex == 0 ? TFileDialog::SaveProject : TFileDialog::Save, start);
+    if (!name || !MayWriteFile(ui_, db_, *name, &page)) return std::nullopt;
+    return name;
 }
 
 bool TRFile::SaveCurrentPage() {
@@ -92,7 +112,7 @@ bool TRFile::SaveCurrentPage() {
     try {
         page->SaveToFile(db_.VersionString());
     } catch (const std::exception&) {
-        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + FullName(page->FileName) + "\"");
+        ui_.ShowError(SaveFailure(page->FileName));
         return false;
     }
     host_.PageSaved(page->TabIndex, page->FileName);

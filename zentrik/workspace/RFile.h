@@ -2,11 +2,13 @@
 #include "Ui.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace zk {
 
 class TDB;
+class TPg;
 
 // What the file commands need of the page tabs and the controller.
 class IPageHost {
@@ -30,6 +32,11 @@ public:
 // (a file-system name, shown in the code page of the messages).
 void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name);
 
+// Whether a file may be written at Name, asked before anything is written: no open page but
+// Except has that file (else a box says so), and nothing is there or the user says Yes to
+// replacing it.
+bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except = nullptr);
+
 // The file commands: open, save, save as and the save question.
 class TRFile {
 public:
@@ -50,6 +57,9 @@ public:
     bool QuerySave();
 
 private:
+    // A name for Page's file from the save dialog that MayWriteFile allows; nothing otherwise.
+    std::optional<std::string> ChooseSaveName(const TPg& page, const std::string& start);
+
     TDB& db_;
     IUi& ui_;
     IPageHost& host_;

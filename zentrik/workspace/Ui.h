@@ -10,7 +10,7 @@ enum class TFileDialog { OpenProject, Open, SaveProject, Save, Metafile, ChipDes
 struct TFileDialogSpec {
     const char* Filter;
     const char* DefaultExtension;
-    bool Saving;  // asks before overwriting
+    bool Saving;  // a name to write to: the caller asks before a file there is replaced
 };
 const TFileDialogSpec& FileDialogSpec(TFileDialog dialog);
 

@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QSettings>
 #include <QTabBar>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -875,6 +876,34 @@ TEST_F(AVROperationsUi, ProjectOptionsChooseTheChipAndCancelBringsItBack) {
     EXPECT_EQ(app_->Chip().GetChipName(), "AT90S2313");
     EXPECT_TRUE(app_->DB().IsAnyPageChanged());
     EXPECT_EQ(window_->Panel(2).text(), "AT90S2313");
+}
+
+// The clock box never shows a clock outside 1..20000000: such a key is refused, and Apply
+// stores what the box shows.
+TEST_F(AVROperationsUi, TheClockBoxRefusesAClockOutsideItsRange) {
+    Open({Vertex(), Field("NOP")});
+    struct TCase {
+        const char* Typed;
+        const char* Shown;
+    };
+    const TCase cases[] = {{"0", "4000000"}, {"00", "4000000"}, {"05", "5"}, {"200000000", "20000000"}, {"8000000", "8000000"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        app_->Chip().Components.CPU.ClockFrequency = 4000000;
+        QString shown;
+        WithOptions(
+            [&](TProjectOptionsForm& options) {
+                QLineEdit* edit = options.Clock().findChild<QLineEdit*>();
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QString::fromLatin1(c.Typed));
+                shown = edit->text();
+                QTest::mouseClick(&options.ApplyButton(), Qt::LeftButton);
+            },
+            [](TProjectOptionsForm& options) { options.ShowCPUPage(); });
+        EXPECT_EQ(shown.toStdString(), c.Shown);
+        EXPECT_EQ(app_->Chip().Components.CPU.ClockFrequency, shown.toInt());
+    }
 }
 
 TEST_F(AVROperationsUi, TheOptionsCaptionsFollowTheLanguage) {

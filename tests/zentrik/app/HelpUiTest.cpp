@@ -245,7 +245,8 @@ protected:
 };
 
 // Reopened at the start, the example is compiled in the user's copy; a copy that is there
-// already is opened with the user's changes; declined, nothing opens.
+// already is opened with the user's changes, and File > Open starts there once it is closed;
+// declined, nothing opens.
 TEST_F(InstalledExampleUi, CompilesACopyAndLeavesTheInstallationUnwritten) {
     Start(example_);
     ASSERT_EQ(ui_.Questions.size(), 1u);
@@ -270,6 +271,12 @@ TEST_F(InstalledExampleUi, CompilesACopyAndLeavesTheInstallationUnwritten) {
     EXPECT_EQ(ui_.Questions.size(), 1u);
     EXPECT_EQ(OpenPage(), (copy_ / "blink.alp").string());
     EXPECT_EQ(test::ReadFileBytes(copy_ / "blink.alp"), mine);
+    // Closed, File > Open starts in the copy, where the user worked.
+    window_->Action(C::CloseProjectMenu)->trigger();
+    ASSERT_FALSE(app_->Controller().IsOpen());
+    ui_.Chosen.reset();
+    window_->Action(C::OpenMenu)->trigger();
+    EXPECT_EQ(ui_.Starts.back(), copy_.string());
     window_->close();
     app_.reset();
 

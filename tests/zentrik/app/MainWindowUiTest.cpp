@@ -119,6 +119,51 @@ TEST_F(MainWindowUi, AMissingProjectSaysSoOnceAndLeavesNoProject) {
     EXPECT_EQ(window_->windowTitle(), "Zentrik for AVR");
 }
 
+// A project that fails at the start (its first page or a listed page missing for a moment,
+// a drive not mounted) is still the one to reopen at the next start, until the user opens
+// another.
+TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
+    const std::string gone = (folder_ / "gone.alp").string();
+    const std::string project = WriteProject("[Pages]\r\nCount=2\r\nPage1=b.alg\r\n");
+    for (const std::string& failing : {gone, project}) {
+        SCOPED_TRACE(failing);
+        Seed("E", failing);
+        Start();
+        EXPECT_FALSE(app_->Controller().IsOpen());
+        window_->close();
+        EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), failing);
+        app_.reset();
+    }
+    test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    Start();
+    ui_.Chosen = project;
+    window_->Action(C::OpenMenu)->trigger();
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    window_->close();
+    EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
+}
+
+// Save As on the second tab onto the project's first page is refused before the question
+// whether to replace it: the tabs keep their names, and the first page its file.
+TEST_F(MainWindowUi, SaveAsOntoTheFileOfAnotherTabIsRefused) {
+    test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), {}));
+    const std::string project = WriteProject("[Pages]\r\nCount=2\r\nPage1=b.alg\r\n");
+    const std::string first = test::ReadFileBytes(project);
+    Seed("E", project);
+    Start();
+    ASSERT_EQ(window_->Tabs().count(), 2);
+    window_->Tabs().setCurrentIndex(1);
+    ui_.Chosen = project;
+    window_->Action(C::SaveAsMenu)->trigger();
+    EXPECT_TRUE(ui_.Questions.empty());
+    EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + project + "\"\r\nIt is the file of an open page."});
+    EXPECT_EQ(window_->Tabs().tabText(0), "proj");
+    EXPECT_EQ(window_->Tabs().tabText(1), "b");
+    EXPECT_EQ(test::ReadFileBytes(project), first);
+    window_->close();
+    EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Page1=b.alg"), std::string::npos);
+}
+
 TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOnScreen) {
     test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
     const std::string project = WriteProject(

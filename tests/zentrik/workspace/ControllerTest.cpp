@@ -450,7 +450,16 @@ TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     rig_.Ui.Chosen = (folder_ / "." / "proj.alp").string();
     rig_.Controller.PrintToMetafile();
     EXPECT_EQ(rig_.Ui.Errors.size(), 2u);
+    EXPECT_TRUE(rig_.Ui.Questions.empty()) << "refused before the question whether to replace it";
     EXPECT_EQ(test::ReadFileBytes(folder_ / "proj.alp"), page);
+    // Another file there is replaced only after Yes.
+    rig_.Ui.Chosen = (folder_ / "out.wmf").string();
+    test::WriteFileBytes(folder_ / "out.wmf", "mine");
+    rig_.Ui.Yes = false;
+    rig_.Controller.PrintToMetafile();
+    EXPECT_EQ(rig_.Ui.Questions.size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "out.wmf"), "mine");
+    rig_.Ui.Yes = true;
     // Nor is the picture open to whom the page is closed.
     {
         const test::TUmask mask(022);

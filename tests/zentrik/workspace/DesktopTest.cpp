@@ -78,13 +78,12 @@ TEST_F(DesktopTest, APageThatCannotBeOpenedKeepsTheProjectClosed) {
     };
     const std::vector<TCase> cases = {
         {"missing", "gone.alg", 2},
-        {"in a folder", "inner/deep.alg", 2},
-        {"outside the project", "../" + folder_.filename().string() + "/outside.alg", 2},
+        {"missing elsewhere", "../gone/gone.alg", 2},
+        {"a folder", "inner", 2},
         {"newer", "newer.alg", 3},
     };
-    for (const char* name : {"proj.alp", "b.alg", "outside.alg"}) WritePage(name);
+    for (const char* name : {"proj.alp", "b.alg"}) WritePage(name);
     fs::create_directory(folder_ / "inner");
-    WritePage("inner/deep.alg");
     test::WriteFile((folder_ / "newer.alg").string(), test::PageFile(5, test::SampleBlock(), {}));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -106,6 +105,33 @@ TEST_F(DesktopTest, APageThatCannotBeOpenedKeepsTheProjectClosed) {
         EXPECT_TRUE(rig.Controller.CloseQuery());
         EXPECT_EQ(Desktop(), desktop);
     }
+}
+
+// A page in the project's folder is named bare, however it was reached; one elsewhere (File >
+// Open of another folder's page) relative to the project's folder, so the next start finds it.
+TEST_F(DesktopTest, APageElsewhereIsNamedRelativeToTheProjectsFolder) {
+    const fs::path project = folder_ / "proj", other = folder_ / "other";
+    fs::create_directories(project / "inner");
+    fs::create_directories(other);
+    for (const fs::path& page : {project / "proj.alp", project / "here.alg", project / "inner" / "deep.alg", other / "x.alg"})
+        test::WriteFile(page.string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    fs::create_directory_symlink(project, folder_ / "link");
+    rig_.Window.AutoLoad = (project / "proj.alp").string();
+    rig_.Controller.Startup();
+    for (const fs::path& page : {folder_ / "link" / "here.alg", project / "inner" / "deep.alg", project / ".." / "other" / "x.alg"})
+        rig_.Controller.Pages().OpenPage(page.string());
+    rig_.Controller.SaveAll();
+    const std::string desktop = test::ReadFileBytes(project / "proj.ini");
+    EXPECT_NE(desktop.find("Count=4\r\nPage1=here.alg\r\nPage2=inner/deep.alg\r\nPage3=../other/x.alg\r\n"), std::string::npos)
+        << desktop;
+
+    test::TControllerRig again;
+    again.Window.AutoLoad = rig_.Window.AutoLoad;
+    again.Controller.Startup();
+    EXPECT_TRUE(again.Ui.Errors.empty());
+    EXPECT_EQ(again.Tabs.Texts, (std::vector<std::string>{"proj", "here", "deep", "x"}));
+    ASSERT_EQ(again.Db.PageCount(), 4);
+    EXPECT_TRUE(fs::equivalent(again.Db.Page(3)->FileName, other / "x.alg"));
 }
 
 TEST_F(DesktopTest, PageNamesAreFoundWithoutRegardToCase) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace zk {
@@ -122,6 +123,53 @@ TEST_F(RFileTest, SaveAsksForANameOnceAndNamesTheTab) {
     db_.SetChanged(true);
     EXPECT_TRUE(file_.Save());
     EXPECT_EQ(ui_.Dialogs.size(), 2u) << "a named page saves without a dialog";
+}
+
+// A page saved onto the file of another open page, however the name is spelt, is refused
+// before the question whether to replace the file: the page keeps its name and no file
+// changes. Any other file that is there is replaced only after Yes.
+TEST_F(RFileTest, SavingOverTheFileOfAnotherOpenPageIsRefusedBeforeTheReplaceQuestion) {
+    const std::string first = Write("blink.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    const std::string second = Write("two.alg", test::PageFile(4, test::SampleBlock(), {}));
+    fs::create_directory_symlink(folder_, folder_ + "/link");
+    file_.LoadProject(first);
+    file_.LoadProject(second);
+    const std::string kept = test::ReadFileBytes(first);
+    const auto refused = [&](const std::string& name, const std::function<bool()>& save) {
+        SCOPED_TRACE(name);
+        ui_.Errors.clear();
+        ui_.Questions.clear();
+        ui_.Chosen = name;
+        const std::string before = db_.CurrentPage()->FileName;
+        EXPECT_FALSE(save());
+        EXPECT_TRUE(ui_.Questions.empty());
+        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + fs::absolute(name).string() +
+                                                       "\"\r\nIt is the file of an open page."});
+        EXPECT_EQ(db_.CurrentPage()->FileName, before);
+        EXPECT_EQ(test::ReadFileBytes(first), kept);
+    };
+    const std::string relative = fs::relative(first).string();
+    for (const std::string& name : {first, folder_ + "/link/blink.alp", folder_ + "/new/../blink.alp", relative})
+        refused(name, [this] { return file_.SaveAs(); });
+    db_.NewPage(2).Changed = true;
+    refused(folder_ + "/link/blink.alp", [this] { return file_.Save(); });
+    db_.ClosePageByTab(2);
+
+    db_.SelectPageByTab(1);
+    const std::string other = Write("other.alg", {'x'});
+    ui_.Chosen = other;
+    ui_.Yes = false;
+    EXPECT_FALSE(file_.SaveAs());
+    EXPECT_EQ(ui_.Questions, std::vector<std::string>{"\"" + other + "\" already exists.\r\nDo you want to replace it?"});
+    EXPECT_EQ(test::ReadFileBytes(other), "x");
+    EXPECT_EQ(db_.CurrentPage()->FileName, second);
+    ui_.Yes = true;
+    EXPECT_TRUE(file_.SaveAs());
+    EXPECT_EQ(test::ReadFileBytes(other), test::ReadFileBytes(second));
+    // Its own file is no other page's.
+    ui_.Chosen = folder_ + "/link/other.alg";
+    EXPECT_TRUE(file_.SaveAs());
+    EXPECT_EQ(ui_.Questions.size(), 3u);
 }
 
 TEST_F(RFileTest, QuerySaveGoesOnOnlyWhenSavedOrDeclined) {

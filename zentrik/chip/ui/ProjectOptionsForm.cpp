@@ -2,6 +2,8 @@
 
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/MessageContext.h"
+#include "common/ui/ModalDialog.h"
+#include "common/ui/RangeSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -100,7 +101,7 @@ TProjectOptionsForm::TProjectOptionsForm(QWidget* parent, TChip& chip, TEEMacroO
     auto* cpuPage = new QWidget;
     auto* cpuColumn = new QVBoxLayout(cpuPage);
     clockLabel_ = new QLabel(cpuPage);
-    clock_ = new QSpinBox(cpuPage);
+    clock_ = new TRangeSpinBox(cpuPage);
     clock_->setRange(1, 20000000);
     clock_->setValue(4000000);
     cpuColumn->addWidget(clockLabel_);
@@ -186,7 +187,7 @@ TProjectOptionsForm::TResult TProjectOptionsForm::ShowOn(int page) {
     lock_->setChecked(options_.LockGlobalInterrupt);
     wait_[options_.WaitEEWEBefore ? 1 : 0]->setChecked(true);
     ShowPicture();
-    exec();
+    ExecFromActiveWindow(*this);
     return {selector_.Changed, selector_.Cancelled};
 }
 

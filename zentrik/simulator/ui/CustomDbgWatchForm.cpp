@@ -4,6 +4,8 @@
 #include "zentrik/widgets/ValueDialogs.h"
 #include "zentrik/simulator/Debug.h"
 #include "zentrik/workspace/ui/QtText.h"
+#include "common/ui/ModalDialog.h"
+#include "common/ui/RangeSpinBox.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -39,16 +41,16 @@ std::vector<int> TAddDbgWatchForm::Execute(const std::vector<TDbgWatchSymbol>& s
     for (const TDbgWatchSymbol& s : symbols) List->addItem(FromCore(s.Name));
     Buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     std::vector<int> chosen;
-    if (exec() != QDialog::Accepted) return chosen;
+    if (ExecFromActiveWindow(*this) != QDialog::Accepted) return chosen;
     for (int i = 0; i < List->count(); ++i)
         if (List->item(i)->isSelected()) chosen.push_back(i);
     return chosen;
 }
 
 TDbgWatchEditForm::TDbgWatchEditForm(QWidget* parent) : QDialog(parent) {
-    BytesEdit = new QSpinBox(this);
+    BytesEdit = new TRangeSpinBox(this);
     BytesEdit->setRange(1, 4);
-    CountEdit = new QSpinBox(this);
+    CountEdit = new TRangeSpinBox(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -65,7 +67,7 @@ bool TDbgWatchEditForm::Execute(const TDbgWatchList& list, TDbgWatchItem& watch)
     BytesEdit->setValue(watch.Bytes);
     limit(watch.Bytes);
     CountEdit->setValue(watch.Count);
-    const bool ok = exec() == QDialog::Accepted;
+    const bool ok = ExecFromActiveWindow(*this) == QDialog::Accepted;
     disconnect(follow);
     if (ok) list.SetSize(watch, BytesEdit->value(), CountEdit->value());
     return ok;
@@ -97,7 +99,7 @@ TCustomDbgWatchForm::TCustomDbgWatchForm(TDbgFormContext& context, const QString
         List.DeleteSelected();
         Redraw();
     });
-    AddPopupKey(DeleteSelectedWatchesItem, Qt::Key_Delete, false);
+    AddPopupKey(DeleteSelectedWatchesItem, Qt::Key_Delete, true);
     PopupMenu->addSeparator();
     ShowAddressItem = PopupMenu->addAction(QStringLiteral("Show address"));
     ShowAddressItem->setCheckable(true);

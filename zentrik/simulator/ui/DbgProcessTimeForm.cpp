@@ -2,6 +2,7 @@
 
 #include "zentrik/simulator/DbgProcessTime.h"
 #include "zentrik/workspace/ui/QtText.h"
+#include "common/ui/RangeSpinBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -62,7 +63,7 @@ TDbgProcessTimeForm::TDbgProcessTimeForm(TDbgFormContext& context, TDbgProcessTi
     StopAfterGroupBox = new QGroupBox(this);
     auto* stop = new QGridLayout(StopAfterGroupBox);
     StopEnableCheckBox = new QCheckBox(QStringLiteral("Stop After Cycles:"), StopAfterGroupBox);
-    SpinEdit = new QSpinBox(StopAfterGroupBox);
+    SpinEdit = new TRangeSpinBox(StopAfterGroupBox);
     SpinEdit->setRange(1, kMaxStopCycles);
     ClearAfterStopCheckBox = new QCheckBox(QStringLiteral("Clear After Stop"), StopAfterGroupBox);
     stop->addWidget(StopEnableCheckBox, 0, 0);

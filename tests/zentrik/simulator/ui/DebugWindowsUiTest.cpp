@@ -539,7 +539,11 @@ TEST_F(DebugWatches, DoubleClicksEditAValueOrTheSizeOfAWatch) {
     QTimer::singleShot(0, w.EditDialog, [&w] {
         EXPECT_EQ(w.EditDialog->windowTitle(), QStringLiteral("two"));
         w.EditDialog->BytesEdit->setValue(1);
-        w.EditDialog->CountEdit->setValue(3);
+        // No count of 0 shows in the box.
+        QLineEdit* count = w.EditDialog->CountEdit->findChild<QLineEdit*>();
+        QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(count, QStringLiteral("03"));
+        EXPECT_EQ(count->text(), QStringLiteral("3"));
         w.EditDialog->accept();
     });
     QTest::mouseDClick(w.PaintBox, Qt::LeftButton, {}, NameAt(1));
@@ -606,6 +610,46 @@ TEST_F(DebugWatches, DeleteActsOnTheSelectionOfTheMoment) {
     QTest::keyClick(&w, Qt::Key_Delete, Qt::KeypadModifier);
     ASSERT_EQ(w.List.Watches.size(), 2u) << "opened while nothing was selected";
     EXPECT_EQ(w.List.Watches[1].Name, "four");
+}
+
+// After its dialogs the watch window is the active one again, so its keys act at once; the
+// pop-up menu names the keys of Insert, Ctrl+A and Delete beside their items.
+TEST_F(DebugWatches, TheWatchWindowKeepsTheKeysAfterItsDialogs) {
+    TCustomDbgWatchForm& w = SRAM();
+    debug_->Start(false);
+    main_.show();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTimer::singleShot(0, w.AddDialog, [&w] {
+        w.AddDialog->List->item(0)->setSelected(true);
+        w.AddDialog->List->item(1)->setSelected(true);
+        w.AddDialog->Buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::keyClick(&w, Qt::Key_Insert);
+    ASSERT_EQ(w.List.Watches.size(), 2u);
+    const auto keysGoToTheWatches = [&w] {
+        return QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 1000);
+    };
+    ASSERT_TRUE(keysGoToTheWatches()) << "added";
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(w.List.Watches[0].Selected && w.List.Watches[1].Selected);
+
+    TIntegerEditorForm& e = windows_->Dialogs().Editor();
+    QTimer::singleShot(0, &e, [&e] { e.EnterButton->click(); });
+    QTest::mouseDClick(w.PaintBox, Qt::LeftButton, {}, ElementAt(0, 0));
+    ASSERT_TRUE(keysGoToTheWatches()) << "a value edited";
+    QTimer::singleShot(0, w.EditDialog, [&w] { w.EditDialog->accept(); });
+    QTest::mouseDClick(w.PaintBox, Qt::LeftButton, {}, NameAt(1));
+    ASSERT_TRUE(keysGoToTheWatches()) << "a size edited";
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::activeWindow(), Qt::Key_Delete);
+    EXPECT_TRUE(w.List.Watches.empty());
+
+    const auto keyOf = [](QAction* item) { return item->shortcut().toString(QKeySequence::NativeText); };
+    EXPECT_EQ(keyOf(w.AddWatchesItem), QStringLiteral("Ins"));
+    EXPECT_EQ(keyOf(w.SelectAllItem), QStringLiteral("Ctrl+A"));
+    EXPECT_EQ(keyOf(w.DeleteSelectedWatchesItem), QStringLiteral("Del"));
 }
 
 TEST_F(DebugWatches, AVanishedNameIsGoneAfterTheNextStart) {
