@@ -751,34 +751,38 @@ TEST_F(RichTextTest, AJpegPictureIsWrittenAsJpeg) {
 
 const QString Greeting = QString::fromUtf8("Привет, мир");
 
+// Each type the dialog offers reads as its name says.
 TEST_F(RichTextTest, InsertFileReadsEachTypeAndEncoding) {
     const QByteArray cp1251("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
     const QByteArray cp866("\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0");
     QByteArray utf16("\xFF\xFE", 2);
     for (QChar c : Greeting) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
-    const std::vector<std::pair<int, QString>> files = {
-        {1, Fixture("a.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0}}")},
-        {2, Fixture("utf8.txt", Greeting.toUtf8())},
-        {3, Fixture("cp1251.txt", cp1251)},
-        {4, Fixture("ansi.txt", cp1251)},
-        {5, Fixture("unicode.txt", utf16)},
-        {6, Fixture("oem.txt", cp866)},
-        {2, Fixture("bom.txt", "\xEF\xBB\xBF" + Greeting.toUtf8())},
-        {3, Fixture("utf16.txt", utf16)},
+    const QString rtf = "RTF файл", automatic = "Текстовый файл - автоопределение", ansi = "Текстовый файл (ANSI)",
+                  unicode = "Текст в формате Unicode", oem = "OEM Text Files";
+    const std::vector<std::pair<QString, QString>> files = {
+        {rtf, Fixture("a.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0}}")},
+        {automatic, Fixture("utf8.txt", Greeting.toUtf8())},
+        {automatic, Fixture("bom.txt", "\xEF\xBB\xBF" + Greeting.toUtf8())},
+        {automatic, Fixture("utf16.txt", utf16)},
+        {automatic, Fixture("cp1251.txt", cp1251)},
+        {ansi, Fixture("ansi.txt", cp1251)},
+        {unicode, Fixture("unicode.txt", utf16)},
+        {unicode, Fixture("nomark.txt", utf16.mid(2))},
+        {oem, Fixture("oem.txt", cp866)},
     };
     for (const auto& [type, file] : files) {
         SCOPED_TRACE(file.toStdString());
         editor->clear();
-        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, type});
+        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(InsertFileTypes, type)});
         commands->InsertFile();
         EXPECT_EQ(editor->toPlainText(), Greeting);
-        if (type == 1) {
+        if (type == rtf) {
             EXPECT_TRUE(RtfHas("\\b\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'ec\\'e8\\'f0")) << Rtf();
         }
     }
     ui.Take();
-    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("missing.txt"), 2});
-    ui.TypedFiles.push_back(IDkUi::TChosenFile{Fixture("broken.rtf", "{\\rtf1 {\\b half"), 1});
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("missing.txt"), TypeNamed(InsertFileTypes, "Текстовый файл (ANSI)")});
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{Fixture("broken.rtf", "{\\rtf1 {\\b half"), TypeNamed(InsertFileTypes, "RTF")});
     commands->InsertFile();
     commands->InsertFile();
     const QString opened = "opentyped|Вставка файла|" + InsertFileTypes;
@@ -790,18 +794,19 @@ TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
     const QString rtf = Fixture("in.rtf", "{\\rtf1\\ansi\\ansicpg1251 \\qc \xEF\xF3\xED\xEA\xF2\\par}");
     QByteArray utf16("\xFF\xFE", 2);
     for (QChar c : Greeting) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
-    const std::vector<std::pair<int, QString>> files = {{1, rtf},
-                                                        {2, Fixture("auto.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
-                                                        {3, Fixture("ansi.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
-                                                        {4, Fixture("unicode.txt", utf16)}};
+    const std::vector<std::pair<QString, QString>> files = {
+        {"RTF файлы", rtf},
+        {"Текстовые файлы - автоопределение", Fixture("auto.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
+        {"Текстовые файлы (ANSI)", Fixture("ansi.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
+        {"Текстовые файлы (Unicode)", Fixture("unicode.txt", utf16.mid(2))}};
     ui.SaveFiles.push_back(File("doc.dk"));
     ASSERT_TRUE(form->Save());
     for (const auto& [type, file] : files) {
         SCOPED_TRACE(file.toStdString());
         ASSERT_FALSE(form->Modified());
-        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, type});
+        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(ImportTypes, type)});
         commands->Import();
-        EXPECT_EQ(editor->toPlainText(), type == 1 ? QString::fromUtf8("пункт") : Greeting);
+        EXPECT_EQ(editor->toPlainText(), file == rtf ? QString::fromUtf8("пункт") : Greeting);
         EXPECT_EQ(PlainText(form->EditingItem()->Record.Body).trimmed(), editor->toPlainText());
         EXPECT_TRUE(form->Modified());
         ASSERT_TRUE(form->Save());
