@@ -818,6 +818,7 @@ TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
     EXPECT_EQ(ui.Take(), QStringList({"opentyped|Загрузка|" + ImportTypes,
                                       "error|Ошибка|Ошибка загрузки\r(текст, параграф или стиль не описан)"}));
     EXPECT_EQ(editor->toPlainText(), Greeting) << "a broken file leaves the body as it was";
+    EXPECT_FALSE(form->Modified());
 }
 
 TEST_F(RichTextTest, ExportWritesEveryType) {
