@@ -2,6 +2,7 @@
 
 #include "AssemblyStyles.h"
 #include "Pictures.h"
+#include "RtfDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -56,6 +57,29 @@ void FitPictures(QTextDocument& document, const QSizeF& room) {
     }
 }
 
+// An empty paragraph that draws nothing: no list mark, background, line or box.
+bool Blank(const QTextBlock& block) {
+    const QTextBlockFormat format = block.blockFormat();
+    return block.length() == 1 && !block.textList() && !QTextCursor(block).currentTable() &&
+           !format.hasProperty(QTextFormat::BackgroundBrush) &&
+           !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) && !format.boolProperty(BoxedParagraphProperty);
+}
+
+// The pages up to the last that prints something: blank paragraphs after it (the closing one of
+// an assembly, say) would only add a page with nothing but its number.
+int PrintedPages(const QTextDocument& document, qreal pageHeight) {
+    QTextBlock last = document.lastBlock();
+    while (last.isValid() && Blank(last)) last = last.previous();
+    if (!last.isValid()) return 0;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    qreal bottom = layout->blockBoundingRect(last).bottom();
+    // A table prints down to its outer border.
+    for (QTextFrame* frame = document.frameAt(last.position()); frame && frame != document.rootFrame();
+         frame = frame->parentFrame())
+        if (frame->parentFrame() == document.rootFrame()) bottom = layout->frameBoundingRect(frame).bottom();
+    return std::clamp(int(std::ceil((bottom - 0.5) / pageHeight)), 1, document.pageCount());
+}
+
 } // namespace
 
 TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
@@ -76,7 +100,7 @@ TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
     root.setMargin(0);
     document_->rootFrame()->setFrameFormat(root);
     document_->setPageSize(area_.size());
-    pages_ = document.isEmpty() ? 0 : document_->pageCount();
+    pages_ = PrintedPages(*document_, area_.height());
 }
 
 TPaginator::~TPaginator() = default;

@@ -1,4 +1,5 @@
 #include "dokrano/ui/Paginator.h"
+#include "dokrano/ui/RtfDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,37 @@ TEST(PaginatorTest, TextAreaIsThePaperMinusTheMarginsAndAnEmptyDocumentHasNoPage
     QTextDocument empty;
     EXPECT_EQ(TPaginator(empty, QPageSize(QPageSize::A4)).PageCount(), 0);
     EXPECT_TRUE(TPaginator(empty, QPageSize(QPageSize::A4)).Pdf("none").isEmpty());
+}
+
+// Empty paragraphs at the end that draw nothing add no page; one with a line or a box does.
+TEST(PaginatorTest, BlankParagraphsAtTheEndAddNoPage) {
+    QTextBlockFormat pageBreak;
+    pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextBlockFormat ruled = pageBreak;
+    ruled.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    QTextBlockFormat boxed = pageBreak;
+    boxed.setProperty(BoxedParagraphProperty, true);
+    const struct {
+        const char* name;
+        QString text;
+        QTextBlockFormat last;
+        int pages;
+    } cases[] = {
+        {"many empty lines", "x" + QString("\n").repeated(300), {}, 1},
+        {"a page break", "x", pageBreak, 1},
+        {"a page break with a line", "x", ruled, 2},
+        {"a page break with a box", "x", boxed, 2},
+        {"nothing but empty lines", QString("\n").repeated(300), {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        document.setPlainText(c.text);
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock(c.last);
+        EXPECT_EQ(TPaginator(document, QPageSize(QPageSize::A4)).PageCount(), c.pages);
+    }
 }
 
 // A picture wider or taller than the text area is drawn whole, scaled down to fit it with its
