@@ -1,41 +1,20 @@
 #include "BodyEditor.h"
 
+#include "ParagraphMarks.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
-#include <QTextLayout>
 #include <QUrl>
 
 namespace zk::dokrano {
-
-namespace {
-
-// Around the lines of Block, within its indents, from its layout's origin (where its bounding
-// rectangle starts, in a cell too).
-QRectF FrameOf(const QTextBlock& block) {
-    const QTextLayout* layout = block.layout();
-    QRectF lines;
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        QRectF line = layout->lineAt(i).rect();
-        // The first line starts after its own indent.
-        if (i == 0) line.setLeft(line.left() - block.blockFormat().textIndent());
-        lines |= line;
-    }
-    return lines;
-}
-
-} // namespace
 
 TBodyEditor::TBodyEditor(QWidget* parent) : QTextEdit(parent), undoNames_(new TUndoNames(*document())) {
     // Qt gives the widget's font to the document as its default.
@@ -75,26 +54,7 @@ void TBodyEditor::keyPressEvent(QKeyEvent* event) {
 
 void TBodyEditor::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
-    QPainter painter(viewport());
-    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const QRectF visible = QRectF(viewport()->rect()).translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        const bool pageBreak = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-        const bool framed = format.boolProperty(BoxedParagraphProperty);
-        if ((!pageBreak && !framed) || HiddenBesideTable(block)) continue;
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (!rect.intersects(visible.adjusted(0, -4, 0, 4))) continue;
-        if (pageBreak) {
-            painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-            painter.drawLine(QPointF(0, rect.top() + 1), QPointF(document()->textWidth(), rect.top() + 1));
-        }
-        if (framed) {
-            painter.setPen(QPen(Qt::black, 1));
-            painter.drawRect(FrameOf(block).translated(rect.topLeft()).adjusted(-2, -2, 2, 2));
-        }
-    }
+    DrawEditorMarks(*this);
 }
 
 QMimeData* TBodyEditor::createMimeDataFromSelection() const {

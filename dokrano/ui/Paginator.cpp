@@ -1,6 +1,7 @@
 #include "Paginator.h"
 
 #include "AssemblyStyles.h"
+#include "ParagraphMarks.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 
@@ -119,6 +120,10 @@ void TPaginator::DrawPage(QPainter& painter, int page) const {
     context.clip = view.adjusted(0, 1, 0, -1);
     context.palette.setColor(QPalette::Text, Qt::black);
     document_->documentLayout()->draw(&painter, context);
+    // A box reaches beyond its lines, also above a paragraph that opens the page.
+    const qreal pixel = qreal(PageUnitsPerInch) / 96;
+    painter.setClipRect(view.adjusted(-3 * pixel, -3 * pixel, 3 * pixel, 3 * pixel));
+    DrawParagraphBoxes(painter, *document_, view, pixel);
     painter.restore();
 
     // The number's place is counted in printer units, so every printer puts it alike.

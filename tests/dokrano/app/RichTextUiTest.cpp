@@ -1,4 +1,5 @@
 #include "RichTextFixture.h"
+#include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/EditCommands.h"
 #include "dokrano/ui/FindDialog.h"
 #include "tests/dokrano/ui/ShownLines.h"
@@ -519,29 +520,38 @@ TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
 }
 
 // A framed paragraph's box is drawn around its lines, at the root and inside a table cell: its
-// top edge runs just above the text, across the paragraph's width within its indents.
+// top edge runs just above the text, across the paragraph's width within its indents. The body
+// editor and the assembled window draw it alike.
 TEST_F(RichTextTest, AFramedBoxIsDrawnAroundItsParagraph) {
-    form->EditingItem()->Record.Body =
+    const std::string rtf =
         "{\\rtf1\\pard\\s6\\qc\\li300\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10 top\\par"
         "\\trowd\\cellx4500\\cellx9000\\pard\\intbl\\s6\\qc\\li300\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10 in cell\\cell"
         "\\pard\\intbl plain\\cell\\row\\pard end\\par}";
+    form->EditingItem()->Record.Body = rtf;
     form->RefreshItem();
-    editor->resize(600, 400);
-    QImage shot(editor->viewport()->size(), QImage::Format_RGB32);
-    editor->viewport()->render(&shot);
-    for (const QString& text : {QString("top"), QString("in cell")}) {
-        SCOPED_TRACE(text.toStdString());
-        QTextBlock block = editor->document()->begin();
-        while (block.isValid() && block.text() != text) block = block.next();
-        ASSERT_TRUE(block.isValid());
-        const QRectF line = block.layout()->lineAt(0).rect().translated(
-            editor->document()->documentLayout()->blockBoundingRect(block).topLeft());
-        const int y = qRound(line.top() - 2);
-        int dark = 0, across = 0;
-        for (int x = qRound(line.left()) + 2; x < qRound(line.right()) - 2; ++x, ++across)
-            dark += qGray(shot.pixel(x, y)) < 64;
-        EXPECT_GT(across, 100);
-        EXPECT_EQ(dark, across);
+    auto assembled = std::make_unique<QTextDocument>();
+    ReadRtfDocument(rtf, *assembled);
+    TFrmRtf window(ui, "doc.dk", QString(), std::move(assembled));
+    window.show();
+    for (QTextEdit* view : {editor, &window.Editor()}) {
+        SCOPED_TRACE(view == editor ? "editor" : "assembled");
+        view->resize(600, 400);
+        QImage shot(view->viewport()->size(), QImage::Format_RGB32);
+        view->viewport()->render(&shot);
+        for (const QString& text : {QString("top"), QString("in cell")}) {
+            SCOPED_TRACE(text.toStdString());
+            QTextBlock block = view->document()->begin();
+            while (block.isValid() && block.text() != text) block = block.next();
+            ASSERT_TRUE(block.isValid());
+            const QRectF line = block.layout()->lineAt(0).rect().translated(
+                view->document()->documentLayout()->blockBoundingRect(block).topLeft());
+            const int y = qRound(line.top() - 2);
+            int dark = 0, across = 0;
+            for (int x = qRound(line.left()) + 2; x < qRound(line.right()) - 2; ++x, ++across)
+                dark += qGray(shot.pixel(x, y)) < 64;
+            EXPECT_GT(across, 100);
+            EXPECT_EQ(dark, across);
+        }
     }
 }
 

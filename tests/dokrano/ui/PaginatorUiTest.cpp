@@ -58,6 +58,65 @@ TEST(PaginatorTest, BlankParagraphsAtTheEndAddNoPage) {
     }
 }
 
+// Page 1 drawn at 96 dots per inch.
+QImage FirstPage(const TPaginator& pages) {
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.setDotsPerMeterX(3780);
+    page.setDotsPerMeterY(3780);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    pages.DrawPage(painter, 0);
+    return page;
+}
+
+// A framed paragraph is printed in the box the editor draws around its lines, within its
+// indents.
+TEST(PaginatorTest, AFramedParagraphIsPrintedInItsBox) {
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed);
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextBlockFormat format;
+        format.setLeftMargin(40);
+        format.setRightMargin(40);
+        format.setTopMargin(5);
+        format.setBottomMargin(5);
+        format.setProperty(BoxedParagraphProperty, framed);
+        cursor.setBlockFormat(format);
+        cursor.insertText("Framed");
+        const QImage page = FirstPage(TPaginator(document, QPageSize(QPageSize::A4)));
+        // The rows crossed by a dark run longer than half the text's width, where it runs, and
+        // what is dark at all.
+        QList<int> rows;
+        QRect box;
+        QRect text;
+        // Above the page number.
+        for (int y = 0; y < (297 - 20) / 25.4 * 96; ++y) {
+            int run = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                const bool dark = page.pixelColor(x, y).lightness() < 128;
+                run = dark ? run + 1 : 0;
+                if (dark) text |= QRect(x, y, 1, 1);
+                if (run > 300) {
+                    if (rows.isEmpty() || rows.last() != y) rows << y;
+                    box |= QRect(x - run + 1, y, run, 1);
+                }
+            }
+        }
+        if (!framed) {
+            EXPECT_TRUE(rows.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 2) << "the top and the bottom edge";
+        const qreal left = 20 / 25.4 * 96 + 40, right = (210 - 10) / 25.4 * 96 - 40;
+        EXPECT_NEAR(box.left(), left - 2, 1.5);
+        EXPECT_NEAR(box.right(), right + 2, 1.5);
+        EXPECT_EQ(text.top(), rows.first()) << "nothing dark above the box";
+        EXPECT_EQ(text.bottom(), rows.last()) << "nor below it";
+        EXPECT_GT(rows.last() - rows.first(), 15) << "around the line";
+    }
+}
+
 // A picture wider or taller than the text area is drawn whole, scaled down to fit it with its
 // proportions; the document keeps its size.
 TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
