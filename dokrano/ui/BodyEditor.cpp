@@ -40,6 +40,7 @@ void TBodyEditor::keyPressEvent(QKeyEvent* event) {
     // A page break or a line belongs to its own paragraph, not to the ones typed after it.
     QTextCursor step = textCursor();
     step.beginEditBlock();
+    const bool fromHidden = HiddenBesideTable(step.block());
     QTextEdit::keyPressEvent(event);
     QTextCursor cursor = textCursor();
     QTextBlockFormat format = cursor.blockFormat();
@@ -49,6 +50,12 @@ void TBodyEditor::keyPressEvent(QKeyEvent* event) {
         format.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
         cursor.setBlockFormat(format);
     }
+    // The empty paragraph Enter leaves right before or after a table is the user's: it shows
+    // and is stored, beside the block Qt hides there.
+    if (!fromHidden && HiddenBesideTable(cursor.block()))
+        setTextCursor(QTextCursor(ShowBesideTable(cursor.block(), TTableSide::After)));
+    else if (!fromHidden && HiddenBesideTable(cursor.block().previous()))
+        ShowBesideTable(cursor.block().previous(), TTableSide::Before);
     step.endEditBlock();
 }
 

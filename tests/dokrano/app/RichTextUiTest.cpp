@@ -519,6 +519,48 @@ TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
     EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
 }
 
+// Every empty line the editor shows is stored and shows again once the body is read back: one
+// left at the end, and one Enter makes beside a table.
+TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
+    const std::string table = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard B\\par}";
+    const auto typed = [this](const QString& text) {
+        editor->clear();
+        Type(editor, text);
+    };
+    const auto loaded = [this](const std::string& body, const QString& at, bool end) {
+        form->EditingItem()->Record.Body = body;
+        form->RefreshItem();
+        QTextCursor cursor(editor->document());
+        while (cursor.block().text() != at) cursor.movePosition(QTextCursor::NextBlock);
+        if (end) cursor.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(cursor);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::vector<int> keys;
+        QStringList shown;
+    } cases[] = {
+        {"typed and rubbed out", [&] { typed("Z"); }, {Qt::Key_Return, 'W', Qt::Key_Backspace}, {"Z", ""}},
+        {"two at the end", [&] { typed("Z"); }, {Qt::Key_Return, Qt::Key_Return}, {"Z", "", ""}},
+        {"Enter before a table", [&] { loaded(table, "A", true); }, {Qt::Key_Return}, {"A", "", "[table]", "B"}},
+        {"Enter after a table", [&] { loaded(table, "B", false); }, {Qt::Key_Return}, {"A", "[table]", "", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        for (const int key : c.keys) {
+            if (key == 'W') Type(editor, "W");
+            else QTest::keyClick(editor, Qt::Key(key));
+        }
+        EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown);
+        const std::string body = form->Document().Items()[0].Body;
+        form->RefreshItem();
+        EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown) << body;
+        EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
+    }
+}
+
 // A framed paragraph's box is drawn around its lines, at the root and inside a table cell: its
 // top edge runs just above the text, across the paragraph's width within its indents. The body
 // editor and the assembled window draw it alike.
