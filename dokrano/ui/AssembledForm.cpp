@@ -3,6 +3,7 @@
 #include "DocumentAssembly.h"
 #include "ItemExport.h"
 #include "Paginator.h"
+#include "ParagraphMarks.h"
 #include "PreviewForm.h"
 #include "common/FileWrite.h"
 
@@ -29,6 +30,18 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
+// The assembled text with its page breaks and framed paragraphs drawn as in the body editor.
+class TAssembledView final : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTextEdit::paintEvent(event);
+        DrawEditorMarks(*this);
+    }
+};
+
 } // namespace
 
 const QStringList TFrmRtf::ExportTypes = {
@@ -37,7 +50,7 @@ const QStringList TFrmRtf::ExportTypes = {
 
 TFrmRtf::TFrmRtf(IDkUi& ui, const QString& caption, const QString& source, std::unique_ptr<QTextDocument> document,
                  QWidget* parent)
-    : QWidget(parent), ui_(ui), source_(source), RichViewEdit1(new QTextEdit(this)) {
+    : QWidget(parent), ui_(ui), source_(source), RichViewEdit1(new TAssembledView(this)) {
     setWindowTitle(caption);
     auto button = [this](const QString& text, void (TFrmRtf::*command)()) {
         auto* b = new QToolButton(this);

@@ -1,41 +1,20 @@
 #include "BodyEditor.h"
 
+#include "ParagraphMarks.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
-#include <QTextLayout>
 #include <QUrl>
 
 namespace zk::dokrano {
-
-namespace {
-
-// Around the lines of Block, within its indents, from its layout's origin (where its bounding
-// rectangle starts, in a cell too).
-QRectF FrameOf(const QTextBlock& block) {
-    const QTextLayout* layout = block.layout();
-    QRectF lines;
-    for (int i = 0; i < layout->lineCount(); ++i) {
-        QRectF line = layout->lineAt(i).rect();
-        // The first line starts after its own indent.
-        if (i == 0) line.setLeft(line.left() - block.blockFormat().textIndent());
-        lines |= line;
-    }
-    return lines;
-}
-
-} // namespace
 
 TBodyEditor::TBodyEditor(QWidget* parent) : QTextEdit(parent), undoNames_(new TUndoNames(*document())) {
     // Qt gives the widget's font to the document as its default.
@@ -61,6 +40,7 @@ void TBodyEditor::keyPressEvent(QKeyEvent* event) {
     // A page break or a line belongs to its own paragraph, not to the ones typed after it.
     QTextCursor step = textCursor();
     step.beginEditBlock();
+    const bool fromHidden = HiddenBesideTable(step.block());
     QTextEdit::keyPressEvent(event);
     QTextCursor cursor = textCursor();
     QTextBlockFormat format = cursor.blockFormat();
@@ -70,31 +50,18 @@ void TBodyEditor::keyPressEvent(QKeyEvent* event) {
         format.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
         cursor.setBlockFormat(format);
     }
+    // The empty paragraph Enter leaves right before or after a table is the user's: it shows
+    // and is stored, beside the block Qt hides there.
+    if (!fromHidden && HiddenBesideTable(cursor.block()))
+        setTextCursor(QTextCursor(ShowBesideTable(cursor.block(), TTableSide::After)));
+    else if (!fromHidden && HiddenBesideTable(cursor.block().previous()))
+        ShowBesideTable(cursor.block().previous(), TTableSide::Before);
     step.endEditBlock();
 }
 
 void TBodyEditor::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
-    QPainter painter(viewport());
-    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-    const QRectF visible = QRectF(viewport()->rect()).translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    QAbstractTextDocumentLayout* layout = document()->documentLayout();
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat format = block.blockFormat();
-        const bool pageBreak = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-        const bool framed = format.boolProperty(BoxedParagraphProperty);
-        if ((!pageBreak && !framed) || HiddenBesideTable(block)) continue;
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (!rect.intersects(visible.adjusted(0, -4, 0, 4))) continue;
-        if (pageBreak) {
-            painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-            painter.drawLine(QPointF(0, rect.top() + 1), QPointF(document()->textWidth(), rect.top() + 1));
-        }
-        if (framed) {
-            painter.setPen(QPen(Qt::black, 1));
-            painter.drawRect(FrameOf(block).translated(rect.topLeft()).adjusted(-2, -2, 2, 2));
-        }
-    }
+    DrawEditorMarks(*this);
 }
 
 QMimeData* TBodyEditor::createMimeDataFromSelection() const {

@@ -1,7 +1,9 @@
 #include "Paginator.h"
 
 #include "AssemblyStyles.h"
+#include "ParagraphMarks.h"
 #include "Pictures.h"
+#include "RtfDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -56,6 +58,29 @@ void FitPictures(QTextDocument& document, const QSizeF& room) {
     }
 }
 
+// An empty paragraph that draws nothing: no list mark, background, line or box.
+bool Blank(const QTextBlock& block) {
+    const QTextBlockFormat format = block.blockFormat();
+    return block.length() == 1 && !block.textList() && !QTextCursor(block).currentTable() &&
+           !format.hasProperty(QTextFormat::BackgroundBrush) &&
+           !format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) && !format.boolProperty(BoxedParagraphProperty);
+}
+
+// The pages up to the last that prints something: blank paragraphs after it (the closing one of
+// an assembly, say) would only add a page with nothing but its number.
+int PrintedPages(const QTextDocument& document, qreal pageHeight) {
+    QTextBlock last = document.lastBlock();
+    while (last.isValid() && Blank(last)) last = last.previous();
+    if (!last.isValid()) return 0;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    qreal bottom = layout->blockBoundingRect(last).bottom();
+    // A table prints down to its outer border.
+    for (QTextFrame* frame = document.frameAt(last.position()); frame && frame != document.rootFrame();
+         frame = frame->parentFrame())
+        if (frame->parentFrame() == document.rootFrame()) bottom = layout->frameBoundingRect(frame).bottom();
+    return std::clamp(int(std::ceil((bottom - 0.5) / pageHeight)), 1, document.pageCount());
+}
+
 } // namespace
 
 TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
@@ -76,7 +101,7 @@ TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
     root.setMargin(0);
     document_->rootFrame()->setFrameFormat(root);
     document_->setPageSize(area_.size());
-    pages_ = document.isEmpty() ? 0 : document_->pageCount();
+    pages_ = PrintedPages(*document_, area_.height());
 }
 
 TPaginator::~TPaginator() = default;
@@ -95,6 +120,10 @@ void TPaginator::DrawPage(QPainter& painter, int page) const {
     context.clip = view.adjusted(0, 1, 0, -1);
     context.palette.setColor(QPalette::Text, Qt::black);
     document_->documentLayout()->draw(&painter, context);
+    // A box reaches beyond its lines, also above a paragraph that opens the page.
+    const qreal pixel = qreal(PageUnitsPerInch) / 96;
+    painter.setClipRect(view.adjusted(-3 * pixel, -3 * pixel, 3 * pixel, 3 * pixel));
+    DrawParagraphBoxes(painter, *document_, view, pixel);
     painter.restore();
 
     // The number's place is counted in printer units, so every printer puts it alike.

@@ -34,6 +34,14 @@ namespace {
 
 const QString TooManyCells = QStringLiteral("Таблица не может иметь больше %1 ячеек").arg(MaxTableCells);
 
+// The text types of the insertion and import dialogs, which list RTF first and then text read
+// automatically, as ANSI, as Unicode and (insertion only) as OEM.
+TTextEncoding TextFileEncoding(int type) {
+    static const TTextEncoding encodings[] = {TTextEncoding::Automatic, TTextEncoding::Ansi, TTextEncoding::Unicode,
+                                              TTextEncoding::Oem};
+    return encodings[std::clamp(type, 2, 5) - 2];
+}
+
 } // namespace
 
 TRichTextCommands::TRichTextCommands(QMainWindow& window, TBodyEditor& editor, IDkUi& ui,
@@ -326,12 +334,10 @@ void TRichTextCommands::InsertFile() {
     QFile file(chosen->Path);
     bool read = file.open(QIODevice::ReadOnly);
     const QByteArray bytes = read ? file.readAll() : QByteArray();
-    static const TTextEncoding encodings[] = {TTextEncoding::Automatic, TTextEncoding::Automatic, TTextEncoding::Ansi,
-                                              TTextEncoding::Unicode, TTextEncoding::Oem};
     if (read)
         Edit(QStringLiteral("Вставка файла"), [&] {
             if (chosen->Type == 1) read = !(InsertRtf(editor_.textCursor(), bytes.toStdString()) & rpStructure);
-            else editor_.textCursor().insertText(DecodeText(bytes, encodings[std::clamp(chosen->Type, 2, 6) - 2]));
+            else editor_.textCursor().insertText(DecodeText(bytes, TextFileEncoding(chosen->Type)));
         });
     if (!read) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
 }
@@ -421,12 +427,11 @@ void TRichTextCommands::Import() {
         if (problems & rpStructure) problem = QStringLiteral("Ошибка загрузки") + LoadProblemText(problems);
         else ReadRtfDocument(bytes.toStdString(), *editor_.document());
     } else {
-        static const TTextEncoding encodings[] = {TTextEncoding::Automatic, TTextEncoding::Ansi, TTextEncoding::Unicode};
         editor_.clear();
         QTextCursor cursor = editor_.textCursor();
         cursor.setBlockFormat(paragraph);
         cursor.setCharFormat(chars);
-        cursor.insertText(DecodeText(bytes, encodings[std::clamp(chosen->Type, 2, 4) - 2]), chars);
+        cursor.insertText(DecodeText(bytes, TextFileEncoding(chosen->Type)), chars);
     }
     QApplication::restoreOverrideCursor();
     if (!problem.isEmpty()) {

@@ -69,6 +69,8 @@ private:
     // Blocks are ended by \par, a table by its last row.
     void Frame(QTextFrame* frame) {
         bool first = true;
+        bool closing = false; // the last paragraph written follows another
+        QTextBlock last;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
             if (QtsBesideTable(it)) continue;
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
@@ -87,8 +89,13 @@ private:
             // The break is the paragraph's own (\pagebb): a \page too would make two breaks for
             // some readers, and LibreOffice drops a \page after a picture.
             Paragraph(block, 0, block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            closing = !first;
             first = false;
+            last = block;
         }
+        // A reader takes a final \par for the end of the paragraph before it, so an empty last
+        // paragraph after another ends with a \par of its own.
+        if (frame == document_.rootFrame() && !first && closing && last.length() == 1) body_.Control("par");
     }
 
     // Qt's own block beside a table, which it does not show, is no paragraph; but a frame or

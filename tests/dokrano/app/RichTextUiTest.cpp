@@ -1,4 +1,5 @@
 #include "RichTextFixture.h"
+#include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/EditCommands.h"
 #include "dokrano/ui/FindDialog.h"
 #include "tests/dokrano/ui/ShownLines.h"
@@ -518,30 +519,81 @@ TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
     EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
 }
 
+// Every empty line the editor shows is stored and shows again once the body is read back: one
+// left at the end, and one Enter makes beside a table.
+TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
+    const std::string table = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard B\\par}";
+    const auto typed = [this](const QString& text) {
+        editor->clear();
+        Type(editor, text);
+    };
+    const auto loaded = [this](const std::string& body, const QString& at, bool end) {
+        form->EditingItem()->Record.Body = body;
+        form->RefreshItem();
+        QTextCursor cursor(editor->document());
+        while (cursor.block().text() != at) cursor.movePosition(QTextCursor::NextBlock);
+        if (end) cursor.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(cursor);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::vector<int> keys;
+        QStringList shown;
+    } cases[] = {
+        {"typed and rubbed out", [&] { typed("Z"); }, {Qt::Key_Return, 'W', Qt::Key_Backspace}, {"Z", ""}},
+        {"two at the end", [&] { typed("Z"); }, {Qt::Key_Return, Qt::Key_Return}, {"Z", "", ""}},
+        {"Enter before a table", [&] { loaded(table, "A", true); }, {Qt::Key_Return}, {"A", "", "[table]", "B"}},
+        {"Enter after a table", [&] { loaded(table, "B", false); }, {Qt::Key_Return}, {"A", "[table]", "", "B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        for (const int key : c.keys) {
+            if (key == 'W') Type(editor, "W");
+            else QTest::keyClick(editor, Qt::Key(key));
+        }
+        EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown);
+        const std::string body = form->Document().Items()[0].Body;
+        form->RefreshItem();
+        EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown) << body;
+        EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
+    }
+}
+
 // A framed paragraph's box is drawn around its lines, at the root and inside a table cell: its
-// top edge runs just above the text, across the paragraph's width within its indents.
+// top edge runs just above the text, across the paragraph's width within its indents. The body
+// editor and the assembled window draw it alike.
 TEST_F(RichTextTest, AFramedBoxIsDrawnAroundItsParagraph) {
-    form->EditingItem()->Record.Body =
+    const std::string rtf =
         "{\\rtf1\\pard\\s6\\qc\\li300\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10 top\\par"
         "\\trowd\\cellx4500\\cellx9000\\pard\\intbl\\s6\\qc\\li300\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10 in cell\\cell"
         "\\pard\\intbl plain\\cell\\row\\pard end\\par}";
+    form->EditingItem()->Record.Body = rtf;
     form->RefreshItem();
-    editor->resize(600, 400);
-    QImage shot(editor->viewport()->size(), QImage::Format_RGB32);
-    editor->viewport()->render(&shot);
-    for (const QString& text : {QString("top"), QString("in cell")}) {
-        SCOPED_TRACE(text.toStdString());
-        QTextBlock block = editor->document()->begin();
-        while (block.isValid() && block.text() != text) block = block.next();
-        ASSERT_TRUE(block.isValid());
-        const QRectF line = block.layout()->lineAt(0).rect().translated(
-            editor->document()->documentLayout()->blockBoundingRect(block).topLeft());
-        const int y = qRound(line.top() - 2);
-        int dark = 0, across = 0;
-        for (int x = qRound(line.left()) + 2; x < qRound(line.right()) - 2; ++x, ++across)
-            dark += qGray(shot.pixel(x, y)) < 64;
-        EXPECT_GT(across, 100);
-        EXPECT_EQ(dark, across);
+    auto assembled = std::make_unique<QTextDocument>();
+    ReadRtfDocument(rtf, *assembled);
+    TFrmRtf window(ui, "doc.dk", QString(), std::move(assembled));
+    window.show();
+    for (QTextEdit* view : {editor, &window.Editor()}) {
+        SCOPED_TRACE(view == editor ? "editor" : "assembled");
+        view->resize(600, 400);
+        QImage shot(view->viewport()->size(), QImage::Format_RGB32);
+        view->viewport()->render(&shot);
+        for (const QString& text : {QString("top"), QString("in cell")}) {
+            SCOPED_TRACE(text.toStdString());
+            QTextBlock block = view->document()->begin();
+            while (block.isValid() && block.text() != text) block = block.next();
+            ASSERT_TRUE(block.isValid());
+            const QRectF line = block.layout()->lineAt(0).rect().translated(
+                view->document()->documentLayout()->blockBoundingRect(block).topLeft());
+            const int y = qRound(line.top() - 2);
+            int dark = 0, across = 0;
+            for (int x = qRound(line.left()) + 2; x < qRound(line.right()) - 2; ++x, ++across)
+                dark += qGray(shot.pixel(x, y)) < 64;
+            EXPECT_GT(across, 100);
+            EXPECT_EQ(dark, across);
+        }
     }
 }
 
@@ -751,34 +803,38 @@ TEST_F(RichTextTest, AJpegPictureIsWrittenAsJpeg) {
 
 const QString Greeting = QString::fromUtf8("Привет, мир");
 
+// Each type the dialog offers reads as its name says.
 TEST_F(RichTextTest, InsertFileReadsEachTypeAndEncoding) {
     const QByteArray cp1251("\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0");
     const QByteArray cp866("\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0");
     QByteArray utf16("\xFF\xFE", 2);
     for (QChar c : Greeting) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
-    const std::vector<std::pair<int, QString>> files = {
-        {1, Fixture("a.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0}}")},
-        {2, Fixture("utf8.txt", Greeting.toUtf8())},
-        {3, Fixture("cp1251.txt", cp1251)},
-        {4, Fixture("ansi.txt", cp1251)},
-        {5, Fixture("unicode.txt", utf16)},
-        {6, Fixture("oem.txt", cp866)},
-        {2, Fixture("bom.txt", "\xEF\xBB\xBF" + Greeting.toUtf8())},
-        {3, Fixture("utf16.txt", utf16)},
+    const QString rtf = "RTF файл", automatic = "Текстовый файл - автоопределение", ansi = "Текстовый файл (ANSI)",
+                  unicode = "Текст в формате Unicode", oem = "OEM Text Files";
+    const std::vector<std::pair<QString, QString>> files = {
+        {rtf, Fixture("a.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0}}")},
+        {automatic, Fixture("utf8.txt", Greeting.toUtf8())},
+        {automatic, Fixture("bom.txt", "\xEF\xBB\xBF" + Greeting.toUtf8())},
+        {automatic, Fixture("utf16.txt", utf16)},
+        {automatic, Fixture("cp1251.txt", cp1251)},
+        {ansi, Fixture("ansi.txt", cp1251)},
+        {unicode, Fixture("unicode.txt", utf16)},
+        {unicode, Fixture("nomark.txt", utf16.mid(2))},
+        {oem, Fixture("oem.txt", cp866)},
     };
     for (const auto& [type, file] : files) {
         SCOPED_TRACE(file.toStdString());
         editor->clear();
-        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, type});
+        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(InsertFileTypes, type)});
         commands->InsertFile();
         EXPECT_EQ(editor->toPlainText(), Greeting);
-        if (type == 1) {
+        if (type == rtf) {
             EXPECT_TRUE(RtfHas("\\b\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2, \\'ec\\'e8\\'f0")) << Rtf();
         }
     }
     ui.Take();
-    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("missing.txt"), 2});
-    ui.TypedFiles.push_back(IDkUi::TChosenFile{Fixture("broken.rtf", "{\\rtf1 {\\b half"), 1});
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{File("missing.txt"), TypeNamed(InsertFileTypes, "Текстовый файл (ANSI)")});
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{Fixture("broken.rtf", "{\\rtf1 {\\b half"), TypeNamed(InsertFileTypes, "RTF")});
     commands->InsertFile();
     commands->InsertFile();
     const QString opened = "opentyped|Вставка файла|" + InsertFileTypes;
@@ -790,18 +846,19 @@ TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
     const QString rtf = Fixture("in.rtf", "{\\rtf1\\ansi\\ansicpg1251 \\qc \xEF\xF3\xED\xEA\xF2\\par}");
     QByteArray utf16("\xFF\xFE", 2);
     for (QChar c : Greeting) utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
-    const std::vector<std::pair<int, QString>> files = {{1, rtf},
-                                                        {2, Fixture("auto.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
-                                                        {3, Fixture("ansi.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
-                                                        {4, Fixture("unicode.txt", utf16)}};
+    const std::vector<std::pair<QString, QString>> files = {
+        {"RTF файлы", rtf},
+        {"Текстовые файлы - автоопределение", Fixture("auto.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
+        {"Текстовые файлы (ANSI)", Fixture("ansi.txt", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0")},
+        {"Текстовые файлы (Unicode)", Fixture("unicode.txt", utf16.mid(2))}};
     ui.SaveFiles.push_back(File("doc.dk"));
     ASSERT_TRUE(form->Save());
     for (const auto& [type, file] : files) {
         SCOPED_TRACE(file.toStdString());
         ASSERT_FALSE(form->Modified());
-        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, type});
+        ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(ImportTypes, type)});
         commands->Import();
-        EXPECT_EQ(editor->toPlainText(), type == 1 ? QString::fromUtf8("пункт") : Greeting);
+        EXPECT_EQ(editor->toPlainText(), file == rtf ? QString::fromUtf8("пункт") : Greeting);
         EXPECT_EQ(PlainText(form->EditingItem()->Record.Body).trimmed(), editor->toPlainText());
         EXPECT_TRUE(form->Modified());
         ASSERT_TRUE(form->Save());
@@ -813,6 +870,7 @@ TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
     EXPECT_EQ(ui.Take(), QStringList({"opentyped|Загрузка|" + ImportTypes,
                                       "error|Ошибка|Ошибка загрузки\r(текст, параграф или стиль не описан)"}));
     EXPECT_EQ(editor->toPlainText(), Greeting) << "a broken file leaves the body as it was";
+    EXPECT_FALSE(form->Modified());
 }
 
 TEST_F(RichTextTest, ExportWritesEveryType) {

@@ -22,6 +22,15 @@ QT_END_NAMESPACE
 
 namespace zk::dokrano::test {
 
+// The number (from 1) a typed file dialog gives for its type whose filter starts with Name.
+inline int TypeNamed(const QString& types, const QString& name) {
+    const QStringList filters = QtNameFilters(types);
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i].startsWith(name)) return int(i) + 1;
+    ADD_FAILURE() << "no type " << name.toStdString() << " in " << types.toStdString();
+    return 0;
+}
+
 // Answers the boxes from queues and logs every box as "kind|caption|text"; a box nobody
 // scripted fails the test and is cancelled.
 class TScriptUi final : public IDkUi {
@@ -98,7 +107,10 @@ public:
     }
     std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) override {
         Log << QString(save ? "savetyped|" : "opentyped|") + caption + "|" + types;
-        return Next(TypedFiles, std::optional<TChosenFile>());
+        const std::optional<TChosenFile> chosen = Next(TypedFiles, std::optional<TChosenFile>());
+        if (chosen && (chosen->Type < 1 || chosen->Type > QtNameFilters(types).size()))
+            ADD_FAILURE() << "the dialog offers no type " << chosen->Type << ": " << types.toStdString();
+        return chosen;
     }
     std::optional<QColor> ChooseColour(const QColor& initial) override {
         Log << "colour||" + initial.name();

@@ -207,5 +207,37 @@ TEST(AssemblyCrossCheck, BodyFormatsAndPageAgreeWithLibreOffice) {
     EXPECT_NEAR(Find(ours, "Dextrum")->xMax, right - 200, 1);
 }
 
+// Bodies of one-line paragraphs around the lengths that fill a page: every page of the PDF holds
+// text besides its number, and the last holds the last line.
+TEST(AssemblyCrossCheck, NoPageHoldsNothingButItsNumber) {
+    const fs::path dir = test::FreshTestFolder();
+    const double bottom = (297 - BottomMarginMm) * 72 / 25.4;
+    for (const int lines : {1, 36, 37, 38, 90, 91, 92}) {
+        SCOPED_TRACE(lines);
+        std::string body = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}";
+        for (int i = 1; i <= lines; ++i) body += "\\pard line " + std::to_string(i) + "\\par";
+        TDocumentTree tree;
+        TDocumentItem item;
+        item.Title = "Item";
+        item.Body = body + "}";
+        tree.Items().push_back(item);
+        const fs::path dk = dir / (std::to_string(lines) + ".dk"), pdf = dir / (std::to_string(lines) + ".pdf");
+        SaveToFile(tree, dk);
+        const test::TCommandRun run = test::RunCommandStatus(Tool + " assemble " + Quoted(dk) + " --pdf " + Quoted(pdf));
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        const std::vector<std::vector<TWord>> pages = Words(pdf);
+        ASSERT_EQ(int(pages.size()), std::stoi(run.Output));
+        for (size_t k = 0; k < pages.size(); ++k) {
+            QStringList text;
+            for (const TWord& word : pages[k])
+                if (word.yMax <= bottom + 1) text << word.text;
+            EXPECT_FALSE(text.isEmpty()) << "page " << k + 1;
+            if (k + 1 == pages.size()) {
+                EXPECT_EQ(text.mid(text.size() - 2), QStringList({"line", QString::number(lines)}));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace zk::dokrano

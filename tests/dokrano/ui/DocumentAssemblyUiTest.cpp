@@ -169,18 +169,18 @@ TEST(DocumentAssemblyTest, BodiesKeepTheFormatOfTheirFirstParagraph) {
         std::string body;
         std::string assembled; // after the heading
     } cases[] = {
-        {"centred", fonts + "\\pard\\qc Centre\\par\\pard plain\\par}", "\\par\\pard\\par\\pard\\qc{Centre}\\par\\pard{plain}\\par\\pard}"},
-        {"indented", fonts + "\\pard\\li1440\\ri4000\\fi720 Indented\\par}", "\\par\\pard\\par\\pard\\li1440\\ri4000\\fi720{Indented}\\par\\pard}"},
-        {"spaced", fonts + "\\pard\\sb240\\sa1440 Spaced\\par}", "\\par\\pard\\par\\pard\\sb240\\sa1440{Spaced}\\par\\pard}"},
+        {"centred", fonts + "\\pard\\qc Centre\\par\\pard plain\\par}", "\\par\\pard\\par\\pard\\qc{Centre}\\par\\pard{plain}\\par\\pard\\par}"},
+        {"indented", fonts + "\\pard\\li1440\\ri4000\\fi720 Indented\\par}", "\\par\\pard\\par\\pard\\li1440\\ri4000\\fi720{Indented}\\par\\pard\\par}"},
+        {"spaced", fonts + "\\pard\\sb240\\sa1440 Spaced\\par}", "\\par\\pard\\par\\pard\\sb240\\sa1440{Spaced}\\par\\pard\\par}"},
         {"table", fonts + "\\trowd\\cellx3000\\pard\\intbl cell\\cell\\row\\pard after\\par}",
          "\\par\\pard\\par\\trowd\\trgaph45\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr"
-         "\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard{after}\\par\\pard}"},
+         "\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard{after}\\par\\pard\\par}"},
         {"list", fonts + listTable + "\\pard\\ls1 one\\par\\pard\\ls1 two\\par}",
-         "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}\\par\\pard}"},
+         "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}\\par\\pard\\par}"},
         {"list around a paragraph", fonts + listTable + "\\pard\\ls1 one\\par\\pard mid\\par\\pard\\ls1 two\\par}",
          "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard{mid}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}"
-         "\\par\\pard}"},
-        {"unmarked font", fonts + "unmarked\\par}", "\\par\\pard\\par\\pard{unmarked}\\par\\pard}"},
+         "\\par\\pard\\par}"},
+        {"unmarked font", fonts + "unmarked\\par}", "\\par\\pard\\par\\pard{unmarked}\\par\\pard\\par}"},
         {"empty framed paragraph before a table",
          fonts + "{\\stylesheet{\\s6 Framed;}}\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par"
                  "\\trowd\\cellx3000\\pard\\intbl cell\\cell\\row}",

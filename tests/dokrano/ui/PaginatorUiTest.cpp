@@ -1,4 +1,5 @@
 #include "dokrano/ui/Paginator.h"
+#include "dokrano/ui/RtfDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,96 @@ TEST(PaginatorTest, TextAreaIsThePaperMinusTheMarginsAndAnEmptyDocumentHasNoPage
     QTextDocument empty;
     EXPECT_EQ(TPaginator(empty, QPageSize(QPageSize::A4)).PageCount(), 0);
     EXPECT_TRUE(TPaginator(empty, QPageSize(QPageSize::A4)).Pdf("none").isEmpty());
+}
+
+// Empty paragraphs at the end that draw nothing add no page; one with a line or a box does.
+TEST(PaginatorTest, BlankParagraphsAtTheEndAddNoPage) {
+    QTextBlockFormat pageBreak;
+    pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextBlockFormat ruled = pageBreak;
+    ruled.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    QTextBlockFormat boxed = pageBreak;
+    boxed.setProperty(BoxedParagraphProperty, true);
+    const struct {
+        const char* name;
+        QString text;
+        QTextBlockFormat last;
+        int pages;
+    } cases[] = {
+        {"many empty lines", "x" + QString("\n").repeated(300), {}, 1},
+        {"a page break", "x", pageBreak, 1},
+        {"a page break with a line", "x", ruled, 2},
+        {"a page break with a box", "x", boxed, 2},
+        {"nothing but empty lines", QString("\n").repeated(300), {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        document.setPlainText(c.text);
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock(c.last);
+        EXPECT_EQ(TPaginator(document, QPageSize(QPageSize::A4)).PageCount(), c.pages);
+    }
+}
+
+// Page 1 drawn at 96 dots per inch.
+QImage FirstPage(const TPaginator& pages) {
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.setDotsPerMeterX(3780);
+    page.setDotsPerMeterY(3780);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    pages.DrawPage(painter, 0);
+    return page;
+}
+
+// A framed paragraph is printed in the box the editor draws around its lines, within its
+// indents.
+TEST(PaginatorTest, AFramedParagraphIsPrintedInItsBox) {
+    for (const bool framed : {true, false}) {
+        SCOPED_TRACE(framed);
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextBlockFormat format;
+        format.setLeftMargin(40);
+        format.setRightMargin(40);
+        format.setTopMargin(5);
+        format.setBottomMargin(5);
+        format.setProperty(BoxedParagraphProperty, framed);
+        cursor.setBlockFormat(format);
+        cursor.insertText("Framed");
+        const QImage page = FirstPage(TPaginator(document, QPageSize(QPageSize::A4)));
+        // The rows crossed by a dark run longer than half the text's width, where it runs, and
+        // what is dark at all.
+        QList<int> rows;
+        QRect box;
+        QRect text;
+        // Above the page number.
+        for (int y = 0; y < (297 - 20) / 25.4 * 96; ++y) {
+            int run = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                const bool dark = page.pixelColor(x, y).lightness() < 128;
+                run = dark ? run + 1 : 0;
+                if (dark) text |= QRect(x, y, 1, 1);
+                if (run > 300) {
+                    if (rows.isEmpty() || rows.last() != y) rows << y;
+                    box |= QRect(x - run + 1, y, run, 1);
+                }
+            }
+        }
+        if (!framed) {
+            EXPECT_TRUE(rows.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 2) << "the top and the bottom edge";
+        const qreal left = 20 / 25.4 * 96 + 40, right = (210 - 10) / 25.4 * 96 - 40;
+        EXPECT_NEAR(box.left(), left - 2, 1.5);
+        EXPECT_NEAR(box.right(), right + 2, 1.5);
+        EXPECT_EQ(text.top(), rows.first()) << "nothing dark above the box";
+        EXPECT_EQ(text.bottom(), rows.last()) << "nor below it";
+        EXPECT_GT(rows.last() - rows.first(), 15) << "around the line";
+    }
 }
 
 // A picture wider or taller than the text area is drawn whole, scaled down to fit it with its

@@ -151,6 +151,20 @@ TEST(RtfDocumentTest, AFinalParOpensNoParagraph) {
     }
 }
 
+// Empty paragraphs at the end are written so that they are read back, and nothing more.
+TEST(RtfDocumentTest, EmptyParagraphsAtTheEndAreWrittenAndReadBack) {
+    for (const QString& text : {QString("Z\n"), QString("Z\n\n"), QString("\n"), QString("Z"), QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        QTextDocument document;
+        document.setPlainText(text);
+        const std::string written = WriteRtfDocument(document);
+        QTextDocument back;
+        EXPECT_EQ(ReadRtfDocument(written, back), 0u);
+        EXPECT_EQ(BlockTexts(back), BlockTexts(document)) << written;
+        EXPECT_EQ(WriteRtfDocument(back), written);
+    }
+}
+
 // The vertical alignment of the run holding Text.
 QTextCharFormat::VerticalAlignment AlignmentOf(const QTextDocument& document, const QString& text) {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
