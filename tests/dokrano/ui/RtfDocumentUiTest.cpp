@@ -406,6 +406,52 @@ TEST(RtfDocumentTest, ATableInsideACellIsATableAgainAndWritesBackTheSame) {
     EXPECT_EQ(WriteRtfDocument(again), written);
 }
 
+// The cell edges of RTF, each row's ended by "nestrow" or "row".
+std::string CellEdges(const std::string& rtf) {
+    std::string edges;
+    for (size_t at = rtf.find('\\'); at != std::string::npos; at = rtf.find('\\', at + 1)) {
+        if (rtf.compare(at, 6, "\\cellx") == 0) edges += std::to_string(std::stoi(rtf.substr(at + 6))) + " ";
+        if (rtf.compare(at, 8, "\\nestrow") == 0) edges += "nestrow ";
+        if (rtf.compare(at, 4, "\\row") == 0 && !std::isalpha(static_cast<unsigned char>(rtf[at + 4]))) edges += "row ";
+    }
+    return edges;
+}
+
+// A table inside a cell is as wide as the cell, its edges counted from the cell's left, as
+// LibreOffice reads them; each column keeps an edge of its own however narrow the cell.
+TEST(RtfDocumentTest, ATableInsideACellSpansTheCellsWidth) {
+    QString narrow = "<table><tr><td><table><tr>" + QString("<td>n</td>").repeated(40) + "</tr></table></td>";
+    narrow += QString("<td>o</td>").repeated(299) + "</tr></table>";
+    const struct {
+        const char* name;
+        QString html;
+        std::string edges;
+    } cases[] = {
+        {"a 2 x 2 table in the middle of three cells",
+         "<table><tr><td>left</td><td><table><tr><td>a1</td><td>a2</td></tr><tr><td>b1</td><td>b2</td></tr></table>"
+         "tail</td><td>right</td></tr></table>",
+         "3000 6000 9000 1500 3000 nestrow 1500 3000 nestrow row "},
+        {"a table in a cell wider than one column",
+         "<table><tr><td colspan=2><table><tr><td>in</td><td>in</td><td>in</td></tr></table></td><td>x</td></tr>"
+         "<tr><td>1</td><td>2</td><td>3</td></tr></table>",
+         "3000 6000 9000 2000 4000 6000 nestrow row 3000 6000 9000 row "},
+        {"40 columns in a cell 30 twips wide", narrow, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        document.setHtml(c.html);
+        const std::string written = WriteRtfDocument(document);
+        if (!c.edges.empty()) {
+            EXPECT_EQ(CellEdges(written), c.edges);
+        }
+        QTextDocument again;
+        EXPECT_EQ(ReadRtfDocument(written, again), 0u);
+        EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(document));
+        EXPECT_EQ(WriteRtfDocument(again), written);
+    }
+}
+
 // Rows that span columns before the row that shows the inner edges, as LibreOffice writes
 // spanned header rows.
 TEST(RtfDocumentTest, CellsArePlacedOnAllTheTablesEdges) {
