@@ -216,6 +216,8 @@ private:
         if (format.textIndent() != 0) style << QString("text-indent: %1px").arg(qRound(format.textIndent()));
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) style << "page-break-before: always";
         if (format.boolProperty(BoxedParagraphProperty)) style << "border: 1px solid #000000";
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            style << "background-color: " + ColourName(format.background().color());
         return style.join("; ");
     }
 
