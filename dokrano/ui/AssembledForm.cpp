@@ -1,5 +1,6 @@
 #include "AssembledForm.h"
 
+#include "Clipboard.h"
 #include "DocumentAssembly.h"
 #include "ItemExport.h"
 #include "Paginator.h"
@@ -37,7 +38,7 @@ const QStringList TFrmRtf::ExportTypes = {
 
 TFrmRtf::TFrmRtf(IDkUi& ui, const QString& caption, const QString& source, std::unique_ptr<QTextDocument> document,
                  QWidget* parent)
-    : QWidget(parent), ui_(ui), source_(source), RichViewEdit1(new QTextEdit(this)) {
+    : QWidget(parent), ui_(ui), source_(source), RichViewEdit1(new TRichTextEdit(this)) {
     setWindowTitle(caption);
     auto button = [this](const QString& text, void (TFrmRtf::*command)()) {
         auto* b = new QToolButton(this);

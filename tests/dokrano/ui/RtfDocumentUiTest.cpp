@@ -358,6 +358,41 @@ TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
     }
 }
 
+// PNG, JPEG or bitmap data that does not decode: a stored body keeps the picture as an empty
+// box and writes its group back as it came; content brought in leaves it out and keeps its
+// text. A metafile, which is never decoded, comes in either way.
+TEST(RtfDocumentTest, APictureThatDoesNotDecodeIsKeptInABodyAndLeftOutOfContentBroughtIn) {
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const std::string garbage = HexOf(QByteArray("garbage, no picture at all, garbage, no picture at all"));
+    const struct {
+        const char* name;
+        std::string group;
+        bool decodes;
+    } cases[] = {
+        {"a truncated PNG", "\\pngblip " + HexOf(png.left(png.size() / 2)), false},
+        {"garbage as PNG", "\\pngblip " + garbage, false},
+        {"garbage as JPEG", "\\jpegblip " + garbage, false},
+        {"garbage as a bitmap", "\\dibitmap0 " + garbage, false},
+        {"a metafile", "\\wmetafile8 " + garbage, true},
+    };
+    for (const auto& c : cases)
+        for (const TBrokenPictures broken : {TBrokenPictures::Kept, TBrokenPictures::LeftOut}) {
+            SCOPED_TRACE(std::string(c.name) + (broken == TBrokenPictures::Kept ? ", kept" : ", left out"));
+            const bool shown = c.decodes || broken == TBrokenPictures::Kept;
+            QTextDocument document;
+            EXPECT_EQ(ReadRtfDocument("{\\rtf1 before {\\pict" + c.group + "} after\\par}", document, broken), uint32_t(rpPicture));
+            EXPECT_EQ(document.toPlainText(), shown ? QString("before ") + QChar(0xFFFC) + " after" : "before  after");
+            std::string written = WriteRtfDocument(document);
+            std::erase_if(written, [](char character) { return character == '\r' || character == '\n'; });
+            EXPECT_EQ(written.find(c.group.substr(c.group.find(' ') + 1)) != std::string::npos, shown) << "the data as it came";
+        }
+}
+
 // The table inside a cell, and the text of that cell after it.
 QTextTable* NestedTable(const QTextTableCell& cell) {
     for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
