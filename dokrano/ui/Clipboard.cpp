@@ -19,7 +19,7 @@ namespace {
 QStringList PictureFileTypes(const QMimeData& source) {
     QStringList types;
     for (const QString& type : source.formats())
-        if (type.startsWith(QStringLiteral("image/"))) types.insert(type == QStringLiteral("image/jpeg") ? 0 : types.size(), type);
+        if (type.startsWith(QStringLiteral("image/"))) types << type;
     return types;
 }
 

@@ -16,9 +16,9 @@ QMimeData* CopiedData(const QTextCursor& selection);
 
 // Whether Source holds a picture: an image, or a picture file ("image/...").
 bool HasPicture(const QMimeData& source);
-// Inserts Source's picture: of its picture files the JPEG one first (kept as JPEG), then the
-// others in order, the first that decodes whole; without such files its image. False when
-// none does.
+// Inserts Source's picture: the first of its picture files, in the order offered, that decodes
+// whole (a JPEG one kept as JPEG); without such files its image. False when none does. Other
+// programs offer a picture in many types, made from the one they hold, their own first.
 bool InsertPastedPicture(QTextCursor cursor, const QMimeData& source);
 
 // A text editor whose copies offer CopiedData.

@@ -118,8 +118,8 @@ TEST_F(ClipboardTest, PastedJpegStaysJpegAndPastedTablesNestToTheLimit) {
          }},
         {"the file's bytes", [&] {
              auto* data = new QMimeData;
-             data->setData("image/png", Bytes(PictureFile("other.png", "PNG")));
              data->setData("image/jpeg", Bytes(jpeg));
+             data->setData("image/png", Bytes(PictureFile("other.png", "PNG")));
              return data;
          }},
     };
