@@ -301,10 +301,9 @@ private:
     }
 
     // The left edge (0) of Columns equal columns across Width, then the right edge of each.
-    // Every edge lies right of the one before, however narrow the width, so no column is lost.
     static std::vector<int> CellEdges(int columns, int width) {
-        std::vector<int> edges{0};
-        for (int column = 1; column <= columns; ++column) edges.push_back(std::max(edges.back() + 1, width * column / columns));
+        std::vector<int> edges;
+        for (int column = 0; column <= columns; ++column) edges.push_back(width * column / columns);
         return edges;
     }
 

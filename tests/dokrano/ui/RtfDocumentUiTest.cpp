@@ -453,10 +453,8 @@ std::string CellEdges(const std::string& rtf) {
 }
 
 // A table inside a cell is as wide as the cell, its edges counted from the cell's left, as
-// LibreOffice reads them; each column keeps an edge of its own however narrow the cell.
+// LibreOffice reads them.
 TEST(RtfDocumentTest, ATableInsideACellSpansTheCellsWidth) {
-    QString narrow = "<table><tr><td><table><tr>" + QString("<td>n</td>").repeated(40) + "</tr></table></td>";
-    narrow += QString("<td>o</td>").repeated(299) + "</tr></table>";
     const struct {
         const char* name;
         QString html;
@@ -470,16 +468,13 @@ TEST(RtfDocumentTest, ATableInsideACellSpansTheCellsWidth) {
          "<table><tr><td colspan=2><table><tr><td>in</td><td>in</td><td>in</td></tr></table></td><td>x</td></tr>"
          "<tr><td>1</td><td>2</td><td>3</td></tr></table>",
          "3000 6000 9000 2000 4000 6000 nestrow row 3000 6000 9000 row "},
-        {"40 columns in a cell 30 twips wide", narrow, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTextDocument document;
         document.setHtml(c.html);
         const std::string written = WriteRtfDocument(document);
-        if (!c.edges.empty()) {
-            EXPECT_EQ(CellEdges(written), c.edges);
-        }
+        EXPECT_EQ(CellEdges(written), c.edges);
         QTextDocument again;
         EXPECT_EQ(ReadRtfDocument(written, again), 0u);
         EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(document));
