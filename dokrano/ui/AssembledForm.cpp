@@ -1,5 +1,6 @@
 #include "AssembledForm.h"
 
+#include "Clipboard.h"
 #include "DocumentAssembly.h"
 #include "ItemExport.h"
 #include "Paginator.h"
@@ -31,9 +32,9 @@ public:
 };
 
 // The assembled text with its page breaks and framed paragraphs drawn as in the body editor.
-class TAssembledView final : public QTextEdit {
+class TAssembledView final : public TRichTextEdit {
 public:
-    using QTextEdit::QTextEdit;
+    using TRichTextEdit::TRichTextEdit;
 
 protected:
     void paintEvent(QPaintEvent* event) override {

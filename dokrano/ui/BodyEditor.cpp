@@ -11,12 +11,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
-#include <QTextDocumentFragment>
 #include <QUrl>
 
 namespace zk::dokrano {
 
-TBodyEditor::TBodyEditor(QWidget* parent) : QTextEdit(parent), undoNames_(new TUndoNames(*document())) {
+TBodyEditor::TBodyEditor(QWidget* parent) : TRichTextEdit(parent), undoNames_(new TUndoNames(*document())) {
     // Qt gives the widget's font to the document as its default.
     setFont(BodyTextFont());
 }
@@ -64,22 +63,9 @@ void TBodyEditor::paintEvent(QPaintEvent* event) {
     DrawEditorMarks(*this);
 }
 
-QMimeData* TBodyEditor::createMimeDataFromSelection() const {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
-    QTextDocument copy;
-    QTextCursor(&copy).insertFragment(textCursor().selection());
-    // The copy's pictures name the editor's resources.
-    for (const TPicture& picture : Pictures(copy)) {
-        const QUrl name(picture.Format.name());
-        copy.addResource(QTextDocument::ImageResource, name, document()->resource(QTextDocument::ImageResource, name));
-    }
-    data->setData(RtfMimeTypes.first(), QByteArray::fromStdString(WriteRtfDocument(copy)));
-    return data;
-}
-
 bool TBodyEditor::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasFormat(RtfMimeTypes[0]) || source->hasFormat(RtfMimeTypes[1]) || source->hasUrls() ||
-           source->hasImage() || QTextEdit::canInsertFromMimeData(source);
+           HasPicture(*source) || QTextEdit::canInsertFromMimeData(source);
 }
 
 void TBodyEditor::insertFromMimeData(const QMimeData* source) {
@@ -109,8 +95,12 @@ void TBodyEditor::InsertMimeData(const QMimeData* source) {
             if (url.isLocalFile()) InsertFile(url.toLocalFile());
         return;
     }
-    if (source->hasImage() && !source->hasText()) {
-        InsertImage(textCursor(), qvariant_cast<QImage>(source->imageData()));
+    if (HasPicture(*source) && !source->hasText()) {
+        InsertPastedPicture(textCursor(), *source);
+        return;
+    }
+    if (source->hasHtml()) {
+        InsertHtml(textCursor(), source->html());
         return;
     }
     QTextEdit::insertFromMimeData(source);

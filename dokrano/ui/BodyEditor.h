@@ -1,13 +1,12 @@
 #pragma once
+#include "Clipboard.h"
 #include "EditCommands.h"
-
-#include <QTextEdit>
 
 namespace zk::dokrano {
 
 // The editor of an item's body: draws page breaks as a dashed line and framed paragraphs in
-// a box, copies RTF with the text and the HTML, and pastes RTF, pictures and dropped files.
-class TBodyEditor final : public QTextEdit {
+// a box, and pastes RTF, HTML, pictures and dropped files.
+class TBodyEditor final : public TRichTextEdit {
     Q_OBJECT
 public:
     explicit TBodyEditor(QWidget* parent);
@@ -19,7 +18,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -28,8 +26,5 @@ private:
 
     TUndoNames* undoNames_;
 };
-
-// The clipboard formats of RTF; the first is the one written.
-inline const QStringList RtfMimeTypes = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf")};
 
 } // namespace zk::dokrano

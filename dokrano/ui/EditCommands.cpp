@@ -1,5 +1,6 @@
 #include "EditCommands.h"
 
+#include "HtmlImport.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -355,11 +355,11 @@ TCellResult OperateOnCells(QTextCursor cursor, TCellOperation operation, int par
     return TCellResult::Done;
 }
 
-uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
-    QTextDocument source;
-    const uint32_t problems = ReadRtfDocument(rtf, source);
-    if (problems & rpStructure) return problems;
-    // Pictures take names of their own in the target, whose resources they join.
+namespace {
+
+// Inserts Source at the cursor; its pictures take names of their own in the target, whose
+// resources they join.
+void InsertDocument(QTextCursor cursor, QTextDocument& source) {
     QTextDocument& target = *cursor.document();
     static int inserted = 0;
     for (TPicture& picture : Pictures(source)) {
@@ -369,10 +369,25 @@ uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
         SetPictureFormat(source, picture.Position, picture.Format);
     }
     cursor.insertFragment(QTextDocumentFragment(&source));
+}
+
+} // namespace
+
+uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
+    QTextDocument source;
+    const uint32_t problems = ReadRtfDocument(rtf, source, TBrokenPictures::LeftOut);
+    if (!(problems & rpStructure)) InsertDocument(cursor, source);
     return problems;
 }
 
-void InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg) {
+void InsertHtml(QTextCursor cursor, const QString& html) {
+    QTextDocument source;
+    ReadHtmlDocument(html, source);
+    InsertDocument(cursor, source);
+}
+
+bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg) {
+    if (image.isNull()) return false;
     static int inserted = 0;
     const QString name = QStringLiteral("dkimage:%1").arg(++inserted);
     cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -382,19 +397,16 @@ void InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg
     format.setHeight(image.height());
     if (!jpeg.isEmpty()) format.setProperty(PictureJpegProperty, jpeg);
     cursor.insertImage(format);
+    return true;
 }
 
 bool InsertPictureFile(QTextCursor cursor, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QStringLiteral("wmf") || suffix == QStringLiteral("emf")) return false;
-    QImageReader reader(path);
-    const bool jpeg = reader.format() == "jpeg";
-    const QImage image = reader.read();
-    if (image.isNull()) return false;
     QFile file(path);
-    if (jpeg && !file.open(QIODevice::ReadOnly)) return false;
-    InsertImage(cursor, image, jpeg ? file.readAll() : QByteArray());
-    return true;
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const TDecodedPicture picture = DecodePicture(file.readAll());
+    return InsertImage(cursor, picture.Image, picture.Jpeg);
 }
 
 const std::vector<TNamedTextStyle>& NamedTextStyles() {

@@ -75,12 +75,14 @@ enum class TCellResult { Done, NotInTable, TooManyCells };
 // Parts: of a split (from 2). The caret keeps its place; the change is one undo step.
 TCellResult OperateOnCells(QTextCursor cursor, TCellOperation operation, int parts = 2);
 
-// Reads Rtf and inserts it at the cursor with its pictures; the TRtfProblem bits met. A broken
-// structure inserts nothing.
+// Reads Rtf and inserts it at the cursor with its pictures, but for those whose data does not
+// decode; the TRtfProblem bits met. A broken structure inserts nothing.
 uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf);
-// Jpeg: the picture's JPEG file, kept to be written as JPEG again.
-void InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg = {});
-// False when the file is no picture Qt reads; WMF and EMF never are. A JPEG file stays JPEG.
+// Reads Html (as ReadHtmlDocument) and inserts it at the cursor.
+void InsertHtml(QTextCursor cursor, const QString& html);
+// Jpeg: the picture's JPEG file, kept to be written as JPEG again. False for a null image.
+bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg = {});
+// False when the file is no picture Qt reads whole; WMF and EMF never are. A JPEG file stays JPEG.
 bool InsertPictureFile(QTextCursor cursor, const QString& path);
 
 // The named text and paragraph styles of a body.

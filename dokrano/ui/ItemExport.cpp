@@ -12,6 +12,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <functional>
 #include <map>
 
 namespace zk::dokrano {
@@ -147,12 +148,13 @@ fs::path NextPictureName(const fs::path& folder, const fs::path& page, const cha
     }
 }
 
+// Where a picture goes: given its file and whether that is JPEG, the page's name for it.
+using TPicturePlacer = std::function<QString(const QByteArray&, bool)>;
+
 class THtmlComposer {
 public:
-    THtmlComposer(const QTextDocument& document, bool styleSheet, const fs::path& target, TFileGroup& files)
-        : document_(document), styleSheet_(styleSheet),
-          folder_(target.parent_path().empty() ? fs::path(".") : target.parent_path()), page_(target.filename()),
-          files_(files) {}
+    THtmlComposer(const QTextDocument& document, bool styleSheet, TPicturePlacer place)
+        : document_(document), styleSheet_(styleSheet), place_(std::move(place)) {}
 
     QString Compose(const QString& title) {
         Frame(document_.rootFrame());
@@ -216,6 +218,8 @@ private:
         if (format.textIndent() != 0) style << QString("text-indent: %1px").arg(qRound(format.textIndent()));
         if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) style << "page-break-before: always";
         if (format.boolProperty(BoxedParagraphProperty)) style << "border: 1px solid #000000";
+        if (format.hasProperty(QTextFormat::BackgroundBrush))
+            style << "background-color: " + ColourName(format.background().color());
         return style.join("; ");
     }
 
@@ -261,17 +265,15 @@ private:
         if (image.isNull()) return {};
         QByteArray data = format.property(PictureJpegProperty).toByteArray();
         const bool jpeg = !data.isEmpty();
-        const fs::path path = NextPictureName(folder_, page_, jpeg ? ".jpg" : ".png", pictureNumber_);
         if (!jpeg) {
             QBuffer buffer(&data);
             buffer.open(QIODevice::WriteOnly);
             if (!image.save(&buffer, "PNG"))
-                throw fs::filesystem_error("cannot write the picture", path, std::make_error_code(std::errc::io_error));
+                throw fs::filesystem_error("cannot write the picture", std::make_error_code(std::errc::io_error));
         }
-        files_.Write(path, std::string_view(data.constData(), static_cast<size_t>(data.size())));
         const QSizeF shown = PictureSize(document_, format);
         return QString("<img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"\">")
-            .arg(QString::fromStdString(path.filename().string()))
+            .arg(Escaped(place_(data, jpeg)))
             .arg(qRound(shown.width()))
             .arg(qRound(shown.height()));
     }
@@ -306,10 +308,7 @@ private:
 
     const QTextDocument& document_;
     bool styleSheet_;
-    fs::path folder_;
-    fs::path page_;
-    TFileGroup& files_;
-    int pictureNumber_ = 1;
+    TPicturePlacer place_;
     QString body_;
     QTextList* list_ = nullptr;
     std::map<QString, QString> classes_; // style: class name
@@ -328,7 +327,21 @@ QStringList WrappedTextLines(const QTextDocument& document, int width) {
 
 QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet, const fs::path& target,
                TFileGroup& files) {
-    return THtmlComposer(document, styleSheet, target, files).Compose(title);
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    int number = 1;
+    const auto place = [&](const QByteArray& data, bool jpeg) {
+        const fs::path path = NextPictureName(folder, target.filename(), jpeg ? ".jpg" : ".png", number);
+        files.Write(path, std::string_view(data.constData(), static_cast<size_t>(data.size())));
+        return QString::fromStdString(path.filename().string());
+    };
+    return THtmlComposer(document, styleSheet, place).Compose(title);
+}
+
+QString HtmlWithPicturesInside(const QTextDocument& document) {
+    const auto place = [](const QByteArray& data, bool jpeg) {
+        return QString(jpeg ? "data:image/jpeg;base64," : "data:image/png;base64,") + QString::fromLatin1(data.toBase64());
+    };
+    return THtmlComposer(document, false, place).Compose(QString());
 }
 
 void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::path& target, const QString& title,

@@ -2,6 +2,8 @@
 
 #include "RtfDocument.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QMap>
 #include <QPixmap>
 #include <QTextBlock>
@@ -106,6 +108,19 @@ QImage PictureImage(const QTextDocument& document, const QTextImageFormat& forma
     if (image.isNull() && resource.typeId() == QMetaType::QByteArray) image = QImage::fromData(resource.toByteArray());
     if (image.isNull()) image = QImage(format.name());
     return image;
+}
+
+TDecodedPicture DecodePicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const bool jpeg = reader.format() == "jpeg";
+    QImage image;
+    // The JPEG decoder fills what is missing and only warns: a whole file has its end marker
+    // after its last scan's start (the scans' data never holds either).
+    if (!reader.read(&image) || (jpeg && bytes.lastIndexOf("\xFF\xD9") < bytes.lastIndexOf("\xFF\xDA"))) return {};
+    return {image, jpeg ? bytes : QByteArray()};
 }
 
 QSizeF PictureSize(const QTextDocument& document, const QTextImageFormat& format) {

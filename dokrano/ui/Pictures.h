@@ -38,6 +38,15 @@ void MendTextFormats(const QTextCursor& range);
 
 // The picture's image: its resource in the document, else the file its name gives.
 QImage PictureImage(const QTextDocument& document, const QTextImageFormat& format);
+// A picture from its file's bytes: the image, and the bytes themselves when they are JPEG (kept
+// to be written as JPEG again). The image is null unless the whole file decodes: a truncated
+// PNG still gives the rows read before its end, a truncated JPEG grey rows.
+struct TDecodedPicture {
+    QImage Image;
+    QByteArray Jpeg;
+};
+TDecodedPicture DecodePicture(const QByteArray& bytes);
+
 // The size the picture is shown at, in pixels: the format's, else the image's; a side the format
 // lacks keeps the image's proportions.
 QSizeF PictureSize(const QTextDocument& document, const QTextImageFormat& format);

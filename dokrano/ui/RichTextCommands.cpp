@@ -289,7 +289,7 @@ void TRichTextCommands::PasteAs(TPasteFormat format, const QMimeData& data) {
             if (data.hasText()) editor_.textCursor().insertText(data.text());
             return;
         case TPasteFormat::Bitmap:
-            if (data.hasImage()) InsertImage(editor_.textCursor(), qvariant_cast<QImage>(data.imageData()));
+            InsertPastedPicture(editor_.textCursor(), data);
             return;
         }
     });
@@ -423,9 +423,9 @@ void TRichTextCommands::Import() {
     } else if (chosen->Type == 1) {
         // A broken file leaves the body as it was.
         QTextDocument trial;
-        const uint32_t problems = ReadRtfDocument(bytes.toStdString(), trial);
+        const uint32_t problems = ReadRtfDocument(bytes.toStdString(), trial, TBrokenPictures::LeftOut);
         if (problems & rpStructure) problem = QStringLiteral("Ошибка загрузки") + LoadProblemText(problems);
-        else ReadRtfDocument(bytes.toStdString(), *editor_.document());
+        else ReadRtfDocument(bytes.toStdString(), *editor_.document(), TBrokenPictures::LeftOut);
     } else {
         editor_.clear();
         QTextCursor cursor = editor_.textCursor();

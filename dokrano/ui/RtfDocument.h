@@ -58,8 +58,19 @@ bool EndsCell(const QTextBlock& block);
 // The font of body text that names none: the body editor's "Normal text", Times New Roman 12.
 QFont BodyTextFont();
 
+// Tables nest at most this deep; deeper ones are read into the deepest (RTF and HTML alike). Qt
+// lays a table inside a cell out twice each time the cell is laid out (to measure it, then to
+// place it), so its work doubles with every level; at this depth it stays a small multiple of
+// the text's.
+inline constexpr int MaxTableDepth = 4;
+
+// What becomes of a PNG, JPEG or bitmap picture whose data does not decode: a stored body keeps
+// it, shown as an empty box and written back as it came; content brought into a body leaves it
+// out (its text comes in).
+enum class TBrokenPictures { Kept, LeftOut };
+
 // Replaces Document's content with the RTF; returns the TRtfProblem bits met.
-uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document);
+uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenPictures broken = TBrokenPictures::Kept);
 
 // The document as ASCII RTF: Windows-1251 text, fonts with \fcharset204, style sheet, tables,
 // lists, links, page breaks and pictures (as hex), and no time stamps.

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -75,7 +76,7 @@ private:
             if (QtsBesideTable(it)) continue;
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
-                Table(table, 1);
+                Table(table, 1, TableWidth);
                 first = true;
                 continue;
             }
@@ -271,14 +272,18 @@ private:
     }
 
     // A table at Depth 1 gives each row's definition first; a table inside a cell gives it
-    // after the row's cells, with a paragraph end for readers that do not nest tables.
-    void Table(QTextTable* table, int depth) {
+    // after the row's cells, with a paragraph end for readers that do not nest tables. Width:
+    // of the table in twips; a table inside a cell is as wide as the cell, its edges counted
+    // from the cell's left (LibreOffice shows only the columns that end within the cell's
+    // width so counted).
+    void Table(QTextTable* table, int depth, int width) {
+        const std::vector<int> edges = CellEdges(table->columns(), width);
         for (int row = 0; row < table->rows(); ++row) {
-            if (depth == 1) RowDefinition(table, row);
+            if (depth == 1) RowDefinition(table, row, edges);
             for (int column = 0; column < table->columns(); ++column) {
                 const QTextTableCell cell = table->cellAt(row, column);
                 if (cell.row() == row && cell.column() == column) {
-                    Cell(cell, depth);
+                    Cell(cell, depth, edges[column + cell.columnSpan()] - edges[column]);
                 } else {
                     body_.Control("pard");
                     TableParagraph(depth);
@@ -292,7 +297,7 @@ private:
             body_.GroupBegin();
             body_.Control("*");
             body_.Control("nesttableprops");
-            RowDefinition(table, row);
+            RowDefinition(table, row, edges);
             body_.Control("nestrow");
             body_.GroupEnd();
             body_.GroupBegin();
@@ -302,7 +307,14 @@ private:
         }
     }
 
-    void RowDefinition(QTextTable* table, int row) {
+    // The left edge (0) of Columns equal columns across Width, then the right edge of each.
+    static std::vector<int> CellEdges(int columns, int width) {
+        std::vector<int> edges;
+        for (int column = 0; column <= columns; ++column) edges.push_back(width * column / columns);
+        return edges;
+    }
+
+    void RowDefinition(QTextTable* table, int row, const std::vector<int>& edges) {
         const int columns = table->columns();
         body_.Control("trowd");
         body_.Control("trgaph", 45);
@@ -317,7 +329,7 @@ private:
                 body_.Control("brdrs");
                 body_.Control("brdrw", 10);
             }
-            body_.Control("cellx", TableWidth * (column + 1) / columns);
+            body_.Control("cellx", edges[column + 1]);
         }
     }
 
@@ -326,9 +338,9 @@ private:
         if (depth > 1) body_.Control("itap", depth);
     }
 
-    void Cell(const QTextTableCell& cell, int depth) {
+    void Cell(const QTextTableCell& cell, int depth, int width) {
         bool first = true;
-        CellContent(cell.begin(), depth, first);
+        CellContent(cell.begin(), depth, width, first);
         if (first) {
             body_.Control("pard");
             TableParagraph(depth);
@@ -336,15 +348,15 @@ private:
     }
 
     // First: no paragraph of the cell written yet, or a table written last.
-    void CellContent(QTextFrame::iterator it, int depth, bool& first) {
+    void CellContent(QTextFrame::iterator it, int depth, int width, bool& first) {
         for (; !it.atEnd(); ++it) {
             if (QtsBesideTable(it)) continue;
             if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
-                Table(nested, depth + 1);
+                Table(nested, depth + 1, width);
                 first = true;
             } else if (QTextFrame* child = it.currentFrame()) {
-                CellContent(child->begin(), depth, first);
+                CellContent(child->begin(), depth, width, first);
             } else {
                 if (!first) body_.Control("par");
                 Paragraph(it.currentBlock(), depth, false);

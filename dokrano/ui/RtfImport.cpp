@@ -1,6 +1,7 @@
 // Builds a QTextDocument from the tokens of the RTF reader.
 #include "RtfDocument.h"
 
+#include "Pictures.h"
 #include "dokrano/RtfReader.h"
 #include "dokrano/RtfWriter.h"
 
@@ -64,14 +65,9 @@ struct TCellDefinition {
     bool mergedWithAbove = false; // \clvmrg
 };
 
-// Tables inside cells deeper than this are read as cells of the deepest one. Qt lays a table
-// inside a cell out twice each time the cell is laid out (to measure it, then to place it), so
-// its work doubles with every level; at this depth it stays a small multiple of the text's.
-constexpr int kMaxTableDepth = 4;
-
 // The depth of the table a paragraph lies in, 0 outside tables.
 int TableDepth(const TParagraph& paragraph) {
-    if (paragraph.nesting > 0) return std::min(paragraph.nesting, kMaxTableDepth);
+    if (paragraph.nesting > 0) return std::min(paragraph.nesting, MaxTableDepth);
     return paragraph.inTable ? 1 : 0;
 }
 
@@ -153,7 +149,7 @@ std::vector<TFieldArgument> FieldArguments(const QString& instruction) {
 }
 
 // A packed device-independent bitmap made into a BMP file.
-QImage DibImage(const QByteArray& dib) {
+QByteArray BmpFile(const QByteArray& dib) {
     if (dib.size() < 40) return {};
     const auto word = [&](int at, int size) {
         quint32 value = 0;
@@ -170,7 +166,7 @@ QImage DibImage(const QByteArray& dib) {
     QByteArray file("BM");
     for (quint64 value : {quint64(dib.size()) + 14, quint64(0), offset})
         for (int i = 0; i < 4; ++i) file += char((value >> (8 * i)) & 0xFF);
-    return QImage::fromData(file + dib, "BMP");
+    return file + dib;
 }
 
 // The child of Outer that Inner lies in; none when Inner is Outer.
@@ -203,8 +199,8 @@ std::pair<int, int> CellOf(const QTextBlock& block) {
 // the second reading, which builds the document.
 class TDocumentBuilder : public IRtfSink {
 public:
-    TDocumentBuilder(QTextDocument& document, bool survey, std::vector<TTablePlan> plans = {})
-        : document_(document), cursor_(&document), surveying_(survey), plans_(std::move(plans)) {
+    TDocumentBuilder(QTextDocument& document, TBrokenPictures broken, bool survey, std::vector<TTablePlan> plans = {})
+        : document_(document), cursor_(&document), broken_(broken), surveying_(survey), plans_(std::move(plans)) {
         groups_.emplace_back();
     }
 
@@ -777,9 +773,13 @@ private:
         group.Hex(std::string_view(data.constData(), static_cast<size_t>(data.size())));
         group.GroupEnd();
 
-        QImage image;
-        if (kind == "pngblip" || kind == "jpegblip") image = QImage::fromData(data);
-        if (kind == "dibitmap") image = DibImage(data);
+        const bool decodable = kind == "pngblip" || kind == "jpegblip" || kind == "dibitmap";
+        const TDecodedPicture decoded = decodable ? DecodePicture(kind == "dibitmap" ? BmpFile(data) : data) : TDecodedPicture();
+        if (decodable && decoded.Image.isNull() && broken_ == TBrokenPictures::LeftOut) {
+            problems_ |= rpPicture;
+            return PlaceParagraph(groups_.back().paragraph);
+        }
+        QImage image = decoded.Image;
         const auto size = [&](const char* goal, const char* plain, int fallback) {
             const int twips = values[goal] > 0 ? values[goal] : 0;
             if (twips > 0) return Pixels(twips);
@@ -791,7 +791,6 @@ private:
         if (values["picscaley"] > 0) height = height * values["picscaley"] / 100;
         width = std::clamp<qreal>(width, 1, 4000);
         height = std::clamp<qreal>(height, 1, 4000);
-        const bool jpeg = kind == "jpegblip" && !image.isNull();
         if (image.isNull()) {
             problems_ |= rpPicture;
             image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
@@ -807,13 +806,14 @@ private:
         format.setWidth(width);
         format.setHeight(height);
         format.setProperty(PictureGroupProperty, QByteArray::fromStdString(group.Rtf()));
-        if (jpeg) format.setProperty(PictureJpegProperty, data);
+        if (!decoded.Jpeg.isEmpty()) format.setProperty(PictureJpegProperty, decoded.Jpeg);
         PlaceParagraph(groups_.back().paragraph);
         cursor_.insertImage(format);
     }
 
     QTextDocument& document_;
     QTextCursor cursor_;
+    const TBrokenPictures broken_;
     std::vector<TGroup> groups_;
     uint32_t problems_ = 0;
     TParagraph current_; // the paragraph properties of the text read last
@@ -898,17 +898,17 @@ bool OpensCell(const QTextBlock& block) { return block.position() == CellOf(bloc
 
 bool EndsCell(const QTextBlock& block) { return block.position() + block.length() - 1 >= CellOf(block).second; }
 
-uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document) {
+uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenPictures broken) {
     // One edit without undo steps: Qt then finds frames and lays the text out once, not after
     // every insertion.
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
-    TDocumentBuilder survey(document, true);
+    TDocumentBuilder survey(document, broken, true);
     survey.Finish(ReadRtf(rtf, survey));
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    TDocumentBuilder builder(document, false, survey.Plans());
+    TDocumentBuilder builder(document, broken, false, survey.Plans());
     uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
     edit.endEditBlock();
     document.setUndoRedoEnabled(undo);

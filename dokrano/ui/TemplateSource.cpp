@@ -1,5 +1,6 @@
 #include "TemplateSource.h"
 
+#include "HtmlImport.h"
 #include "ItemTitle.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
@@ -67,7 +68,7 @@ TDocumentTree BuildTemplate(const std::string& source) {
         item.Title = title;
         item.Expanded = source.expanded ? 1 : 0;
         QTextDocument body;
-        body.setHtml(QString::fromStdString(source.html));
+        ReadHtmlDocument(QString::fromStdString(source.html), body);
         item.Body = WriteRtfDocument(body);
 
         path.resize(source.level - 1);

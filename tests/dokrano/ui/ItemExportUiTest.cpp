@@ -1,5 +1,7 @@
 #include "dokrano/ui/ItemExport.h"
 
+#include "dokrano/DkFile.h"
+#include "dokrano/ui/DocumentAssembly.h"
 #include "dokrano/ui/RtfDocument.h"
 #include "tests/support/TestFiles.h"
 
@@ -225,6 +227,39 @@ TEST(ItemExportTest, OnlyLinksThatFetchOrMailStayLive) {
     const std::string html = test::ReadFileBytes(dir / "body.html");
     EXPECT_EQ(html.find("<a href"), std::string::npos) << html;
     EXPECT_NE(html.find("run it"), std::string::npos) << html;
+}
+
+// A paragraph's background ("Фон ¶") and its text's are both written, by the item's export and
+// the assembled document's, in either kind of page.
+TEST(ItemExportTest, HtmlKeepsAParagraphsBackground) {
+    const fs::path dir = test::FreshTestFolder();
+    const std::string body = "{\\rtf1{\\colortbl;\\red0\\green255\\blue0;\\red255\\green255\\blue0;}"
+                             "\\pard\\cbpat1 green {\\highlight2 yellow}\\par\\pard plain\\par}";
+    QTextDocument item, assembled;
+    ReadRtfDocument(body, item);
+    TDocumentTree tree;
+    TDocumentItem one;
+    one.Title = "One";
+    one.Body = body;
+    tree.Insert({}, 0, one);
+    AssembleDocument(tree, "N", assembled);
+    for (const auto& [name, document] : {std::pair<const char*, QTextDocument*>{"item", &item}, {"assembled", &assembled}})
+        for (const TExportKind kind : {TExportKind::HtmlCss, TExportKind::HtmlInline}) {
+            SCOPED_TRACE(std::string(name) + (kind == TExportKind::HtmlCss ? ", style sheet" : ", inline"));
+            ExportDocument(*document, kind, dir / "page.html");
+            const std::string html = test::ReadFileBytes(dir / "page.html");
+            const size_t green = html.find("background-color: #00ff00"), text = html.find("green");
+            ASSERT_NE(green, std::string::npos) << html;
+            EXPECT_NE(html.find("background-color: #ffff00"), std::string::npos) << "the text's own";
+            // The paragraph of "green" carries it: in its style, or as the rule its class names.
+            const size_t paragraph = html.rfind("<p", text);
+            const std::string tag = html.substr(paragraph, html.find('>', paragraph) - paragraph);
+            const size_t rule = html.rfind('.', green) + 1;
+            const std::string expected = kind == TExportKind::HtmlCss ? "class=\"" + html.substr(rule, html.find(' ', rule) - rule) + "\""
+                                                                      : "background-color: #00ff00";
+            EXPECT_NE(tag.find(expected), std::string::npos) << tag << " lacks " << expected;
+            EXPECT_EQ(html.find("background-color: #00ff00", green + 1), std::string::npos) << "not the plain paragraph";
+        }
 }
 
 // The exports hold the paragraphs the editor shows beside a table, stored empty ones too, and

@@ -372,6 +372,41 @@ TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
     }
 }
 
+// PNG, JPEG or bitmap data that does not decode: a stored body keeps the picture as an empty
+// box and writes its group back as it came; content brought in leaves it out and keeps its
+// text. A metafile, which is never decoded, comes in either way.
+TEST(RtfDocumentTest, APictureThatDoesNotDecodeIsKeptInABodyAndLeftOutOfContentBroughtIn) {
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const std::string garbage = HexOf(QByteArray("garbage, no picture at all, garbage, no picture at all"));
+    const struct {
+        const char* name;
+        std::string group;
+        bool decodes;
+    } cases[] = {
+        {"a truncated PNG", "\\pngblip " + HexOf(png.left(png.size() / 2)), false},
+        {"garbage as PNG", "\\pngblip " + garbage, false},
+        {"garbage as JPEG", "\\jpegblip " + garbage, false},
+        {"garbage as a bitmap", "\\dibitmap0 " + garbage, false},
+        {"a metafile", "\\wmetafile8 " + garbage, true},
+    };
+    for (const auto& c : cases)
+        for (const TBrokenPictures broken : {TBrokenPictures::Kept, TBrokenPictures::LeftOut}) {
+            SCOPED_TRACE(std::string(c.name) + (broken == TBrokenPictures::Kept ? ", kept" : ", left out"));
+            const bool shown = c.decodes || broken == TBrokenPictures::Kept;
+            QTextDocument document;
+            EXPECT_EQ(ReadRtfDocument("{\\rtf1 before {\\pict" + c.group + "} after\\par}", document, broken), uint32_t(rpPicture));
+            EXPECT_EQ(document.toPlainText(), shown ? QString("before ") + QChar(0xFFFC) + " after" : "before  after");
+            std::string written = WriteRtfDocument(document);
+            std::erase_if(written, [](char character) { return character == '\r' || character == '\n'; });
+            EXPECT_EQ(written.find(c.group.substr(c.group.find(' ') + 1)) != std::string::npos, shown) << "the data as it came";
+        }
+}
+
 // The table inside a cell, and the text of that cell after it.
 QTextTable* NestedTable(const QTextTableCell& cell) {
     for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
@@ -418,6 +453,47 @@ TEST(RtfDocumentTest, ATableInsideACellIsATableAgainAndWritesBackTheSame) {
     EXPECT_EQ(ReadRtfDocument(written, again), 0u);
     EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(document));
     EXPECT_EQ(WriteRtfDocument(again), written);
+}
+
+// The cell edges of RTF, each row's ended by "nestrow" or "row".
+std::string CellEdges(const std::string& rtf) {
+    std::string edges;
+    for (size_t at = rtf.find('\\'); at != std::string::npos; at = rtf.find('\\', at + 1)) {
+        if (rtf.compare(at, 6, "\\cellx") == 0) edges += std::to_string(std::stoi(rtf.substr(at + 6))) + " ";
+        if (rtf.compare(at, 8, "\\nestrow") == 0) edges += "nestrow ";
+        if (rtf.compare(at, 4, "\\row") == 0 && !std::isalpha(static_cast<unsigned char>(rtf[at + 4]))) edges += "row ";
+    }
+    return edges;
+}
+
+// A table inside a cell is as wide as the cell, its edges counted from the cell's left, as
+// LibreOffice reads them.
+TEST(RtfDocumentTest, ATableInsideACellSpansTheCellsWidth) {
+    const struct {
+        const char* name;
+        QString html;
+        std::string edges;
+    } cases[] = {
+        {"a 2 x 2 table in the middle of three cells",
+         "<table><tr><td>left</td><td><table><tr><td>a1</td><td>a2</td></tr><tr><td>b1</td><td>b2</td></tr></table>"
+         "tail</td><td>right</td></tr></table>",
+         "3000 6000 9000 1500 3000 nestrow 1500 3000 nestrow row "},
+        {"a table in a cell wider than one column",
+         "<table><tr><td colspan=2><table><tr><td>in</td><td>in</td><td>in</td></tr></table></td><td>x</td></tr>"
+         "<tr><td>1</td><td>2</td><td>3</td></tr></table>",
+         "3000 6000 9000 2000 4000 6000 nestrow row 3000 6000 9000 row "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        document.setHtml(c.html);
+        const std::string written = WriteRtfDocument(document);
+        EXPECT_EQ(CellEdges(written), c.edges);
+        QTextDocument again;
+        EXPECT_EQ(ReadRtfDocument(written, again), 0u);
+        EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(document));
+        EXPECT_EQ(WriteRtfDocument(again), written);
+    }
 }
 
 // Rows that span columns before the row that shows the inner edges, as LibreOffice writes

@@ -183,6 +183,30 @@ TEST(RtfLibreOfficeCrossCheck, LibreOfficeReadsOurRtfAndWeReadItsRtf) {
     }
 }
 
+// LibreOffice shows every column of a table inside a cell, beside the cells of the outer row,
+// and Dokrano reads the file as it was.
+TEST(RtfLibreOfficeCrossCheck, ATableInsideACellShowsEveryColumn) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument nested;
+    nested.setHtml("<table><tr><td>left</td><td><table><tr><td>a1</td><td>a2</td></tr><tr><td>b1</td><td>b2</td></tr>"
+                   "</table>tail</td><td>right</td></tr></table>");
+    const std::string rtf = WriteRtfDocument(nested);
+    test::WriteFileBytes(dir / "nested.rtf", rtf);
+    Convert(dir / "profile", "--convert-to pdf", dir, {dir / "nested.rtf"});
+    const std::string text = Output("pdftotext -layout '" + (dir / "nested.pdf").string() + "' -");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        std::erase(line, ' ');
+        if (!line.empty() && line != "\f") lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"lefta1a2right", "b1b2", "tail"})) << text;
+    QTextDocument again;
+    EXPECT_EQ(ReadRtfDocument(rtf, again), 0u);
+    EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(nested));
+}
+
 void CollectBodies(const std::vector<TDocumentItem>& items, std::vector<std::string>& bodies) {
     for (const TDocumentItem& item : items) {
         bodies.push_back(item.Body);

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+class QTextDocument;
+
+namespace zk::dokrano {
+
+// Html whose tables nested deeper than MaxTableDepth are blocks instead: each row and cell of
+// theirs a block of its own in the cell of the deepest table kept.
+QString LimitTableDepth(const QString& html);
+
+// Replaces Document's content with the HTML, its tables held to MaxTableDepth. A picture is
+// a file (a relative name from the working folder, as Qt takes it) or a data: URI; each that
+// decodes becomes an image of the document (a JPEG file kept as one, to be written as JPEG
+// again), any other is left out.
+void ReadHtmlDocument(const QString& html, QTextDocument& document);
+
+} // namespace zk::dokrano
