@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -400,6 +402,46 @@ TEST(DriverRuns, CompilerWritesTheOnChipDebugImage) {
     const TCommandRun refused = RunCommandStatus(compile + " --chip AT90S2313 2>&1");
     EXPECT_EQ(refused.Status, 1);
     EXPECT_NE(refused.Output.find("AT90S2313 has no on-chip monitor"), std::string::npos) << refused.Output;
+}
+
+// The monitor is read as every input is: a FIFO or a folder in its place is refused at once,
+// with its name and why, and an image that would replace it is refused.
+TEST(DriverRuns, TheMonitorIsAnInputOfTheCompile) {
+    const fs::path root = FreshTestFolder();
+    const fs::path data = root / "data", monitor = data / "Monitor1.bin";
+    fs::create_directories(data);
+    fs::copy_file(fs::path(ZK_DATA_BINARY_DIR) / "ATMega163.Chp", data / "ATMega163.Chp");
+    const TTestPage page = {Vertex(), Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")};
+    WritePage(root, "main.alp", page);
+    WritePage(data, "Monitor1.alp", page);
+    const std::string shipped = ReadFileBytes(fs::path(ZK_DATA_BINARY_DIR) / "Monitor1.bin");
+    const std::string compile = "ZENTRIK_DATA_DIR=" + Quoted(data) + " timeout 20 " + Tool("zentrik-compile") +
+                                " --chip ATMega163 --output-type 0 --on-chip-debug ";
+    const struct {
+        const char* What;
+        void (*Place)(const fs::path&);
+        std::string Project;
+        std::string Message;
+    } rows[] = {
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "main.alp",
+         monitor.string() + "\". (not a regular file)"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "main.alp",
+         monitor.string() + "\". (not a regular file)"},
+        {"the image of a project named as the monitor",
+         [](const fs::path& at) { fs::copy_file(fs::path(ZK_DATA_BINARY_DIR) / "Monitor1.bin", at); },
+         Quoted(data / "Monitor1.alp"), "Can not to save file \"" + data.string() + "/Monitor1 \""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove_all(monitor);
+        row.Place(monitor);
+        const TCommandRun run = RunCommandStatus("cd " + Quoted(root) + " && " + compile + row.Project + " 2>&1");
+        EXPECT_EQ(run.Status, 1) << run.Output;
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_FALSE(fs::exists(root / "main.bin"));
+    }
+    EXPECT_TRUE(ReadFileBytes(monitor) == shipped) << "the monitor was replaced";
+    EXPECT_FALSE(fs::exists(data / "EE_Monitor1.bin"));
 }
 
 // Through the monitor the simulator sees the chip only over the port, and at the stop
