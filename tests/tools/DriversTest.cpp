@@ -277,6 +277,39 @@ TEST(DriverRuns, SimulatorUsageErrorsExitWithTwo) {
     }
 }
 
+// What only the loaded chip shows wrong in a command line is found before the project's
+// images and page backups are written.
+TEST(DriverRuns, WhatTheChipRefusesWritesNothing) {
+    const fs::path root = FreshTestFolder();
+    const std::string sim = Tool("zentrik-sim") + " --project main.alp";
+    const std::string program = Tool("zentrik-program") + " main.alp --sim-target";
+    const struct {
+        std::string Command;
+        int Status;
+        const char* Message;
+    } rows[] = {
+        {sim + " --chip ATMega163 --dump-sram 0:FFFFF", 2, "--dump-sram range lies beyond the data space"},
+        {sim + " --chip ATMega163 --dump-eeprom 0:FFFF", 2, "--dump-eeprom range lies beyond the EEPROM"},
+        {sim + " --chip ATMega163 --pin PZ9=1", 2, "no pin PZ9"},
+        {sim + " --chip ATMega163 --no-peripherals --pin PB0=1", 2, "no pin PB0"},
+        {sim + " --chip AT90S8515 --adc 5", 2, "--adc needs a chip with an ADC and its model"},
+        {program + " --chip ATtiny10", 1, "ATtiny10 cannot be programmed through the serial interface"},
+        {program + " --chip ATMega163 --fuse NOSUCH=1", 1, "the chip has no writable fuse bit NOSUCH"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Command);
+        const fs::path dir = root / std::to_string(++n);
+        fs::create_directories(dir);
+        WritePage(dir, "main.alp", {Vertex(), Field("NOP")});
+        const auto before = Snapshot(dir);
+        const TCommandRun run = RunCommandStatus("cd " + Quoted(dir) + " && " + row.Command + " 2>&1");
+        EXPECT_EQ(run.Status, row.Status) << run.Output;
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_EQ(Snapshot(dir), before);
+    }
+}
+
 // Given a project, the simulator compiles it and its stop points stop the run.
 TEST(DriverRuns, SimulatorStopsAtAProjectsStopPoint) {
     const fs::path dir = FreshTestFolder();
