@@ -127,6 +127,7 @@ QString ErrorText(const std::exception& error) {
         if (code == TInputFileError::TooLarge) return QStringLiteral("файл больше 64 МиБ");
         if (code == TInputFileError::Replaced) return QStringLiteral("это входной файл, он не будет заменён");
         if (code == TInputFileError::Twice) return QStringLiteral("этот файл уже назван среди выходных");
+        if (code == TInputFileError::Written) return QStringLiteral("этот файл записан раньше в том же действии");
         for (const auto& [condition, text] : known)
             if (code == condition) return QString::fromUtf8(text);
     }

@@ -169,6 +169,11 @@ TEST(DriverRuns, NoOutputReplacesAFileTheRunReads) {
     WriteFileBytes(work / "load.hex", "older image");
     WritePage(work, "load.alp", {TextHead("EEPROM:"), TextLine("Load: load.hex"), Vertex(), Field("NOP")});
     fs::copy_file(work / "load.alp", work / "load.al~");
+    // A compile that loads the backup its own page load writes.
+    WritePage(work, "self.alp", {TextHead("EEPROM:"), TextLine("Load: self.al~"), Vertex(), Field("NOP")});
+    fs::copy_file(work / "self.alp", work / "self.al~");
+    WritePage(work, "incload.alp", {TextHead("EEPROM:"), TextLine("Load: inc.al~"), Vertex(), Field("Compile: inc")});
+    fs::copy_file(work / "incload.alp", work / "incload.al~");
     WriteFileBytes(work / "image.hex", ":020000000000FE\n:00000001FF\n");
     WriteFileBytes(work / "eeprom.bin", ":0100000055AA\n:00000001FF\n");
 
@@ -192,8 +197,16 @@ TEST(DriverRuns, NoOutputReplacesAFileTheRunReads) {
         {"the state file", project + " --trace chip.state", "would replace an input"},
         {"the program image", program + " --hex image.hex --trace ../work/image.hex", "would replace an input"},
         {"the EEPROM image", program + " --hex image.hex --eeprom eeprom.bin --dump .", "would replace an input"},
+        {"the program image the run wrote", project + " --trace main.hex", "would replace an output"},
+        {"the EEPROM image the run wrote", project + " --trace ./EE_main.hex", "would replace an output"},
+        {"the page backup the run wrote", project + " --trace " + Quoted(work / "main.al~"), "would replace an output"},
+        {"the included page's backup the run wrote", project + " --trace inc.al~", "would replace an output"},
         {"a file the compile loads", env + Tool("zentrik-compile") + " load.alp --chip ATMega163",
          "Can not to save file"},
+        {"a backup the compile wrote", env + Tool("zentrik-compile") + " self.alp --chip ATMega163",
+         "Can not load file self.al~ (written earlier in the same run)"},
+        {"an included page's backup", env + Tool("zentrik-compile") + " incload.alp --chip ATMega163",
+         "Can not load file inc.al~ (written earlier in the same run)"},
         {"a file the simulator's compile loads", env + Tool("zentrik-sim") + " --project load.alp --chip ATMega163",
          "Can not to save file"},
     };
