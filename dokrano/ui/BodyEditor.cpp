@@ -1,11 +1,12 @@
 #include "BodyEditor.h"
 
+#include "InputBytes.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -16,6 +17,8 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QUrl>
+
+#include <system_error>
 
 namespace zk::dokrano {
 
@@ -43,10 +46,14 @@ TBodyEditor::TBodyEditor(QWidget* parent) : QTextEdit(parent), undoNames_(new TU
 }
 
 bool TBodyEditor::InsertFile(const QString& path) {
-    if (QImageReader(path).canRead()) return InsertPictureFile(textCursor(), path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        bytes = ReadInputBytes(path);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    QBuffer buffer(&bytes);
+    if (QImageReader(&buffer).canRead()) return InsertPicture(textCursor(), bytes);
     if (QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0)
         return !(InsertRtf(textCursor(), bytes.toStdString()) & rpStructure);
     textCursor().insertText(DecodeText(bytes, TTextEncoding::Automatic));

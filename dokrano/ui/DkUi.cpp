@@ -1,5 +1,6 @@
 #include "DkUi.h"
 
+#include "InputBytes.h"
 #include "TableSizeForm.h"
 #include "common/FileRead.h"
 
@@ -132,6 +133,15 @@ QString ErrorText(const std::exception& error) {
             if (code == condition) return QString::fromUtf8(text);
     }
     return QString::fromLocal8Bit(error.what());
+}
+
+std::optional<QByteArray> ReadChosenFile(IDkUi& ui, const QString& file, const QString& what) {
+    try {
+        return ReadInputBytes(file);
+    } catch (const std::exception& e) {
+        ui.ShowError(QStringLiteral("Ошибка"), what + QStringLiteral(" ") + file + QStringLiteral("\n") + ErrorText(e));
+        return std::nullopt;
+    }
 }
 
 bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, const std::function<void()>& write) {

@@ -5,8 +5,7 @@
 #include "common/CodePage.h"
 #include "dokrano/RtfReader.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QStringDecoder>
@@ -384,16 +383,14 @@ void InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg
     cursor.insertImage(format);
 }
 
-bool InsertPictureFile(QTextCursor cursor, const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("wmf") || suffix == QStringLiteral("emf")) return false;
-    QImageReader reader(path);
+bool InsertPicture(QTextCursor cursor, const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
     const bool jpeg = reader.format() == "jpeg";
     const QImage image = reader.read();
     if (image.isNull()) return false;
-    QFile file(path);
-    if (jpeg && !file.open(QIODevice::ReadOnly)) return false;
-    InsertImage(cursor, image, jpeg ? file.readAll() : QByteArray());
+    InsertImage(cursor, image, jpeg ? bytes : QByteArray());
     return true;
 }
 
