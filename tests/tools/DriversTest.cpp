@@ -290,9 +290,9 @@ TEST(DriverRuns, SimulatorUsageErrorsExitWithTwo) {
     }
 }
 
-// What only the loaded chip shows wrong in a command line is found before the project's
-// images and page backups are written.
-TEST(DriverRuns, WhatTheChipRefusesWritesNothing) {
+// A chip that is not named, and what only the loaded chip shows wrong in a command line, are
+// found before the project's images and page backups are written.
+TEST(DriverRuns, ARunRefusedForItsChipWritesNothing) {
     const fs::path root = FreshTestFolder();
     const std::string sim = Tool("zentrik-sim") + " --project main.alp";
     const std::string program = Tool("zentrik-program") + " main.alp --sim-target";
@@ -308,6 +308,7 @@ TEST(DriverRuns, WhatTheChipRefusesWritesNothing) {
         {sim + " --chip AT90S8515 --adc 5", 2, "--adc needs a chip with an ADC and its model"},
         {program + " --chip ATtiny10", 1, "ATtiny10 cannot be programmed through the serial interface"},
         {program + " --chip ATMega163 --fuse NOSUCH=1", 1, "the chip has no writable fuse bit NOSUCH"},
+        {Tool("zentrik-compile") + " main.alp", 1, "no chip selected (give --chip NAME)"},
     };
     int n = 0;
     for (const auto& row : rows) {

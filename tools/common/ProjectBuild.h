@@ -1,5 +1,6 @@
 #pragma once
 #include "common/CodePage.h"
+#include "common/FileRead.h"
 #include "common/IniFile.h"
 #include "zentrik/chip/AVRDataTable.h"
 #include "zentrik/chip/AVRSetterForm.h"
@@ -85,7 +86,11 @@ public:
         Failing(project, [&] {
             settings.emplace(std::filesystem::path(project).replace_extension(".ini"));
             const std::string chip = chipName.empty() ? settings->ReadString("Chip", "Type", "") : chipName;
-            if (chip.empty()) throw EBuildError(project, 0, 0, "no chip selected (give --chip NAME)");
+            if (chip.empty()) {
+                // A project that cannot be read says so first, as when it is opened.
+                ReadInputBytes(project);
+                throw EBuildError(project, 0, 0, "no chip selected (give --chip NAME)");
+            }
             if (!Chip.Load(chip))
                 throw EBuildError(project, 0, 0,
                                   Diagnostics.Errors.empty() ? "cannot load the chip" : Diagnostics.Errors.back());
