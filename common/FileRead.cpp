@@ -1,5 +1,6 @@
 #include "FileRead.h"
 
+#include "FileWrite.h"
 #include "FreshMemory.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ public:
         case TInputFileError::TooLarge: return "larger than 64 MiB";
         case TInputFileError::Replaced: break;
         case TInputFileError::Twice: return "named twice among the outputs";
+        case TInputFileError::Written: return "written earlier in the same run";
         }
         return "read in the same run";
     }
@@ -43,6 +45,7 @@ Bytes ReadInput(const fs::path& file) {
     const fs::file_status status = fs::status(file, error);
     if (error) throw std::system_error(error, file.string());
     if (!fs::is_regular_file(status)) throw std::system_error(TInputFileError::NotRegular, file.string());
+    if (TInputRun::Wrote(file)) throw std::system_error(TInputFileError::Written, file.string());
     const std::uintmax_t size = fs::file_size(file, error);
     if (!error && size > kMaxInputFileSize) throw std::system_error(TInputFileError::TooLarge, file.string());
     errno = 0;
@@ -81,15 +84,27 @@ TInputRun::~TInputRun() { innermostRun = outer_; }
 
 const TInputRun* TInputRun::Current() { return innermostRun; }
 
-// Absolute: a name relative to the folder of the moment stays the file read.
-void TInputRun::Join(const fs::path& file) {
+void TInputRun::Join(const fs::path& file) { Add(&TInputRun::files_, file); }
+
+void TInputRun::JoinOutput(const fs::path& file) { Add(&TInputRun::outputs_, file); }
+
+bool TInputRun::Wrote(const fs::path& file) {
+    for (const TInputRun* run = innermostRun; run; run = run->outer_)
+        for (const fs::path& output : run->outputs_)
+            if (IsSameFile(output, file)) return true;
+    return false;
+}
+
+// Absolute: a name relative to the folder of the moment stays the file meant.
+void TInputRun::Add(std::vector<fs::path> TInputRun::*list, const fs::path& file) {
     if (!innermostRun) return;
     std::error_code error;
     fs::path absolute = fs::absolute(file, error);
     if (error) absolute = file;
-    for (TInputRun* run = innermostRun; run; run = run->outer_)
-        if (std::find(run->files_.begin(), run->files_.end(), absolute) == run->files_.end())
-            run->files_.push_back(absolute);
+    for (TInputRun* run = innermostRun; run; run = run->outer_) {
+        std::vector<fs::path>& files = run->*list;
+        if (std::find(files.begin(), files.end(), absolute) == files.end()) files.push_back(absolute);
+    }
 }
 
 } // namespace zk

@@ -12,14 +12,15 @@ namespace zk {
 // of read for ever.
 constexpr std::uintmax_t kMaxInputFileSize = std::uintmax_t{64} << 20;
 
-// Why an input file is refused before it is read, or (Replaced, Twice) as the target of a
-// write.
-enum class TInputFileError { NotRegular = 1, TooLarge, Replaced, Twice };
+// Why an input file is refused before it is read (NotRegular, TooLarge, Written), or
+// (Replaced, Twice) as the target of a write.
+enum class TInputFileError { NotRegular = 1, TooLarge, Replaced, Twice, Written };
 std::error_code make_error_code(TInputFileError error);
 
 // The whole of a regular file of at most kMaxInputFileSize bytes. Throws
 // std::system_error whose text starts with the file name: the system's error when the
-// file cannot be opened or read, a TInputFileError when it is no regular file or larger.
+// file cannot be opened or read, a TInputFileError when it is no regular file, larger, or
+// a file a live run of the thread has written (it would read the run's own output).
 std::string ReadInputFile(const std::filesystem::path& file);
 // The same as bytes.
 std::vector<std::uint8_t> ReadInputBytes(const std::filesystem::path& file);
@@ -29,7 +30,9 @@ std::vector<std::uint8_t> ReadInputBytes(const std::filesystem::path& file);
 // ReadInputFile or ReadInputBytes; each joins it and every run around it. No file group may
 // replace one of them, and a group given no mode makes its files no more open than the
 // innermost run's main input (see TFileGroup). A run with no main input (a document never
-// saved) keeps only what it reads and limits no mode.
+// saved) keeps only what it reads and limits no mode. The run also keeps every file its
+// thread's file groups write while it lives (images, backups, states, traces, exports):
+// no later output may replace one, nor may the run read one back.
 class TInputRun {
 public:
     explicit TInputRun(std::filesystem::path mainInput);
@@ -46,10 +49,17 @@ public:
 
     // Called by the reader for every file it has read.
     static void Join(const std::filesystem::path& file);
+    // Called by a file group for every file it has written.
+    static void JoinOutput(const std::filesystem::path& file);
+    // Whether a live run of this thread has written File, however it is spelt.
+    static bool Wrote(const std::filesystem::path& file);
 
 private:
+    static void Add(std::vector<std::filesystem::path> TInputRun::*list, const std::filesystem::path& file);
+
     std::filesystem::path mainInput_;
     std::vector<std::filesystem::path> files_;
+    std::vector<std::filesystem::path> outputs_;
     TInputRun* outer_;
 };
 

@@ -66,9 +66,10 @@ private:
 // destroyed before Commit removes its temporary files, so a failed write changes no
 // target. Write and Commit throw std::filesystem::filesystem_error naming the target.
 // No write replaces a kept file or a file read in a live TInputRun of the thread, nor a
-// file the group writes already, however either is spelt: one output would be lost. Every
-// file of the group takes its mode from Mode when one is given, else within a live run
-// no group or others bit its main input lacks (ModeWithin).
+// file the group or such a run writes already, however either is spelt: one output would
+// be lost. Each file committed joins the live runs as their output. Every file of the
+// group takes its mode from Mode when one is given, else within a live run no group or
+// others bit its main input lacks (ModeWithin).
 class TFileGroup {
 public:
     explicit TFileGroup(std::optional<TModeSource> mode = {});

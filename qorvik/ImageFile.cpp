@@ -5,7 +5,6 @@
 #include "common/FileWrite.h"
 
 #include <filesystem>
-#include <optional>
 #include <string_view>
 
 namespace qorvik {
@@ -21,10 +20,12 @@ std::string ProgramFileName(const std::string& fileName) {
     return fs::path(fileName).replace_extension(".prg").string();
 }
 
+// Through a file group, so the run keeps it as its output and no input is replaced.
 void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& image, const std::string& source) {
-    std::optional<zk::TTemporaryFile> file;
+    zk::TFileGroup group(zk::ModeWithin(source));
+    zk::TTemporaryFile* file = nullptr;
     try {
-        file.emplace(fileName, zk::ModeWithin(source));
+        file = &group.Stage(fileName);
     } catch (const fs::filesystem_error&) {
         throw ELoaderError("File create error: " + fileName);
     }
@@ -34,7 +35,7 @@ void WriteProgramFile(const std::string& fileName, const std::vector<uint8_t>& i
         throw ELoaderError("File write error: " + fileName);
     }
     try {
-        file->Commit();
+        group.Commit();
     } catch (const fs::filesystem_error&) {
         throw ELoaderError("File create error: " + fileName);
     }

@@ -5,6 +5,7 @@
 #include "ImageFile.h"
 #include "LoaderError.h"
 #include "Text.h"
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
 
 namespace qorvik {
@@ -62,6 +63,8 @@ void Run(const TCommandLine& command, TConsole console, const TPortOpener& openP
     if (mode.Transfer) console.Out << "\r\ntransfer into the device, COM port " << chosen.Port.Shown();
     console.Out << std::endl;
 
+    // Its program file replaces no file the run reads.
+    const zk::TInputRun run(command.FileName);
     std::vector<uint8_t> image = mode.HexInput ? ReadHexFile(command.FileName) : ReadBinaryFile(command.FileName);
     if (mode.WriteProgram) WriteProgramFile(programFile, image, command.FileName);
     AppendChecksum(image);

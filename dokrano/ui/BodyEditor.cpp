@@ -1,17 +1,20 @@
 #include "BodyEditor.h"
 
+#include "InputBytes.h"
 #include "ParagraphMarks.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QUrl>
+
+#include <system_error>
 
 namespace zk::dokrano {
 
@@ -21,10 +24,14 @@ TBodyEditor::TBodyEditor(QWidget* parent) : TRichTextEdit(parent), undoNames_(ne
 }
 
 bool TBodyEditor::InsertFile(const QString& path) {
-    if (QImageReader(path).canRead()) return InsertPictureFile(textCursor(), path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        bytes = ReadInputBytes(path);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    QBuffer buffer(&bytes);
+    if (QImageReader(&buffer).canRead()) return InsertPicture(textCursor(), bytes);
     if (QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0)
         return !(InsertRtf(textCursor(), bytes.toStdString()) & rpStructure);
     textCursor().insertText(DecodeText(bytes, TTextEncoding::Automatic));

@@ -1,5 +1,6 @@
 #include "DkUi.h"
 
+#include "InputBytes.h"
 #include "TableSizeForm.h"
 #include "common/FileRead.h"
 
@@ -127,10 +128,20 @@ QString ErrorText(const std::exception& error) {
         if (code == TInputFileError::TooLarge) return QStringLiteral("файл больше 64 МиБ");
         if (code == TInputFileError::Replaced) return QStringLiteral("это входной файл, он не будет заменён");
         if (code == TInputFileError::Twice) return QStringLiteral("этот файл уже назван среди выходных");
+        if (code == TInputFileError::Written) return QStringLiteral("этот файл записан раньше в том же действии");
         for (const auto& [condition, text] : known)
             if (code == condition) return QString::fromUtf8(text);
     }
     return QString::fromLocal8Bit(error.what());
+}
+
+std::optional<QByteArray> ReadChosenFile(IDkUi& ui, const QString& file, const QString& what) {
+    try {
+        return ReadInputBytes(file);
+    } catch (const std::exception& e) {
+        ui.ShowError(QStringLiteral("Ошибка"), what + QStringLiteral(" ") + file + QStringLiteral("\n") + ErrorText(e));
+        return std::nullopt;
+    }
 }
 
 bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, const std::function<void()>& write) {

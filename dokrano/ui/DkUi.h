@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -103,6 +104,10 @@ QStringList QtNameFilters(const QString& types);
 // Why something failed, for a box that names the file itself: the common file errors in
 // Russian, else the exception's text.
 QString ErrorText(const std::exception& error);
+
+// The whole of File as ReadInputBytes reads it; a failure is told as What, File and why, and
+// gives nothing.
+std::optional<QByteArray> ReadChosenFile(IDkUi& ui, const QString& file, const QString& what);
 
 // Makes the file Target from the document in Source (empty for one never saved) through
 // Write: no file it writes replaces Source or a file it reads, nor is more open than Source.

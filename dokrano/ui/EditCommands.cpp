@@ -6,8 +6,6 @@
 #include "common/CodePage.h"
 #include "dokrano/RtfReader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -400,12 +398,8 @@ bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg
     return true;
 }
 
-bool InsertPictureFile(QTextCursor cursor, const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("wmf") || suffix == QStringLiteral("emf")) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const TDecodedPicture picture = DecodePicture(file.readAll());
+bool InsertPicture(QTextCursor cursor, const QByteArray& bytes) {
+    const TDecodedPicture picture = DecodePicture(bytes);
     return InsertImage(cursor, picture.Image, picture.Jpeg);
 }
 

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include "InputBytes.h"
 #include "RtfDocument.h"
 
 #include <QBuffer>
@@ -10,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <system_error>
 
 namespace zk::dokrano {
 
@@ -106,7 +109,14 @@ QImage PictureImage(const QTextDocument& document, const QTextImageFormat& forma
     QImage image = resource.value<QImage>();
     if (image.isNull()) image = resource.value<QPixmap>().toImage();
     if (image.isNull() && resource.typeId() == QMetaType::QByteArray) image = QImage::fromData(resource.toByteArray());
-    if (image.isNull()) image = QImage(format.name());
+    if (image.isNull()) {
+        // A picture named by a file of its own.
+        try {
+            image = QImage::fromData(ReadInputBytes(format.name()));
+        } catch (const std::system_error&) {
+            // None then, as for a name that leads nowhere.
+        }
+    }
     return image;
 }
 

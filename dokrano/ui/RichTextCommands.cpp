@@ -1,5 +1,6 @@
 #include "RichTextCommands.h"
 
+#include "DkUi.h"
 #include "DocumentForm.h"
 #include "FindDialog.h"
 #include "ItemExport.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QFontComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -331,23 +331,25 @@ void TRichTextCommands::RemovePageBreak() {
 void TRichTextCommands::InsertFile() {
     const std::optional<IDkUi::TChosenFile> chosen = ui_.ChooseTypedFile(false, QStringLiteral("Вставка файла"), InsertFileTypes);
     if (!chosen) return;
-    QFile file(chosen->Path);
-    bool read = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = read ? file.readAll() : QByteArray();
-    if (read)
-        Edit(QStringLiteral("Вставка файла"), [&] {
-            if (chosen->Type == 1) read = !(InsertRtf(editor_.textCursor(), bytes.toStdString()) & rpStructure);
-            else editor_.textCursor().insertText(DecodeText(bytes, TextFileEncoding(chosen->Type)));
-        });
+    const std::optional<QByteArray> bytes = ReadChosenFile(ui_, chosen->Path, QStringLiteral("Ошибка чтения файла"));
+    if (!bytes) return;
+    bool read = true;
+    Edit(QStringLiteral("Вставка файла"), [&] {
+        if (chosen->Type == 1) read = !(InsertRtf(editor_.textCursor(), bytes->toStdString()) & rpStructure);
+        else editor_.textCursor().insertText(DecodeText(*bytes, TextFileEncoding(chosen->Type)));
+    });
     if (!read) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
 }
 
 void TRichTextCommands::InsertPicture() {
     const std::optional<IDkUi::TChosenFile> chosen = ui_.ChooseTypedFile(false, QStringLiteral("Вставка картинки"), PictureTypes);
     if (!chosen) return;
+    const QString cannot = QStringLiteral("Не могу прочитать картинку из файла");
+    const std::optional<QByteArray> bytes = ReadChosenFile(ui_, chosen->Path, cannot);
+    if (!bytes) return;
     bool inserted = false;
-    Edit(QStringLiteral("Вставка картинки"), [&] { inserted = InsertPictureFile(editor_.textCursor(), chosen->Path); });
-    if (!inserted) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Не могу прочитать картинку из файла ") + chosen->Path);
+    Edit(QStringLiteral("Вставка картинки"), [&] { inserted = dokrano::InsertPicture(editor_.textCursor(), *bytes); });
+    if (!inserted) ui_.ShowError(QStringLiteral("Ошибка"), cannot + QStringLiteral(" ") + chosen->Path);
 }
 
 void TRichTextCommands::InsertLine() {
@@ -411,16 +413,14 @@ void TRichTextCommands::ClearItem() {
 void TRichTextCommands::Import() {
     const std::optional<IDkUi::TChosenFile> chosen = ui_.ChooseTypedFile(false, QStringLiteral("Загрузка"), ImportTypes);
     if (!chosen) return;
+    const std::optional<QByteArray> read = ReadChosenFile(ui_, chosen->Path, QStringLiteral("Ошибка загрузки"));
+    if (!read) return;
+    const QByteArray& bytes = *read;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QFile file(chosen->Path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
     const QTextCharFormat chars = editor_.currentCharFormat();
     const QTextBlockFormat paragraph = editor_.textCursor().blockFormat();
     QString problem;
-    if (!opened) {
-        problem = QStringLiteral("Ошибка загрузки");
-    } else if (chosen->Type == 1) {
+    if (chosen->Type == 1) {
         // A broken file leaves the body as it was.
         QTextDocument trial;
         const uint32_t problems = ReadRtfDocument(bytes.toStdString(), trial, TBrokenPictures::LeftOut);

@@ -254,6 +254,48 @@ TEST(FileWriteTest, GroupRefusesEveryFileItsRunRead) {
     EXPECT_FALSE(refused(dir / "chip.Chp"));
 }
 
+// Within a run, a file one group wrote (an inner run's included) is no later group's output
+// nor any reader's input, however it is named; once the run ends it is a file as any other.
+TEST(FileWriteTest, ARunKeepsEveryFileItWrote) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::create_directory(dir / "sub");
+    fs::create_directory_symlink(dir / "sub", dir / "alias");
+    const auto write = [](const fs::path& target, std::string_view bytes) {
+        TFileGroup group;
+        group.Write(target, bytes);
+        group.Commit();
+    };
+    {
+        const TInputRun outer(dir / "main.alp");
+        write(dir / "main.al~", "backup");
+        {
+            const TInputRun inner(dir / "main.alp");
+            write(dir / "sub" / "main.hex", "image");
+        }
+        for (const fs::path& again : {dir / "." / "main.al~", dir / "alias" / "main.hex", dir / "sub" / ".." / "main.al~"}) {
+            SCOPED_TRACE(again);
+            try {
+                write(again, "trace");
+                ADD_FAILURE() << "written twice";
+            } catch (const fs::filesystem_error& e) {
+                EXPECT_EQ(e.path1(), again);
+                EXPECT_EQ(e.code(), TInputFileError::Twice);
+            }
+            try {
+                ReadInputFile(again);
+                ADD_FAILURE() << "read back";
+            } catch (const std::system_error& e) {
+                EXPECT_EQ(e.code(), TInputFileError::Written);
+                EXPECT_EQ(std::string(e.what()), again.string() + ": written earlier in the same run");
+            }
+        }
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / "main.al~"), "backup");
+    EXPECT_EQ(test::ReadFileBytes(dir / "sub" / "main.hex"), "image");
+    write(dir / "main.al~", "next backup");
+    EXPECT_EQ(ReadInputFile(dir / "main.al~"), "next backup");
+}
+
 fs::perms Mode(const fs::path& file) { return fs::status(file).permissions() & fs::perms::mask; }
 
 // A replaced file keeps its mode, a private one from the first byte on; a new file takes

@@ -1,5 +1,5 @@
+#include "common/FileRead.h"
 #include "qorvik/HexFile.h"
-#include "qorvik/InputFile.h"
 #include "qorvik/LoaderError.h"
 
 #include "TestSupport.h"
@@ -94,7 +94,7 @@ TEST_F(HexFileTest, MissingFile) {
 TEST_F(HexFileTest, OnlyRegularFilesOfBoundedSizeAreRead) {
     const std::string large = (dir_ / "large.hex").string();
     test::WriteFile(large, "");
-    std::filesystem::resize_file(large, MaxInputFileSize + 1);
+    std::filesystem::resize_file(large, zk::kMaxInputFileSize + 1);
     const struct {
         std::string Name;
         std::string Message;

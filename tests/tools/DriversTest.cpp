@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -167,6 +169,11 @@ TEST(DriverRuns, NoOutputReplacesAFileTheRunReads) {
     WriteFileBytes(work / "load.hex", "older image");
     WritePage(work, "load.alp", {TextHead("EEPROM:"), TextLine("Load: load.hex"), Vertex(), Field("NOP")});
     fs::copy_file(work / "load.alp", work / "load.al~");
+    // A compile that loads the backup its own page load writes.
+    WritePage(work, "self.alp", {TextHead("EEPROM:"), TextLine("Load: self.al~"), Vertex(), Field("NOP")});
+    fs::copy_file(work / "self.alp", work / "self.al~");
+    WritePage(work, "incload.alp", {TextHead("EEPROM:"), TextLine("Load: inc.al~"), Vertex(), Field("Compile: inc")});
+    fs::copy_file(work / "incload.alp", work / "incload.al~");
     WriteFileBytes(work / "image.hex", ":020000000000FE\n:00000001FF\n");
     WriteFileBytes(work / "eeprom.bin", ":0100000055AA\n:00000001FF\n");
 
@@ -190,8 +197,16 @@ TEST(DriverRuns, NoOutputReplacesAFileTheRunReads) {
         {"the state file", project + " --trace chip.state", "would replace an input"},
         {"the program image", program + " --hex image.hex --trace ../work/image.hex", "would replace an input"},
         {"the EEPROM image", program + " --hex image.hex --eeprom eeprom.bin --dump .", "would replace an input"},
+        {"the program image the run wrote", project + " --trace main.hex", "would replace an output"},
+        {"the EEPROM image the run wrote", project + " --trace ./EE_main.hex", "would replace an output"},
+        {"the page backup the run wrote", project + " --trace " + Quoted(work / "main.al~"), "would replace an output"},
+        {"the included page's backup the run wrote", project + " --trace inc.al~", "would replace an output"},
         {"a file the compile loads", env + Tool("zentrik-compile") + " load.alp --chip ATMega163",
          "Can not to save file"},
+        {"a backup the compile wrote", env + Tool("zentrik-compile") + " self.alp --chip ATMega163",
+         "Can not load file self.al~ (written earlier in the same run)"},
+        {"an included page's backup", env + Tool("zentrik-compile") + " incload.alp --chip ATMega163",
+         "Can not load file inc.al~ (written earlier in the same run)"},
         {"a file the simulator's compile loads", env + Tool("zentrik-sim") + " --project load.alp --chip ATMega163",
          "Can not to save file"},
     };
@@ -272,6 +287,40 @@ TEST(DriverRuns, SimulatorUsageErrorsExitWithTwo) {
         EXPECT_EQ(run.Status, row.Status) << run.Output;
         EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
         EXPECT_EQ(run.Output.find("usage: zentrik-sim") != std::string::npos, row.Status == 2) << run.Output;
+    }
+}
+
+// A chip that is not named, and what only the loaded chip shows wrong in a command line, are
+// found before the project's images and page backups are written.
+TEST(DriverRuns, ARunRefusedForItsChipWritesNothing) {
+    const fs::path root = FreshTestFolder();
+    const std::string sim = Tool("zentrik-sim") + " --project main.alp";
+    const std::string program = Tool("zentrik-program") + " main.alp --sim-target";
+    const struct {
+        std::string Command;
+        int Status;
+        const char* Message;
+    } rows[] = {
+        {sim + " --chip ATMega163 --dump-sram 0:FFFFF", 2, "--dump-sram range lies beyond the data space"},
+        {sim + " --chip ATMega163 --dump-eeprom 0:FFFF", 2, "--dump-eeprom range lies beyond the EEPROM"},
+        {sim + " --chip ATMega163 --pin PZ9=1", 2, "no pin PZ9"},
+        {sim + " --chip ATMega163 --no-peripherals --pin PB0=1", 2, "no pin PB0"},
+        {sim + " --chip AT90S8515 --adc 5", 2, "--adc needs a chip with an ADC and its model"},
+        {program + " --chip ATtiny10", 1, "ATtiny10 cannot be programmed through the serial interface"},
+        {program + " --chip ATMega163 --fuse NOSUCH=1", 1, "the chip has no writable fuse bit NOSUCH"},
+        {Tool("zentrik-compile") + " main.alp", 1, "no chip selected (give --chip NAME)"},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Command);
+        const fs::path dir = root / std::to_string(++n);
+        fs::create_directories(dir);
+        WritePage(dir, "main.alp", {Vertex(), Field("NOP")});
+        const auto before = Snapshot(dir);
+        const TCommandRun run = RunCommandStatus("cd " + Quoted(dir) + " && " + row.Command + " 2>&1");
+        EXPECT_EQ(run.Status, row.Status) << run.Output;
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_EQ(Snapshot(dir), before);
     }
 }
 
@@ -400,6 +449,46 @@ TEST(DriverRuns, CompilerWritesTheOnChipDebugImage) {
     const TCommandRun refused = RunCommandStatus(compile + " --chip AT90S2313 2>&1");
     EXPECT_EQ(refused.Status, 1);
     EXPECT_NE(refused.Output.find("AT90S2313 has no on-chip monitor"), std::string::npos) << refused.Output;
+}
+
+// The monitor is read as every input is: a FIFO or a folder in its place is refused at once,
+// with its name and why, and an image that would replace it is refused.
+TEST(DriverRuns, TheMonitorIsAnInputOfTheCompile) {
+    const fs::path root = FreshTestFolder();
+    const fs::path data = root / "data", monitor = data / "Monitor1.bin";
+    fs::create_directories(data);
+    fs::copy_file(fs::path(ZK_DATA_BINARY_DIR) / "ATMega163.Chp", data / "ATMega163.Chp");
+    const TTestPage page = {Vertex(), Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")};
+    WritePage(root, "main.alp", page);
+    WritePage(data, "Monitor1.alp", page);
+    const std::string shipped = ReadFileBytes(fs::path(ZK_DATA_BINARY_DIR) / "Monitor1.bin");
+    const std::string compile = "ZENTRIK_DATA_DIR=" + Quoted(data) + " timeout 20 " + Tool("zentrik-compile") +
+                                " --chip ATMega163 --output-type 0 --on-chip-debug ";
+    const struct {
+        const char* What;
+        void (*Place)(const fs::path&);
+        std::string Project;
+        std::string Message;
+    } rows[] = {
+        {"a FIFO", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "main.alp",
+         monitor.string() + "\". (not a regular file)"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "main.alp",
+         monitor.string() + "\". (not a regular file)"},
+        {"the image of a project named as the monitor",
+         [](const fs::path& at) { fs::copy_file(fs::path(ZK_DATA_BINARY_DIR) / "Monitor1.bin", at); },
+         Quoted(data / "Monitor1.alp"), "Can not to save file \"" + data.string() + "/Monitor1 \""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        fs::remove_all(monitor);
+        row.Place(monitor);
+        const TCommandRun run = RunCommandStatus("cd " + Quoted(root) + " && " + compile + row.Project + " 2>&1");
+        EXPECT_EQ(run.Status, 1) << run.Output;
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_FALSE(fs::exists(root / "main.bin"));
+    }
+    EXPECT_TRUE(ReadFileBytes(monitor) == shipped) << "the monitor was replaced";
+    EXPECT_FALSE(fs::exists(data / "EE_Monitor1.bin"));
 }
 
 // Through the monitor the simulator sees the chip only over the port, and at the stop

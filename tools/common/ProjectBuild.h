@@ -1,5 +1,6 @@
 #pragma once
 #include "common/CodePage.h"
+#include "common/FileRead.h"
 #include "common/IniFile.h"
 #include "zentrik/chip/AVRDataTable.h"
 #include "zentrik/chip/AVRSetterForm.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -64,32 +66,50 @@ public:
     TCompiler Compiler{Chip, Db, Scanner, Expression, DataTable, Web, Host};
     TAVRSetterForm Setters{Chip};
 
-    // Called after the chip is loaded and before the compile (the programmer's counter
-    // reserves its EEPROM bytes here).
+    // Called after the chip is loaded and before the project's pages are opened, so before
+    // anything is written: the programmer's counter reserves its EEPROM bytes here, and a
+    // command line that the chip shows wrong is refused here, by what it raises.
     std::function<void(TChip&)> ChipLoaded;
 
     TProjectBuild() { AttachSetters(Setters, Compiler, Chip, Db); }
     TProjectBuild(const TProjectBuild&) = delete;
     TProjectBuild& operator=(const TProjectBuild&) = delete;
 
-    // Opens Project, loads ChipName (empty: the chip its settings name), compiles it and
-    // writes the images beside it; given a monitor, for on-chip debugging. Raises EBuildError.
+    // Loads ChipName (empty: the chip Project's settings name), opens Project, compiles it
+    // and writes the images beside it; given a monitor, for on-chip debugging. Raises
+    // EBuildError, or what ChipLoaded raises as it is.
     void Build(const std::string& project, const std::string& chipName, TOutputType outputType,
                IMonitorHooks* monitor = nullptr) {
         Compiler.SetMonitor(monitor);
         Compiler.SetOutputType(outputType);
-        try {
-            Db.OpenPage(project);
-            const TIniFile settings(std::filesystem::path(project).replace_extension(".ini"));
-            const std::string chip = chipName.empty() ? settings.ReadString("Chip", "Type", "") : chipName;
-            if (chip.empty()) throw EBuildError(project, 0, 0, "no chip selected (give --chip NAME)");
+        std::optional<TIniFile> settings;
+        Failing(project, [&] {
+            settings.emplace(std::filesystem::path(project).replace_extension(".ini"));
+            const std::string chip = chipName.empty() ? settings->ReadString("Chip", "Type", "") : chipName;
+            if (chip.empty()) {
+                // A project that cannot be read says so first, as when it is opened.
+                ReadInputBytes(project);
+                throw EBuildError(project, 0, 0, "no chip selected (give --chip NAME)");
+            }
             if (!Chip.Load(chip))
                 throw EBuildError(project, 0, 0,
                                   Diagnostics.Errors.empty() ? "cannot load the chip" : Diagnostics.Errors.back());
-            if (ChipLoaded) ChipLoaded(Chip);
-            Compiler.SetEEMacroOptions(settings.ReadBool("EEMacroOptions", "WaitEEWEBefore", false),
-                                       settings.ReadBool("EEMacroOptions", "LockGlobalInterrupt", false));
+        });
+        if (ChipLoaded) ChipLoaded(Chip);
+        Failing(project, [&] {
+            Db.OpenPage(project);
+            Compiler.SetEEMacroOptions(settings->ReadBool("EEMacroOptions", "WaitEEWEBefore", false),
+                                       settings->ReadBool("EEMacroOptions", "LockGlobalInterrupt", false));
             Compiler.Compile(monitor != nullptr);
+        });
+    }
+
+private:
+    // Step's failure as an EBuildError.
+    template <class TStep>
+    void Failing(const std::string& project, TStep step) {
+        try {
+            step();
         } catch (const EAbort&) {
             const TCompileErrorPlace& place = Compiler.LastError();
             throw EBuildError(place.PageFile.empty() ? project : place.PageFile, place.ObjectNumber, place.Caret,

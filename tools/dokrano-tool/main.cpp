@@ -142,11 +142,11 @@ int Assemble(const std::string& in, const std::string& option, const std::string
     return 0;
 }
 
-// The file a verb reads: its first argument that is no option.
+// The file a verb reads, by its place: the word after the verb, after roundtrip's
+// --reencode the next one. A document may be named "-x.dk" or "1".
 std::string InputOf(const std::vector<std::string>& args) {
-    const auto input =
-        std::find_if(args.begin() + 1, args.end(), [](const std::string& arg) { return arg.rfind('-', 0) != 0; });
-    return input == args.end() ? std::string() : *input;
+    const std::size_t place = args.size() == 4 && args[0] == "roundtrip" && args[1] == "--reencode" ? 2 : 1;
+    return place < args.size() ? args[place] : std::string();
 }
 
 int Run(const std::vector<std::string>& args) {

@@ -128,12 +128,30 @@ zk::THexBytes ReadHex(const std::string& file, uint64_t limit, const std::string
     }
 }
 
+// The fuse bit of that name that can be written; null when the chip has none.
+zk::TBitRecord* WritableFuse(zk::TLockFuseBits& bits, const std::string& name) {
+    for (zk::TBitRecord& bit : bits.FuseBits)
+        if (bit.Name == name && bit.Write.Pattern >= 0) return &bit;
+    return nullptr;
+}
+
+// What the loaded chip refuses of the command line, found before a project's pages are
+// opened, so a refused run writes nothing; then the counter's EEPROM bytes are reserved.
+void ChipLoaded(const TOptions& o, zk::TChip& chip) {
+    if (chip.ProgrammerMode < 0) throw EFailure(chip.Name + " cannot be programmed through the serial interface");
+    if (o.SimTarget && !zk::FindSimChip(chip.Name)) throw EFailure("no simulated " + chip.Name);
+    zk::TLockFuseBits bits;
+    bits.Build(chip.Programmer);
+    for (const TFuseSetting& setting : o.Fuses)
+        if (!WritableFuse(bits, setting.Name)) throw EFailure("the chip has no writable fuse bit " + setting.Name);
+    chip.Model.EEPROM.ReserveBytes(o.Counter ? 2 : 0);
+}
+
 // The compiled project's whole images, or only the bytes the HEX files give.
 zk::TProgramImage LoadImages(const TOptions& o, zk::tools::TProjectBuild& build) {
     zk::TChip& chip = build.Chip;
-    const auto reserve = [&o](zk::TChip& loaded) { loaded.Model.EEPROM.ReserveBytes(o.Counter ? 2 : 0); };
     if (!o.Project.empty()) {
-        build.ChipLoaded = reserve;
+        build.ChipLoaded = [&o](zk::TChip& loaded) { ChipLoaded(o, loaded); };
         try {
             build.Build(o.Project, o.Chip, zk::TOutputType::IntelHex);
         } catch (const zk::tools::EBuildError& error) {
@@ -143,7 +161,7 @@ zk::TProgramImage LoadImages(const TOptions& o, zk::tools::TProjectBuild& build)
     }
     if (!chip.Load(o.Chip))
         throw EFailure(build.Diagnostics.Errors.empty() ? "cannot load chip " + o.Chip : build.Diagnostics.Errors.back());
-    reserve(chip);
+    ChipLoaded(o, chip);
     zk::TProgramImage image;
     zk::THexBytes flash = ReadHex(o.Hex, uint64_t(chip.Model.Pgm.Words.size()) * 2, "program memory");
     flash.Bytes.resize((flash.Bytes.size() + 1) / 2 * 2, 0xFF);
@@ -163,15 +181,9 @@ zk::TProgramImage LoadImages(const TOptions& o, zk::tools::TProjectBuild& build)
     return image;
 }
 
+// The names were checked as the chip loaded.
 void SetFuses(const TOptions& o, zk::TProgrammer& programmer) {
-    for (const TFuseSetting& setting : o.Fuses) {
-        zk::TBitRecord* found = nullptr;
-        for (zk::TBitRecord& bit : programmer.Bits.FuseBits)
-            if (bit.Name == setting.Name) found = &bit;
-        if (!found || found->Write.Pattern < 0)
-            throw EFailure("the chip has no writable fuse bit " + setting.Name);
-        found->Checked = setting.Unprogrammed;
-    }
+    for (const TFuseSetting& setting : o.Fuses) WritableFuse(programmer.Bits, setting.Name)->Checked = setting.Unprogrammed;
     programmer.Choices.WriteFuseBits = true;
 }
 
@@ -208,14 +220,12 @@ std::string TraceText(const zk::TSimTarget& target) {
 int Program(const TOptions& o) {
     zk::tools::TProjectBuild build;
     const zk::TProgramImage image = LoadImages(o, build);
-    if (build.Chip.ProgrammerMode < 0) throw EFailure(build.Chip.Name + " cannot be programmed through the serial interface");
 
     std::unique_ptr<zk::IPortIO> port;
     std::unique_ptr<zk::IClock> clock;
     zk::TSimTarget* target = nullptr;
     if (o.SimTarget) {
         const zk::TSimChipSpec* spec = zk::FindSimChip(build.Chip.Name);
-        if (!spec) throw EFailure("no simulated " + build.Chip.Name);
         auto virtualClock = std::make_unique<zk::TVirtualClock>();
         zk::TSimKnobs knobs;
         knobs.InvertingAdapter = o.Inverted;

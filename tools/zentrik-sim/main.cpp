@@ -174,6 +174,26 @@ int32_t FindPin(const zk::TCustomPins& pins, const std::string& name) {
     return -1;
 }
 
+// A command line that the loaded chip shows to be wrong.
+class EChipUsage : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// What the loaded chip shows wrong in the command line; checked before a project's pages
+// are opened, so a refused run writes nothing.
+void CheckAgainstChip(const TOptions& o, const zk::TChip& chip) {
+    if (o.Dump && o.Dump->second >= static_cast<uint32_t>(chip.Model.SRAM.SRAMSize))
+        throw EChipUsage("--dump-sram range lies beyond the data space");
+    if (o.DumpEEPROM && o.DumpEEPROM->second >= chip.Model.EEPROM.Values.size())
+        throw EChipUsage("--dump-eeprom range lies beyond the EEPROM");
+    for (const TPinLevel& level : o.PinLevels)
+        if (!o.Peripherals || FindPin(chip.Components.Pins, level.Name) < 0)
+            throw EChipUsage("no pin " + level.Name);
+    if (o.ADCInput && (!o.Peripherals || !chip.Components.ADC.Present))
+        throw EChipUsage("--adc needs a chip with an ADC and its model");
+}
+
 // "<NAME>.Chp" from the data directory.
 void LoadChip(const std::string& name, zk::tools::TProjectBuild& build) {
     if (!build.Chip.Load(name)) {
@@ -309,9 +329,11 @@ int main(int argc, char** argv) {
     try {
         if (options.Project.empty()) {
             LoadChip(options.Chip, build);
+            CheckAgainstChip(options, chip);
             zk::LoadHexImage(options.Hex, chip.Model.Pgm);
         } else {
             build.ChipLoaded = [&](const zk::TChip& loaded) {
+                CheckAgainstChip(options, loaded);
                 monitor.ChipLoaded(loaded);
                 if (options.ThroughMonitor && !monitor.HasMonitor())
                     throw zk::tools::EBuildError(options.Project, 0, 0, loaded.Name + " has no on-chip monitor");
@@ -319,6 +341,8 @@ int main(int argc, char** argv) {
             build.Build(options.Project, options.Chip, zk::TOutputType::IntelHex,
                         options.ThroughMonitor ? &monitor : nullptr);
         }
+    } catch (const EChipUsage& e) {
+        return UsageError(e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zentrik-sim: %s\n", e.what());
         return 1;
@@ -326,10 +350,6 @@ int main(int argc, char** argv) {
     for (const std::string& warning : build.Diagnostics.Warnings)
         std::fprintf(stderr, "zentrik-sim: warning: %s\n", zk::tools::OneLine(warning).c_str());
     chip.Components.CPU.ClockFrequency = static_cast<int32_t>(options.Clock);
-    if (options.Dump && options.Dump->second >= static_cast<uint32_t>(chip.Model.SRAM.SRAMSize))
-        return UsageError("--dump-sram range lies beyond the data space");
-    if (options.DumpEEPROM && options.DumpEEPROM->second >= chip.Model.EEPROM.Values.size())
-        return UsageError("--dump-eeprom range lies beyond the EEPROM");
 
     if (options.ThroughMonitor) return RunThroughMonitor(options, build, monitor);
 
@@ -343,16 +363,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const std::string& message : debug.BindMessages) std::fprintf(stderr, "zentrik-sim: %s\n", message.c_str());
-    for (const TPinLevel& level : options.PinLevels) {
-        const int32_t pin = FindPin(chip.Components.Pins, level.Name);
-        if (pin < 0 || !peripherals) return UsageError("no pin " + level.Name);
-        peripherals->Pins.SetPinAnalog(pin, level.Value);
-    }
-    if (options.ADCInput) {
-        if (!peripherals || !peripherals->ADC.Active)
-            return UsageError("--adc needs a chip with an ADC and its model");
-        peripherals->ADC.Input = *options.ADCInput;
-    }
+    for (const TPinLevel& level : options.PinLevels)
+        peripherals->Pins.SetPinAnalog(FindPin(chip.Components.Pins, level.Name), level.Value);
+    if (options.ADCInput) peripherals->ADC.Input = *options.ADCInput;
     if (!options.PinLevels.empty()) debug.Refresh();
     // A project's pushes stop at the end of its variables, as in the window.
     if (!options.Project.empty()) debug.CPU().SPLimit = static_cast<uint32_t>(build.Host.StackLimit);

@@ -1,6 +1,7 @@
 #include "MonitorChip.h"
 
 #include "common/DataDir.h"
+#include "common/FileRead.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/chip/WComponents.h"
 #include "zentrik/hardware/MonitorStack.h"
@@ -9,8 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 
 namespace zk {
 
@@ -121,10 +121,12 @@ void TMonitorChip::PlaceImage() {
     TPgm& pgm = model_.Pgm;
     MonitorEntry = pgm.PC;
     const std::filesystem::path file = Folder / ("Monitor" + std::to_string(MonitorNumber) + ".bin");
-    std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in || in.bad()) throw ELineMessage(AlgMsg::kCanNotOpenFile, " \"" + file.string() + "\"");
+    try {
+        bytes = ReadInputBytes(file);
+    } catch (const std::system_error& error) {
+        throw ELineMessage(AlgMsg::kCanNotOpenFile, " \"" + file.string() + "\". (" + error.code().message() + ")");
+    }
     const auto words = static_cast<int32_t>(bytes.size() / 2);
     pgm.CheckSpace(words);
     for (int32_t i = 0; i < words; ++i) pgm.AddWord(static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8), 0);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFontComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -24,6 +25,8 @@
 #include <QWidgetAction>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace zk::dokrano::test {
 namespace {
@@ -838,8 +841,33 @@ TEST_F(RichTextTest, InsertFileReadsEachTypeAndEncoding) {
     commands->InsertFile();
     commands->InsertFile();
     const QString opened = "opentyped|Вставка файла|" + InsertFileTypes;
-    EXPECT_EQ(ui.Take(), QStringList({opened, "error|Ошибка|Ошибка чтения файла", opened, "error|Ошибка|Ошибка чтения файла"}));
+    EXPECT_EQ(ui.Take(), QStringList({opened, "error|Ошибка|Ошибка чтения файла " + File("missing.txt") + "\nнет такого файла или папки",
+                                      opened, "error|Ошибка|Ошибка чтения файла"}));
     EXPECT_EQ(editor->toPlainText(), Greeting);
+}
+
+// A chosen file is read as every input is: a pipe or a folder is refused at once, named
+// with why, and the body stays as it was.
+TEST_F(RichTextTest, AChosenFileThatIsNoRegularFileIsRefused) {
+    ASSERT_EQ(mkfifo(File("fifo").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(File("folder")));
+    const struct {
+        void (TRichTextCommands::*Command)();
+        QString Opened;
+        QString What;
+    } rows[] = {
+        {&TRichTextCommands::InsertFile, "opentyped|Вставка файла|" + InsertFileTypes, "Ошибка чтения файла"},
+        {&TRichTextCommands::InsertPicture, "opentyped|Вставка картинки|" + PictureTypes, "Не могу прочитать картинку из файла"},
+        {&TRichTextCommands::Import, "opentyped|Загрузка|" + ImportTypes, "Ошибка загрузки"},
+    };
+    for (const QString& file : {File("fifo"), File("folder")})
+        for (const auto& row : rows) {
+            SCOPED_TRACE((row.What + " " + file).toStdString());
+            ui.TypedFiles.push_back(IDkUi::TChosenFile{file, 1});
+            (commands->*row.Command)();
+            EXPECT_EQ(ui.Take(), QStringList({row.Opened, "error|Ошибка|" + row.What + " " + file + "\nэто не обычный файл"}));
+            EXPECT_EQ(editor->toPlainText(), "alpha beta\ngamma");
+        }
 }
 
 TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {

@@ -1,6 +1,7 @@
 // The dokrano-tool driver, run as a program.
 #include "dokrano/DkFile.h"
 #include "dokrano/ui/RtfDocument.h"
+#include "tests/support/Command.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,29 @@ TEST(DokranoToolTest, RefusesAnOutputThatIsTheInputAndInputsThatAreNoRegularFile
     EXPECT_EQ(test::ReadFileBytes(sample), original);
     EXPECT_EQ(test::ReadFileBytes(dir / "source.txt"), "= 1 A\n<p>a</p>\n");
     EXPECT_FALSE(fs::exists(out));
+}
+
+// The document is the word after the verb (after roundtrip's --reencode), whatever it is named:
+// the output takes its mode from that document and may replace any other file.
+TEST(DokranoToolTest, TakesTheDocumentByItsPlace) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::rename(SampleDocument(dir), dir / "-x.dk");
+    fs::permissions(dir / "-x.dk", fs::perms::owner_read | fs::perms::owner_write);
+    test::WriteFileBytes(dir / "1", "no document");
+    const fs::perms open = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(dir / "1", open);
+    const std::string tool = std::string(ZK_TOOLS_BINARY_DIR) + "/dokrano-tool/dokrano-tool ";
+    for (const char* arguments : {"export -x.dk 1 --txt out.txt", "assemble -x.dk --txt out.txt",
+                                  "roundtrip --reencode -x.dk out.txt"}) {
+        SCOPED_TRACE(arguments);
+        test::WriteFileBytes(dir / "out.txt", "older");
+        fs::permissions(dir / "out.txt", open);
+        const test::TCommandRun run = test::RunCommandStatus("cd '" + dir.string() + "' && " + tool + arguments + " 2>&1");
+        EXPECT_EQ(run.Status, 0) << run.Output;
+        EXPECT_NE(test::ReadFileBytes(dir / "out.txt"), "older");
+        EXPECT_EQ(fs::status(dir / "out.txt").permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 // The page and its pictures are one group: a page that cannot be written leaves no picture.

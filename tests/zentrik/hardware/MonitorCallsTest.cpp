@@ -163,7 +163,8 @@ TEST_F(MonitorCallsTest, AMissingImageIsReported) {
         monitor.Link();
         FAIL() << "linked";
     } catch (const ELineMessage& e) {
-        EXPECT_EQ(std::string(e.what()), "Can not open file: \"" + (ImageFolder() / "Monitor7.bin").string() + "\"");
+        EXPECT_EQ(std::string(e.what()), "Can not open file: \"" + (ImageFolder() / "Monitor7.bin").string() +
+                                             "\". (No such file or directory)");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ProjectOptionsForm.h"
 
+#include "common/FileRead.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "common/ui/ModalDialog.h"
@@ -18,6 +19,9 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <system_error>
+#include <vector>
 
 namespace zk {
 
@@ -66,6 +70,16 @@ const TCaptions kEnglish{"Cancel", "Apply", "Project options", "Chip", "Select c
 const TCaptions kRussian{"Отмена", "Применить", "Опции проекта", "Кристалл", "Выберите тип кристалла",
                          "Тактовая частота, Гц:", "Макрооперации записи в EEPROM", "Блокировка гл. прерывания",
                          "Ожидание EEWE=0:", "после операции записи", "перед операцией записи", "Операции:"};
+
+// Read as every input is: a pipe or a device there shows no picture instead of hanging.
+QImage PictureOf(const std::filesystem::path& file) {
+    try {
+        const std::vector<uint8_t> bytes = ReadInputBytes(file);
+        return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
 
 } // namespace
 
@@ -206,7 +220,7 @@ void TProjectOptionsForm::ShowSpaces() {
 
 void TProjectOptionsForm::ShowPicture() {
     const auto file = EEPictureFile(folder_, EEPictureNumber(lock_->isChecked(), wait_[1]->isChecked()));
-    static_cast<TPictureBox*>(picture_)->SetImage(file ? QImage(QString::fromStdString(file->string())) : QImage());
+    static_cast<TPictureBox*>(picture_)->SetImage(file ? PictureOf(*file) : QImage());
 }
 
 void TProjectOptionsForm::Apply() {
