@@ -85,7 +85,7 @@ TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : wind
     helpKey_->Add(&avrWindows_->ProjectOptions(), QStringLiteral("options.html"));
     QApplication::instance()->installEventFilter(helpKey_.get());
     family_->BindMonitorPort(std::move(hardware.MonitorPort));
-    if (!port->Ready()) tools_.SetChipPortReason(port->Reason());
+    tools_.SetChipPortReason([port] { return port->Reason(); });
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
