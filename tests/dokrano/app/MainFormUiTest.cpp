@@ -285,6 +285,26 @@ TEST_F(MainFormTest, NewDocumentDialogEnablesByTheName) {
     EXPECT_EQ(dialog.Kind(), TNewKind::SiteTemplate);
 }
 
+// Every opening puts the caret in the name, also after a document made with a click on
+// "Создать" (the button, then disabled, gave its focus to "Отмена").
+TEST_F(MainFormTest, NewDocumentDialogOpensOnTheName) {
+    Tfrm_newselect& dialog = main->NewSelect();
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        QWidget* focused = nullptr;
+        QTimer::singleShot(0, [&] {
+            QApplication::sendPostedEvents();
+            focused = dialog.focusWidget();
+            dialog.LabeledEdit1->setText(QString::fromUtf8(name));
+            QTest::mouseClick(dialog.CreateButton, Qt::LeftButton);
+        });
+        main->NewDocumentDialog();
+        EXPECT_EQ(focused, dialog.LabeledEdit1);
+        ASSERT_NE(main->ActiveDocument(), nullptr);
+        EXPECT_EQ(main->ActiveDocument()->windowTitle(), QString::fromUtf8(name));
+    }
+}
+
 TEST_F(MainFormTest, TableSizeTakesDigitsOnly) {
     TForm5& dialog = main->TableSize();
     EXPECT_EQ(dialog.windowTitle(), "Вставка таблицы");
