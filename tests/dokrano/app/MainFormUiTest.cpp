@@ -6,6 +6,7 @@
 #include "dokrano/app/NewSelectForm.h"
 #include "dokrano/ui/DkSettings.h"
 #include "dokrano/ui/TableSizeForm.h"
+#include "tests/support/CutButtons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -412,7 +413,8 @@ TEST_F(MainFormTest, NavigatesWindowsAndSavesTheActiveOne) {
 }
 
 // Every box and dialog, Qt's own included, is as wide as a window manager's title bar needs to
-// show its title whole: "Поиск закончен" was cut to "Пои…нчен".
+// show its title whole: "Поиск закончен" was cut to "Пои…нчен"; and every button shows its
+// whole text beside its icon: the close question's "Отмена" was cut under a short title.
 TEST(TitledBoxesTest, EveryBoxIsAsWideAsItsTitle) {
     const TDokranoApplication application;
     QWidget parent;
@@ -422,11 +424,13 @@ TEST(TitledBoxesTest, EveryBoxIsAsWideAsItsTitle) {
         {"Поиск завершён", [&] { ui.ShowInformation("Поиск завершён", "Нет совпадений"); }},
         {"Вставка таблицы", [&] { ui.AskTableSize(); }},
         {"Разделить горизонтально", [&] { ui.InputValue("Разделить горизонтально", "Строк:", "2"); }},
+        {"Dokrano", [&] { ui.Question("Dokrano", "Сохранить doc1 ?"); }},
     };
     for (const auto& [title, show] : boxes) {
         SCOPED_TRACE(title.toStdString());
         int width = 0, need = 0;
         QString shown;
+        QStringList cut;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!box) return;
@@ -434,11 +438,13 @@ TEST(TitledBoxesTest, EveryBoxIsAsWideAsItsTitle) {
             width = box->width();
             need = TitledWidth(*box);
             shown = box->windowTitle();
+            cut = zk::test::CutButtons(*box);
             box->reject();
         });
         show();
         EXPECT_EQ(shown, title);
         EXPECT_GE(width, need);
+        EXPECT_EQ(cut, QStringList());
     }
 }
 

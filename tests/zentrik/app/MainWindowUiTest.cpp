@@ -1,9 +1,11 @@
+#include "tests/support/CutButtons.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ControllerFakes.h"
 #include "tests/zentrik/workspace/PageFixtures.h"
 
 #include "zentrik/app/HelpWindow.h"
+#include "zentrik/app/QtUi.h"
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/chip/ui/ClicheForm.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace zk {
 namespace {
@@ -275,6 +278,34 @@ TEST_F(MainWindowUi, AStatusTipGoesWhenThePointerLeavesItsButtonWithoutALeave) {
     move(page, page.rect().center());
     EXPECT_EQ(bar.currentMessage(), QString());
     EXPECT_TRUE(window_->Panel(0).isVisible());
+}
+
+// Every button of the core's boxes shows its whole text beside its icon, also under the short
+// title "Zentrik" ("Алгоритм изменен / Сохранить?" had its buttons squeezed to the title).
+TEST(QtUiBoxes, EveryButtonShowsItsWholeText) {
+    const TTitledDialogs titled;
+    QWidget parent;
+    TQtUi ui(&parent, [] { return std::string(); });
+    const std::string changed = CodePage::FromUtf8("Алгоритм изменен\r\nСохранить?");
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"OK, No, Cancel", [&] { ui.AskOkNoCancel(changed); }},
+        {"OK, No", [&] { ui.AskOkNo(changed); }},
+        {"Yes, No", [&] { ui.AskYesNo(changed); }},
+        {"OK", [&] { ui.ShowError("x"); }},
+    };
+    for (const auto& [name, show] : boxes) {
+        SCOPED_TRACE(name);
+        QStringList cut = {"no box"};
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            QApplication::sendPostedEvents();
+            cut = test::CutButtons(*box);
+            box->reject();
+        });
+        show();
+        EXPECT_EQ(cut, QStringList());
+    }
 }
 
 // Every dialog is as wide as a window manager's title bar needs to show its title whole.
