@@ -91,6 +91,8 @@ TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : wind
 }
 
 TZentrikApplication::~TZentrikApplication() {
+    // A port handed in may be gone already: its reason is not asked again.
+    tools_.SetChipPortReason({});
     // A session still on the chip gives its port back while the port exists.
     if (family_->Debug().OnChip()) family_->CloseSimulator();
     family_->BindProgrammer(nullptr);
