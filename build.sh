@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev binutils-avr gcc-avr avr-libc srecord socat libsimavr-dev
-  avrdude python3 bc fonts-liberation2 poppler-utils libwmf-bin libreoffice-writer-nogui tidy
+  avrdude python3 bc fonts-liberation2 fonts-dejavu-core poppler-utils libwmf-bin libreoffice-writer-nogui tidy
   xvfb xauth xdotool python3-xlib qt6-translations-l10n desktop-file-utils shared-mime-info xdg-utils
   ccache lld e2fsprogs libssl-dev)
 

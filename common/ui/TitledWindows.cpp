@@ -27,11 +27,12 @@ void FitTitle(QWidget& window) {
     const int need = TitledWidth(window);
     if (auto* box = qobject_cast<QMessageBox*>(&window)) {
         // A message box fixes its own size from its layout whenever it shows or changes: the
-        // row of its buttons, as wide as the box, carries the width.
+        // row of its buttons, as wide as the box, carries the width. A minimum set below the
+        // row's own would squeeze every button's text under its icon.
         auto* buttons = box->findChild<QDialogButtonBox*>();
         if (!buttons || !box->layout()) return;
         const QMargins margins = box->layout()->contentsMargins();
-        buttons->setMinimumWidth(std::max(buttons->minimumWidth(), need - margins.left() - margins.right()));
+        buttons->setMinimumWidth(std::max(buttons->minimumSizeHint().width(), need - margins.left() - margins.right()));
         return;
     }
     if (window.minimumWidth() < need) window.setMinimumWidth(need);

@@ -64,6 +64,8 @@ void Tfrm_newselect::Reset() {
     LabeledEdit1->clear();
     EmptyChoice->setChecked(true);
     NameChanged();
+    // Disabling "Создать" after a click on it passed its focus on to "Отмена".
+    LabeledEdit1->setFocus();
 }
 
 void Tfrm_newselect::NameChanged() {

@@ -19,7 +19,8 @@ public:
 
     QString Name() const;
     TNewKind Kind() const;
-    // Empties the name and chooses the empty document, before the dialog opens again.
+    // Empties the name, chooses the empty document and puts the caret in the name, before the
+    // dialog opens again.
     void Reset();
 
     QLineEdit* LabeledEdit1;

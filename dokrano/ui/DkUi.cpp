@@ -1,5 +1,6 @@
 #include "DkUi.h"
 
+#include "FontChoice.h"
 #include "InputBytes.h"
 #include "TableSizeForm.h"
 #include "common/FileRead.h"
@@ -178,10 +179,11 @@ std::optional<QColor> TQtDkUi::ChooseColour(const QColor& initial) {
 }
 
 std::optional<QFont> TQtDkUi::ChooseFont(const QFont& initial) {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent_);
-    if (!ok) return std::nullopt;
-    return font;
+    QFontDialog dialog(parent_);
+    dialog.setCurrentFont(DialogFont(initial));
+    const QFont opened = dialog.currentFont();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return ChosenFont(initial, opened, dialog.currentFont());
 }
 
 std::optional<std::pair<int, int>> TQtDkUi::AskTableSize() {

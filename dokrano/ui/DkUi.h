@@ -61,6 +61,7 @@ public:
     // An open (or save) dialog titled Caption; Types as "name|mask|name|mask...".
     virtual std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) = 0;
     virtual std::optional<QColor> ChooseColour(const QColor& initial) = 0;
+    // The font dialog preset with Initial; the font to apply, Initial itself after OK alone.
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
     // "Вставка таблицы": rows and columns.
     virtual std::optional<std::pair<int, int>> AskTableSize() = 0;

@@ -524,7 +524,7 @@ void TForm1::UpdateCommands() {
     DeleteItemAction->setEnabled(selected);
     RefreshAction->setEnabled(selected);
     FindAction->setEnabled(!items.isEmpty());
-    PreviousAction->setEnabled(!items.isEmpty() && at != 0);
+    PreviousAction->setEnabled(at > 0);
     NextAction->setEnabled(!items.isEmpty() && at + 1 < items.size());
     host_.CommandsChanged();
 }

@@ -530,8 +530,9 @@ void TRichTextCommands::SizeChosen(const QString& text) {
 }
 
 void TRichTextCommands::ChooseFont() {
-    const std::optional<QFont> font = ui_.ChooseFont(editor_.currentCharFormat().font());
-    if (!font) return;
+    const QFont current = editor_.currentCharFormat().font();
+    const std::optional<QFont> font = ui_.ChooseFont(current);
+    if (!font || *font == current) return;
     QTextCharFormat change;
     change.setFont(*font);
     MergeText(change);

@@ -85,12 +85,14 @@ TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : wind
     helpKey_->Add(&avrWindows_->ProjectOptions(), QStringLiteral("options.html"));
     QApplication::instance()->installEventFilter(helpKey_.get());
     family_->BindMonitorPort(std::move(hardware.MonitorPort));
-    if (!port->Ready()) tools_.SetChipPortReason(port->Reason());
+    tools_.SetChipPortReason([port] { return port->Reason(); });
     window_->SetCaption(family_->GetProgramTitle());
     controller_->UpdateMenus();
 }
 
 TZentrikApplication::~TZentrikApplication() {
+    // A port handed in may be gone already: its reason is not asked again.
+    tools_.SetChipPortReason({});
     // A session still on the chip gives its port back while the port exists.
     if (family_->Debug().OnChip()) family_->CloseSimulator();
     family_->BindProgrammer(nullptr);

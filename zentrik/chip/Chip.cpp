@@ -1,8 +1,11 @@
 #include "Chip.h"
 
 #include "ChipReader.h"
+#include "common/CodePage.h"
 #include "common/DataDir.h"
 #include "common/FileRead.h"
+#include "common/SystemErrorText.h"
+#include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 
@@ -59,9 +62,9 @@ bool TChip::Load(const std::filesystem::path& folder, const std::string& name) {
         return Loaded();
     }
     const std::filesystem::path fileName = folder / (name + ".Chp");
-    if (!IsBareFileName(name)) return Fail(fileName.string(), "Bad chip name");
+    if (!IsBareFileName(name)) return Fail(fileName.string(), AVRText(AVRMsg::kBadChipName));
     const std::optional<std::filesystem::path> found = FindFileNoCase(folder, name + ".Chp");
-    if (!found) return Fail(fileName.string(), "File not found");
+    if (!found) return Fail(fileName.string(), AVRText(AVRMsg::kFileNotFound));
     return LoadFile(*found);
 }
 
@@ -70,8 +73,10 @@ bool TChip::LoadFile(const std::filesystem::path& file) {
     try {
         text = ReadInputFile(file);
     } catch (const std::system_error& error) {
-        return Fail(file.string(), error.code() == std::errc::no_such_file_or_directory ? "File not found"
-                                                                                          : error.code().message());
+        return Fail(file.string(), error.code() == std::errc::no_such_file_or_directory
+                                       ? AVRText(AVRMsg::kFileNotFound)
+                                       : CodePage::FromUtf8(SystemErrorText(error.code().value(),
+                                                                            CurrentMessages().AVRMessages.Language())));
     }
     const std::vector<uint8_t> bytes{text.begin(), text.end()};
     try {

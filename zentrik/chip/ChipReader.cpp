@@ -1,12 +1,13 @@
 #include "ChipReader.h"
 
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 
 #include <cstring>
 
 namespace zk {
 
-void TChipReader::Damaged() { throw EAVRMessage::WithText("Error in Chip File"); }
+void TChipReader::Damaged() { throw EAVRMessage(AVRMsg::kErrorInChipFile); }
 
 void TChipReader::CheckPosition() const {
     if (position_ >= data_.size()) Damaged();
@@ -50,7 +51,8 @@ int32_t TChipReader::ReadCount(int32_t max, std::size_t itemSize) {
 
 void TChipReader::CheckSection(std::string_view name) {
     if (ReadString() != name)
-        throw ELineMessage::WithText("Error in the Chip file.\"" + std::string(name) + "\" expected");
+        throw ELineMessage::WithText(AVRText(AVRMsg::kChipFileSection) + std::string(name) +
+                                     AVRText(AVRMsg::kSectionExpected));
 }
 
 } // namespace zk

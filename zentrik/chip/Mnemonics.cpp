@@ -1,5 +1,7 @@
 #include "Mnemonics.h"
 
+#include "ChipReader.h"
+
 #include "zentrik/workspace/MessageExceptions.h"
 
 #include <array>
@@ -175,10 +177,8 @@ TMnemonicItemArray CopyOf(std::span<const TMnemonicRec> table) {
     return rows;
 }
 
-[[noreturn]] void DamagedChipFile() { throw EAVRMessage::WithText("Error in Chip File"); }
-
 uint32_t ReadLE32(std::span<const uint8_t> data, std::size_t& position) {
-    if (position > data.size() || data.size() - position < 4) DamagedChipFile();
+    if (position > data.size() || data.size() - position < 4) TChipReader::Damaged();
     const uint8_t* p = data.data() + position;
     position += 4;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -245,11 +245,11 @@ void TMnemonics::BuildChipTables(std::span<const uint8_t> data, std::size_t& pos
     std::size_t at = position;
     const uint32_t count = ReadLE32(data, at);
     // The count comes from the file: check that its rows are there before reserving.
-    if ((data.size() - at) / 4 < count) DamagedChipFile();
+    if ((data.size() - at) / 4 < count) TChipReader::Damaged();
     std::vector<uint32_t> rows(count);
     for (uint32_t& row : rows) {
         row = ReadLE32(data, at);
-        if (row >= kOperationCount) DamagedChipFile();
+        if (row >= kOperationCount) TChipReader::Damaged();
     }
     SelectOperations(rows);
     position = at;

@@ -1,5 +1,9 @@
 #include "PpdevPort.h"
 
+#include "common/CodePage.h"
+#include "common/SystemErrorText.h"
+#include "zentrik/workspace/MessageContext.h"
+
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -7,18 +11,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace zk {
+
+namespace {
+
+// The system's words in the interface's language, as the message tables speak it.
+std::string ErrorText(int error) {
+    return CodePage::FromUtf8(SystemErrorText(error, CurrentMessages().AVRMessages.Language()));
+}
+
+} // namespace
 
 TPpdevPort::TPpdevPort(std::string device) : device_(std::move(device)) {
     const int fd = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        reason_ = device_ + ": " + std::strerror(errno);
+        error_ = errno;
         return;
     }
     if (::ioctl(fd, PPCLAIM) != 0) {
-        reason_ = device_ + ": " + std::strerror(errno);
+        error_ = errno;
         ::close(fd);
         return;
     }
@@ -32,10 +44,13 @@ TPpdevPort::~TPpdevPort() {
     ::close(fd_);
 }
 
+std::string TPpdevPort::Reason() const { return Ready() ? std::string() : DeviceText() + ErrorText(error_); }
+
+std::string TPpdevPort::DeviceText() const { return CodePage::FromUtf8(device_) + ": "; }
+
 void TPpdevPort::Control(unsigned long request, void* argument, const char* what) {
-    if (fd_ < 0) throw EPortFailure(reason_);
-    if (::ioctl(fd_, request, argument) != 0)
-        throw EPortFailure(device_ + ": " + what + ": " + std::strerror(errno));
+    if (fd_ < 0) throw EPortFailure(Reason());
+    if (::ioctl(fd_, request, argument) != 0) throw EPortFailure(DeviceText() + what + ": " + ErrorText(errno));
 }
 
 void TPpdevPort::Claim() {

@@ -18,8 +18,9 @@ public:
     TPpdevPort& operator=(const TPpdevPort&) = delete;
 
     bool Ready() const override { return fd_ >= 0; }
-    // "DEVICE: system error" when not ready.
-    std::string Reason() const override { return reason_; }
+    // "DEVICE: system error" when not ready (Windows-1251), in the language of the messages
+    // in force when asked.
+    std::string Reason() const override;
     // Claims nest: only the outermost claim and release reach the driver.
     void Claim() override;
     void Release() override;
@@ -29,9 +30,10 @@ public:
 
 private:
     void Control(unsigned long request, void* argument, const char* what);
+    std::string DeviceText() const;
 
     std::string device_;
-    std::string reason_;
+    int error_ = 0;
     int fd_ = -1;
     int claims_ = 0;
 };

@@ -11,8 +11,9 @@ void TAlgorithmForm::Absent(const std::string& name) { ui_.ShowMessage("Absent \
 void TAlgorithmForm::SetLanguage(char letter) {
     if (letter != 'E' && letter != 'R') return;
     language_ = letter;
-    tools_.SetLanguage(letter);
+    // The tools' texts ask for the port's reason in the messages' language.
     CurrentMessages().SetLanguage(letter);
+    tools_.SetLanguage(letter);
     for (const auto& follower : followers_) follower(letter);
 }
 

@@ -2,7 +2,9 @@
 
 #include "MessageContext.h"
 #include "common/CodePage.h"
+#include "common/SystemErrorText.h"
 
+#include <cerrno>
 #include <vector>
 #include <span>
 
@@ -80,13 +82,12 @@ void TAlgorithmTools::Apply() {
     if (sink_) sink_->ApplyMenuState(state_);
 }
 
-// A port that exists but is not ours to open: ppdev devices belong to the group lp. The
-// system's own words stay as the system gives them.
+// A port that exists but is not ours to open: ppdev devices belong to the group lp.
 std::string TAlgorithmTools::ChipPortTip() const {
-    const std::string denied = "Permission denied";
-    if (!chipPortReason_.ends_with(denied)) return CodePage::FromUtf8(chipPortReason_);
-    return CodePage::FromUtf8(chipPortReason_ + (language_ == 'R' ? " (пользователь должен входить в группу lp)"
-                                                                  : " (the user must be a member of the group lp)"));
+    const std::string reason = chipPortReason_ ? chipPortReason_() : std::string();
+    if (!reason.ends_with(CodePage::FromUtf8(SystemErrorText(EACCES, language_)))) return reason;
+    return reason + CodePage::FromUtf8(language_ == 'R' ? " (пользователь должен входить в группу lp)"
+                                                        : " (the user must be a member of the group lp)");
 }
 
 void TAlgorithmTools::UpdateStatusBar(const TMenuInputs& in) {
@@ -208,8 +209,8 @@ void TAlgorithmTools::SetInstalled(bool installed) {
     Apply();
 }
 
-void TAlgorithmTools::SetChipPortReason(const std::string& reason) {
-    chipPortReason_ = reason;
+void TAlgorithmTools::SetChipPortReason(std::function<std::string()> reason) {
+    chipPortReason_ = std::move(reason);
     Apply();
 }
 

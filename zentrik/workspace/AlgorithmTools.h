@@ -78,8 +78,9 @@ public:
     void SetLanguage(char letter);
     // UnInstall is offered only by a program that runs from an installation.
     void SetInstalled(bool installed);
-    // Why the parallel port cannot be used, as the system says it (UTF-8); empty when it can.
-    void SetChipPortReason(const std::string& reason);
+    // Why the parallel port cannot be used (Windows-1251, in the language of the messages in
+    // force when called); empty when it can. Asked again at each language switch.
+    void SetChipPortReason(std::function<std::string()> reason);
     // A text the processor family sets itself (UTF-8 source, kept as Windows-1251).
     void SetText(TComponent component, const std::string& utf8);
     // Clears the editor's execution-point mark; some debugging states call it.
@@ -98,7 +99,7 @@ private:
     IMenuStateSink* sink_ = nullptr;
     char language_ = 'E';
     bool installed_ = false;
-    std::string chipPortReason_;
+    std::function<std::string()> chipPortReason_;
 };
 
 } // namespace zk

@@ -121,6 +121,10 @@ constexpr int kSRAMDataSize = 134;
 constexpr int kRegister16To31Only = 135;
 constexpr int kRegister16To23Only = 136;
 constexpr int kEvenRegisterOnly = 137;
+constexpr int kErrorInChipFile = 138;
+constexpr int kBadChipName = 139;
+constexpr int kChipFileSection = 140;        // followed by the section's name and the next text
+constexpr int kSectionExpected = 141;
 } // namespace AVRMsg
 
 } // namespace zk

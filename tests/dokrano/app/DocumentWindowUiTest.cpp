@@ -610,8 +610,12 @@ TEST_F(DocumentWindowTest, UpdateCommandsFollowTheSelection) {
     EXPECT_EQ(states(), (QList<bool>{true, true, true, true, false, true}));
     form.NextAction->trigger();
     EXPECT_EQ(states(), (QList<bool>{true, true, true, true, true, false}));
+    // With nothing selected there is nothing before it; the next item is the first.
     form.Tree().setCurrentItem(nullptr);
-    EXPECT_EQ(states(), (QList<bool>{false, false, false, true, true, true}));
+    EXPECT_EQ(states(), (QList<bool>{false, false, false, true, false, true}));
+    form.NextAction->trigger();
+    EXPECT_EQ(form.Tree().currentItem(), Item(form, "A"));
+    EXPECT_EQ(states(), (QList<bool>{true, true, true, true, false, true}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "dokrano/app/NewSelectForm.h"
 #include "dokrano/ui/DkSettings.h"
 #include "dokrano/ui/TableSizeForm.h"
+#include "tests/support/CutButtons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,6 +286,26 @@ TEST_F(MainFormTest, NewDocumentDialogEnablesByTheName) {
     EXPECT_EQ(dialog.Kind(), TNewKind::SiteTemplate);
 }
 
+// Every opening puts the caret in the name, also after a document made with a click on
+// "Создать" (the button, then disabled, gave its focus to "Отмена").
+TEST_F(MainFormTest, NewDocumentDialogOpensOnTheName) {
+    Tfrm_newselect& dialog = main->NewSelect();
+    for (const char* name : {"first", "second"}) {
+        SCOPED_TRACE(name);
+        QWidget* focused = nullptr;
+        QTimer::singleShot(0, [&] {
+            QApplication::sendPostedEvents();
+            focused = dialog.focusWidget();
+            dialog.LabeledEdit1->setText(QString::fromUtf8(name));
+            QTest::mouseClick(dialog.CreateButton, Qt::LeftButton);
+        });
+        main->NewDocumentDialog();
+        EXPECT_EQ(focused, dialog.LabeledEdit1);
+        ASSERT_NE(main->ActiveDocument(), nullptr);
+        EXPECT_EQ(main->ActiveDocument()->windowTitle(), QString::fromUtf8(name));
+    }
+}
+
 TEST_F(MainFormTest, TableSizeTakesDigitsOnly) {
     TForm5& dialog = main->TableSize();
     EXPECT_EQ(dialog.windowTitle(), "Вставка таблицы");
@@ -392,7 +413,8 @@ TEST_F(MainFormTest, NavigatesWindowsAndSavesTheActiveOne) {
 }
 
 // Every box and dialog, Qt's own included, is as wide as a window manager's title bar needs to
-// show its title whole: "Поиск закончен" was cut to "Пои…нчен".
+// show its title whole: "Поиск закончен" was cut to "Пои…нчен"; and every button shows its
+// whole text beside its icon: the close question's "Отмена" was cut under a short title.
 TEST(TitledBoxesTest, EveryBoxIsAsWideAsItsTitle) {
     const TDokranoApplication application;
     QWidget parent;
@@ -402,11 +424,13 @@ TEST(TitledBoxesTest, EveryBoxIsAsWideAsItsTitle) {
         {"Поиск завершён", [&] { ui.ShowInformation("Поиск завершён", "Нет совпадений"); }},
         {"Вставка таблицы", [&] { ui.AskTableSize(); }},
         {"Разделить горизонтально", [&] { ui.InputValue("Разделить горизонтально", "Строк:", "2"); }},
+        {"Dokrano", [&] { ui.Question("Dokrano", "Сохранить doc1 ?"); }},
     };
     for (const auto& [title, show] : boxes) {
         SCOPED_TRACE(title.toStdString());
         int width = 0, need = 0;
         QString shown;
+        QStringList cut;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!box) return;
@@ -414,11 +438,13 @@ TEST(TitledBoxesTest, EveryBoxIsAsWideAsItsTitle) {
             width = box->width();
             need = TitledWidth(*box);
             shown = box->windowTitle();
+            cut = zk::test::CutButtons(*box);
             box->reject();
         });
         show();
         EXPECT_EQ(shown, title);
         EXPECT_GE(width, need);
+        EXPECT_EQ(cut, QStringList());
     }
 }
 

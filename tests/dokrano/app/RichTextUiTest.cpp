@@ -184,6 +184,18 @@ TEST_F(RichTextTest, CommandsChangeTheBodyAsTheButtonsSay) {
     }
 }
 
+// OK in the font dialog without a change gives the text's own font back: no edit is made.
+TEST_F(RichTextTest, TheFontDialogLeftAsItOpenedChangesNothing) {
+    editor->setPlainText("alpha beta");
+    Select(0, 5);
+    const std::string before = Rtf();
+    ui.Fonts.push_back(editor->currentCharFormat().font());
+    commands->ChooseFont();
+    EXPECT_TRUE(ui.Fonts.empty());
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+    EXPECT_EQ(Rtf(), before);
+}
+
 TEST_F(RichTextTest, BoldOverTwoFormatsAddsAtMostTwoAndFindsThemAgain) {
     Select(6, 10);
     commands->ItalicAction->trigger();

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -14,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zk::dokrano {
 namespace {
@@ -38,6 +42,52 @@ void Answer(const QString& type, const QString& name, QString& startedIn) {
         file->setText(name);
         static_cast<QDialog*>(dialog)->accept();
     });
+}
+
+// The font dialog opens on the text's family, style and size, and OK alone changes nothing,
+// also where the text's family is not installed; a change made in it is the only change.
+TEST(DkUiTest, TheFontDialogOpensOnTheCurrentFont) {
+    QWidget parent;
+    TQtDkUi ui(&parent, QString());
+    QFont bold("DejaVu Sans", 12);
+    bold.setBold(true);
+    QFont bigger("DejaVu Sans", 18);
+    bigger.setPointSize(20);
+    struct TCase {
+        QFont Current;
+        std::function<void(QFontDialog&)> Change;
+        QFont Expected;
+    };
+    const TCase cases[] = {
+        {QFont("DejaVu Sans", 18), {}, QFont("DejaVu Sans", 18)},
+        {bold, {}, bold},
+        {QFont("Times New Roman", 12), {}, QFont("Times New Roman", 12)},
+        {QFont("DejaVu Sans", 18),
+         [](QFontDialog& dialog) {
+             QFont font = dialog.currentFont();
+             font.setPointSize(20);
+             dialog.setCurrentFont(font);
+         },
+         bigger},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Current.toString().toStdString());
+        QFont shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->currentFont();
+            if (c.Change) c.Change(*dialog);
+            dialog->accept();
+        });
+        const std::optional<QFont> chosen = ui.ChooseFont(c.Current);
+        EXPECT_EQ(shown.family(), QFontInfo(c.Current).family());
+        EXPECT_EQ(shown.italic(), c.Current.italic());
+        EXPECT_EQ(shown.weight(), c.Current.weight());
+        EXPECT_EQ(shown.pointSize(), c.Current.pointSize());
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(*chosen, c.Expected) << chosen->toString().toStdString();
+    }
 }
 
 // The export dialogs start in the documents folder and give a bare name the chosen type's

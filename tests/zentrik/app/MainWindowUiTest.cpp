@@ -1,9 +1,11 @@
+#include "tests/support/CutButtons.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ControllerFakes.h"
 #include "tests/zentrik/workspace/PageFixtures.h"
 
 #include "zentrik/app/HelpWindow.h"
+#include "zentrik/app/QtUi.h"
 #include "zentrik/app/StatusPanel.h"
 #include "zentrik/app/ZentrikApplication.h"
 #include "zentrik/chip/ui/ClicheForm.h"
@@ -11,8 +13,10 @@
 #include "zentrik/hardware/ui/ProgrammerForm.h"
 #include "zentrik/workspace/ui/PaintBox.h"
 #include "common/CodePage.h"
+#include "common/SystemErrorText.h"
 #include "common/ui/TitledWindows.h"
 #include "zentrik/hardware/PortIO.h"
+#include "zentrik/workspace/MessageContext.h"
 
 #include <QAction>
 #include <QDialog>
@@ -32,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 namespace zk {
 namespace {
@@ -255,9 +261,10 @@ TEST_F(MainWindowUi, DisabledChipButtonsSayWhyInTheirToolTips) {
     const std::string device = (folder_ / "parport0").string();
     SaveProgrammerPortDevice(device);
     Start();
-    const QString reason = QString::fromStdString(device + ": No such file or directory");
     for (char letter : {'R', 'E'}) {
         app_->Family().SetLanguage(letter);
+        const QString reason = QString::fromStdString(
+            device + (letter == 'E' ? ": No such file or directory" : ": Нет такого файла или каталога"));
         for (const auto& [button, item] : {std::pair{C::RunWithChipToolButton, C::RunwithChipMenu},
                                            std::pair{C::RunWithMonitorChipToolButton, C::RunWithMonitorChipMenu}}) {
             const QAction* action = window_->Action(button);
@@ -274,17 +281,29 @@ TEST_F(MainWindowUi, DisabledChipButtonsSayWhyInTheirToolTips) {
     }
 }
 
-// A port refused to the user says, in the interface's language, what the user lacks; the
-// system's own words stay as it gives them.
+// A port refused to the user says why and what the user lacks in the interface's language,
+// also after a switch.
 TEST_F(MainWindowUi, ARefusedPortSaysWhyInTheLanguage) {
-    TNullPort port("/dev/parport0: Permission denied");
+    // A port the system refuses, in the words of the messages in force.
+    struct TDeniedPort final : IPortIO {
+        bool Ready() const override { return false; }
+        std::string Reason() const override {
+            return CodePage::FromUtf8("/dev/parport0: " + SystemErrorText(EACCES, CurrentMessages().AVRMessages.Language()));
+        }
+        void Claim() override { throw EPortFailure(Reason()); }
+        void Release() override {}
+        void WriteData(uint8_t) override { Claim(); }
+        uint8_t ReadData() override { Claim(); return 0; }
+        uint8_t ReadStatus() override { Claim(); return 0; }
+    } port;
     app_ = std::make_unique<TZentrikApplication>(&ui_, TChipHardware{.Port = &port});
     app_->Start();
     window_ = &app_->Window();
-    for (const auto& [letter, why] : {std::pair{'R', "(пользователь должен входить в группу lp)"},
-                                      std::pair{'E', "(the user must be a member of the group lp)"}}) {
+    for (const auto& [letter, why] :
+         {std::pair{'R', "/dev/parport0: Отказано в доступе (пользователь должен входить в группу lp)"},
+          std::pair{'E', "/dev/parport0: Permission denied (the user must be a member of the group lp)"}}) {
         app_->Family().SetLanguage(letter);
-        EXPECT_EQ(window_->Action(C::RunwithChipMenu)->toolTip(), QString::fromUtf8("/dev/parport0: Permission denied ") + QString::fromUtf8(why));
+        EXPECT_EQ(window_->Action(C::RunwithChipMenu)->toolTip(), QString::fromUtf8(why));
     }
 }
 
@@ -320,6 +339,34 @@ TEST_F(MainWindowUi, AStatusTipGoesWhenThePointerLeavesItsButtonWithoutALeave) {
     move(page, page.rect().center());
     EXPECT_EQ(bar.currentMessage(), QString());
     EXPECT_TRUE(window_->Panel(0).isVisible());
+}
+
+// Every button of the core's boxes shows its whole text beside its icon, also under the short
+// title "Zentrik" ("Алгоритм изменен / Сохранить?" had its buttons squeezed to the title).
+TEST(QtUiBoxes, EveryButtonShowsItsWholeText) {
+    const TTitledDialogs titled;
+    QWidget parent;
+    TQtUi ui(&parent, [] { return std::string(); });
+    const std::string changed = CodePage::FromUtf8("Алгоритм изменен\r\nСохранить?");
+    const std::pair<const char*, std::function<void()>> boxes[] = {
+        {"OK, No, Cancel", [&] { ui.AskOkNoCancel(changed); }},
+        {"OK, No", [&] { ui.AskOkNo(changed); }},
+        {"Yes, No", [&] { ui.AskYesNo(changed); }},
+        {"OK", [&] { ui.ShowError("x"); }},
+    };
+    for (const auto& [name, show] : boxes) {
+        SCOPED_TRACE(name);
+        QStringList cut = {"no box"};
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            QApplication::sendPostedEvents();
+            cut = test::CutButtons(*box);
+            box->reject();
+        });
+        show();
+        EXPECT_EQ(cut, QStringList());
+    }
 }
 
 // Every dialog is as wide as a window manager's title bar needs to show its title whole.

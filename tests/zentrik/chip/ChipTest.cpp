@@ -1,5 +1,7 @@
 #include "ChipTestSupport.h"
 
+#include "common/CodePage.h"
+#include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,34 @@ TEST_F(ChipLoading, AFileThatFailsToLoadLeavesNoChipSelected) {
         EXPECT_EQ(heard, std::vector<std::string>{""});
         EXPECT_EQ(chip_.Components.CPU.ClockFrequency, 8000000);
         chip_.SetLoadedHook({});
+    }
+}
+
+// In the Russian interface every reason of the box is Russian too.
+TEST_F(ChipLoading, TheReasonsOfTheBoxSpeakRussian) {
+    std::vector<uint8_t> damaged = SuppliedChip("ATMega128");
+    damaged.resize(damaged.size() / 2);
+    Write("ATMega128.Chp", damaged);
+    std::vector<uint8_t> section = SuppliedChip("ATMega128");
+    section[TextAt(section, "Timer/Counters")] = 't';
+    Write("Section.Chp", section);
+    TMessageContext russian;
+    russian.SetLanguage('R');
+    TMessageScope scope(russian);
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } cases[] = {{"ATMega128", "\r\nОшибка в файле кристалла"},
+                 {"Section", "\r\nОшибка в файле кристалла.\"Timer/Counters\" ожидается"},
+                 {"ATMega8", "\r\nФайл не найден"},
+                 {"../AT90S2313", "\r\nНедопустимое имя кристалла"}};
+    for (const auto& c : cases) {
+        diagnostics_.Clear();
+        EXPECT_FALSE(chip_.Load(folder_, c.Name));
+        ASSERT_EQ(diagnostics_.Errors.size(), 1u);
+        const std::string box = CodePage::ToUtf8(diagnostics_.Errors[0]);
+        EXPECT_TRUE(box.starts_with("Невозможно загрузить файл")) << box;
+        EXPECT_TRUE(box.ends_with(c.Reason)) << box;
     }
 }
 

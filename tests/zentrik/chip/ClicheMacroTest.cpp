@@ -177,6 +177,9 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
         {"r16:Int16^3", false, "Such operation can not be created"},
         {"r17+Counter", false, "Such operation can not be created"},
         {"r16:Int16+r20", false, "Such operation can not be created"},
+        // The second operand's missing high byte is a 0 in r17, the first operand's high byte.
+        {"r16:Int16&r18", false, "Such operation can not be created"},
+        {"r16:Int16+r18", false, "Such operation can not be created"},
         {"Saved+r17", false, "Such operation can not be created"},
         {"r16:Int16<1000", true, "Such operation can not be created"},
         {"r16:Int32<70000", true, "Such operation can not be created"},

@@ -1,6 +1,8 @@
 #include "tests/support/Command.h"
 #include "tests/support/TestFiles.h"
+#include "common/CodePage.h"
 #include "zentrik/hardware/PpdevPort.h"
+#include "zentrik/workspace/MessageContext.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,27 @@ TEST(PpdevPort, ADeviceThatIsNoParallelPortIsNotReady) {
     TPpdevPort port("/dev/null");
     EXPECT_FALSE(port.Ready());
     EXPECT_EQ(port.Reason().rfind("/dev/null: ", 0), 0u) << port.Reason();
+}
+
+// The reason speaks the language of the messages in force when it is asked for, also after
+// a switch, and so does the refusal of an access.
+TEST(PpdevPort, TheReasonFollowsTheInterfaceLanguage) {
+    const fs::path dir = FreshTestFolder();
+    const std::string missing = (dir / "parport9").string();
+    TPpdevPort absent(missing), wrong("/dev/null");
+    TMessageContext context;
+    TMessageScope scope(context);
+    context.SetLanguage('R');
+    EXPECT_EQ(CodePage::ToUtf8(absent.Reason()), missing + ": Нет такого файла или каталога");
+    EXPECT_EQ(CodePage::ToUtf8(wrong.Reason()), "/dev/null: Неприемлемый ioctl для устройства");
+    try {
+        absent.Claim();
+        ADD_FAILURE() << "claimed";
+    } catch (const EPortFailure& failure) {
+        EXPECT_EQ(failure.what(), absent.Reason());
+    }
+    context.SetLanguage('E');
+    EXPECT_EQ(absent.Reason(), missing + ": No such file or directory");
 }
 
 // The ppdev back end itself, on the simulated chip that the preloaded shim puts behind

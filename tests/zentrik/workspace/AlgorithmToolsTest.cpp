@@ -4,9 +4,11 @@
 #include "zentrik/workspace/AlgorithmTools.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "common/CodePage.h"
+#include "common/SystemErrorText.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 namespace zk {
@@ -148,29 +150,33 @@ TEST_F(AlgorithmToolsTest, UninstallFollowsTheInstallation) {
     EXPECT_NE(CodePage::ToUtf8(tools_.State().UninstallTip).find("удалять нечего"), std::string::npos);
 }
 
-// The port's own words as the system gives them; the explanation in the interface's language.
+// The port's reason is asked for in the interface's language, and a port the user may not
+// open is explained in it.
 TEST_F(AlgorithmToolsTest, ChipPortTipExplainsInTheLanguage) {
     EXPECT_TRUE(tools_.State().ChipPortTip.empty());
+    int error = EACCES;
+    tools_.SetChipPortReason([&error] {
+        if (error == 0) return std::string();
+        return CodePage::FromUtf8("/dev/parport0: " + SystemErrorText(error, CurrentMessages().AVRMessages.Language()));
+    });
     const struct {
-        const char* Reason;
+        int Error;
         char Language;
         const char* Tip;
     } cases[] = {
-        {"/dev/parport0: Permission denied", 'E', "/dev/parport0: Permission denied (the user must be a member of the group lp)"},
-        {"/dev/parport0: Permission denied", 'R', "/dev/parport0: Permission denied (пользователь должен входить в группу lp)"},
-        {"/dev/parport0: No such file or directory", 'R', "/dev/parport0: No such file or directory"},
-        {"", 'R', ""},
+        {EACCES, 'E', "/dev/parport0: Permission denied (the user must be a member of the group lp)"},
+        {EACCES, 'R', "/dev/parport0: Отказано в доступе (пользователь должен входить в группу lp)"},
+        {ENOENT, 'R', "/dev/parport0: Нет такого файла или каталога"},
+        {ENOENT, 'E', "/dev/parport0: No such file or directory"},
+        {0, 'R', ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(1, c.Language) + c.Reason);
+        SCOPED_TRACE(std::string(1, c.Language) + std::to_string(c.Error));
+        error = c.Error;
+        messages_.SetLanguage(c.Language);
         tools_.SetLanguage(c.Language);
-        tools_.SetChipPortReason(c.Reason);
         EXPECT_EQ(CodePage::ToUtf8(tools_.State().ChipPortTip), c.Tip);
     }
-    // A language switch follows.
-    tools_.SetChipPortReason("/dev/parport0: Permission denied");
-    tools_.SetLanguage('E');
-    EXPECT_EQ(CodePage::ToUtf8(tools_.State().ChipPortTip), cases[0].Tip);
 }
 
 TEST_F(AlgorithmToolsTest, DebuggingStates) {

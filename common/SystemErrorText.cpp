@@ -1,0 +1,31 @@
+#include "SystemErrorText.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace zk {
+
+namespace {
+
+const char* RussianText(int error) {
+    switch (error) {
+    case ENOENT: return "Нет такого файла или каталога";
+    case ENODEV: return "Нет такого устройства";
+    case ENXIO: return "Нет такого устройства или адреса";
+    case EACCES: return "Отказано в доступе";
+    case EPERM: return "Операция не позволена";
+    case ENOTTY: return "Неприемлемый ioctl для устройства";
+    case EBUSY: return "Устройство или ресурс заняты";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+std::string SystemErrorText(int error, char language) {
+    if (language == 'R')
+        if (const char* text = RussianText(error)) return text;
+    return std::generic_category().message(error);
+}
+
+} // namespace zk
