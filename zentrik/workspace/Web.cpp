@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "Obj.h"
+#include "WebIndex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -146,44 +147,24 @@ std::vector<int8_t> TWeb::Moves(int branch) const {
     return moves;
 }
 
-// Whether the path of Branch passes through (Column, Row) on a segment that an arrow
-// whose last move was horizontal (or vertical) can end on.
-bool TWeb::PathPasses(int branch, int column, int row, bool lastHorizontal) const {
-    const TWebBranch& b = Branches[static_cast<size_t>(branch)];
-    int x = b.Column, y = b.Row;
-    const std::vector<int8_t> moves = Moves(branch);
-    for (size_t i = 0; i < moves.size(); ++i) {
-        const int m = moves[i];
-        if (i % 2 == 0) {
-            if (!lastHorizontal && row == y && column >= std::min(x, x + m) && column <= std::max(x, x + m))
-                return true;
-            x += m;
-        } else {
-            if (lastHorizontal && column == x && row >= std::min(y, y + m) && row <= std::max(y, y + m))
-                return true;
-            y += m;
-        }
-    }
-    return false;
-}
-
 void TWeb::ResolveBranches() {
     for (TWebBranch& b : Branches) {
         b.Target = b.Next = b.Final = -1;
         b.Resolved = false;
     }
     const int count = static_cast<int>(Branches.size());
+    const TTargetCells targetAt(Targets);
+    const TJoinIndex joins(*this, targetAt);
+    // The walk that last visited each branch: a new walk needs no clearing.
+    std::vector<int> visitedIn(Branches.size(), -1);
     for (int i = 0; i < count; ++i) {
         if (Branches[static_cast<size_t>(i)].Resolved) continue;
-        for (TWebBranch& b : Branches) b.Visited = false;
         int cur = i;
         for (;;) {
             TWebBranch& c = Branches[static_cast<size_t>(cur)];
-            auto hit = std::find_if(Targets.begin(), Targets.end(), [&](const TWebTarget& t) {
-                return t.Page == c.Page && t.Column == c.EndColumn && t.Row == c.EndRow;
-            });
-            if (hit != Targets.end()) {
-                c.Target = static_cast<int32_t>(hit - Targets.begin());
+            const int32_t hit = targetAt.Find(c.Page, c.EndColumn, c.EndRow);
+            if (hit >= 0) {
+                c.Target = hit;
                 c.Resolved = true;
                 break;
             }
@@ -191,18 +172,8 @@ void TWeb::ResolveBranches() {
                 c.Resolved = true;
                 break;
             }
-            c.Visited = true;
-            const size_t moves = Moves(cur).size();
-            if (c.Kind == ObjKind::Condition && moves == 0) {
-                c.Resolved = true;
-                break;
-            }
-            int joined = -1;
-            for (int b = 0; b < count && joined < 0; ++b) {
-                const TWebBranch& other = Branches[static_cast<size_t>(b)];
-                if (!other.Visited && other.Page == c.Page && PathPasses(b, c.EndColumn, c.EndRow, moves % 2 == 1))
-                    joined = b;
-            }
+            visitedIn[static_cast<size_t>(cur)] = i;
+            const int joined = joins.FirstPassing(cur, [&](int b) { return visitedIn[static_cast<size_t>(b)] != i; });
             if (joined < 0) {
                 c.Resolved = true;
                 break;

@@ -97,7 +97,6 @@ public:
 private:
     TWebEdit* EditAt(int32_t offset);
     void MoveOntoTarget(int branch);
-    bool PathPasses(int branch, int column, int row, bool lastHorizontal) const;
 
     TPg* const* pageVar_;
     std::vector<TWebEdit> edits_;

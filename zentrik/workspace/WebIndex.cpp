@@ -1,0 +1,100 @@
+#include "WebIndex.h"
+
+#include "Obj.h"
+#include "Web.h"
+
+#include <algorithm>
+
+namespace zk {
+
+namespace {
+
+std::size_t Mix(std::size_t hash, std::size_t value) { return (hash ^ value) * 1099511628211ull; }
+
+std::size_t PageHash(const TPg* page) { return std::hash<const TPg*>()(page); }
+
+} // namespace
+
+std::size_t TTargetCells::TCellHash::operator()(const TCell& c) const {
+    return Mix(Mix(PageHash(c.Page), static_cast<uint32_t>(c.Column)), static_cast<uint32_t>(c.Row));
+}
+
+TTargetCells::TTargetCells(const std::vector<TWebTarget>& targets) {
+    first_.reserve(targets.size());
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const TWebTarget& t = targets[i];
+        first_.try_emplace({t.Page, t.Column, t.Row}, static_cast<int32_t>(i));
+    }
+}
+
+int32_t TTargetCells::Find(const TPg* page, int32_t column, int32_t row) const {
+    const auto found = first_.find({page, column, row});
+    return found == first_.end() ? -1 : found->second;
+}
+
+std::size_t TJoinIndex::TLineHash::operator()(const TLine& l) const {
+    return Mix(Mix(PageHash(l.Page), l.Vertical ? 1 : 0), static_cast<uint32_t>(l.At));
+}
+
+TJoinIndex::TJoinIndex(const TWeb& web, const TTargetCells& targets) : listOf_(web.Branches.size(), -1) {
+    const std::vector<TWebBranch>& branches = web.Branches;
+    std::vector<std::vector<int8_t>> moves(branches.size());
+    // The ends that may join, each first with its own branch in place of a list.
+    for (size_t i = 0; i < branches.size(); ++i) {
+        const TWebBranch& b = branches[i];
+        moves[i] = web.Moves(static_cast<int>(i));
+        if (!b.Link.empty() || targets.Find(b.Page, b.EndColumn, b.EndRow) >= 0) continue;
+        if (b.Kind == ObjKind::Condition && moves[i].empty()) continue;   // its exit is its box edge
+        const bool lastHorizontal = moves[i].size() % 2 == 1;
+        const TLine line{b.Page, lastHorizontal, lastHorizontal ? b.EndColumn : b.EndRow};
+        ends_[line].push_back({lastHorizontal ? b.EndRow : b.EndColumn, static_cast<int32_t>(i)});
+    }
+    if (ends_.empty()) return;
+    // Ends at one place share a list.
+    for (auto& entry : ends_) {
+        std::vector<TEnd>& ends = entry.second;
+        std::sort(ends.begin(), ends.end(), [](const TEnd& a, const TEnd& b) { return a.Along < b.Along; });
+        size_t kept = 0;
+        for (const TEnd end : ends) {
+            if (kept == 0 || ends[kept - 1].Along != end.Along) {
+                ends[kept++] = {end.Along, static_cast<int32_t>(passing_.size())};
+                passing_.emplace_back();
+            }
+            listOf_[static_cast<size_t>(end.List)] = ends[kept - 1].List;
+        }
+        ends.resize(kept);
+    }
+    // Every segment of every path, in table order, adds its arrow to the ends it passes.
+    for (size_t i = 0; i < branches.size(); ++i) {
+        int x = branches[i].Column, y = branches[i].Row;
+        for (size_t k = 0; k < moves[i].size(); ++k) {
+            const int m = moves[i][k];
+            const bool vertical = k % 2 == 1;
+            const int from = vertical ? y : x;
+            if (vertical)
+                y += m;
+            else
+                x += m;
+            const auto line = ends_.find({branches[i].Page, vertical, vertical ? x : y});
+            if (line == ends_.end()) continue;
+            const std::vector<TEnd>& ends = line->second;
+            const int low = std::min(from, from + m), high = std::max(from, from + m);
+            auto end = std::lower_bound(ends.begin(), ends.end(), low,
+                                        [](const TEnd& e, int along) { return e.Along < along; });
+            for (; end != ends.end() && end->Along <= high; ++end) {
+                std::vector<int32_t>& list = passing_[static_cast<size_t>(end->List)];
+                if (list.empty() || list.back() != static_cast<int32_t>(i)) list.push_back(static_cast<int32_t>(i));
+            }
+        }
+    }
+}
+
+int TJoinIndex::FirstPassing(int branch, const std::function<bool(int)>& free) const {
+    const int32_t list = listOf_[static_cast<size_t>(branch)];
+    if (list < 0) return -1;
+    for (const int32_t b : passing_[static_cast<size_t>(list)])
+        if (free(b)) return b;
+    return -1;
+}
+
+} // namespace zk

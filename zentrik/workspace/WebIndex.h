@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+namespace zk {
+
+class TPg;
+class TWeb;
+struct TWebTarget;
+
+// The first target in table order on each grid cell of each page: where an arrow's end
+// hits a target, found without a walk of the table.
+class TTargetCells {
+public:
+    explicit TTargetCells(const std::vector<TWebTarget>& targets);
+    // The target's index, -1 when none stands there.
+    int32_t Find(const TPg* page, int32_t column, int32_t row) const;
+
+private:
+    struct TCell {
+        const TPg* Page;
+        int32_t Column, Row;
+        bool operator==(const TCell&) const = default;
+    };
+    struct TCellHash {
+        std::size_t operator()(const TCell& c) const;
+    };
+    std::unordered_map<TCell, int32_t, TCellHash> first_;
+};
+
+// For each arrow that may join another (its end on no target, no link name, and not a
+// condition without moves): the arrows whose path passes its end on a segment it can end
+// on (a vertical segment when its last move is horizontal, and the reverse), in table
+// order. Built once per resolution from every path, so a join is found without a walk of
+// every arrow.
+class TJoinIndex {
+public:
+    TJoinIndex(const TWeb& web, const TTargetCells& targets);
+    // The first arrow in table order whose path passes the end of Branch and that Free
+    // accepts; -1 when none, or when Branch cannot join.
+    int FirstPassing(int branch, const std::function<bool(int)>& free) const;
+
+private:
+    // A straight line of one page: a column (its vertical segments) or a row.
+    struct TLine {
+        const TPg* Page;
+        bool Vertical;
+        int32_t At;
+        bool operator==(const TLine&) const = default;
+    };
+    struct TLineHash {
+        std::size_t operator()(const TLine& l) const;
+    };
+    // An end that joins: its place along the line and its list of passing arrows.
+    struct TEnd {
+        int32_t Along;
+        int32_t List;
+    };
+
+    std::unordered_map<TLine, std::vector<TEnd>, TLineHash> ends_;   // each sorted by Along
+    std::vector<std::vector<int32_t>> passing_;
+    std::vector<int32_t> listOf_;   // per branch, -1 when it cannot join
+};
+
+} // namespace zk
