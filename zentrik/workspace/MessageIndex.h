@@ -119,6 +119,9 @@ constexpr int kSRAMDataSize = 134;
 constexpr int kRegister16To31Only = 135;
 constexpr int kRegister16To23Only = 136;
 constexpr int kEvenRegisterOnly = 137;
+constexpr int kMisnamedJumps = 138;         // the heading of the jumps that reach a label of another name
+constexpr int kRow = 139;                   // ", row ", after the page
+constexpr int kLeadsTo = 140;               // "\" leads to \"", between the jump's name and the label's
 } // namespace AVRMsg
 
 } // namespace zk

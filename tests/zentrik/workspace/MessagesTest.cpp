@@ -96,7 +96,7 @@ TEST(AlgorithmMessagesTest, SlotLayoutInBothLanguages) {
 
 // -- AVR table ---------------------------------------------------------------------------
 
-const std::set<int> kEmptyAvrSlots = {0, 2, 10, 138, 139, 140, 141};
+const std::set<int> kEmptyAvrSlots = {0, 2, 10, 141};
 // Russian texts that came with the table; they are kept word for word, and their joints
 // do not all follow the English ones.
 const std::set<int> kInheritedRussian = {1, 86, 101, 103, 132, 137};
