@@ -103,7 +103,7 @@ void TWeb::Build() {
 void TWeb::Collect() {
     Targets.clear();
     Branches.clear();
-    edits_.clear();
+    ClearEdits();
     int32_t head = 0;
     int32_t headTarget = -1;
     WalkPage(pageVar_, [&](TPObj& cursor) {
@@ -134,8 +134,7 @@ void TWeb::Collect() {
 std::vector<int8_t> TWeb::Moves(int branch) const {
     const TWebBranch& b = Branches.at(static_cast<size_t>(branch));
     if (pageVar_ && b.Page == *pageVar_)
-        for (const TWebEdit& e : edits_)
-            if (e.Offset == b.Offset) return e.Vector;
+        if (const TWebEdit* edit = FindEdit(b.Offset)) return edit->Vector;
     if (!b.Page || b.VectorOffset <= 0) return {};
     auto bytes = b.Page->Algorithm.Used();
     const auto at = static_cast<size_t>(b.VectorOffset);
@@ -258,7 +257,7 @@ void TWeb::DragTargets() {
 }
 
 void TWeb::Update() {
-    edits_.clear();
+    ClearEdits();
     for (TWebTarget& t : Targets) t.Adjusted = false;
     Recollect();
     DragTargets();
@@ -343,10 +342,14 @@ void TWeb::AlignToJoined(int branch, int joined) {
     Branches[static_cast<size_t>(branch)].Visited = true;
 }
 
-TWebEdit* TWeb::EditAt(int32_t offset) {
-    for (TWebEdit& e : edits_)
-        if (e.Offset == offset) return &e;
-    return nullptr;
+const TWebEdit* TWeb::FindEdit(int32_t offset) const {
+    const auto found = editIndex_.find(offset);
+    return found == editIndex_.end() ? nullptr : &edits_[found->second];
+}
+
+void TWeb::ClearEdits() {
+    edits_.clear();
+    editIndex_.clear();
 }
 
 void TWeb::SetMove(int branch, int dColumn, int dRow) {
@@ -403,9 +406,10 @@ void TWeb::SetMove(int branch, int dColumn, int dRow) {
     }
     if (v == before) return;
 
-    if (TWebEdit* edit = EditAt(b.Offset)) {
-        edit->Vector = v;
+    if (const auto found = editIndex_.find(b.Offset); found != editIndex_.end()) {
+        edits_[found->second].Vector = v;
     } else if (v.size() != before.size()) {
+        editIndex_.emplace(b.Offset, edits_.size());
         edits_.push_back({b.Offset, v});
     } else {
         uint8_t* moves = b.Page->Algorithm.Data() + b.VectorOffset + 1;
@@ -416,32 +420,35 @@ void TWeb::SetMove(int branch, int dColumn, int dRow) {
     b.EndRow = e.Row;
 }
 
+// Each edit moves what lies after it; the offsets saved before any edit find their
+// records through the resizes so far, and every offset of the tables moves once.
 void TWeb::ApplyEdits() {
-    for (size_t i = 0; i < edits_.size(); ++i) {
-        const TWebEdit& edit = edits_[i];
+    std::vector<int32_t> saved;
+    for (const TWebEdit& edit : edits_) saved.push_back(edit.Offset);
+    TResizes resizes(std::move(saved));
+    for (const TWebEdit& edit : edits_) {
+        const int32_t at = resizes.Now(edit.Offset);
         TEObj object(pageVar_);
-        object.Offset = static_cast<uint32_t>(edit.Offset);
+        object.Offset = static_cast<uint32_t>(at);
         object.Reload();
         object.Vector = edit.Vector;
         const int32_t difference = object.Update();
         if (difference == 0) continue;
-        const int32_t at = edit.Offset;
-        auto shift = [&](int32_t& offset) {
-            if (offset > at) offset += difference;
-        };
-        for (size_t later = i + 1; later < edits_.size(); ++later) shift(edits_[later].Offset);
-        for (TWebTarget& t : Targets) {
-            shift(t.Offset);
-            shift(t.HeadOffset);
-        }
-        for (TWebBranch& b : Branches) {
-            shift(b.Offset);
-            shift(b.HeadOffset);
-            shift(b.VectorOffset);
-        }
+        resizes.Add(edit.Offset, difference);
         if (RecordResized) RecordResized(at, difference);
     }
-    edits_.clear();
+    ClearEdits();
+    if (resizes.Empty()) return;
+    auto shift = [&](int32_t& offset) { offset = resizes.Now(offset); };
+    for (TWebTarget& t : Targets) {
+        shift(t.Offset);
+        shift(t.HeadOffset);
+    }
+    for (TWebBranch& b : Branches) {
+        shift(b.Offset);
+        shift(b.HeadOffset);
+        shift(b.VectorOffset);
+    }
 }
 
 } // namespace zk

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zk {
@@ -95,11 +96,13 @@ public:
     std::vector<int8_t> Moves(int branch) const;
 
 private:
-    TWebEdit* EditAt(int32_t offset);
+    const TWebEdit* FindEdit(int32_t offset) const;
+    void ClearEdits();
     void MoveOntoTarget(int branch);
 
     TPg* const* pageVar_;
     std::vector<TWebEdit> edits_;
+    std::unordered_map<int32_t, size_t> editIndex_;   // by record offset
 };
 
 } // namespace zk

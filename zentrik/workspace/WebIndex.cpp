@@ -97,4 +97,25 @@ int TJoinIndex::FirstPassing(int branch, const std::function<bool(int)>& free) c
     return -1;
 }
 
+TResizes::TResizes(std::vector<int32_t> offsets) : offsets_(std::move(offsets)) {
+    std::sort(offsets_.begin(), offsets_.end());
+    sums_.assign(offsets_.size() + 1, 0);
+}
+
+void TResizes::Add(int32_t offset, int32_t difference) {
+    const auto at = std::lower_bound(offsets_.begin(), offsets_.end(), offset);
+    if (at == offsets_.end() || *at != offset) return;
+    for (size_t i = static_cast<size_t>(at - offsets_.begin()) + 1; i < sums_.size(); i += i & (~i + 1))
+        sums_[i] += difference;
+    empty_ = false;
+}
+
+int32_t TResizes::Now(int32_t offset) const {
+    int64_t moved = 0;
+    for (size_t i = static_cast<size_t>(std::lower_bound(offsets_.begin(), offsets_.end(), offset) - offsets_.begin());
+         i > 0; i -= i & (~i + 1))
+        moved += sums_[i];
+    return static_cast<int32_t>(offset + moved);
+}
+
 } // namespace zk

@@ -64,4 +64,22 @@ private:
     std::vector<int32_t> listOf_;   // per branch, -1 when it cannot join
 };
 
+// The records an update has resized so far, by the offsets they had before it: where a
+// record of the page as it was stands now. A resize moves every record after it.
+class TResizes {
+public:
+    // Offsets: of every record that may be resized.
+    explicit TResizes(std::vector<int32_t> offsets);
+    // The record at Offset (as it was) grew by Difference bytes (shrank when negative).
+    void Add(int32_t offset, int32_t difference);
+    bool Empty() const { return empty_; }
+    // Offset (as it was) plus the resizes of the records before it.
+    int32_t Now(int32_t offset) const;
+
+private:
+    std::vector<int32_t> offsets_;   // sorted
+    std::vector<int64_t> sums_;      // a Fenwick tree of the resizes over offsets_
+    bool empty_ = true;
+};
+
 } // namespace zk

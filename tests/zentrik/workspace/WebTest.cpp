@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -569,6 +570,73 @@ TEST(WebUpdate, ResizedRecordsReportTheirDifference) {
     const auto page = DecodePage(p.Var());
     EXPECT_EQ(page[1].Vector, (Moves{0, 3}));
     EXPECT_EQ(page[2].Vector, (Moves{2}));
+}
+
+// The pending edits written back one by one, each moving every offset after it, for
+// comparison with the web's own.
+void PlainApplyEdits(TWeb& web, TPg* const* var, std::vector<std::pair<int32_t, int32_t>>& reported) {
+    std::vector<TWebEdit> edits = web.PendingEdits();
+    for (size_t i = 0; i < edits.size(); ++i) {
+        TEObj object(var);
+        object.Offset = static_cast<uint32_t>(edits[i].Offset);
+        object.Reload();
+        object.Vector = edits[i].Vector;
+        const int32_t difference = object.Update();
+        if (difference == 0) continue;
+        const int32_t at = edits[i].Offset;
+        auto shift = [&](int32_t& offset) {
+            if (offset > at) offset += difference;
+        };
+        for (size_t later = i + 1; later < edits.size(); ++later) shift(edits[later].Offset);
+        for (TWebTarget& t : web.Targets) {
+            shift(t.Offset);
+            shift(t.HeadOffset);
+        }
+        for (TWebBranch& b : web.Branches) {
+            shift(b.Offset);
+            shift(b.HeadOffset);
+            shift(b.VectorOffset);
+        }
+        reported.emplace_back(at, difference);
+    }
+}
+
+TEST(WebUpdate, PendingEditsLandAsWrittenOneByOne) {
+    for (int round = 0; round < 200; ++round) {
+        // Two copies of one random page, with the same random vector changes.
+        std::mt19937 pages(static_cast<unsigned>(round)), changes(static_cast<unsigned>(round));
+        PageBuilder ours, plain;
+        WriteRandomPage(ours, pages);
+        pages.seed(static_cast<unsigned>(round));
+        WriteRandomPage(plain, pages);
+        TWeb web(ours.Var()), reference(plain.Var());
+        web.Build();
+        reference.Build();
+        if (web.Branches.empty()) continue;
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(changes); };
+        for (int i = pick(1, 12); i > 0; --i) {
+            const int branch = pick(0, static_cast<int>(web.Branches.size()) - 1);
+            const int dColumn = pick(-3, 3), dRow = pick(-3, 3);
+            web.SetMove(branch, dColumn, dRow);
+            reference.SetMove(branch, dColumn, dRow);
+        }
+        std::vector<std::pair<int32_t, int32_t>> reported, expected;
+        web.RecordResized = [&](int32_t offset, int32_t difference) { reported.emplace_back(offset, difference); };
+        web.ApplyEdits();
+        PlainApplyEdits(reference, plain.Var(), expected);
+        const std::string name = "page " + std::to_string(round);
+        EXPECT_EQ(reported, expected) << name;
+        EXPECT_TRUE(std::ranges::equal(ours.Page().Algorithm.Used(), plain.Page().Algorithm.Used())) << name;
+        for (size_t i = 0; i < web.Targets.size(); ++i) {
+            EXPECT_EQ(web.Targets[i].Offset, reference.Targets[i].Offset) << name << ", target " << i;
+            EXPECT_EQ(web.Targets[i].HeadOffset, reference.Targets[i].HeadOffset) << name << ", target " << i;
+        }
+        for (size_t i = 0; i < web.Branches.size(); ++i) {
+            const TWebBranch &a = web.Branches[i], &b = reference.Branches[i];
+            EXPECT_EQ(std::tie(a.Offset, a.HeadOffset, a.VectorOffset), std::tie(b.Offset, b.HeadOffset, b.VectorOffset))
+                << name << ", arrow " << i;
+        }
+    }
 }
 
 TEST(WebUpdate, RowShiftDragsTheOtherChainsHeadVertex) {
