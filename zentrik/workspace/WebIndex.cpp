@@ -36,18 +36,16 @@ std::size_t TJoinIndex::TLineHash::operator()(const TLine& l) const {
     return Mix(Mix(PageHash(l.Page), l.Vertical ? 1 : 0), static_cast<uint32_t>(l.At));
 }
 
-TJoinIndex::TJoinIndex(const TWeb& web, const TTargetCells& targets) : listOf_(web.Branches.size(), -1) {
-    const std::vector<TWebBranch>& branches = web.Branches;
-    std::vector<std::vector<int8_t>> moves(branches.size());
+TJoinIndex::TJoinIndex(const TWeb& web, const TTargetCells& targets)
+    : branches_(web.Branches), moves_(web.Branches.size()), listOf_(web.Branches.size(), -1) {
     // The ends that may join, each first with its own branch in place of a list.
-    for (size_t i = 0; i < branches.size(); ++i) {
-        const TWebBranch& b = branches[i];
-        moves[i] = web.Moves(static_cast<int>(i));
+    for (size_t i = 0; i < branches_.size(); ++i) {
+        const TWebBranch& b = branches_[i];
+        moves_[i] = web.Moves(static_cast<int>(i));
         if (!b.Link.empty() || targets.Find(b.Page, b.EndColumn, b.EndRow) >= 0) continue;
-        if (b.Kind == ObjKind::Condition && moves[i].empty()) continue;   // its exit is its box edge
-        const bool lastHorizontal = moves[i].size() % 2 == 1;
-        const TLine line{b.Page, lastHorizontal, lastHorizontal ? b.EndColumn : b.EndRow};
-        ends_[line].push_back({lastHorizontal ? b.EndRow : b.EndColumn, static_cast<int32_t>(i)});
+        if (b.Kind == ObjKind::Condition && moves_[i].empty()) continue;   // its exit is its box edge
+        const TPlace end = EndOf(static_cast<int>(i));
+        ends_[end.Line].push_back({end.Along, static_cast<int32_t>(i)});
     }
     if (ends_.empty()) return;
     // Ends at one place share a list.
@@ -65,35 +63,59 @@ TJoinIndex::TJoinIndex(const TWeb& web, const TTargetCells& targets) : listOf_(w
         ends.resize(kept);
     }
     // Every segment of every path, in table order, adds its arrow to the ends it passes.
-    for (size_t i = 0; i < branches.size(); ++i) {
-        int x = branches[i].Column, y = branches[i].Row;
-        for (size_t k = 0; k < moves[i].size(); ++k) {
-            const int m = moves[i][k];
-            const bool vertical = k % 2 == 1;
-            const int from = vertical ? y : x;
-            if (vertical)
-                y += m;
-            else
-                x += m;
-            const auto line = ends_.find({branches[i].Page, vertical, vertical ? x : y});
-            if (line == ends_.end()) continue;
+    for (size_t i = 0; i < branches_.size(); ++i) {
+        ForEachSegment(static_cast<int>(i), [&](const TLine& segment, int low, int high) {
+            const auto line = ends_.find(segment);
+            if (line == ends_.end()) return;
             const std::vector<TEnd>& ends = line->second;
-            const int low = std::min(from, from + m), high = std::max(from, from + m);
             auto end = std::lower_bound(ends.begin(), ends.end(), low,
                                         [](const TEnd& e, int along) { return e.Along < along; });
             for (; end != ends.end() && end->Along <= high; ++end) {
                 std::vector<int32_t>& list = passing_[static_cast<size_t>(end->List)];
-                if (list.empty() || list.back() != static_cast<int32_t>(i)) list.push_back(static_cast<int32_t>(i));
+                if (list.size() <= kKept && (list.empty() || list.back() != static_cast<int32_t>(i)))
+                    list.push_back(static_cast<int32_t>(i));
             }
-        }
+        });
+    }
+}
+
+TJoinIndex::TPlace TJoinIndex::EndOf(int branch) const {
+    const TWebBranch& b = branches_[static_cast<size_t>(branch)];
+    const bool lastHorizontal = moves_[static_cast<size_t>(branch)].size() % 2 == 1;
+    return {{b.Page, lastHorizontal, lastHorizontal ? b.EndColumn : b.EndRow}, lastHorizontal ? b.EndRow : b.EndColumn};
+}
+
+template <class Visit>
+void TJoinIndex::ForEachSegment(int branch, Visit visit) const {
+    const TWebBranch& b = branches_[static_cast<size_t>(branch)];
+    const std::vector<int8_t>& moves = moves_[static_cast<size_t>(branch)];
+    int x = b.Column, y = b.Row;
+    for (size_t k = 0; k < moves.size(); ++k) {
+        const int m = moves[k];
+        const bool vertical = k % 2 == 1;
+        const int from = vertical ? y : x;
+        (vertical ? y : x) += m;
+        visit(TLine{b.Page, vertical, vertical ? x : y}, std::min(from, from + m), std::max(from, from + m));
     }
 }
 
 int TJoinIndex::FirstPassing(int branch, const std::function<bool(int)>& free) const {
     const int32_t list = listOf_[static_cast<size_t>(branch)];
     if (list < 0) return -1;
-    for (const int32_t b : passing_[static_cast<size_t>(list)])
-        if (free(b)) return b;
+    const std::vector<int32_t>& passing = passing_[static_cast<size_t>(list)];
+    for (size_t i = 0; i < passing.size() && i < kKept; ++i)
+        if (free(passing[i])) return passing[i];
+    if (passing.size() <= kKept) return -1;
+    // A walk has taken every arrow kept: the others, from the last one kept on.
+    const TPlace end = EndOf(branch);
+    for (size_t b = static_cast<size_t>(passing[kKept]); b < branches_.size(); ++b) {
+        if (!free(static_cast<int>(b))) continue;
+        bool passes = false;
+        ForEachSegment(static_cast<int>(b), [&](const TLine& segment, int low, int high) {
+            passes = passes || (segment == end.Line && end.Along >= low && end.Along <= high);
+        });
+        if (passes) return static_cast<int>(b);
+    }
     return -1;
 }
 

@@ -8,6 +8,7 @@ namespace zk {
 
 class TPg;
 class TWeb;
+struct TWebBranch;
 struct TWebTarget;
 
 // The first target in table order on each grid cell of each page: where an arrow's end
@@ -34,7 +35,8 @@ private:
 // condition without moves): the arrows whose path passes its end on a segment it can end
 // on (a vertical segment when its last move is horizontal, and the reverse), in table
 // order. Built once per resolution from every path, so a join is found without a walk of
-// every arrow.
+// every arrow. Each end keeps the first few such arrows: a walk takes more of them only
+// on pages made for it, and then the others are searched.
 class TJoinIndex {
 public:
     TJoinIndex(const TWeb& web, const TTargetCells& targets);
@@ -43,6 +45,8 @@ public:
     int FirstPassing(int branch, const std::function<bool(int)>& free) const;
 
 private:
+    static constexpr size_t kKept = 16;
+
     // A straight line of one page: a column (its vertical segments) or a row.
     struct TLine {
         const TPg* Page;
@@ -53,14 +57,27 @@ private:
     struct TLineHash {
         std::size_t operator()(const TLine& l) const;
     };
+    // A cell as a place along a line.
+    struct TPlace {
+        TLine Line;
+        int32_t Along;
+    };
     // An end that joins: its place along the line and its list of passing arrows.
     struct TEnd {
         int32_t Along;
         int32_t List;
     };
 
+    // Where Branch ends, on the line of the segments it can end on.
+    TPlace EndOf(int branch) const;
+    // Visit(line, low, high) for each segment of Branch's path.
+    template <class Visit>
+    void ForEachSegment(int branch, Visit visit) const;
+
+    const std::vector<TWebBranch>& branches_;
+    std::vector<std::vector<int8_t>> moves_;
     std::unordered_map<TLine, std::vector<TEnd>, TLineHash> ends_;   // each sorted by Along
-    std::vector<std::vector<int32_t>> passing_;
+    std::vector<std::vector<int32_t>> passing_;   // the first kKept, and one more when there are more
     std::vector<int32_t> listOf_;   // per branch, -1 when it cannot join
 };
 

@@ -338,6 +338,19 @@ TEST(WebResolve, CasesResolveAsThePlainWay) {
              p.Vertex(8, 11, "T");
          },
          {{0, 3, 1, 2}, {1, 3, 2, 2}, {2, 3, -1, -1}}},
+        {"a walk through two dozen arrows that all pass one end",
+         [](PageBuilder& p) {
+             for (int i = 0; i < 24; ++i) {
+                 p.Vertex(39 - i, 19);
+                 p.Jump({static_cast<int8_t>(i + 3), -2, -2, 2});   // through (40,20) and back onto it
+             }
+         },
+         [] {
+             std::vector<std::array<int, 4>> expected;
+             for (int i = 0; i < 23; ++i) expected.push_back({i, -1, i + 1, 23});
+             expected.push_back({23, -1, -1, -1});
+             return expected;
+         }()},
     };
     for (const ResolveCase& c : cases) {
         PageBuilder p;
