@@ -1,16 +1,10 @@
 // The algorithm editor on a 5,000-object page: a typed character with the paint of the
 // 1600 x 1000 view into an image (no web work), and an insert, a delete and a move that
 // keep the branch web in step.
+#include "BenchEditor.h"
 #include "BenchPage.h"
 
-#include "zentrik/workspace/DB.h"
-#include "zentrik/workspace/Editor.h"
-#include "zentrik/workspace/WPage.h"
-#include "zentrik/workspace/ui/QtCanvas.h"
-
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 
@@ -19,28 +13,10 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     using zk::bench::MedianMilliseconds;
 
-    zk::TDB db;
-    zk::TPg& pg = db.NewPage(0);
-    pg.Algorithm.Assign(zk::bench::PageRecords());
-    zk::TDefaultColors settings;
-    zk::TWPage view(settings);
     QImage image(1600, 1000, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        zk::TQtCanvas canvas(painter, image.rect());
-        view.SetSize(image.width(), image.height(), canvas);
-    }
-    zk::TNullEditorHost host;
-    zk::TLineClipboard clipboard;
-    zk::TNullSetterDialog setter;
-    zk::TNullChipCheck chip;
-    zk::TNullObjectSearch search;
-    zk::TEditor editor(db, view, host, clipboard, {setter, chip, search});
-    editor.TakePage();
-    // A field in the middle of the page's first chain, scrolled into view.
-    for (int i = 0; i < zk::bench::kObjects / zk::bench::kChains / 2; ++i) editor.NextObject();
-    while (editor.CursorObject().Kind != zk::ObjKind::Field) editor.NextObject();
-    editor.EndKey();
+    zk::bench::TBenchEditor bench(zk::bench::PageRecords(), image);
+    zk::TEditor& editor = bench.editor;
+    bench.CursorToMiddle(zk::bench::kObjects, zk::bench::kChains);
 
     const double keyMs = MedianMilliseconds(200, [&] {
         editor.KeyPress('x');

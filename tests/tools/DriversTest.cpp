@@ -345,6 +345,22 @@ TEST(DriverRuns, CompilerUsageNamesTheDefaultOutputType) {
     EXPECT_NE(run.Output.find("1 Intel HEX (.hex), 2 general (.rom); 1 when not given"), std::string::npos) << run.Output;
 }
 
+// The compile's report names a jump whose arrow reaches a label its link name does not say,
+// with the page (as the project names it) and the row.
+TEST(DriverRuns, CompilerReportsAJumpThatReachesALabelOfAnotherName) {
+    const fs::path dir = FreshTestFolder();
+    fs::create_directories(dir / "lib");
+    WritePage(dir / "lib", "part.alg",
+              {Vertex("", 4, 0), Field("r16++"), {'J', "", 0, "A", {16, -1}}, Vertex("", 20, 0), Label("B")});
+    const fs::path page = WritePage(dir, "main.alp", {Vertex(), Label("A"), Field("Compile: lib/part")});
+    const TCommandRun run = RunCommandStatus(Tool("zentrik-compile") + " " + Quoted(page) + " --chip AT90S2313 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("\r\n\r\nJumps that reach a label of another name:\r\n"
+                              "lib/part.alg, row 3: \"A\" leads to \"B\".\n"),
+              std::string::npos)
+        << run.Output;
+}
+
 // Every file a driver writes goes to a new file of its own first: links planted beside the
 // outputs, where temporary files used to go, lead nowhere.
 TEST(DriverRuns, WriteNoFileThroughAPlantedLink) {

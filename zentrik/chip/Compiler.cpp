@@ -3,6 +3,7 @@
 #include "AVRDataTable.h"
 #include "Abort.h"
 #include "Chip.h"
+#include "common/CodePage.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "common/FreshMemory.h"
@@ -144,6 +145,25 @@ void TCompiler::BuildResultText() {
                        std::to_string(size - next) + AVRText(kBytes) + "( " + Percent(size - next, size - org) +
                        " % ).";
     }
+    const std::string misnamed = MisnamedJumpsText();
+    if (!misnamed.empty()) resultText_ += (resultText_.ends_with("\r\n") ? "" : "\r\n\r\n") + misnamed;
+}
+
+// Where an arrow ends decides where it jumps, whatever its own link name says: each arrow
+// that reaches a label of another name, by page and row (counted from 1), with both names.
+std::string TCompiler::MisnamedJumpsText() const {
+    const std::filesystem::path folder = std::filesystem::path(db_.PageFileName(0)).parent_path();
+    std::string lines;
+    for (const TWebBranch& branch : web_.Branches) {
+        if (branch.Target < 0 || branch.Link.empty()) continue;
+        const std::string& label = web_.Targets.at(static_cast<std::size_t>(branch.Target)).Text;
+        if (EqualNoCase(branch.Link, label)) continue;
+        const std::string page =
+            branch.Page ? std::filesystem::path(branch.Page->FileName).lexically_proximate(folder).string() : "";
+        lines += "\r\n" + CodePage::FromUtf8(page) + AVRText(kRow) + std::to_string(branch.Row + 1) + ": \"" +
+                 branch.Link + AVRText(kLeadsTo) + label + "\".";
+    }
+    return lines.empty() ? lines : AVRText(kMisnamedJumps) + lines;
 }
 
 void TCompiler::RecordError(const std::string& message, bool inPass) {

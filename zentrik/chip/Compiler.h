@@ -111,6 +111,7 @@ private:
     void LinkMonitor();
     void WriteImages();
     void BuildResultText();
+    std::string MisnamedJumpsText() const;
     void RecordError(const std::string& message, bool inPass);
     std::filesystem::path ProjectFile(const std::string& name) const;
     int PageIndex(const TPg* page) const;

@@ -4,7 +4,7 @@ namespace zk {
 
 namespace {
 
-const char* const kEnglish[142] = {
+const char* const kEnglish[145] = {
     /*   0 */ "",
     /*   1 */ "Object \"TEXT\" expected.",
     /*   2 */ "",
@@ -147,8 +147,11 @@ const char* const kEnglish[142] = {
     /* 139 */ "Bad chip name",
     /* 140 */ "Error in the Chip file.\"",
     /* 141 */ "\" expected",
+    /* 142 */ "Jumps that reach a label of another name:",
+    /* 143 */ ", row ",
+    /* 144 */ "\" leads to \"",
 };
-const char* const kRussian[142] = {
+const char* const kRussian[145] = {
     /*   0 */ "",
     /*   1 */ "В начале неоходим объект \"TEXT\".",
     /*   2 */ "",
@@ -291,6 +294,9 @@ const char* const kRussian[142] = {
     /* 139 */ "Недопустимое имя кристалла",
     /* 140 */ "Ошибка в файле кристалла.\"",
     /* 141 */ "\" ожидается",
+    /* 142 */ "Переходы к метке с другим именем:",
+    /* 143 */ ", строка ",
+    /* 144 */ "\" ведёт к \"",
 };
 
 } // namespace

@@ -125,6 +125,9 @@ constexpr int kErrorInChipFile = 138;
 constexpr int kBadChipName = 139;
 constexpr int kChipFileSection = 140;        // followed by the section's name and the next text
 constexpr int kSectionExpected = 141;
+constexpr int kMisnamedJumps = 142;         // the heading of the jumps that reach a label of another name
+constexpr int kRow = 143;                   // ", row ", after the page
+constexpr int kLeadsTo = 144;               // "\" leads to \"", between the jump's name and the label's
 } // namespace AVRMsg
 
 } // namespace zk

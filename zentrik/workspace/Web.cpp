@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "Obj.h"
+#include "WebIndex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -102,7 +103,7 @@ void TWeb::Build() {
 void TWeb::Collect() {
     Targets.clear();
     Branches.clear();
-    edits_.clear();
+    ClearEdits();
     int32_t head = 0;
     int32_t headTarget = -1;
     WalkPage(pageVar_, [&](TPObj& cursor) {
@@ -133,8 +134,7 @@ void TWeb::Collect() {
 std::vector<int8_t> TWeb::Moves(int branch) const {
     const TWebBranch& b = Branches.at(static_cast<size_t>(branch));
     if (pageVar_ && b.Page == *pageVar_)
-        for (const TWebEdit& e : edits_)
-            if (e.Offset == b.Offset) return e.Vector;
+        if (const TWebEdit* edit = FindEdit(b.Offset)) return edit->Vector;
     if (!b.Page || b.VectorOffset <= 0) return {};
     auto bytes = b.Page->Algorithm.Used();
     const auto at = static_cast<size_t>(b.VectorOffset);
@@ -146,44 +146,24 @@ std::vector<int8_t> TWeb::Moves(int branch) const {
     return moves;
 }
 
-// Whether the path of Branch passes through (Column, Row) on a segment that an arrow
-// whose last move was horizontal (or vertical) can end on.
-bool TWeb::PathPasses(int branch, int column, int row, bool lastHorizontal) const {
-    const TWebBranch& b = Branches[static_cast<size_t>(branch)];
-    int x = b.Column, y = b.Row;
-    const std::vector<int8_t> moves = Moves(branch);
-    for (size_t i = 0; i < moves.size(); ++i) {
-        const int m = moves[i];
-        if (i % 2 == 0) {
-            if (!lastHorizontal && row == y && column >= std::min(x, x + m) && column <= std::max(x, x + m))
-                return true;
-            x += m;
-        } else {
-            if (lastHorizontal && column == x && row >= std::min(y, y + m) && row <= std::max(y, y + m))
-                return true;
-            y += m;
-        }
-    }
-    return false;
-}
-
 void TWeb::ResolveBranches() {
     for (TWebBranch& b : Branches) {
         b.Target = b.Next = b.Final = -1;
         b.Resolved = false;
     }
     const int count = static_cast<int>(Branches.size());
+    const TTargetCells targetAt(Targets);
+    const TJoinIndex joins(*this, targetAt);
+    // The walk that last visited each branch: a new walk needs no clearing.
+    std::vector<int> visitedIn(Branches.size(), -1);
     for (int i = 0; i < count; ++i) {
         if (Branches[static_cast<size_t>(i)].Resolved) continue;
-        for (TWebBranch& b : Branches) b.Visited = false;
         int cur = i;
         for (;;) {
             TWebBranch& c = Branches[static_cast<size_t>(cur)];
-            auto hit = std::find_if(Targets.begin(), Targets.end(), [&](const TWebTarget& t) {
-                return t.Page == c.Page && t.Column == c.EndColumn && t.Row == c.EndRow;
-            });
-            if (hit != Targets.end()) {
-                c.Target = static_cast<int32_t>(hit - Targets.begin());
+            const int32_t hit = targetAt.Find(c.Page, c.EndColumn, c.EndRow);
+            if (hit >= 0) {
+                c.Target = hit;
                 c.Resolved = true;
                 break;
             }
@@ -191,18 +171,8 @@ void TWeb::ResolveBranches() {
                 c.Resolved = true;
                 break;
             }
-            c.Visited = true;
-            const size_t moves = Moves(cur).size();
-            if (c.Kind == ObjKind::Condition && moves == 0) {
-                c.Resolved = true;
-                break;
-            }
-            int joined = -1;
-            for (int b = 0; b < count && joined < 0; ++b) {
-                const TWebBranch& other = Branches[static_cast<size_t>(b)];
-                if (!other.Visited && other.Page == c.Page && PathPasses(b, c.EndColumn, c.EndRow, moves % 2 == 1))
-                    joined = b;
-            }
+            visitedIn[static_cast<size_t>(cur)] = i;
+            const int joined = joins.FirstPassing(cur, [&](int b) { return visitedIn[static_cast<size_t>(b)] != i; });
             if (joined < 0) {
                 c.Resolved = true;
                 break;
@@ -287,7 +257,7 @@ void TWeb::DragTargets() {
 }
 
 void TWeb::Update() {
-    edits_.clear();
+    ClearEdits();
     for (TWebTarget& t : Targets) t.Adjusted = false;
     Recollect();
     DragTargets();
@@ -372,10 +342,14 @@ void TWeb::AlignToJoined(int branch, int joined) {
     Branches[static_cast<size_t>(branch)].Visited = true;
 }
 
-TWebEdit* TWeb::EditAt(int32_t offset) {
-    for (TWebEdit& e : edits_)
-        if (e.Offset == offset) return &e;
-    return nullptr;
+const TWebEdit* TWeb::FindEdit(int32_t offset) const {
+    const auto found = editIndex_.find(offset);
+    return found == editIndex_.end() ? nullptr : &edits_[found->second];
+}
+
+void TWeb::ClearEdits() {
+    edits_.clear();
+    editIndex_.clear();
 }
 
 void TWeb::SetMove(int branch, int dColumn, int dRow) {
@@ -432,9 +406,10 @@ void TWeb::SetMove(int branch, int dColumn, int dRow) {
     }
     if (v == before) return;
 
-    if (TWebEdit* edit = EditAt(b.Offset)) {
-        edit->Vector = v;
+    if (const auto found = editIndex_.find(b.Offset); found != editIndex_.end()) {
+        edits_[found->second].Vector = v;
     } else if (v.size() != before.size()) {
+        editIndex_.emplace(b.Offset, edits_.size());
         edits_.push_back({b.Offset, v});
     } else {
         uint8_t* moves = b.Page->Algorithm.Data() + b.VectorOffset + 1;
@@ -445,32 +420,35 @@ void TWeb::SetMove(int branch, int dColumn, int dRow) {
     b.EndRow = e.Row;
 }
 
+// Each edit moves what lies after it; the offsets saved before any edit find their
+// records through the resizes so far, and every offset of the tables moves once.
 void TWeb::ApplyEdits() {
-    for (size_t i = 0; i < edits_.size(); ++i) {
-        const TWebEdit& edit = edits_[i];
+    std::vector<int32_t> saved;
+    for (const TWebEdit& edit : edits_) saved.push_back(edit.Offset);
+    TResizes resizes(std::move(saved));
+    for (const TWebEdit& edit : edits_) {
+        const int32_t at = resizes.Now(edit.Offset);
         TEObj object(pageVar_);
-        object.Offset = static_cast<uint32_t>(edit.Offset);
+        object.Offset = static_cast<uint32_t>(at);
         object.Reload();
         object.Vector = edit.Vector;
         const int32_t difference = object.Update();
         if (difference == 0) continue;
-        const int32_t at = edit.Offset;
-        auto shift = [&](int32_t& offset) {
-            if (offset > at) offset += difference;
-        };
-        for (size_t later = i + 1; later < edits_.size(); ++later) shift(edits_[later].Offset);
-        for (TWebTarget& t : Targets) {
-            shift(t.Offset);
-            shift(t.HeadOffset);
-        }
-        for (TWebBranch& b : Branches) {
-            shift(b.Offset);
-            shift(b.HeadOffset);
-            shift(b.VectorOffset);
-        }
+        resizes.Add(edit.Offset, difference);
         if (RecordResized) RecordResized(at, difference);
     }
-    edits_.clear();
+    ClearEdits();
+    if (resizes.Empty()) return;
+    auto shift = [&](int32_t& offset) { offset = resizes.Now(offset); };
+    for (TWebTarget& t : Targets) {
+        shift(t.Offset);
+        shift(t.HeadOffset);
+    }
+    for (TWebBranch& b : Branches) {
+        shift(b.Offset);
+        shift(b.HeadOffset);
+        shift(b.VectorOffset);
+    }
 }
 
 } // namespace zk

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zk {
@@ -95,12 +96,13 @@ public:
     std::vector<int8_t> Moves(int branch) const;
 
 private:
-    TWebEdit* EditAt(int32_t offset);
+    const TWebEdit* FindEdit(int32_t offset) const;
+    void ClearEdits();
     void MoveOntoTarget(int branch);
-    bool PathPasses(int branch, int column, int row, bool lastHorizontal) const;
 
     TPg* const* pageVar_;
     std::vector<TWebEdit> edits_;
+    std::unordered_map<int32_t, size_t> editIndex_;   // by record offset
 };
 
 } // namespace zk

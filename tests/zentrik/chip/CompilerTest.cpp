@@ -2,6 +2,8 @@
 
 #include "../workspace/DataTableFixture.h"
 #include "zentrik/chip/Abort.h"
+#include "common/CodePage.h"
+#include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +267,60 @@ TEST(CompilerTest, TheHighestVariablesSizeImageStackLimitAndStatistics) {
               "Program size: 1 words.\r\nFree: 1023 words ( 99 % ).\r\n\r\n"
               "EEPROM Data Size: 102 bytes.\n\rFree: 26 bytes ( 20 % ).\r\n\r\n"
               "SRAM Data Size: 80 bytes.\n\rFree: 48 bytes ( 37 % ).");
+}
+
+// An arrow pushed onto another label's cell jumps there, whatever its link name says; the
+// report names each such arrow with its page and row and both names, in either language.
+TEST(CompilerTest, ReportNamesJumpsThatReachALabelOfAnotherName) {
+    auto arrow = [](char kind, const std::string& text, const std::string& link, std::vector<int8_t> moves) {
+        return TTestObject{kind, text, 0, link, std::move(moves)};
+    };
+    const TTestPage page = {
+        Vertex("", 4, 0),
+        Label("A"),                                // (4,1)
+        Field("r16++"),                            // (4,2)
+        arrow('J', "", "A", {16, -2}),             // (4,3) -> B at (20,1): reported
+        arrow('J', "", "b", {16, -3}),             // (4,4) -> B: the same name but for case
+        arrow('J', "", "", {16, -4}),              // (4,5) -> B: no name of its own
+        arrow('J', "", "A", {1}),                  // (4,6) -> nothing there: the name decides
+        arrow('C', "=", "Far", {16, -6}),          // (4,7) -> B: reported
+        Vertex("", 20, 0),
+        Label("B"),                                // (20,1)
+        Field("NOP"),
+        Label("Far"),
+    };
+    const std::string heading = "\r\n\r\nJumps that reach a label of another name:";
+    {
+        TCompileRun run(WritePage(WorkFolder("misnamed"), "main.alp", page), "AT90S2313");
+        ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+        // The end cell decides: the first jump goes to B (word 6), not to A (word 0).
+        EXPECT_EQ(run.Words().at(1), 0xC000 + 6 - 1 - 1);
+        const std::string& text = run.compiler.ResultText();
+        const size_t at = text.find(heading);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.substr(at), heading +
+                                       "\r\nmain.alp, row 4: \"A\" leads to \"B\"."
+                                       "\r\nmain.alp, row 8: \"Far\" leads to \"B\".");
+    }
+    {
+        TMessageContext russian;
+        russian.SetLanguage('R');
+        TMessageScope scope(russian);
+        TCompileRun run(WritePage(WorkFolder("misnamedru"), "main.alp", page), "AT90S2313");
+        ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+        const std::string text = CodePage::ToUtf8(run.compiler.ResultText());
+        const std::string lines = "\r\n\r\nПереходы к метке с другим именем:"
+                                  "\r\nmain.alp, строка 4: \"A\" ведёт к \"B\"."
+                                  "\r\nmain.alp, строка 8: \"Far\" ведёт к \"B\".";
+        EXPECT_TRUE(text.ends_with(lines)) << text;
+    }
+    // Names that agree make no report.
+    TTestPage agreeing = page;
+    agreeing[3].Link = "B";
+    agreeing[7].Link = "B";
+    const TCompiled compiled = CompilePage(agreeing, "AT90S2313", "misnamednone");
+    ASSERT_EQ(compiled.Error, "");
+    EXPECT_EQ(compiled.Result.find("Jumps that"), std::string::npos) << compiled.Result;
 }
 
 TEST(CompilerTest, InterruptLabelsFillTheVectorTable) {

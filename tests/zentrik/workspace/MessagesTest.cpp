@@ -294,7 +294,7 @@ TEST_F(MessageExceptionTest, IndexOutsideTheTableGivesOnlyTheAppendedText) {
     TMessageScope scope(context);
     EXPECT_STREQ(ELineMessage(61).what(), "");
     EXPECT_STREQ(EAVRMessage(-1, "x").what(), "x");
-    EXPECT_EQ(AVRText(142), "");
+    EXPECT_EQ(AVRText(TAVRMessages::kCount), "");
     EXPECT_EQ(AlgorithmText(-5), "");
 }
 

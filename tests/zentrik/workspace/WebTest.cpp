@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <map>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,6 +180,278 @@ TEST(WebResolve, ConditionWithoutMovesIsNeverJoined) {
     EXPECT_EQ(web.Branches[0].Target, -1);
 }
 
+// The resolution done the plain way, each arrow searching every target and every arrow,
+// for comparison with the web's own.
+struct TResolution {
+    int32_t Target, Next, Final;
+    bool Resolved;
+    bool operator==(const TResolution&) const = default;
+};
+
+bool PathPasses(const TWeb& web, int branch, int column, int row, bool lastHorizontal) {
+    const TWebBranch& b = web.Branches[static_cast<size_t>(branch)];
+    int x = b.Column, y = b.Row;
+    const Moves moves = web.Moves(branch);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const int m = moves[i];
+        if (i % 2 == 0) {
+            if (!lastHorizontal && row == y && column >= std::min(x, x + m) && column <= std::max(x, x + m)) return true;
+            x += m;
+        } else {
+            if (lastHorizontal && column == x && row >= std::min(y, y + m) && row <= std::max(y, y + m)) return true;
+            y += m;
+        }
+    }
+    return false;
+}
+
+std::vector<TResolution> PlainResolution(const TWeb& web) {
+    const int count = static_cast<int>(web.Branches.size());
+    std::vector<TResolution> r(web.Branches.size(), {-1, -1, -1, false});
+    for (int i = 0; i < count; ++i) {
+        if (r[static_cast<size_t>(i)].Resolved) continue;
+        std::vector<bool> visited(web.Branches.size(), false);
+        int cur = i;
+        for (;;) {
+            const TWebBranch& c = web.Branches[static_cast<size_t>(cur)];
+            TResolution& rc = r[static_cast<size_t>(cur)];
+            int hit = -1;
+            for (size_t t = 0; t < web.Targets.size() && hit < 0; ++t)
+                if (web.Targets[t].Page == c.Page && web.Targets[t].Column == c.EndColumn &&
+                    web.Targets[t].Row == c.EndRow)
+                    hit = static_cast<int>(t);
+            if (hit >= 0 || !c.Link.empty()) {
+                rc.Target = hit;
+                rc.Resolved = true;
+                break;
+            }
+            visited[static_cast<size_t>(cur)] = true;
+            const size_t moves = web.Moves(cur).size();
+            if (c.Kind == ObjKind::Condition && moves == 0) {
+                rc.Resolved = true;
+                break;
+            }
+            int joined = -1;
+            for (int b = 0; b < count && joined < 0; ++b)
+                if (!visited[static_cast<size_t>(b)] && web.Branches[static_cast<size_t>(b)].Page == c.Page &&
+                    PathPasses(web, b, c.EndColumn, c.EndRow, moves % 2 == 1))
+                    joined = b;
+            if (joined < 0) {
+                rc.Resolved = true;
+                break;
+            }
+            rc.Next = joined;
+            cur = joined;
+            if (r[static_cast<size_t>(joined)].Resolved) break;
+        }
+        const TResolution last = r[static_cast<size_t>(cur)];
+        const int32_t final = last.Final != -1 ? last.Final : cur;
+        for (int at = i, steps = 0; r[static_cast<size_t>(at)].Next != -1 && steps < count; ++steps) {
+            TResolution& b = r[static_cast<size_t>(at)];
+            b = {last.Target, b.Next, final, true};
+            at = b.Next;
+        }
+    }
+    return r;
+}
+
+// Resolves Web and compares every arrow with the plain resolution.
+void ExpectPlainResolution(TWeb& web, const std::string& name) {
+    const std::vector<TResolution> expected = PlainResolution(web);
+    web.ResolveBranches();
+    for (size_t i = 0; i < web.Branches.size(); ++i) {
+        const TWebBranch& b = web.Branches[i];
+        const TResolution& e = expected[i];
+        EXPECT_EQ((TResolution{b.Target, b.Next, b.Final, b.Resolved}), e)
+            << name << ", arrow " << i << ": target " << b.Target << "/" << e.Target << ", next " << b.Next << "/"
+            << e.Next << ", final " << b.Final << "/" << e.Final;
+    }
+}
+
+// The tables of several pages in one web, as the compiler fills them.
+void AppendPage(TWeb& into, PageBuilder& page) {
+    TWeb one(page.Var());
+    one.Collect();
+    into.Targets.insert(into.Targets.end(), one.Targets.begin(), one.Targets.end());
+    into.Branches.insert(into.Branches.end(), one.Branches.begin(), one.Branches.end());
+}
+
+struct ResolveCase {
+    const char* Name;
+    std::function<void(PageBuilder&)> Write;
+    // (arrow, target, next, final) of the arrows the case is about.
+    std::vector<std::array<int, 4>> Expected;
+};
+
+TEST(WebResolve, CasesResolveAsThePlainWay) {
+    const std::vector<ResolveCase> cases = {
+        {"two arrows ending on each other's paths, a third joining them",
+         [](PageBuilder& p) {
+             p.Vertex(0, 0);
+             p.Jump({4, 4});        // (0,1) -> (4,1) -> (4,5): on the second's row 5 (and the third's)
+             p.Vertex(10, 4);
+             p.Jump({-8, -4});      // (10,5) -> (2,5) -> (2,1): on the first's row 1, which is in the walk
+             p.Vertex(20, 0);
+             p.Jump({0, 4, -16});   // (20,1) -> (20,5) -> (4,5): on the first's column 4
+         },
+         {{0, -1, 1, 1}, {1, -1, -1, -1}, {2, -1, 0, 1}}},
+        {"arrows ending on arrows ending on a target",
+         [](PageBuilder& p) {
+             p.Vertex(0, 0);
+             p.Jump({0, 10, 5});       // -> (5,11) on the next one's column
+             p.Vertex(5, 0);
+             p.Jump({0, 20, 5});       // -> (10,21) on the condition's column
+             p.Vertex(10, 0);
+             p.Condition({0, 30, 3});  // (10,1) -> (13,31)
+             p.Vertex(13, 31, "End");
+         },
+         {{0, 3, 1, 2}, {1, 3, 2, 2}, {2, 3, -1, -1}}},
+        {"the first target in table order at one cell",
+         [](PageBuilder& p) {
+             p.Vertex(40, 5, "X");
+             p.Label("First");      // (40,6)
+             p.Vertex(40, 6, "Second");
+             p.Vertex(30, 0);
+             p.Jump({10, 6});       // (30,1) -> (40,7): below both
+             p.Jump({10, 4});       // (30,2) -> (40,6)
+         },
+         {{0, -1, -1, -1}, {1, 1, -1, -1}}},
+        {"the end cell wins over a link name, which decides where no target is",
+         [](PageBuilder& p) {
+             p.Vertex(0, 0, "A");
+             p.Jump({5, 5}, "Named");   // (0,1) -> (5,6): on B
+             p.Jump({5, 3}, "Other");   // (0,2) -> (5,5): nothing there
+             p.Vertex(5, 6, "B");
+             p.Jump({-3, 2});           // (5,7) -> (2,9): dangling
+             p.Condition({});           // never joins
+         },
+         {{0, 1, -1, -1}, {1, -1, -1, -1}, {2, -1, -1, -1}, {3, -1, -1, -1}}},
+        {"the first arrow in order passing an end is in the walk: the next one",
+         [](PageBuilder& p) {
+             p.Vertex(0, 0);
+             p.Jump({8, 4});        // (0,1) -> (8,1) -> (8,5): on the second's row 5
+             p.Vertex(12, 4);
+             p.Jump({-8, -4});      // (12,5) -> (4,5) -> (4,1): on the first's and the third's row 1
+             p.Vertex(2, 0);
+             p.Jump({6, 10});       // (2,1) -> (8,1) -> (8,11): on T
+             p.Vertex(8, 11, "T");
+         },
+         {{0, 3, 1, 2}, {1, 3, 2, 2}, {2, 3, -1, -1}}},
+        {"a walk through two dozen arrows that all pass one end",
+         [](PageBuilder& p) {
+             for (int i = 0; i < 24; ++i) {
+                 p.Vertex(39 - i, 19);
+                 p.Jump({static_cast<int8_t>(i + 3), -2, -2, 2});   // through (40,20) and back onto it
+             }
+         },
+         [] {
+             std::vector<std::array<int, 4>> expected;
+             for (int i = 0; i < 23; ++i) expected.push_back({i, -1, i + 1, 23});
+             expected.push_back({23, -1, -1, -1});
+             return expected;
+         }()},
+    };
+    for (const ResolveCase& c : cases) {
+        PageBuilder p;
+        c.Write(p);
+        TWeb web(p.Var());
+        web.Collect();
+        ExpectPlainResolution(web, c.Name);
+        for (const auto& [arrow, target, next, final] : c.Expected) {
+            ASSERT_LT(static_cast<size_t>(arrow), web.Branches.size()) << c.Name;
+            const TWebBranch& b = web.Branches[static_cast<size_t>(arrow)];
+            EXPECT_EQ(b.Target, target) << c.Name << ", arrow " << arrow;
+            EXPECT_EQ(b.Next, next) << c.Name << ", arrow " << arrow;
+            EXPECT_EQ(b.Final, final) << c.Name << ", arrow " << arrow;
+            EXPECT_TRUE(b.Resolved) << c.Name << ", arrow " << arrow;
+        }
+    }
+}
+
+// A page of a few chains of random objects on a small grid, so that arrows end on
+// targets, on other arrows and on their own paths, and targets share cells.
+void WriteRandomPage(PageBuilder& p, std::mt19937& random) {
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto moves = [&] {
+        Moves v(static_cast<size_t>(pick(0, 4)));
+        for (int8_t& m : v) m = static_cast<int8_t>(pick(-6, 6));
+        return v;
+    };
+    const int chains = pick(1, 6);
+    for (int chain = 0; chain < chains; ++chain) {
+        p.Vertex(pick(0, 14), pick(0, 10), "V");
+        for (int i = pick(0, 7); i > 0; --i) {
+            switch (pick(0, 4)) {
+            case 0: p.Field(); break;
+            case 1: p.Label("L"); break;
+            case 2: p.Condition(moves(), pick(0, 5) == 0 ? "Named" : ""); break;
+            default: p.Jump(moves(), pick(0, 5) == 0 ? "Named" : ""); break;
+            }
+        }
+    }
+}
+
+TEST(WebResolve, RandomPagesResolveAsThePlainWay) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 400; ++round) {
+        PageBuilder p;
+        WriteRandomPage(p, random);
+        TWeb web(p.Var());
+        web.Collect();
+        ExpectPlainResolution(web, "page " + std::to_string(round));
+    }
+    // Two pages in one web, as the compiler collects them: an arrow never reaches a
+    // target or a path of another page, even at the same cell.
+    for (int round = 0; round < 100; ++round) {
+        PageBuilder first, second;
+        WriteRandomPage(first, random);
+        WriteRandomPage(second, random);
+        TWeb web(first.Var());
+        AppendPage(web, first);
+        AppendPage(web, second);
+        ExpectPlainResolution(web, "pages " + std::to_string(round));
+    }
+}
+
+// A page of 40,000 arrows, half of them joining another: each condition joins the jump below it
+// and both reach the label above (its time is measured by bench_branch_web).
+TEST(WebResolve, LargePageJoinsEveryConditionToItsJump) {
+    TPg page;
+    TPg* var = &page;
+    std::vector<uint8_t> records;
+    auto add = [&](char kind, int column, int row, const std::string& text, Moves vector) {
+        TEObj object(nullptr);
+        object.Kind = kind;
+        object.Column = column;
+        object.Row = row;
+        object.Side = 1;
+        object.Text = text;
+        object.Vector = std::move(vector);
+        const std::vector<uint8_t> bytes = object.Encode();
+        records.insert(records.end(), bytes.begin(), bytes.end());
+    };
+    constexpr int kChains = 8, kRuns = 2500;
+    for (int chain = 0; chain < kChains; ++chain) {
+        const int column = 4 + 10 * chain;
+        add(ObjKind::Vertex, column, 0, "V", {});
+        for (int run = 0; run < kRuns; ++run) {
+            add(ObjKind::Condition, column, 0, "=", {6});        // joins the jump below it
+            add(ObjKind::Field, column, 0, "NOP", {});
+            add(ObjKind::Jump, column, 0, {}, {6, -3, -6});      // back to the label above
+            add(ObjKind::Label, column, 0, "L", {});
+        }
+    }
+    page.Algorithm.Assign(records);
+    TWeb web(&var);
+    web.Collect();
+    ASSERT_EQ(web.Branches.size(), size_t{2 * kChains * kRuns});
+    web.ResolveBranches();
+    const TWebBranch& condition = web.Branches[2 * 10];
+    EXPECT_EQ(condition.Next, 2 * 10 + 1);
+    EXPECT_EQ(condition.Target, web.Branches[2 * 10 + 1].Target);
+    EXPECT_EQ(web.Targets[static_cast<size_t>(condition.Target)].Row, 4 * 10);
+}
+
 TEST(WebCollect, NumbersPersistThroughSaveAndLoad) {
     PageBuilder p;
     p.Vertex(0, 0, "A");
@@ -302,6 +577,73 @@ TEST(WebUpdate, ResizedRecordsReportTheirDifference) {
     const auto page = DecodePage(p.Var());
     EXPECT_EQ(page[1].Vector, (Moves{0, 3}));
     EXPECT_EQ(page[2].Vector, (Moves{2}));
+}
+
+// The pending edits written back one by one, each moving every offset after it, for
+// comparison with the web's own.
+void PlainApplyEdits(TWeb& web, TPg* const* var, std::vector<std::pair<int32_t, int32_t>>& reported) {
+    std::vector<TWebEdit> edits = web.PendingEdits();
+    for (size_t i = 0; i < edits.size(); ++i) {
+        TEObj object(var);
+        object.Offset = static_cast<uint32_t>(edits[i].Offset);
+        object.Reload();
+        object.Vector = edits[i].Vector;
+        const int32_t difference = object.Update();
+        if (difference == 0) continue;
+        const int32_t at = edits[i].Offset;
+        auto shift = [&](int32_t& offset) {
+            if (offset > at) offset += difference;
+        };
+        for (size_t later = i + 1; later < edits.size(); ++later) shift(edits[later].Offset);
+        for (TWebTarget& t : web.Targets) {
+            shift(t.Offset);
+            shift(t.HeadOffset);
+        }
+        for (TWebBranch& b : web.Branches) {
+            shift(b.Offset);
+            shift(b.HeadOffset);
+            shift(b.VectorOffset);
+        }
+        reported.emplace_back(at, difference);
+    }
+}
+
+TEST(WebUpdate, PendingEditsLandAsWrittenOneByOne) {
+    for (int round = 0; round < 200; ++round) {
+        // Two copies of one random page, with the same random vector changes.
+        std::mt19937 pages(static_cast<unsigned>(round)), changes(static_cast<unsigned>(round));
+        PageBuilder ours, plain;
+        WriteRandomPage(ours, pages);
+        pages.seed(static_cast<unsigned>(round));
+        WriteRandomPage(plain, pages);
+        TWeb web(ours.Var()), reference(plain.Var());
+        web.Build();
+        reference.Build();
+        if (web.Branches.empty()) continue;
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(changes); };
+        for (int i = pick(1, 12); i > 0; --i) {
+            const int branch = pick(0, static_cast<int>(web.Branches.size()) - 1);
+            const int dColumn = pick(-3, 3), dRow = pick(-3, 3);
+            web.SetMove(branch, dColumn, dRow);
+            reference.SetMove(branch, dColumn, dRow);
+        }
+        std::vector<std::pair<int32_t, int32_t>> reported, expected;
+        web.RecordResized = [&](int32_t offset, int32_t difference) { reported.emplace_back(offset, difference); };
+        web.ApplyEdits();
+        PlainApplyEdits(reference, plain.Var(), expected);
+        const std::string name = "page " + std::to_string(round);
+        EXPECT_EQ(reported, expected) << name;
+        EXPECT_TRUE(std::ranges::equal(ours.Page().Algorithm.Used(), plain.Page().Algorithm.Used())) << name;
+        for (size_t i = 0; i < web.Targets.size(); ++i) {
+            EXPECT_EQ(web.Targets[i].Offset, reference.Targets[i].Offset) << name << ", target " << i;
+            EXPECT_EQ(web.Targets[i].HeadOffset, reference.Targets[i].HeadOffset) << name << ", target " << i;
+        }
+        for (size_t i = 0; i < web.Branches.size(); ++i) {
+            const TWebBranch &a = web.Branches[i], &b = reference.Branches[i];
+            EXPECT_EQ(std::tie(a.Offset, a.HeadOffset, a.VectorOffset), std::tie(b.Offset, b.HeadOffset, b.VectorOffset))
+                << name << ", arrow " << i;
+        }
+    }
 }
 
 TEST(WebUpdate, RowShiftDragsTheOtherChainsHeadVertex) {
