@@ -134,16 +134,7 @@ TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
         format.setWidth(size.width());
         format.setHeight(size.height());
         QTextCursor(&document).insertImage(format);
-        const TPaginator pages(document, QPageSize(QPageSize::A4));
-
-        // Page 1 at 96 dots per inch.
-        QImage page(794, 1123, QImage::Format_RGB32);
-        page.setDotsPerMeterX(3780);
-        page.setDotsPerMeterY(3780);
-        page.fill(Qt::white);
-        QPainter painter(&page);
-        pages.DrawPage(painter, 0);
-        painter.end();
+        const QImage page = FirstPage(TPaginator(document, QPageSize(QPageSize::A4)));
         QRect drawn, blue;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x) {
