@@ -20,7 +20,8 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 bool IsSameTarget(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Where a written file's mode follows another file's. Same: the mode of File (and, where the
-// process may give it, its owner), for a copy of File. Within: no read or write bit for
+// process may give it, its owner), for a copy of File that is refreshed from it, with its
+// owner's write bit so that it can be. Within: no read or write bit for
 // group or others that File lacks (all of them when File cannot be read), for a file made
 // from File. Without one a new file takes the umask's mode and a replaced one keeps its own.
 struct TModeSource {
@@ -31,15 +32,24 @@ struct TModeSource {
 inline TModeSource ModeOf(const std::filesystem::path& file) { return {TModeSource::TRule::Same, file}; }
 inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TModeSource::TRule::Within, file}; }
 
+// What a write does with a link at its target. Replace: the link goes and a file takes its
+// place (a run's outputs). Follow: the file the link leads to is written and the link stays
+// (a document saved where it was opened).
+enum class TLinkRule { Replace, Follow };
+
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
-// written. Commit renames it over Target (a link at Target is replaced, not followed);
-// a file destroyed before Commit removes itself. A file that replaces one keeps its mode
-// and, where the process may give it, its owner. Every failure throws
+// written. Commit renames it over Target (a link at Target as Links says); a file
+// destroyed before Commit removes itself. A file that replaces one keeps its mode and,
+// where the process may give it, its owner; a file the process may not write is never
+// replaced (EACCES). A Target that leads to a character device or a FIFO (/dev/null,
+// /dev/stdout) is opened at once and written at Commit, never replaced; any other that is
+// no regular file (a folder, a socket, a block device) is refused. Every failure throws
 // std::filesystem::filesystem_error naming Target.
 class TTemporaryFile {
 public:
-    explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {});
+    explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {},
+                            TLinkRule links = TLinkRule::Replace);
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
     ~TTemporaryFile();
@@ -51,13 +61,18 @@ public:
     void Commit();
 
 private:
+    void OpenDevice();
+    void Create(const std::filesystem::path& beside, mode_t mode);
+    void CopyToDevice();
     [[noreturn]] void Fail(std::error_code error);
     void Discard() noexcept;
     void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
 
     std::filesystem::path target_;
+    std::filesystem::path place_;  // what Commit replaces: Target, or the file its link leads to
     std::filesystem::path path_;
     int fd_ = -1;
+    int device_ = -1;  // the device or FIFO written at Commit
     bool own_ = false;  // the file at Path is the one made here
 };
 
@@ -71,7 +86,7 @@ private:
 // no group or others bit its main input lacks (ModeWithin).
 class TFileGroup {
 public:
-    explicit TFileGroup(std::optional<TModeSource> mode = {});
+    explicit TFileGroup(std::optional<TModeSource> mode = {}, TLinkRule links = TLinkRule::Replace);
     TFileGroup(const TFileGroup&) = delete;
     TFileGroup& operator=(const TFileGroup&) = delete;
 
@@ -94,13 +109,14 @@ private:
     std::vector<std::unique_ptr<TTemporaryFile>> staged_;
     std::vector<std::filesystem::path> kept_;
     std::optional<TModeSource> mode_;
+    TLinkRule links_;
 };
 
 // Writes Bytes to a temporary file beside Target and renames it over Target, so that a
 // failed write leaves the old file as it was and no temporary file behind. Throws
 // std::filesystem::filesystem_error naming Target.
 void WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes,
-                        const std::optional<TModeSource>& mode = {});
+                        const std::optional<TModeSource>& mode = {}, TLinkRule links = TLinkRule::Replace);
 
 // Writes Bytes as WriteFileReplacing does (the folder made when missing) unless Target already
 // holds them; an unreadable Target is replaced. True when it was written.
