@@ -123,8 +123,8 @@ void WriteFileReplacing(const std::filesystem::path& target, std::string_view by
 bool WriteFileIfDifferent(const std::filesystem::path& target, std::string_view bytes);
 
 inline void WriteFileReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                               const std::optional<TModeSource>& mode = {}) {
-    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
+                               const std::optional<TModeSource>& mode = {}, TLinkRule links = TLinkRule::Replace) {
+    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode, links);
 }
 
 } // namespace zk
