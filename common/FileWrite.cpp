@@ -111,7 +111,7 @@ bool IsSameTarget(const fs::path& a, const fs::path& b) {
     return !error && placeA == placeB;
 }
 
-TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode, TLinkRule links)
+TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode, TTargetRule rule)
     : target_(target), place_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
     struct stat old {};
@@ -119,17 +119,17 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
         if (errno != ENOENT) Fail(std::error_code(errno, std::generic_category()));
         old.st_mode = 0;
     }
-    if (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode)) {
+    if (rule != TTargetRule::Own && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
         OpenDevice();
         return;
     }
     if (S_ISDIR(old.st_mode)) Fail(std::make_error_code(std::errc::is_a_directory));
     bool replacing = S_ISREG(old.st_mode);
-    if (old.st_mode != 0 && !replacing) Fail(make_error_code(TInputFileError::NotRegular));
+    if (old.st_mode != 0 && !replacing && rule != TTargetRule::Own) Fail(make_error_code(TInputFileError::NotRegular));
     // The rename over it needs only the folder's permission: the file's own is asked here.
     if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         Fail(std::error_code(errno, std::generic_category()));
-    if (links == TLinkRule::Follow) place_ = LinkEnd(target);
+    if (rule == TTargetRule::Save) place_ = LinkEnd(target);
     // A file being replaced keeps its mode, a copy takes its source's: either is private
     // before a byte is written.
     mode_t lacking = 0;  // the group's and others' read and write bits the file may not have
@@ -250,8 +250,8 @@ std::optional<TModeSource> RunMode() {
 
 } // namespace
 
-TFileGroup::TFileGroup(std::optional<TModeSource> mode, TLinkRule links)
-    : mode_(mode ? std::move(mode) : RunMode()), links_(links) {}
+TFileGroup::TFileGroup(std::optional<TModeSource> mode, TTargetRule rule)
+    : mode_(mode ? std::move(mode) : RunMode()), rule_(rule) {}
 
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
@@ -286,7 +286,7 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
             throw fs::filesystem_error("would replace an input", target, make_error_code(TInputFileError::Replaced));
         if (std::any_of(staged_.begin(), staged_.end(), [&](const auto& file) { return IsSameTarget(file->Target(), target); }))
             throw fs::filesystem_error("would replace an output", target, make_error_code(TInputFileError::Twice));
-        staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_, links_));
+        staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_, rule_));
         return *staged_.back();
     } catch (...) {
         staged_.clear();
@@ -305,8 +305,8 @@ void TFileGroup::Commit() {
 }
 
 void WriteFileReplacing(const fs::path& target, std::string_view bytes, const std::optional<TModeSource>& mode,
-                        TLinkRule links) {
-    TFileGroup group(mode, links);
+                        TTargetRule rule) {
+    TFileGroup group(mode, rule);
     group.Write(target, bytes);
     group.Commit();
 }
@@ -322,7 +322,7 @@ bool WriteFileIfDifferent(const fs::path& target, std::string_view bytes) {
     }
     fs::create_directories(target.parent_path());
     // Target was read only to compare it: it is no input of a run.
-    TFileGroup group;
+    TFileGroup group({}, TTargetRule::Own);
     group.Rewrite(target, bytes);
     group.Commit();
     return true;

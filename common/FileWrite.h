@@ -32,24 +32,25 @@ struct TModeSource {
 inline TModeSource ModeOf(const std::filesystem::path& file) { return {TModeSource::TRule::Same, file}; }
 inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TModeSource::TRule::Within, file}; }
 
-// What a write does with a link at its target. Replace: the link goes and a file takes its
-// place (a run's outputs). Follow: the file the link leads to is written and the link stays
-// (a document saved where it was opened).
-enum class TLinkRule { Replace, Follow };
+// What a write does with a target that is no regular file. Output (a run's outputs, the
+// exports): a link there is replaced; one that leads to a character device or a FIFO
+// (/dev/null, /dev/stdout) is opened at once and written at Commit, never replaced; any
+// other that is no regular file (a folder, a socket, a block device) is refused. Save (a
+// document saved where it was opened): as Output, but the file a link leads to is written
+// and the link stays. Own (a file the program keeps for itself: registrations, markers):
+// whatever is there but a folder is replaced, never written through or waited on.
+enum class TTargetRule { Output, Save, Own };
 
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
-// written. Commit renames it over Target (a link at Target as Links says); a file
+// written. Commit renames it over Target, or writes the device, as Rule says; a file
 // destroyed before Commit removes itself. A file that replaces one keeps its mode and,
 // where the process may give it, its owner; a file the process may not write is never
-// replaced (EACCES). A Target that leads to a character device or a FIFO (/dev/null,
-// /dev/stdout) is opened at once and written at Commit, never replaced; any other that is
-// no regular file (a folder, a socket, a block device) is refused. Every failure throws
-// std::filesystem::filesystem_error naming Target.
+// replaced (EACCES). Every failure throws std::filesystem::filesystem_error naming Target.
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {},
-                            TLinkRule links = TLinkRule::Replace);
+                            TTargetRule rule = TTargetRule::Output);
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
     ~TTemporaryFile();
@@ -69,7 +70,7 @@ private:
     void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
 
     std::filesystem::path target_;
-    std::filesystem::path place_;  // what Commit replaces: Target, or the file its link leads to
+    std::filesystem::path place_;  // what Commit replaces: Target, or the file its link leads to (Save)
     std::filesystem::path path_;
     int fd_ = -1;
     int device_ = -1;  // the device or FIFO written at Commit
@@ -83,10 +84,10 @@ private:
 // No write replaces a kept file or a file read in a live TInputRun of the thread, nor a
 // file the group writes already, however either is spelt: one output would be lost. Every
 // file of the group takes its mode from Mode when one is given, else within a live run
-// no group or others bit its main input lacks (ModeWithin).
+// no group or others bit its main input lacks (ModeWithin), and is written as Rule says.
 class TFileGroup {
 public:
-    explicit TFileGroup(std::optional<TModeSource> mode = {}, TLinkRule links = TLinkRule::Replace);
+    explicit TFileGroup(std::optional<TModeSource> mode = {}, TTargetRule rule = TTargetRule::Output);
     TFileGroup(const TFileGroup&) = delete;
     TFileGroup& operator=(const TFileGroup&) = delete;
 
@@ -109,22 +110,23 @@ private:
     std::vector<std::unique_ptr<TTemporaryFile>> staged_;
     std::vector<std::filesystem::path> kept_;
     std::optional<TModeSource> mode_;
-    TLinkRule links_;
+    TTargetRule rule_;
 };
 
-// Writes Bytes to a temporary file beside Target and renames it over Target, so that a
-// failed write leaves the old file as it was and no temporary file behind. Throws
-// std::filesystem::filesystem_error naming Target.
+// Writes Bytes to a temporary file beside Target and renames it over Target (Rule as
+// TTemporaryFile takes it), so that a failed write leaves the old file as it was and no
+// temporary file behind. Throws std::filesystem::filesystem_error naming Target.
 void WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes,
-                        const std::optional<TModeSource>& mode = {}, TLinkRule links = TLinkRule::Replace);
+                        const std::optional<TModeSource>& mode = {}, TTargetRule rule = TTargetRule::Output);
 
-// Writes Bytes as WriteFileReplacing does (the folder made when missing) unless Target already
-// holds them; an unreadable Target is replaced. True when it was written.
+// Writes Bytes as WriteFileReplacing does the program's own files (TTargetRule::Own; the
+// folder made when missing) unless Target already holds them; an unreadable Target is
+// replaced. True when it was written.
 bool WriteFileIfDifferent(const std::filesystem::path& target, std::string_view bytes);
 
 inline void WriteFileReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                               const std::optional<TModeSource>& mode = {}, TLinkRule links = TLinkRule::Replace) {
-    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode, links);
+                               const std::optional<TModeSource>& mode = {}, TTargetRule rule = TTargetRule::Output) {
+    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode, rule);
 }
 
 } // namespace zk

@@ -389,26 +389,6 @@ TEST(FileWriteTest, ARunKeepsItsMainInputReadBeforeIt) {
     EXPECT_EQ(Mode(dir / "new.rtf"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
-// The reading end of a FIFO, open before a writer comes, so that the writer's open waits
-// for nothing.
-class TFifoReader {
-public:
-    explicit TFifoReader(const fs::path& fifo) : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-    TFifoReader(const TFifoReader&) = delete;
-    TFifoReader& operator=(const TFifoReader&) = delete;
-    ~TFifoReader() { ::close(fd_); }
-    // What the writers have written so far.
-    std::string Take() {
-        std::string bytes;
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
-        return bytes;
-    }
-
-private:
-    int fd_;
-};
-
 // A device or a FIFO is written as the shell writes it, never replaced; a link to one
 // stays a link. The content reaches it only at Commit, once every file of the group is
 // written.
@@ -436,7 +416,7 @@ TEST(FileWriteTest, ADeviceOrAFifoIsWrittenInPlace) {
     const fs::path fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {
-        TFifoReader reader(fifo);
+        test::TFifoReader reader(fifo);
         TFileGroup group;
         group.Write(fifo, "through the fifo");
         group.Write(dir / "image.hex", "image");
@@ -460,7 +440,7 @@ TEST(FileWriteTest, ADeviceOrAFifoIsWrittenInPlace) {
 
     // A group that fails before Commit leaves the FIFO's reader with nothing.
     {
-        TFifoReader reader(fifo);
+        test::TFifoReader reader(fifo);
         {
             TFileGroup group;
             group.Write(fifo, "never");
@@ -509,6 +489,26 @@ TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
     EXPECT_EQ(EntriesIn(dir), targets.size() + 1);
 }
 
+// The program's own files (registrations, markers) are never written through nor waited on:
+// a FIFO, a device or a link there is replaced; a folder stays.
+TEST(FileWriteTest, TheProgramsOwnFileReplacesWhatIsThere) {
+    const fs::path dir = test::FreshTestFolder();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", dir / "to-fifo");
+    fs::create_symlink("/dev/null", dir / "null");
+    const test::TFifoReader reader(dir / "fifo");  // a writer into it would not wait
+    for (const char* name : {"to-fifo", "fifo", "null"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(WriteFileIfDifferent(dir / name, "[Desktop Entry]\n"));
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name)));
+        EXPECT_EQ(test::ReadFileBytes(dir / name), "[Desktop Entry]\n");
+        EXPECT_FALSE(WriteFileIfDifferent(dir / name, "[Desktop Entry]\n"));
+    }
+    fs::create_directory(dir / "folder");
+    EXPECT_THROW(WriteFileIfDifferent(dir / "folder", "x"), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
 // A save writes the file its link leads to, through links of links and relative ones, with
 // its temporary file in that file's folder; the link stays. A dangling link gets the file it
 // names.
@@ -521,9 +521,9 @@ TEST(FileWriteTest, ASaveThroughALinkWritesTheFileItLeadsTo) {
     fs::create_symlink("../shared/page2.alg", dir / "project" / "link2.alg");
     fs::create_symlink("link2.alg", dir / "project" / "link3.alg");
     fs::create_symlink("../shared/gone.alg", dir / "project" / "dangling.alg");
-    WriteFileReplacing(dir / "project" / "link2.alg", std::string_view("edited"), {}, TLinkRule::Follow);
-    WriteFileReplacing(dir / "project" / "link3.alg", std::string_view("edited again"), {}, TLinkRule::Follow);
-    WriteFileReplacing(dir / "project" / "dangling.alg", std::string_view("made"), {}, TLinkRule::Follow);
+    WriteFileReplacing(dir / "project" / "link2.alg", std::string_view("edited"), {}, TTargetRule::Save);
+    WriteFileReplacing(dir / "project" / "link3.alg", std::string_view("edited again"), {}, TTargetRule::Save);
+    WriteFileReplacing(dir / "project" / "dangling.alg", std::string_view("made"), {}, TTargetRule::Save);
     for (const char* link : {"link2.alg", "link3.alg", "dangling.alg"}) EXPECT_TRUE(fs::is_symlink(dir / "project" / link)) << link;
     EXPECT_EQ(test::ReadFileBytes(dir / "shared" / "page2.alg"), "edited again");
     EXPECT_EQ(fs::status(dir / "shared" / "page2.alg").permissions() & fs::perms::mask,
@@ -562,7 +562,7 @@ TEST(FileWriteTest, AFileTheUserMayNotWriteIsNeverReplaced) {
                  group.Commit();
              }},
             {"through a link", [&] { WriteFileReplacing(dir / "link.dk", std::string_view("new")); }},
-            {"saved", [&] { WriteFileReplacing(dir / "link.dk", std::string_view("new"), {}, TLinkRule::Follow); }},
+            {"saved", [&] { WriteFileReplacing(dir / "link.dk", std::string_view("new"), {}, TTargetRule::Save); }},
             {"a copy", [&] { WriteFileReplacing(locked, std::string_view("new"), ModeOf(free)); }},
         };
         for (const auto& write : writes) {
