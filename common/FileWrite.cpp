@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <random>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@ namespace {
 // Leaves room for the suffix within the 255 bytes a name may have.
 constexpr std::size_t kMaxNameStart = 200;
 constexpr int kNameAttempts = 100;
+constexpr int kMaxLinks = 40;  // as the system follows
 
 // "<target's name>.XXXXXX.tmp~", six random letters or digits.
 fs::path TemporaryName(const fs::path& target) {
@@ -39,6 +43,58 @@ fs::path TemporaryName(const fs::path& target) {
     return target.parent_path() / name;
 }
 
+// Where Target's links lead: the first name along them that is no link, there or not.
+fs::path LinkEnd(const fs::path& target) {
+    fs::path place = target;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(place, error))) return place;
+        const fs::path next = fs::read_symlink(place, error);
+        if (error) throw fs::filesystem_error("cannot write the file", target, error);
+        place = next.is_absolute() ? next : place.parent_path() / next;
+    }
+    throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+// Writes the whole of Bytes to Fd.
+std::error_code WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return std::error_code(written < 0 ? errno : EIO, std::generic_category());
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+// While it lives, a FIFO whose reader has gone gives the thread EPIPE, not SIGPIPE's end of
+// the process; a signal it caused is taken back, one that was waiting before stays.
+class TNoPipeSignal {
+public:
+    TNoPipeSignal() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        waiting_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    TNoPipeSignal(const TNoPipeSignal&) = delete;
+    TNoPipeSignal& operator=(const TNoPipeSignal&) = delete;
+    ~TNoPipeSignal() {
+        const timespec now{};
+        if (!waiting_)
+            while (sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+            }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool waiting_ = false;
+};
+
 } // namespace
 
 bool IsSameFile(const fs::path& a, const fs::path& b) {
@@ -55,13 +111,29 @@ bool IsSameTarget(const fs::path& a, const fs::path& b) {
     return !error && placeA == placeB;
 }
 
-TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode) : target_(target) {
+TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode, TTargetRule rule)
+    : target_(target), place_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) {
+        if (errno != ENOENT) Fail(std::error_code(errno, std::generic_category()));
+        old.st_mode = 0;
+    }
+    if (rule != TTargetRule::Own && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
+        OpenDevice();
+        return;
+    }
+    if (S_ISDIR(old.st_mode)) Fail(std::make_error_code(std::errc::is_a_directory));
+    bool replacing = S_ISREG(old.st_mode);
+    if (old.st_mode != 0 && !replacing && rule != TTargetRule::Own) Fail(make_error_code(TInputFileError::NotRegular));
+    // The rename over it needs only the folder's permission: the file's own is asked here.
+    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail(std::error_code(errno, std::generic_category()));
+    if (rule == TTargetRule::Save) place_ = LinkEnd(target);
     // A file being replaced keeps its mode, a copy takes its source's: either is private
     // before a byte is written.
-    struct stat old {};
-    bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     mode_t lacking = 0;  // the group's and others' read and write bits the file may not have
+    mode_t added = 0;
     if (mode) {
         struct stat source {};
         const bool known = ::stat(mode->File.c_str(), &source) == 0;
@@ -69,18 +141,35 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
             if (!known) Fail(std::error_code(errno, std::generic_category()));
             old = source;
             replacing = true;
+            added = S_IWUSR;
         } else {
             lacking = known ? ~source.st_mode & 0066 : 0066;
         }
     }
+    Create(place_, replacing ? 0600 : 0666 & ~lacking);
+    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, (old.st_mode | added) & ~lacking);
+}
+
+// Opened now, so that a device the process may not write is refused before any file of its
+// group lands; the content waits in a private file of the temporary folder until Commit.
+void TTemporaryFile::OpenDevice() {
+    do device_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    while (device_ < 0 && errno == EINTR);
+    if (device_ < 0) Fail(std::error_code(errno, std::generic_category()));
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error);
+    if (error) Fail(error);
+    Create(folder / target_.filename(), 0600);
+}
+
+void TTemporaryFile::Create(const fs::path& beside, mode_t mode) {
     for (int attempt = 0; fd_ < 0 && attempt < kNameAttempts; ++attempt) {
-        path_ = TemporaryName(target);
-        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0666 & ~lacking);
+        path_ = TemporaryName(beside);
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd_ < 0 && errno != EEXIST) Fail(std::error_code(errno, std::generic_category()));
     }
     if (fd_ < 0) Fail(std::make_error_code(std::errc::file_exists));
     own_ = true;
-    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, old.st_mode & ~lacking);
 }
 
 // The owner where the process may give it (the group at least), then the mode, which a
@@ -96,6 +185,8 @@ TTemporaryFile::~TTemporaryFile() { Discard(); }
 void TTemporaryFile::Discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    if (device_ >= 0) ::close(device_);
+    device_ = -1;
     if (own_) ::unlink(path_.c_str());
     own_ = false;
 }
@@ -107,12 +198,7 @@ void TTemporaryFile::Fail(std::error_code error) {
 
 void TTemporaryFile::Write(std::string_view bytes) {
     if (fd_ < 0) throw fs::filesystem_error("already committed", target_, std::make_error_code(std::errc::bad_file_descriptor));
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) Fail(std::error_code(written < 0 ? errno : EIO, std::generic_category()));
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const std::error_code error = WriteAll(fd_, bytes)) Fail(error);
 }
 
 void TTemporaryFile::Commit() {
@@ -120,10 +206,38 @@ void TTemporaryFile::Commit() {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) Fail(std::error_code(errno, std::generic_category()));
+    if (device_ >= 0) {
+        CopyToDevice();
+        return;
+    }
     std::error_code error;
-    fs::rename(path_, target_, error);
+    fs::rename(path_, place_, error);
     if (error) Fail(error);
     own_ = false;
+}
+
+// The content is read back by name: a printer may have written it there anew.
+void TTemporaryFile::CopyToDevice() {
+    const int content = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (content < 0) Fail(std::error_code(errno, std::generic_category()));
+    std::error_code error;
+    {
+        const TNoPipeSignal quiet;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(content, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error = std::error_code(errno, std::generic_category());
+            if (got <= 0) break;
+            if ((error = WriteAll(device_, std::string_view(buffer, static_cast<std::size_t>(got))))) break;
+        }
+    }
+    ::close(content);
+    const int closed = ::close(device_);
+    device_ = -1;
+    if (!error && closed != 0) error = std::error_code(errno, std::generic_category());
+    if (error) Fail(error);
+    Discard();
 }
 
 namespace {
@@ -136,7 +250,8 @@ std::optional<TModeSource> RunMode() {
 
 } // namespace
 
-TFileGroup::TFileGroup(std::optional<TModeSource> mode) : mode_(mode ? std::move(mode) : RunMode()) {}
+TFileGroup::TFileGroup(std::optional<TModeSource> mode, TTargetRule rule)
+    : mode_(mode ? std::move(mode) : RunMode()), rule_(rule) {}
 
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
@@ -172,9 +287,7 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
         if (TInputRun::Wrote(target) ||
             std::any_of(staged_.begin(), staged_.end(), [&](const auto& file) { return IsSameTarget(file->Target(), target); }))
             throw fs::filesystem_error("would replace an output", target, make_error_code(TInputFileError::Twice));
-        if (fs::is_directory(target))
-            throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));
-        staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_));
+        staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_, rule_));
         return *staged_.back();
     } catch (...) {
         staged_.clear();
@@ -195,8 +308,9 @@ void TFileGroup::Commit() {
     staged_.clear();
 }
 
-void WriteFileReplacing(const fs::path& target, std::string_view bytes, const std::optional<TModeSource>& mode) {
-    TFileGroup group(mode);
+void WriteFileReplacing(const fs::path& target, std::string_view bytes, const std::optional<TModeSource>& mode,
+                        TTargetRule rule) {
+    TFileGroup group(mode, rule);
     group.Write(target, bytes);
     group.Commit();
 }
@@ -212,7 +326,7 @@ bool WriteFileIfDifferent(const fs::path& target, std::string_view bytes) {
     }
     fs::create_directories(target.parent_path());
     // Target was read only to compare it: it is no input of a run.
-    TFileGroup group;
+    TFileGroup group({}, TTargetRule::Own);
     group.Rewrite(target, bytes);
     group.Commit();
     return true;

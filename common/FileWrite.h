@@ -20,7 +20,8 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 bool IsSameTarget(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Where a written file's mode follows another file's. Same: the mode of File (and, where the
-// process may give it, its owner), for a copy of File. Within: no read or write bit for
+// process may give it, its owner), for a copy of File that is refreshed from it, with its
+// owner's write bit so that it can be. Within: no read or write bit for
 // group or others that File lacks (all of them when File cannot be read), for a file made
 // from File. Without one a new file takes the umask's mode and a replaced one keeps its own.
 struct TModeSource {
@@ -31,15 +32,25 @@ struct TModeSource {
 inline TModeSource ModeOf(const std::filesystem::path& file) { return {TModeSource::TRule::Same, file}; }
 inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TModeSource::TRule::Within, file}; }
 
+// What a write does with a target that is no regular file. Output (a run's outputs, the
+// exports): a link there is replaced; one that leads to a character device or a FIFO
+// (/dev/null, /dev/stdout) is opened at once and written at Commit, never replaced; any
+// other that is no regular file (a folder, a socket, a block device) is refused. Save (a
+// document saved where it was opened): as Output, but the file a link leads to is written
+// and the link stays. Own (a file the program keeps for itself: registrations, markers):
+// whatever is there but a folder is replaced, never written through or waited on.
+enum class TTargetRule { Output, Save, Own };
+
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
-// written. Commit renames it over Target (a link at Target is replaced, not followed);
-// a file destroyed before Commit removes itself. A file that replaces one keeps its mode
-// and, where the process may give it, its owner. Every failure throws
-// std::filesystem::filesystem_error naming Target.
+// written. Commit renames it over Target, or writes the device, as Rule says; a file
+// destroyed before Commit removes itself. A file that replaces one keeps its mode and,
+// where the process may give it, its owner; a file the process may not write is never
+// replaced (EACCES). Every failure throws std::filesystem::filesystem_error naming Target.
 class TTemporaryFile {
 public:
-    explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {});
+    explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {},
+                            TTargetRule rule = TTargetRule::Output);
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
     ~TTemporaryFile();
@@ -51,13 +62,18 @@ public:
     void Commit();
 
 private:
+    void OpenDevice();
+    void Create(const std::filesystem::path& beside, mode_t mode);
+    void CopyToDevice();
     [[noreturn]] void Fail(std::error_code error);
     void Discard() noexcept;
     void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
 
     std::filesystem::path target_;
+    std::filesystem::path place_;  // what Commit replaces: Target, or the file its link leads to (Save)
     std::filesystem::path path_;
     int fd_ = -1;
+    int device_ = -1;  // the device or FIFO written at Commit
     bool own_ = false;  // the file at Path is the one made here
 };
 
@@ -69,10 +85,10 @@ private:
 // file the group or such a run writes already, however either is spelt: one output would
 // be lost. Each file committed joins the live runs as their output. Every file of the
 // group takes its mode from Mode when one is given, else within a live run no group or
-// others bit its main input lacks (ModeWithin).
+// others bit its main input lacks (ModeWithin), and is written as Rule says.
 class TFileGroup {
 public:
-    explicit TFileGroup(std::optional<TModeSource> mode = {});
+    explicit TFileGroup(std::optional<TModeSource> mode = {}, TTargetRule rule = TTargetRule::Output);
     TFileGroup(const TFileGroup&) = delete;
     TFileGroup& operator=(const TFileGroup&) = delete;
 
@@ -95,21 +111,23 @@ private:
     std::vector<std::unique_ptr<TTemporaryFile>> staged_;
     std::vector<std::filesystem::path> kept_;
     std::optional<TModeSource> mode_;
+    TTargetRule rule_;
 };
 
-// Writes Bytes to a temporary file beside Target and renames it over Target, so that a
-// failed write leaves the old file as it was and no temporary file behind. Throws
-// std::filesystem::filesystem_error naming Target.
+// Writes Bytes to a temporary file beside Target and renames it over Target (Rule as
+// TTemporaryFile takes it), so that a failed write leaves the old file as it was and no
+// temporary file behind. Throws std::filesystem::filesystem_error naming Target.
 void WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes,
-                        const std::optional<TModeSource>& mode = {});
+                        const std::optional<TModeSource>& mode = {}, TTargetRule rule = TTargetRule::Output);
 
-// Writes Bytes as WriteFileReplacing does (the folder made when missing) unless Target already
-// holds them; an unreadable Target is replaced. True when it was written.
+// Writes Bytes as WriteFileReplacing does the program's own files (TTargetRule::Own; the
+// folder made when missing) unless Target already holds them; an unreadable Target is
+// replaced. True when it was written.
 bool WriteFileIfDifferent(const std::filesystem::path& target, std::string_view bytes);
 
 inline void WriteFileReplacing(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                               const std::optional<TModeSource>& mode = {}) {
-    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
+                               const std::optional<TModeSource>& mode = {}, TTargetRule rule = TTargetRule::Output) {
+    WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode, rule);
 }
 
 } // namespace zk

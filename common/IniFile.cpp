@@ -271,7 +271,7 @@ std::string TIniFile::Text() const {
 }
 
 void TIniFile::UpdateFile(const std::optional<TModeSource>& mode) const {
-    WriteFileReplacing(fileName_, Text(), mode);
+    WriteFileReplacing(fileName_, Text(), mode, TTargetRule::Save);
 }
 
 } // namespace zk

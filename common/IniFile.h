@@ -52,7 +52,8 @@ public:
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& ident);
 
-    // Writes the file through a temporary file beside it that then replaces it. Throws
+    // Writes the file through a temporary file beside it that then replaces it (beside the
+    // file a link at its name leads to, and the link stays). Throws
     // std::filesystem::filesystem_error (a std::runtime_error) naming the file when that fails;
     // the old file is then left as it was. Mode as WriteFileReplacing takes it.
     void UpdateFile(const std::optional<TModeSource>& mode = {}) const;

@@ -162,7 +162,7 @@ std::string SaveToStream(const TDocumentTree& tree) {
 TDocumentTree LoadFromStream(std::string_view bytes) { return TReader(bytes).Read(); }
 
 void SaveToFile(const TDocumentTree& tree, const std::filesystem::path& path) {
-    WriteFileReplacing(path, SaveToStream(tree));
+    WriteFileReplacing(path, SaveToStream(tree), {}, TTargetRule::Save);
 }
 
 TDocumentTree LoadFromFile(const std::filesystem::path& path) { return LoadFromStream(ReadInputFile(path)); }

@@ -25,7 +25,8 @@ private:
 std::string SaveToStream(const TDocumentTree& tree);
 TDocumentTree LoadFromStream(std::string_view bytes); // throws EDkFormat
 
-// Replaces the file as a whole: when writing fails the old file stays. Throws
+// Replaces the file as a whole (the one a link at Path leads to, and the link stays): when
+// writing fails the old file stays. Throws
 // std::filesystem::filesystem_error.
 void SaveToFile(const TDocumentTree& tree, const std::filesystem::path& path);
 // Reads a regular file of at most kMaxInputFileSize bytes. Throws EDkFormat, or

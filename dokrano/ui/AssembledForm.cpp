@@ -96,12 +96,21 @@ std::unique_ptr<TPaginator> TFrmRtf::Pages(const QPageSize& paper) const {
 }
 
 void TFrmRtf::ExportClick() {
-    const std::optional<std::pair<QString, int>> choice = ui_.ChooseTypedSaveFile(QStringLiteral("Сохранить"), ExportTypes);
-    if (!choice || choice->second < 0 || choice->second >= ExportTypes.size()) return;
+    const QString caption = QStringLiteral("Сохранить");
+    int type = -1;
+    const std::optional<QString> file = ChooseFileToWrite(
+        ui_, caption,
+        [&](const QString&) -> std::optional<QString> {
+            const std::optional<std::pair<QString, int>> choice = ui_.ChooseTypedSaveFile(caption, ExportTypes);
+            if (!choice || choice->second < 0 || choice->second >= ExportTypes.size()) return std::nullopt;
+            type = choice->second;
+            return choice->first;
+        },
+        [&](const QString& file) { return SourceRefusal(source_, file); });
+    if (!file) return;
     TWaitCursor wait;
-    WriteFromDocument(ui_, source_, choice->first, [&] {
-        ExportDocument(*RichViewEdit1->document(), TExportKind(choice->second), choice->first.toStdString(),
-                       AssembledName(windowTitle()));
+    WriteFromDocument(ui_, source_, *file, [&] {
+        ExportDocument(*RichViewEdit1->document(), TExportKind(type), file->toStdString(), AssembledName(windowTitle()));
     });
 }
 

@@ -4,9 +4,11 @@
 #include "InputBytes.h"
 #include "TableSizeForm.h"
 #include "common/FileRead.h"
+#include "common/FileWrite.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -90,6 +92,8 @@ std::optional<std::pair<QString, int>> TQtDkUi::ChooseTypedSaveFile(const QStrin
 
 void TQtDkUi::PrepareExport(QFileDialog& dialog) const {
     if (!documentsFolder_.isEmpty()) dialog.setDirectory(documentsFolder_);
+    // Whether a file there is replaced is asked after the checks of ChooseFileToWrite.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     // A name typed without an extension takes the chosen type's.
     const auto follow = [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterSuffix(filter)); };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
@@ -145,15 +149,45 @@ std::optional<QByteArray> ReadChosenFile(IDkUi& ui, const QString& file, const Q
     }
 }
 
+namespace {
+
+QString WriteFailure(const QString& target, const std::exception& error) {
+    return QStringLiteral("Ошибка сохранения\n") + target + QStringLiteral(": ") + ErrorText(error);
+}
+
+} // namespace
+
 bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, const std::function<void()>& write) {
     try {
         const TInputRun run(source.toStdString());
         write();
         return true;
     } catch (const std::exception& e) {
-        ui.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка сохранения\n") + target + QStringLiteral(": ") + ErrorText(e));
+        ui.ShowError(QStringLiteral("Ошибка"), WriteFailure(target, e));
         return false;
     }
+}
+
+std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
+                                         const std::function<std::optional<QString>(const QString& last)>& choose,
+                                         const std::function<std::optional<QString>(const QString& file)>& refusal) {
+    QString last;
+    for (;;) {
+        const std::optional<QString> file = choose(last);
+        if (!file) return std::nullopt;
+        if (const std::optional<QString> refused = refusal(*file)) {
+            ui.ShowError(QStringLiteral("Ошибка"), *refused);
+            return std::nullopt;
+        }
+        if (!QFileInfo::exists(*file) || ui.AskYesNo(caption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
+            return file;
+        last = *file;
+    }
+}
+
+std::optional<QString> SourceRefusal(const QString& source, const QString& file) {
+    if (source.isEmpty() || !IsSameFile(source.toStdString(), file.toStdString())) return std::nullopt;
+    return WriteFailure(file, std::system_error(make_error_code(TInputFileError::Replaced)));
 }
 
 QString FilterSuffix(const QString& filter) {

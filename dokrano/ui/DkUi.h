@@ -115,6 +115,18 @@ std::optional<QByteArray> ReadChosenFile(IDkUi& ui, const QString& file, const Q
 // A failure is told as "Ошибка сохранения", Target and why; false then.
 bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, const std::function<void()>& write);
 
+// The file a save or an export is to write, named in Choose's dialog (given the file named
+// last, empty the first time). A file Refusal has a message for is refused with it before
+// anything is asked; a file that is there is written only after a Yes to "<file> уже
+// существует.\nЗаменить его?" under Caption, and a No opens the dialog again.
+std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
+                                         const std::function<std::optional<QString>(const QString& last)>& choose,
+                                         const std::function<std::optional<QString>(const QString& file)>& refusal);
+
+// The refusal of a file made from the document in Source that is Source itself, however
+// named: WriteFromDocument's message, told before the file is asked to be replaced.
+std::optional<QString> SourceRefusal(const QString& source, const QString& file);
+
 // The extension of a name filter's first mask ("htm" of "HTML (*.htm *.html)"); empty for "*".
 QString FilterSuffix(const QString& filter);
 

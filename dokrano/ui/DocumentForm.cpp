@@ -474,20 +474,13 @@ void TForm1::TitleEdited(QTreeWidgetItem* widgetItem) {
 // refused before the user is asked whether to replace the file. Not replacing it goes back to
 // the dialog.
 std::optional<QString> TForm1::ChooseFile() {
-    QString start = path_.isEmpty() ? QDir(host_.DocumentsFolder()).filePath(name_ + QStringLiteral(".dk")) : path_;
-    for (;;) {
-        const std::optional<QString> file = ui_.ChooseSaveFile(start);
-        if (!file) return std::nullopt;
-        if (host_.OpenElsewhere(*file, *this)) {
-            ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Файл ") + *file +
-                                                        QStringLiteral(" открыт в другом окне.\nЗакройте его там или выберите другое имя."));
-            return std::nullopt;
-        }
-        if (!QFileInfo::exists(*file) ||
-            ui_.AskYesNo(DocumentSaveCaption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
-            return file;
-        start = *file;
-    }
+    const QString start = path_.isEmpty() ? QDir(host_.DocumentsFolder()).filePath(name_ + QStringLiteral(".dk")) : path_;
+    return ChooseFileToWrite(
+        ui_, DocumentSaveCaption, [&](const QString& last) { return ui_.ChooseSaveFile(last.isEmpty() ? start : last); },
+        [&](const QString& file) -> std::optional<QString> {
+            if (!host_.OpenElsewhere(file, *this)) return std::nullopt;
+            return QStringLiteral("Файл ") + file + QStringLiteral(" открыт в другом окне.\nЗакройте его там или выберите другое имя.");
+        });
 }
 
 bool TForm1::WriteTo(const QString& path) {

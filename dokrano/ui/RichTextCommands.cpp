@@ -445,13 +445,23 @@ void TRichTextCommands::Import() {
 }
 
 void TRichTextCommands::Export() {
-    const std::optional<IDkUi::TChosenFile> chosen = ui_.ChooseTypedFile(true, QStringLiteral("Сохранение"), ExportTypes);
-    if (!chosen) return;
+    const QString caption = QStringLiteral("Сохранение");
+    const QString source = documentFile_();
+    int type = 1;
+    const std::optional<QString> file = ChooseFileToWrite(
+        ui_, caption,
+        [&](const QString&) -> std::optional<QString> {
+            const std::optional<IDkUi::TChosenFile> chosen = ui_.ChooseTypedFile(true, caption, ExportTypes);
+            if (!chosen) return std::nullopt;
+            type = chosen->Type;
+            return chosen->Path;
+        },
+        [&](const QString& file) { return SourceRefusal(source, file); });
+    if (!file) return;
     static const TExportKind kinds[] = {TExportKind::Rtf, TExportKind::Text, TExportKind::UnicodeText, TExportKind::HtmlCss,
                                         TExportKind::HtmlInline};
-    WriteFromDocument(ui_, documentFile_(), chosen->Path, [&] {
-        ExportDocument(*editor_.document(), kinds[std::clamp(chosen->Type, 1, 5) - 1], chosen->Path.toStdString());
-    });
+    WriteFromDocument(ui_, source, *file,
+                      [&] { ExportDocument(*editor_.document(), kinds[std::clamp(type, 1, 5) - 1], file->toStdString()); });
 }
 
 void TRichTextCommands::Align(Qt::Alignment alignment) {

@@ -1,15 +1,23 @@
 #include "common/FileWrite.h"
 
 #include "common/FileRead.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zk {
@@ -357,6 +365,7 @@ TEST(FileWriteTest, AModeSourceLimitsTheModeOfTheFileWritten) {
         mode_t Expected;
     } const cases[] = {
         {"private page, new backup", TModeSource::TRule::Same, 0600, 0, 0600},
+        {"read-only page, backup refreshed later", TModeSource::TRule::Same, 0444, 0, 0644},
         {"group page, open backup", TModeSource::TRule::Same, 0640, 0644, 0640},
         {"shared page, private backup", TModeSource::TRule::Same, 0664, 0600, 0664},
         {"private page, new image", TModeSource::TRule::Within, 0600, 0, 0600},
@@ -420,6 +429,201 @@ TEST(FileWriteTest, ARunKeepsItsMainInputReadBeforeIt) {
     EXPECT_EQ(test::ReadFileBytes(dir / "doc.dk"), "doc");
     EXPECT_EQ(Mode(dir / "doc.rtf"), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Mode(dir / "new.rtf"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A device or a FIFO is written as the shell writes it, never replaced; a link to one
+// stays a link. The content reaches it only at Commit, once every file of the group is
+// written.
+TEST(FileWriteTest, ADeviceOrAFifoIsWrittenInPlace) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::create_symlink("/dev/null", dir / "null");
+    std::vector<fs::path> devices{dir / "null"};
+    // The system's null device as root makes it (a writer that replaced it would replace the system's).
+    if (::mknod((dir / "nul").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) devices.push_back(dir / "nul");
+    for (const fs::path& target : devices) {
+        WriteFileReplacing(target, std::string_view("discarded"));
+        EXPECT_TRUE(fs::is_character_file(target)) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "null"));
+    EXPECT_EQ(test::AsPlainUser({}, [] {
+                  try {
+                      WriteFileReplacing("/dev/null", std::string_view("discarded"));
+                      return std::string(fs::is_character_file("/dev/null") ? "" : "replaced");
+                  } catch (const std::exception& e) {
+                      return std::string(e.what());
+                  }
+              }),
+              "");
+
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        test::TFifoReader reader(fifo);
+        TFileGroup group;
+        group.Write(fifo, "through the fifo");
+        group.Write(dir / "image.hex", "image");
+        EXPECT_EQ(reader.Take(), "") << "written before Commit";
+        group.Commit();
+        EXPECT_EQ(reader.Take(), "through the fifo");
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    // A link to the process's own descriptor, as /dev/stdout is, here a pipe's end.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipeEnds[1]), dir / "stdout");
+    WriteFileReplacing(dir / "stdout", std::string_view("to the pipe"));
+    ::close(pipeEnds[1]);
+    char buffer[64];
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0), "to the pipe");
+    EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
+
+    // A group that fails before Commit leaves the FIFO's reader with nothing.
+    {
+        test::TFifoReader reader(fifo);
+        {
+            TFileGroup group;
+            group.Write(fifo, "never");
+            EXPECT_THROW(group.Write(dir, "x"), fs::filesystem_error);
+        }
+        EXPECT_EQ(reader.Take(), "");
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(EntriesIn(dir), devices.size() + 3) << "no temporary file is left";
+}
+
+// A folder, a socket or a block device, at the target or where its link leads, is refused
+// before a file of the group is written, and stays as it was.
+TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::create_directory(dir / "folder");
+    fs::create_directory_symlink(dir / "folder", dir / "to-folder");
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const fs::path socket = dir / "socket";
+    ASSERT_LT(socket.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    std::vector<fs::path> targets{dir / "folder", dir / "to-folder", socket};
+    // Only root may make a block device.
+    if (::mknod((dir / "block").c_str(), S_IFBLK | 0600, makedev(7, 200)) == 0) targets.push_back(dir / "block");
+    test::WriteFileBytes(dir / "main.hex", "old");
+    for (const fs::path& target : targets) {
+        SCOPED_TRACE(target.filename().string());
+        const auto before = fs::symlink_status(target).type();
+        TFileGroup group;
+        group.Write(dir / "main.hex", "new");
+        try {
+            group.Write(target, "output");
+            ADD_FAILURE() << "written";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.path1(), target);
+            EXPECT_TRUE(e.code() == std::errc::is_a_directory || e.code() == TInputFileError::NotRegular) << e.code();
+        }
+        group.Commit();
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+    }
+    ::close(server);
+    EXPECT_EQ(test::ReadFileBytes(dir / "main.hex"), "old");
+    EXPECT_EQ(EntriesIn(dir), targets.size() + 1);
+}
+
+// The program's own files (registrations, markers) are never written through nor waited on:
+// a FIFO, a device or a link there is replaced; a folder stays.
+TEST(FileWriteTest, TheProgramsOwnFileReplacesWhatIsThere) {
+    const fs::path dir = test::FreshTestFolder();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", dir / "to-fifo");
+    fs::create_symlink("/dev/null", dir / "null");
+    const test::TFifoReader reader(dir / "fifo");  // a writer into it would not wait
+    for (const char* name : {"to-fifo", "fifo", "null"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(WriteFileIfDifferent(dir / name, "[Desktop Entry]\n"));
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name)));
+        EXPECT_EQ(test::ReadFileBytes(dir / name), "[Desktop Entry]\n");
+        EXPECT_FALSE(WriteFileIfDifferent(dir / name, "[Desktop Entry]\n"));
+    }
+    fs::create_directory(dir / "folder");
+    EXPECT_THROW(WriteFileIfDifferent(dir / "folder", "x"), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
+// A save writes the file its link leads to, through links of links and relative ones, with
+// its temporary file in that file's folder; the link stays. A dangling link gets the file it
+// names.
+TEST(FileWriteTest, ASaveThroughALinkWritesTheFileItLeadsTo) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::create_directories(dir / "project");
+    fs::create_directories(dir / "shared");
+    test::WriteFileBytes(dir / "shared" / "page2.alg", "old");
+    fs::permissions(dir / "shared" / "page2.alg", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("../shared/page2.alg", dir / "project" / "link2.alg");
+    fs::create_symlink("link2.alg", dir / "project" / "link3.alg");
+    fs::create_symlink("../shared/gone.alg", dir / "project" / "dangling.alg");
+    WriteFileReplacing(dir / "project" / "link2.alg", std::string_view("edited"), {}, TTargetRule::Save);
+    WriteFileReplacing(dir / "project" / "link3.alg", std::string_view("edited again"), {}, TTargetRule::Save);
+    WriteFileReplacing(dir / "project" / "dangling.alg", std::string_view("made"), {}, TTargetRule::Save);
+    for (const char* link : {"link2.alg", "link3.alg", "dangling.alg"}) EXPECT_TRUE(fs::is_symlink(dir / "project" / link)) << link;
+    EXPECT_EQ(test::ReadFileBytes(dir / "shared" / "page2.alg"), "edited again");
+    EXPECT_EQ(fs::status(dir / "shared" / "page2.alg").permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(test::ReadFileBytes(dir / "shared" / "gone.alg"), "made");
+    EXPECT_EQ(EntriesIn(dir / "project"), 3u);
+    EXPECT_EQ(EntriesIn(dir / "shared"), 2u);
+
+    // A run's output keeps replacing the link.
+    WriteFileReplacing(dir / "project" / "link2.alg", std::string_view("output"));
+    EXPECT_FALSE(fs::is_symlink(dir / "project" / "link2.alg"));
+    EXPECT_EQ(test::ReadFileBytes(dir / "shared" / "page2.alg"), "edited again");
+}
+
+// The rename over a file needs only its folder's permission: a file its user may not write
+// is refused as a read-only folder refuses a new one, whether written alone, in a group,
+// through a link or as a save, and stays as it was.
+TEST(FileWriteTest, AFileTheUserMayNotWriteIsNeverReplaced) {
+    const fs::path dir = test::FreshTestFolder();
+    const std::string failures = test::AsPlainUser({dir}, [&] {
+        std::string failures;
+        const fs::path locked = dir / "locked.dk", free = dir / "free.hex";
+        test::WriteFileBytes(locked, "kept");
+        test::WriteFileBytes(free, "old");
+        ::chmod(locked.c_str(), 0444);
+        ::symlink("locked.dk", (dir / "link.dk").c_str());
+        const struct {
+            const char* What;
+            std::function<void()> Write;
+        } writes[] = {
+            {"alone", [&] { WriteFileReplacing(locked, std::string_view("new")); }},
+            {"in a group", [&] {
+                 TFileGroup group;
+                 group.Write(free, "new");
+                 group.Write(locked, "new");
+                 group.Commit();
+             }},
+            {"through a link", [&] { WriteFileReplacing(dir / "link.dk", std::string_view("new")); }},
+            {"saved", [&] { WriteFileReplacing(dir / "link.dk", std::string_view("new"), {}, TTargetRule::Save); }},
+            {"a copy", [&] { WriteFileReplacing(locked, std::string_view("new"), ModeOf(free)); }},
+        };
+        for (const auto& write : writes) {
+            try {
+                write.Write();
+                failures += std::string(write.What) + ": written\n";
+            } catch (const fs::filesystem_error& e) {
+                if (e.code() != std::errc::permission_denied) failures += std::string(write.What) + ": " + e.what() + "\n";
+            }
+        }
+        if (test::ReadFileBytes(locked) != "kept" || test::ReadFileBytes(free) != "old") failures += "a file changed\n";
+        if (EntriesIn(dir) != 3) failures += "a temporary file is left\n";
+        // Its owner may make it writable again.
+        ::chmod(locked.c_str(), 0644);
+        WriteFileReplacing(locked, std::string_view("new"));
+        if (test::ReadFileBytes(locked) != "new") failures += "not written once writable\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,30 @@ public:
 private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
+};
+
+// The reading end of a FIFO, open before a writer comes, so that the writer's open waits
+// for nothing; it holds up to 1 MiB until taken.
+class TFifoReader {
+public:
+    explicit TFifoReader(const std::filesystem::path& fifo) : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (fd_ >= 0) ::fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
+    }
+    TFifoReader(const TFifoReader&) = delete;
+    TFifoReader& operator=(const TFifoReader&) = delete;
+    ~TFifoReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // What the writers have written so far.
+    std::string Take() {
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
+        return bytes;
+    }
+
+private:
+    int fd_;
 };
 
 } // namespace zk::test

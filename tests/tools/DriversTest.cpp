@@ -1,4 +1,5 @@
 #include "tests/support/Command.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/chip/CompilerFixture.h"
 
@@ -12,6 +13,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 namespace zk::test {
 namespace {
@@ -377,6 +383,95 @@ TEST(DriverRuns, WriteNoFileThroughAPlantedLink) {
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(ReadFileBytes(dir / "sentinel"), "sentinel");
     for (const char* output : outputs) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / output))) << output;
+}
+
+// An output that leads to a character device or a FIFO (/dev/null, /dev/stdout, links
+// followed) is written to as the shell writes it and stays what it was; one that leads to a
+// folder or a socket is refused, and no output of the run is written.
+TEST(DriverRuns, OutputsToDevicesAndFifosAreWrittenInPlace) {
+    const fs::path dir = FreshTestFolder();
+    WritePage(dir, "main.alp", {Vertex(), Field("NOP")});
+    WriteFileBytes(dir / "image.hex", ":020000000000FE\n:00000001FF\n");
+    fs::copy_file(fs::path(ZK_DATA_SOURCE_DIR) / "chips" / "AT90S2313.txt", dir / "chip.txt");
+    const std::string program = Tool("zentrik-program") + " --chip ATMega163 --sim-target --counter off --hex image.hex";
+    const std::string chipgen = Tool("zentrik-chipgen") + " chip.txt -o ";
+    const std::string roundtrip = Tool("dokrano-tool") + " roundtrip doc.dk ";
+    const std::string render = Tool("zentrik-render") + " main.alp --size 40x30 --png ";
+    const std::string in = "cd " + Quoted(dir) + " && ";
+    // What each writes to a plain file.
+    for (const std::string& command : {Tool("dokrano-tool") + " build-template " + Quoted(fs::path(ZK_DATA_SOURCE_DIR) /
+                                                                                         "templates" / "data_dk.txt") +
+                                           " doc.dk",
+                                       program + " --trace plain.trace", chipgen + "plain.Chp", roundtrip + "plain.dk",
+                                       render + "plain.png"})
+        ASSERT_EQ(RunCommandStatus(in + command + " 2>&1").Status, 0) << command;
+
+    fs::create_symlink("/dev/null", dir / "null");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/proc/self/fd/1", dir / "stdout");
+    struct TRow {
+        const char* What;
+        std::string Command;
+        std::string Output;       // the device or FIFO
+        std::string Plain;        // what it gets: the plain file's bytes; empty for a null device
+    };
+    std::vector<TRow> rows = {
+        {"a trace through a link to /dev/null", program + " --trace null", "null", ""},
+        {"a chip file to a FIFO", chipgen + "fifo", "fifo", "plain.Chp"},
+        {"a document to a FIFO", roundtrip + "fifo", "fifo", "plain.dk"},
+        {"a picture through a link to the standard output", render + "stdout", "stdout", "plain.png"},
+    };
+    // A null device of its own, as only root may make one: a writer that replaced it would
+    // replace the system's /dev/null.
+    if (::mknod((dir / "nul").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        rows.push_back({"a trace to a null device", program + " --trace nul", "nul", ""});
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        const auto type = fs::symlink_status(dir / row.Output).type();
+        TFifoReader reader(dir / "fifo");
+        const TCommandRun run = RunCommandStatus(in + row.Command + " 2>/dev/null");
+        EXPECT_EQ(run.Status, 0);
+        const std::string got = row.Output == "stdout" ? run.Output : reader.Take();
+        if (!row.Plain.empty()) EXPECT_TRUE(got == ReadFileBytes(dir / row.Plain)) << got.size() << " bytes";
+        EXPECT_EQ(fs::symlink_status(dir / row.Output).type(), type);
+    }
+    // As a plain user /dev/null itself, which root's run must not replace either.
+    EXPECT_EQ(AsPlainUser({dir}, [&] { return std::to_string(RunCommandStatus(in + program + " --trace /dev/null").Status); }),
+              "0");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    fs::create_directory(dir / "folder");
+    fs::create_directory_symlink("folder", dir / "to-folder");
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket = (dir / "socket").string();
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    socket.copy(address.sun_path, socket.size());
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        std::string Command, Output;
+        const char* Message;
+    } refusals[] = {
+        {program + " --sim-state new.state --trace folder", "folder", "Is a directory"},
+        {program + " --sim-state new.state --trace to-folder", "to-folder", "Is a directory"},
+        {program + " --trace new.trace --sim-state socket", "socket", "not a regular file"},
+        {chipgen + "socket", "socket", "not a regular file"},
+        {roundtrip + "to-folder", "to-folder", "Is a directory"},
+        {render + "socket", "socket", "not a regular file"},
+    };
+    const auto before = Snapshot(dir / "folder");
+    for (const auto& row : refusals) {
+        SCOPED_TRACE(row.Command);
+        const auto type = fs::symlink_status(dir / row.Output).type();
+        const TCommandRun run = RunCommandStatus(in + row.Command + " 2>&1");
+        EXPECT_EQ(run.Status, 1) << run.Output;
+        EXPECT_NE(run.Output.find(row.Message), std::string::npos) << run.Output;
+        EXPECT_EQ(fs::symlink_status(dir / row.Output).type(), type);
+        EXPECT_FALSE(fs::exists(dir / "new.state") || fs::exists(dir / "new.trace"));
+    }
+    ::close(server);
+    EXPECT_EQ(Snapshot(dir / "folder"), before);
 }
 
 // The compile's stack limit holds in the driver as in the window: a push at the end of

@@ -505,7 +505,7 @@ std::vector<uint8_t> TPg::SaveToBytes(const std::string& versionText) {
 }
 
 void TPg::SaveToFile(const std::string& versionText) {
-    WriteFileReplacing(FileName, SaveToBytes(versionText));
+    WriteFileReplacing(FileName, SaveToBytes(versionText), {}, TTargetRule::Save);
     Changed = false;
 }
 

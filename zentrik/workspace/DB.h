@@ -207,7 +207,8 @@ public:
     void LoadFromFile(const std::string& name);
     // The same from bytes already read; Name is for the messages.
     void LoadFromBytes(std::span<const uint8_t> bytes, const std::string& name);
-    // Always format 4, through a temporary file; Changed is cleared only on success.
+    // Always format 4, through a temporary file (a link at the name stays and its page is
+    // written); Changed is cleared only on success.
     void SaveToFile(const std::string& versionText);
     std::vector<uint8_t> SaveToBytes(const std::string& versionText);
     // Rewrites format-1 records in the current layout and marks the page format 2.

@@ -195,6 +195,62 @@ TEST_F(AssemblyTest, ExportsInEveryFormOrReportsTheFailure) {
     EXPECT_EQ(ui.Take().size(), 1) << "a cancelled dialog writes nothing";
 }
 
+// "Выгрузить" and the assembled export over the document's own file, however named, are
+// refused before the user is asked whether to replace it; any other file that is there is
+// replaced only after a Yes, and a No goes back to the dialog.
+TEST_F(AssemblyTest, ExportsRefuseTheDocumentBeforeAskingToReplaceIt) {
+    TForm1& form = Sample();
+    const fs::path dk = folder / "Отчёт.dk";
+    fs::create_symlink(dk.filename(), folder / "link.dk");
+    const std::string saved = zk::test::ReadFileBytes(dk);
+    form.Tree().setCurrentItem(Item(form, "Введение"));
+    TFrmRtf* window = Assemble(form);
+    ASSERT_NE(window, nullptr);
+    ui.Take();
+    const struct {
+        std::string route;
+        QString dialog;
+        std::function<void(std::optional<QString>)> choose;
+        std::function<void()> write;
+    } routes[] = {
+        {"item", "savetyped|Сохранение|" + ExportTypes,
+         [&](std::optional<QString> file) {
+             ui.TypedFiles.push_back(file ? std::optional(IDkUi::TChosenFile{*file, 1}) : std::nullopt);
+         },
+         [&] { form.RichText->Export(); }},
+        {"assembled", "typedsave|Сохранить|" + TFrmRtf::ExportTypes.join(";"),
+         [&](std::optional<QString> file) {
+             ui.TypedSaveFiles.push_back(file ? std::optional(std::pair(*file, 0)) : std::nullopt);
+         },
+         [&] { window->ExportButton->click(); }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        for (const fs::path& target : {dk, folder / "link.dk"}) {
+            route.choose(Q(target));
+            route.write();
+            EXPECT_EQ(ui.Take(), (QStringList{route.dialog, "error|Ошибка|Ошибка сохранения\n" + Q(target) +
+                                                                 ": это входной файл, он не будет заменён"}));
+        }
+        EXPECT_EQ(zk::test::ReadFileBytes(dk), saved);
+        const QString caption = route.dialog.section('|', 1, 1);
+        const QString replace = "yesno|" + caption + "|" + File("other.rtf") + " уже существует.\nЗаменить его?";
+        zk::test::WriteFileBytes(folder / "other.rtf", "kept");
+        route.choose(File("other.rtf"));
+        route.choose(std::nullopt);
+        ui.YesNo.push_back(false);
+        route.write();
+        EXPECT_EQ(ui.Take(), (QStringList{route.dialog, replace, route.dialog}));
+        EXPECT_EQ(zk::test::ReadFileBytes(folder / "other.rtf"), "kept");
+        route.choose(File("other.rtf"));
+        ui.YesNo.push_back(true);
+        route.write();
+        EXPECT_EQ(ui.Take(), (QStringList{route.dialog, replace}));
+        EXPECT_EQ(zk::test::ReadFileBytes(folder / "other.rtf").substr(0, 6), "{\\rtf1");
+        fs::remove(folder / "other.rtf");
+    }
+}
+
 // The item export, the assembled export and its PDF are made from the open document: none
 // replaces it, however it is named, and none is more open than it.
 TEST_F(AssemblyTest, WindowWritersNeitherReplaceTheDocumentNorOpenItsFileWider) {

@@ -2,6 +2,7 @@
 #include "dokrano/DkFile.h"
 #include "dokrano/ui/ItemTitle.h"
 #include "dokrano/ui/RichTextCommands.h"
+#include "tests/support/PlainUser.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -454,6 +455,48 @@ TEST_F(DocumentWindowTest, SaveAsMovesTheDocumentToItsNewFile) {
     EXPECT_TRUE(ui.Take().isEmpty());
     EXPECT_EQ(zk::test::ReadFileBytes(folder / "doc.dk"), first);
     EXPECT_NE(zk::test::ReadFileBytes(folder / "other.dk"), first);
+}
+
+// A document opened through a link is saved into the file the link leads to, and the link
+// stays: a document shared by a link stays one document.
+TEST_F(DocumentWindowTest, SaveWritesTheFileALinkLeadsTo) {
+    fs::create_directory(folder / "shared");
+    SaveToFile(TDocumentTree(), folder / "shared" / "doc.dk");
+    fs::create_symlink("shared/doc.dk", folder / "link.dk");
+    TForm1* form = main->OpenDocument(File("link.dk"));
+    ASSERT_NE(form, nullptr);
+    Add(*form, "A");
+    ui.Take();
+    EXPECT_TRUE(form->Save());
+    EXPECT_TRUE(ui.Take().isEmpty());
+    EXPECT_TRUE(fs::is_symlink(folder / "link.dk"));
+    EXPECT_EQ(LoadFromFile(folder / "shared" / "doc.dk").Items().size(), 1u);
+    EXPECT_EQ(form->FilePath(), File("link.dk"));
+    EXPECT_FALSE(form->Modified());
+}
+
+// A document its user may not write is not replaced (the rename over it would need only the
+// folder's permission): the save fails as in a read-only folder, and the file and the
+// document stay as they were.
+TEST_F(DocumentWindowTest, ADocumentTheUserMayNotWriteIsNotSaved) {
+    TForm1& form = Sample();
+    const fs::path dk = folder / "doc.dk";
+    const std::string saved = zk::test::ReadFileBytes(dk);
+    fs::permissions(dk, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Type(&form.Editor(), " typed");
+    ui.Take();
+    const std::string failures = zk::test::AsPlainUser({folder}, [&] {
+        std::string failures;
+        if (form.Save()) failures += "saved\n";
+        if (ui.Take() != QStringList{"error|Ошибка|Не удалось сохранить " + File("doc.dk") + ":\nнет доступа"})
+            failures += "no message\n";
+        if (!form.Modified()) failures += "no longer modified\n";
+        if (zk::test::ReadFileBytes(dk) != saved) failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_TRUE(form.Modified());
+    Discard(form);
 }
 
 TEST_F(DocumentWindowTest, FailedSaveIsReportedAndKeepsTheDocumentChanged) {

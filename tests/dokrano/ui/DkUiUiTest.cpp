@@ -127,34 +127,56 @@ TEST(DkUiTest, ExportDialogsStartInDocumentsAndAddTheExtension) {
     EXPECT_EQ(chosen->second, 1);
 }
 
-// The documents' save dialog puts no question of its own about a file that exists: whether
-// it may be replaced is asked only once it is known not to be another window's.
-TEST(DkUiTest, DocumentSaveDialogLeavesTheReplaceQuestionToItsCaller) {
+// The save and export dialogs put no question of their own about a file that exists:
+// whether it may be replaced is asked only once it is known that it may be written at all
+// (no other window's document, not the document exported).
+TEST(DkUiTest, SaveDialogsLeaveTheReplaceQuestionToTheirCaller) {
     const std::filesystem::path folder = zk::test::FreshTestFolder();
     zk::test::WriteFileBytes(folder / "doc.dk", "kept");
-    QStringList boxes;
-    QWidget parent;
-    TQtDkUi ui(&parent);
-    QTimer::singleShot(0, &parent, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), DocumentSaveCaption);
-        // A box the dialog puts up on accepting is noted and answered No.
-        QTimer::singleShot(0, &parent, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes << box->text();
-                box->button(QMessageBox::No)->click();
-            }
-        });
-        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(file, nullptr);
-        file->setText(QStringLiteral("doc.dk"));
-        static_cast<QDialog*>(dialog)->accept();
-        if (dialog->isVisible()) dialog->reject();
-    });
     const QString folderPath = QString::fromStdString(folder.string());
-    EXPECT_EQ(ui.ChooseSaveFile(QDir(folderPath).filePath("new.dk")), QDir(folderPath).filePath("doc.dk"));
-    EXPECT_EQ(boxes, QStringList());
+    QWidget parent;
+    TQtDkUi ui(&parent, folderPath);
+    const QStringList wholeTypes = {QStringLiteral("Все (*)")};
+    const struct {
+        const char* What;
+        QString Caption;
+        std::function<std::optional<QString>()> Choose;
+    } dialogs[] = {
+        {"document", DocumentSaveCaption, [&] { return ui.ChooseSaveFile(QDir(folderPath).filePath("new.dk")); }},
+        {"item export", QStringLiteral("Сохранение"),
+         [&]() -> std::optional<QString> {
+             const auto chosen = ui.ChooseTypedFile(true, QStringLiteral("Сохранение"), QStringLiteral("Все (*)|*"));
+             return chosen ? std::optional(chosen->Path) : std::nullopt;
+         }},
+        {"assembled export", QStringLiteral("Сохранить"),
+         [&]() -> std::optional<QString> {
+             const auto chosen = ui.ChooseTypedSaveFile(QStringLiteral("Сохранить"), wholeTypes);
+             return chosen ? std::optional(chosen->first) : std::nullopt;
+         }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.What);
+        QStringList boxes;
+        QTimer::singleShot(0, &parent, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), d.Caption);
+            // A box the dialog puts up on accepting is noted and answered No.
+            QTimer::singleShot(0, &parent, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    boxes << box->text();
+                    box->button(QMessageBox::No)->click();
+                }
+            });
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(file, nullptr);
+            file->setText(QStringLiteral("doc.dk"));
+            static_cast<QDialog*>(dialog)->accept();
+            if (dialog->isVisible()) dialog->reject();
+        });
+        EXPECT_EQ(d.Choose(), QDir(folderPath).filePath("doc.dk"));
+        EXPECT_EQ(boxes, QStringList());
+    }
 }
 
 } // namespace

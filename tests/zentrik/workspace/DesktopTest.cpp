@@ -198,6 +198,29 @@ TEST_F(DesktopTest, AProjectNeverSavedWritesNoDesktopUntilItHasAName) {
     EXPECT_TRUE(fs::exists(folder_ / "new.ini"));
 }
 
+// A page and a desktop file opened through links are saved into the files the links lead
+// to: the links stay, and a page shared by a link stays one page.
+TEST_F(DesktopTest, SavesThroughLinksWriteTheFilesTheyLeadTo) {
+    fs::create_directory(folder_ / "shared");
+    WritePage("proj.alp");
+    WritePage("shared/page2.alg");
+    fs::create_symlink("shared/page2.alg", folder_ / "link2.alg");
+    test::WriteFileBytes(folder_ / "shared" / "proj.ini", "[Chip]\r\nType=ATMega163\r\n");
+    fs::create_symlink("shared/proj.ini", folder_ / "proj.ini");
+    Open();
+    rig_.Controller.Pages().OpenPage((folder_ / "link2.alg").string());
+    ASSERT_EQ(rig_.Db.PageCount(), 2);
+    TPg& page = *rig_.Db.Page(1);
+    page.Changed = true;
+    rig_.Db.SetVersionString("edited");
+    EXPECT_TRUE(rig_.Controller.SaveAll());
+    for (const char* link : {"link2.alg", "proj.ini"}) EXPECT_TRUE(fs::is_symlink(folder_ / link)) << link;
+    EXPECT_NE(test::ReadFileBytes(folder_ / "shared" / "page2.alg").find("edited"), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(folder_ / "shared" / "proj.ini").find("[Pages]\r\nCount=2\r\nPage1=link2.alg\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(page.Changed);
+}
+
 TEST_F(DesktopTest, AFailedWriteIsReportedAndTheCloseGoesOn) {
     WritePage("proj.alp");
     Open();

@@ -1,5 +1,6 @@
 #include "PageFixtures.h"
 #include "ScriptedUi.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/DB.h"
@@ -170,6 +171,26 @@ TEST_F(RFileTest, SavingOverTheFileOfAnotherOpenPageIsRefusedBeforeTheReplaceQue
     ui_.Chosen = folder_ + "/link/other.alg";
     EXPECT_TRUE(file_.SaveAs());
     EXPECT_EQ(ui_.Questions.size(), 3u);
+}
+
+// A page its user may not write is not replaced by a save (the rename would need only the
+// folder's permission): the save fails as in a read-only folder and the page stays changed.
+TEST_F(RFileTest, APageTheUserMayNotWriteIsNotSaved) {
+    const std::string failures = test::AsPlainUser({folder_}, [&] {
+        const std::string name = Write("proj.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+        const std::string before = test::ReadFileBytes(name);
+        ::chmod(name.c_str(), 0444);
+        file_.LoadProject(name);
+        db_.SetChanged(true);
+        db_.SetVersionString("edited");
+        std::string failures;
+        if (file_.Save()) failures += "saved\n";
+        if (!db_.IsPageChanged()) failures += "no longer changed\n";
+        if (test::ReadFileBytes(name) != before) failures += "replaced\n";
+        if (ui_.Errors != std::vector<std::string>{"Can not save file:\"" + name + "\""}) failures += "no message\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 TEST_F(RFileTest, QuerySaveGoesOnOnlyWhenSavedOrDeclined) {
