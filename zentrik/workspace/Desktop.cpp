@@ -41,14 +41,6 @@ std::optional<int32_t> PageNumber(const std::string& key) {
     return n;
 }
 
-// The page the desktop file is named after: the one on the first tab.
-const TPg* FirstTabPage(const TDB& db) {
-    const TPg* first = db.PageCount() > 0 ? db.Page(0) : nullptr;
-    for (int i = 0; i < db.PageCount(); ++i)
-        if (db.Page(i)->TabIndex == 0) first = db.Page(i);
-    return first;
-}
-
 // How the desktop file names a page: bare when it lies in the project's folder, as stored
 // projects name their pages; else by its path from that folder. Both folders are taken with
 // their links followed, so that a ".." leads where the system takes it.
@@ -76,11 +68,7 @@ std::optional<fs::path> ListedPage(const fs::path& folder, const std::string& na
 
 } // namespace
 
-std::string TController::DesktopFileName() const {
-    const TPg* first = FirstTabPage(db_);
-    if (!first || first->FileName.empty()) return {};
-    return fs::path(first->FileName).replace_extension(".ini").string();
-}
+std::string TController::DesktopFileName() const { return db_.DesktopFileName(); }
 
 void TController::SaveDesktop() {
     if (!IsOpen()) return;
@@ -105,7 +93,7 @@ void TController::SaveDesktop() {
                                     CodePage::FromUtf8(DesktopPageName(db_.Page(i)->FileName, folder)));
         family_.SaveProjectIni(ini);
         dataTable_->SaveWidths(ini);
-        ini.UpdateFile(ModeWithin(FirstTabPage(db_)->FileName));
+        ini.UpdateFile(ModeWithin(db_.FirstTabPage()->FileName));
     } catch (const std::exception&) {
         ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(name) + "\"");
     }

@@ -75,6 +75,11 @@ bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* ex
         ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kFileOfAnOpenPage));
         return false;
     }
+    // Zentrik would write over it again, and what was saved there would be lost.
+    if (db.IsOwnFile(name)) {
+        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kOwnFileOfTheProject));
+        return false;
+    }
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return true;
     return ui.AskYesNo("\"" + CodePage::FromUtf8(name) + "\"" + AlgorithmText(AlgMsg::kAlreadyExists));

@@ -125,17 +125,22 @@ TEST_F(RFileTest, SaveAsksForANameOnceAndNamesTheTab) {
     EXPECT_EQ(ui_.Dialogs.size(), 2u) << "a named page saves without a dialog";
 }
 
-// A page saved onto the file of another open page, however the name is spelt, is refused
-// before the question whether to replace the file: the page keeps its name and no file
-// changes. Any other file that is there is replaced only after Yes.
-TEST_F(RFileTest, SavingOverTheFileOfAnotherOpenPageIsRefusedBeforeTheReplaceQuestion) {
+// A page saved onto the file of another open page, or onto a file the project writes itself
+// (its desktop file, written at exit, or an open page's backup, written at the next load),
+// however the name is spelt, is refused before the question whether to replace the file: the
+// page keeps its name and no file changes. Any other file that is there is replaced only
+// after Yes.
+TEST_F(RFileTest, SavingOverAFileOfTheOpenProjectIsRefusedBeforeTheReplaceQuestion) {
     const std::string first = Write("blink.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
     const std::string second = Write("two.alg", test::PageFile(4, test::SampleBlock(), {}));
+    Write("blink.ini", {'[', 'P', ']'});
     fs::create_directory_symlink(folder_, folder_ + "/link");
     file_.LoadProject(first);
     file_.LoadProject(second);
-    const std::string kept = test::ReadFileBytes(first);
-    const auto refused = [&](const std::string& name, const std::function<bool()>& save) {
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"blink.alp", "blink.ini", "blink.al~", "two.al~"})
+        kept[name] = test::ReadFileBytes(folder_ + "/" + name);
+    const auto refused = [&](const std::string& name, const std::string& reason, const std::function<bool()>& save) {
         SCOPED_TRACE(name);
         ui_.Errors.clear();
         ui_.Questions.clear();
@@ -143,16 +148,21 @@ TEST_F(RFileTest, SavingOverTheFileOfAnotherOpenPageIsRefusedBeforeTheReplaceQue
         const std::string before = db_.CurrentPage()->FileName;
         EXPECT_FALSE(save());
         EXPECT_TRUE(ui_.Questions.empty());
-        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + fs::absolute(name).string() +
-                                                       "\"\r\nIt is the file of an open page."});
+        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + fs::absolute(name).string() + "\"\r\n" + reason});
         EXPECT_EQ(db_.CurrentPage()->FileName, before);
-        EXPECT_EQ(test::ReadFileBytes(first), kept);
+        for (const auto& [file, bytes] : kept) EXPECT_EQ(test::ReadFileBytes(folder_ + "/" + file), bytes) << file;
     };
+    const std::string openPage = "It is the file of an open page.";
+    const std::string ownFile = "It is the desktop file of the project or the backup of an open page.";
     const std::string relative = fs::relative(first).string();
     for (const std::string& name : {first, folder_ + "/link/blink.alp", folder_ + "/new/../blink.alp", relative})
-        refused(name, [this] { return file_.SaveAs(); });
+        refused(name, openPage, [this] { return file_.SaveAs(); });
+    for (const std::string& name : {folder_ + "/blink.ini", fs::relative(folder_ + "/link/blink.ini").string(),
+                                    folder_ + "/blink.al~", folder_ + "/new/../two.al~"})
+        refused(name, ownFile, [this] { return file_.SaveAs(); });
     db_.NewPage(2).Changed = true;
-    refused(folder_ + "/link/blink.alp", [this] { return file_.Save(); });
+    refused(folder_ + "/link/blink.alp", openPage, [this] { return file_.Save(); });
+    refused(folder_ + "/link/blink.ini", ownFile, [this] { return file_.Save(); });
     db_.ClosePageByTab(2);
 
     db_.SelectPageByTab(1);
