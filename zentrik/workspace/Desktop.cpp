@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
+#include "XStr.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
 #include "common/FileWrite.h"
@@ -54,13 +55,23 @@ std::string DesktopPageName(const fs::path& page, const fs::path& folder) {
     return relative.empty() ? place.string() : relative.string();
 }
 
+// The desktop file's text for a page's name: in the code page, as stored projects have it,
+// when it spells the name; else the file system's own bytes, which the load tries next.
+std::string ListedName(const std::string& name) {
+    const std::string text = CodePage::FromUtf8(name);
+    return CodePage::ToUtf8(text) == name ? text : name;
+}
+
 // The file of a page the desktop file names: a bare name without regard to case, as stored
 // projects were written; a path relative to the project's folder as written for a page
 // elsewhere. The list is the user's own pages, not a name from inside a page, so it may lead
-// out of the folder.
+// out of the folder, but only to a file named as a page: opening one writes its backup
+// beside it.
 std::optional<fs::path> ListedPage(const fs::path& folder, const std::string& name) {
     if (IsBareFileName(name)) return FindFileNoCase(folder, name);
     const fs::path file = folder / name;
+    const std::string extension = file.extension().string();
+    if (!EqualNoCase(extension, ".alg") && !EqualNoCase(extension, ".alp")) return std::nullopt;
     std::error_code error;
     if (!fs::is_regular_file(file, error)) return std::nullopt;
     return file;
@@ -90,7 +101,7 @@ void TController::SaveDesktop() {
             for (int i = 0; i < db_.PageCount(); ++i)
                 if (db_.Page(i)->TabIndex == tab)
                     ini.WriteString(kPages, "Page" + std::to_string(tab),
-                                    CodePage::FromUtf8(DesktopPageName(db_.Page(i)->FileName, folder)));
+                                    ListedName(DesktopPageName(db_.Page(i)->FileName, folder)));
         family_.SaveProjectIni(ini);
         dataTable_->SaveWidths(ini);
         ini.UpdateFile(ModeWithin(db_.FirstTabPage()->FileName));
@@ -131,7 +142,9 @@ bool TController::LoadDesktop() {
     for (const auto& entry : listed) {
         const std::string page = CodePage::ToUtf8(entry.second);
         try {
-            const auto file = ListedPage(folder.empty() ? fs::path(".") : folder, page);
+            const fs::path place = folder.empty() ? fs::path(".") : folder;
+            auto file = ListedPage(place, page);
+            if (!file) file = ListedPage(place, entry.second);
             if (!file) throw std::runtime_error("not found");
             pages_.OpenPage(file->string());
         } catch (const std::exception& error) {
