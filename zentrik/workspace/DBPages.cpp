@@ -1,6 +1,8 @@
 #include "DBPages.h"
 
 #include "DB.h"
+#include "MessageExceptions.h"
+#include "MessageIndex.h"
 #include "Ui.h"
 
 #include <algorithm>
@@ -45,6 +47,9 @@ bool TDBPages::OpenPage(const std::string& name) {
         SelectPage(*page);
         return false;
     }
+    // The next load or exit would write over such a page, or this page's backup over another.
+    if (db_.IsOwnFile(name)) throw ELineMessage(AlgMsg::kOwnFileOfTheProject);
+    if (db_.PageOfFile(BackupFileName(name))) throw ELineMessage(AlgMsg::kBackupOverAnOpenPage);
     const int previous = tabs_.Selected();
     if (!NewPage()) return false;
     const int tab = db_.CurrentPage()->TabIndex;
