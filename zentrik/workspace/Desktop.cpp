@@ -4,7 +4,6 @@
 #include "DB.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
-#include "XStr.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
 #include "common/FileWrite.h"
@@ -65,13 +64,10 @@ std::string ListedName(const std::string& name) {
 // The file of a page the desktop file names: a bare name without regard to case, as stored
 // projects were written; a path relative to the project's folder as written for a page
 // elsewhere. The list is the user's own pages, not a name from inside a page, so it may lead
-// out of the folder, but only to a file named as a page: opening one writes its backup
-// beside it.
+// out of the folder (to a file named as a page, which opening a page checks).
 std::optional<fs::path> ListedPage(const fs::path& folder, const std::string& name) {
     if (IsBareFileName(name)) return FindFileNoCase(folder, name);
     const fs::path file = folder / name;
-    const std::string extension = file.extension().string();
-    if (!EqualNoCase(extension, ".alg") && !EqualNoCase(extension, ".alp")) return std::nullopt;
     std::error_code error;
     if (!fs::is_regular_file(file, error)) return std::nullopt;
     return file;

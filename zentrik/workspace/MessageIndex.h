@@ -46,6 +46,7 @@ constexpr int kFileOfAnOpenPage = 48;      // after kCanNotSaveFile and the name
 constexpr int kAlreadyExists = 49;         // after the quoted name: the question whether to replace it
 constexpr int kOwnFileOfTheProject = 50;   // after kCanNotSaveFile and the name, or before kCanNotOpenFile
 constexpr int kBackupOverAnOpenPage = 51;  // before kCanNotOpenFile
+constexpr int kNotAPageName = 52;          // before kCanNotOpenFile
 } // namespace AlgMsg
 
 // AVRMessages: raised as EAVRMessage, read with AVRText.

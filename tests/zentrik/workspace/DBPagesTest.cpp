@@ -255,6 +255,33 @@ TEST_F(PageTabs, APageIsNotOpenedOverAFileTheProjectWritesItself) {
     }
 }
 
+// A page from another folder is kept in the desktop file by its path and gets its backup
+// written beside it: only a file named as a page is opened from there, as the next start
+// opens no other. In the project's folder any name is a page, as stored projects have them.
+TEST_F(PageTabs, APageFromAnotherFolderIsNamedAsAPage) {
+    fs::create_directories(folder_ / "proj");
+    fs::create_directories(folder_ / "other");
+    fs::create_directory_symlink(folder_ / "proj", folder_ / "linked");
+    const auto write = [this](const std::string& name) {
+        test::WriteFile((folder_ / name).string(), test::PageFile(4, test::SampleBlock(), {}));
+        return (folder_ / name).string();
+    };
+    EXPECT_TRUE(pages_.OpenPage(write("proj/main.ALP")));
+    for (const std::string& name : {write("proj/notes.txt"), write("other/x.ALG"), write("other/y.alp"), write("linked/here.dat")}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(pages_.OpenPage(name));
+    }
+    const std::string notes = write("other/notes.txt");
+    try {
+        pages_.OpenPage(notes);
+        ADD_FAILURE() << "opened";
+    } catch (const EMessage& error) {
+        EXPECT_EQ(error.what(), std::string("A page from another folder is named *.alg or *.alp."));
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "other" / "notes.al~"));
+    EXPECT_EQ(tabs_.Texts, (TTexts{"main", "notes", "x", "y", "here"}));
+}
+
 TEST_F(PageTabs, SaveAllSavesEveryTabAndKeepsTheCurrentPage) {
     for (const char* name : {"a.alp", "b.alg"}) {
         pages_.OpenPage(Write(name));

@@ -83,8 +83,8 @@ TEST_F(DesktopTest, APageThatCannotBeOpenedKeepsTheProjectClosed) {
         {"newer", "newer.alg", 3},
         // Opening a page writes its backup beside it: a hand-edited list may not make Zentrik
         // write one beside a file that is not named as a page.
-        {"not named as a page", "inner/x.dat", 2},
-        {"not named as a page, by its full name", (folder_ / "inner" / "x.dat").string(), 2},
+        {"not named as a page", "inner/x.dat", 3},
+        {"not named as a page, by its full name", (folder_ / "inner" / "x.dat").string(), 3},
     };
     for (const char* name : {"proj.alp", "b.alg"}) WritePage(name);
     fs::create_directory(folder_ / "inner");
