@@ -9,6 +9,7 @@
 #include "common/DataDir.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace zk {
 
@@ -88,21 +89,23 @@ bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* ex
 bool TRFile::Save() {
     TPg* page = db_.CurrentPage();
     if (!page) return false;
-    if (page->FileName.empty()) {
-        auto name = ChooseSaveName(*page, {});
-        if (!name) return false;
-        page->FileName = *name;
-    }
-    return SaveCurrentPage();
+    if (!page->FileName.empty()) return SaveCurrentPage();
+    auto name = ChooseSaveName(*page, {});
+    return name && SaveUnder(*page, *name);
 }
 
 bool TRFile::SaveAs() {
     TPg* page = db_.CurrentPage();
     if (!page) return false;
     auto name = ChooseSaveName(*page, page->FileName);
-    if (!name) return false;
-    page->FileName = *name;
-    return SaveCurrentPage();
+    return name && SaveUnder(*page, *name);
+}
+
+bool TRFile::SaveUnder(TPg& page, const std::string& name) {
+    const std::string previous = std::exchange(page.FileName, name);
+    if (SaveCurrentPage()) return true;
+    page.FileName = previous;
+    return false;
 }
 
 std::optional<std::string> TRFile::ChooseSaveName(const TPg& page, const std::string& start) {

@@ -59,6 +59,9 @@ public:
 private:
     // A name for Page's file from the save dialog that MayWriteFile allows; nothing otherwise.
     std::optional<std::string> ChooseSaveName(const TPg& page, const std::string& start);
+    // Saves the current page, Page, under Name; a failure leaves it its name, so that it never
+    // names a file that is not there (the desktop file would list it).
+    bool SaveUnder(TPg& page, const std::string& name);
 
     TDB& db_;
     IUi& ui_;

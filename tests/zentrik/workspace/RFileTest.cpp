@@ -125,6 +125,28 @@ TEST_F(RFileTest, SaveAsksForANameOnceAndNamesTheTab) {
     EXPECT_EQ(ui_.Dialogs.size(), 2u) << "a named page saves without a dialog";
 }
 
+// A save under a new name that fails leaves the page its name: named after a file that is not
+// there, it would be listed so in the desktop file, and the next start could not open the
+// project.
+TEST_F(RFileTest, AFailedSaveUnderANewNameKeepsThePagesName) {
+    const std::string first = Write("blink.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    file_.LoadProject(first);
+    file_.LoadProject(Write("two.alg", test::PageFile(4, test::SampleBlock(), {})));
+    db_.NewPage(2).Changed = true;
+    for (int tab : {0, 1, 2}) {
+        SCOPED_TRACE(tab);
+        db_.SelectPageByTab(tab);
+        const std::string before = db_.CurrentPage()->FileName;
+        ui_.Errors.clear();
+        ui_.Chosen = folder_ + "/missing/x.alg";
+        EXPECT_FALSE(tab == 2 ? file_.Save() : file_.SaveAs());
+        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + folder_ + "/missing/x.alg\""});
+        EXPECT_EQ(db_.CurrentPage()->FileName, before);
+        EXPECT_FALSE(tabs_.Saved.count(tab));
+    }
+    EXPECT_EQ(db_.DesktopFileName(), folder_ + "/blink.ini");
+}
+
 // A page saved onto the file of another open page, or onto a file the project writes itself
 // (its desktop file, written at exit, or an open page's backup, written at the next load),
 // however the name is spelt, is refused before the question whether to replace the file: the
