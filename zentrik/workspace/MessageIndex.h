@@ -47,6 +47,7 @@ constexpr int kAlreadyExists = 49;         // after the quoted name: the questio
 constexpr int kOwnFileOfTheProject = 50;   // after kCanNotSaveFile and the name, or before kCanNotOpenFile
 constexpr int kBackupOverAnOpenPage = 51;  // before kCanNotOpenFile
 constexpr int kNotAPageName = 52;          // before kCanNotOpenFile
+constexpr int kNotAFile = 53;              // after kCanNotSaveFile and the name
 } // namespace AlgMsg
 
 // AVRMessages: raised as EAVRMessage, read with AVRText.

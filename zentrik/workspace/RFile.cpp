@@ -81,7 +81,13 @@ bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* ex
         ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kOwnFileOfTheProject));
         return false;
     }
+    // A page or a picture is a file; the next load would refuse a page anywhere else.
     std::error_code error;
+    const std::filesystem::file_status target = std::filesystem::status(name, error);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
+        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kNotAFile));
+        return false;
+    }
     if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return true;
     return ui.AskYesNo("\"" + CodePage::FromUtf8(name) + "\"" + AlgorithmText(AlgMsg::kAlreadyExists));
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 namespace zk {
 namespace {
 
@@ -145,6 +147,28 @@ TEST_F(RFileTest, AFailedSaveUnderANewNameKeepsThePagesName) {
         EXPECT_FALSE(tabs_.Saved.count(tab));
     }
     EXPECT_EQ(db_.DesktopFileName(), folder_ + "/blink.ini");
+}
+
+// A page is a file: a folder, a device or a FIFO in the chosen place (links followed) is
+// refused before the question whether to replace it, and stays as it was.
+TEST_F(RFileTest, SavingOntoAFolderADeviceOrAFifoIsRefused) {
+    file_.LoadProject(Write("blink.alp", test::PageFile(4, test::SampleBlock(), {})));
+    fs::create_directory(folder_ + "/folder.alg");
+    ASSERT_EQ(mkfifo((folder_ + "/fifo.alg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", folder_ + "/null.alg");
+    ui_.Yes = false;  // the old rule would replace them after Yes
+    for (const char* name : {"folder.alg", "fifo.alg", "null.alg"}) {
+        SCOPED_TRACE(name);
+        const fs::file_type type = fs::symlink_status(folder_ + "/" + name).type();
+        ui_.Errors.clear();
+        ui_.Chosen = folder_ + "/" + name;
+        EXPECT_FALSE(file_.SaveAs());
+        EXPECT_TRUE(ui_.Questions.empty());
+        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + folder_ + "/" + name +
+                                                       "\"\r\nIt is a folder, a device or a FIFO, not a file."});
+        EXPECT_EQ(db_.CurrentPage()->FileName, folder_ + "/blink.alp");
+        EXPECT_EQ(fs::symlink_status(folder_ + "/" + name).type(), type);
+    }
 }
 
 // A page saved onto the file of another open page, or onto a file the project writes itself
