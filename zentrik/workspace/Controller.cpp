@@ -365,6 +365,8 @@ bool TController::ClosePage() {
     } else {
         db_.CloseAll();
         NoProjectLeft();
+        // The user closed a project: none is the one to reopen.
+        window_.KeepAutoLoad(false);
     }
     return true;
 }
@@ -454,7 +456,7 @@ void TController::Startup() {
     } catch (...) {
         // It failed for no fault of its own (a drive not mounted yet, a copy not made): it
         // stays the project to reopen until the user opens another.
-        window_.KeepAutoLoad();
+        window_.KeepAutoLoad(true);
         withoutProject();
     }
 }
