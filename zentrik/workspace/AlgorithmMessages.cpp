@@ -58,7 +58,7 @@ const char* const kEnglish[61] = {
     /*  49 */ " already exists.\r\nDo you want to replace it?",
     /*  50 */ "It is the desktop file of the project or the backup of an open page.",
     /*  51 */ "Its backup would replace the file of an open page.",
-    /*  52 */ "A page from another folder is named *.alg or *.alp.",
+    /*  52 */ "A page from another folder must be named *.alg or *.alp.",
     /*  53 */ "It is a folder, a device or a FIFO, not a file.",
     /*  54 */ "",
     /*  55 */ "",

@@ -455,7 +455,7 @@ void TController::Startup() {
         UpdateMenus();
     } catch (...) {
         // It failed for no fault of its own (a drive not mounted yet, a copy not made): it
-        // stays the project to reopen until the user opens another.
+        // stays the project to reopen until the user opens another or closes one.
         window_.KeepAutoLoad(true);
         withoutProject();
     }

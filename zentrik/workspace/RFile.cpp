@@ -26,6 +26,19 @@ std::string SaveFailure(const std::string& name) {
     return AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(error ? name : full.string()) + "\"";
 }
 
+// Why nothing may be written at Name, as a message number; -1 when it may. Both pages would
+// bear the name, and each save would lose the other; Zentrik writes over its own files again,
+// losing what was saved there; a page or a picture is a file, and the next load refuses a
+// page anywhere else.
+int SaveRefusal(const TDB& db, const std::string& name, const TPg* except) {
+    if (db.PageOfFile(name, except)) return AlgMsg::kFileOfAnOpenPage;
+    if (db.IsOwnFile(name)) return AlgMsg::kOwnFileOfTheProject;
+    std::error_code error;
+    const std::filesystem::file_status target = std::filesystem::status(name, error);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) return AlgMsg::kNotAFile;
+    return -1;
+}
+
 } // namespace
 
 void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name) {
@@ -71,23 +84,11 @@ bool TRFile::LoadProject(const std::string& name) {
 }
 
 bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except) {
-    // Both pages would bear the name, and each save would lose the other.
-    if (db.PageOfFile(name, except)) {
-        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kFileOfAnOpenPage));
+    if (const int refusal = SaveRefusal(db, name, except); refusal >= 0) {
+        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(refusal));
         return false;
     }
-    // Zentrik would write over it again, and what was saved there would be lost.
-    if (db.IsOwnFile(name)) {
-        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kOwnFileOfTheProject));
-        return false;
-    }
-    // A page or a picture is a file; the next load would refuse a page anywhere else.
     std::error_code error;
-    const std::filesystem::file_status target = std::filesystem::status(name, error);
-    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
-        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kNotAFile));
-        return false;
-    }
     if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return true;
     return ui.AskYesNo("\"" + CodePage::FromUtf8(name) + "\"" + AlgorithmText(AlgMsg::kAlreadyExists));
 }

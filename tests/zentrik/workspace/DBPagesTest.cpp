@@ -276,7 +276,7 @@ TEST_F(PageTabs, APageFromAnotherFolderIsNamedAsAPage) {
         pages_.OpenPage(notes);
         ADD_FAILURE() << "opened";
     } catch (const EMessage& error) {
-        EXPECT_EQ(error.what(), std::string("A page from another folder is named *.alg or *.alp."));
+        EXPECT_EQ(error.what(), std::string("A page from another folder must be named *.alg or *.alp."));
     }
     EXPECT_FALSE(fs::exists(folder_ / "other" / "notes.al~"));
     EXPECT_EQ(tabs_.Texts, (TTexts{"main", "notes", "x", "y", "here"}));
