@@ -460,8 +460,6 @@ int TMainWindow::Count() const { return tabs_->count(); }
 int TMainWindow::Selected() const { return tabs_->currentIndex(); }
 
 int TMainWindow::Add(const std::string& text) {
-    // A project opened: it, or none, is the one to reopen.
-    keepAutoLoad_ = false;
     const QSignalBlocker block(tabs_);
     return tabs_->addTab(QString::fromStdString(text));
 }
@@ -523,7 +521,7 @@ std::string TMainWindow::ReadSettings() {
     return autoLoad_;
 }
 
-void TMainWindow::KeepAutoLoad() { keepAutoLoad_ = true; }
+void TMainWindow::KeepAutoLoad(bool keep) { keepAutoLoad_ = keep; }
 
 void TMainWindow::WriteSettings() {
     std::string autoLoad = keepAutoLoad_ ? autoLoad_ : std::string();

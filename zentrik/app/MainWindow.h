@@ -96,7 +96,7 @@ public:
 
     // IMainWindow
     std::string ReadSettings() override;
-    void KeepAutoLoad() override;
+    void KeepAutoLoad(bool keep) override;
     TPlacement Placement() const override;
     void SetPlacement(const TPlacement& placement) override;
     TPlacement DefaultPlacement() const override;

@@ -365,6 +365,8 @@ bool TController::ClosePage() {
     } else {
         db_.CloseAll();
         NoProjectLeft();
+        // The user closed a project: none is the one to reopen.
+        window_.KeepAutoLoad(false);
     }
     return true;
 }
@@ -453,8 +455,8 @@ void TController::Startup() {
         UpdateMenus();
     } catch (...) {
         // It failed for no fault of its own (a drive not mounted yet, a copy not made): it
-        // stays the project to reopen until the user opens another.
-        window_.KeepAutoLoad();
+        // stays the project to reopen until the user opens another or closes one.
+        window_.KeepAutoLoad(true);
         withoutProject();
     }
 }

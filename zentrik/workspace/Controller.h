@@ -22,9 +22,9 @@ public:
     virtual ~IMainWindow() = default;
     // Reads the language (and sets it) and gives the AutoLoad name, empty when none.
     virtual std::string ReadSettings() = 0;
-    // The AutoLoad name read stays for the next start until a project opens: its project could
-    // not be opened for no fault of its own.
-    virtual void KeepAutoLoad() = 0;
+    // Whether the AutoLoad name read stays for the next start while no project is open: its
+    // project could not be opened for no fault of its own, until the user closes one.
+    virtual void KeepAutoLoad(bool keep) = 0;
     virtual TPlacement Placement() const = 0;
     virtual void SetPlacement(const TPlacement& placement) = 0;
     virtual TPlacement DefaultPlacement() const = 0;

@@ -635,6 +635,27 @@ TPg* TDB::PageOfFile(const std::string& name, const TPg* except) const {
     return nullptr;
 }
 
+const TPg* TDB::FirstTabPage() const {
+    const TPg* first = pages_.empty() ? nullptr : pages_.front().get();
+    for (const auto& page : pages_)
+        if (page->TabIndex == 0) first = page.get();
+    return first;
+}
+
+std::string TDB::DesktopFileName() const {
+    const TPg* first = FirstTabPage();
+    if (!first || first->FileName.empty()) return {};
+    return std::filesystem::path(first->FileName).replace_extension(".ini").string();
+}
+
+bool TDB::IsOwnFile(const std::string& name) const {
+    const std::string desktop = DesktopFileName();
+    if (!desktop.empty() && IsSameTarget(desktop, name)) return true;
+    return std::any_of(pages_.begin(), pages_.end(), [&name](const auto& page) {
+        return !page->FileName.empty() && IsSameTarget(BackupFileName(page->FileName), name);
+    });
+}
+
 void TDB::KeepPages(TFileGroup& group) const {
     for (const auto& page : pages_) group.Keep(page->FileName);
 }

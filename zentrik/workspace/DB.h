@@ -260,6 +260,14 @@ public:
     // The page other than Except whose file Name is, however either is spelt (links, relative
     // names), also before the file is made: one file is one page, or a save loses the other.
     TPg* PageOfFile(const std::string& name, const TPg* except = nullptr) const;
+    // The page the desktop file is named after: the one on the first tab.
+    const TPg* FirstTabPage() const;
+    // The project's desktop file; empty while its first page has no name.
+    std::string DesktopFileName() const;
+    // Whether Name is a file the project writes of itself, however spelt: its desktop file,
+    // written at exit, or the backup of an open page, written at the next load. Anything
+    // saved there would be lost.
+    bool IsOwnFile(const std::string& name) const;
     // No file that Group writes may replace a page of the project.
     void KeepPages(TFileGroup& group) const;
     void ConvertObjects();

@@ -41,14 +41,6 @@ std::optional<int32_t> PageNumber(const std::string& key) {
     return n;
 }
 
-// The page the desktop file is named after: the one on the first tab.
-const TPg* FirstTabPage(const TDB& db) {
-    const TPg* first = db.PageCount() > 0 ? db.Page(0) : nullptr;
-    for (int i = 0; i < db.PageCount(); ++i)
-        if (db.Page(i)->TabIndex == 0) first = db.Page(i);
-    return first;
-}
-
 // How the desktop file names a page: bare when it lies in the project's folder, as stored
 // projects name their pages; else by its path from that folder. Both folders are taken with
 // their links followed, so that a ".." leads where the system takes it.
@@ -62,10 +54,17 @@ std::string DesktopPageName(const fs::path& page, const fs::path& folder) {
     return relative.empty() ? place.string() : relative.string();
 }
 
+// The desktop file's text for a page's name: in the code page, as stored projects have it,
+// when it spells the name; else the file system's own bytes, which the load tries next.
+std::string ListedName(const std::string& name) {
+    const std::string text = CodePage::FromUtf8(name);
+    return CodePage::ToUtf8(text) == name ? text : name;
+}
+
 // The file of a page the desktop file names: a bare name without regard to case, as stored
 // projects were written; a path relative to the project's folder as written for a page
 // elsewhere. The list is the user's own pages, not a name from inside a page, so it may lead
-// out of the folder.
+// out of the folder (to a file named as a page, which opening a page checks).
 std::optional<fs::path> ListedPage(const fs::path& folder, const std::string& name) {
     if (IsBareFileName(name)) return FindFileNoCase(folder, name);
     const fs::path file = folder / name;
@@ -76,11 +75,7 @@ std::optional<fs::path> ListedPage(const fs::path& folder, const std::string& na
 
 } // namespace
 
-std::string TController::DesktopFileName() const {
-    const TPg* first = FirstTabPage(db_);
-    if (!first || first->FileName.empty()) return {};
-    return fs::path(first->FileName).replace_extension(".ini").string();
-}
+std::string TController::DesktopFileName() const { return db_.DesktopFileName(); }
 
 void TController::SaveDesktop() {
     if (!IsOpen()) return;
@@ -102,10 +97,10 @@ void TController::SaveDesktop() {
             for (int i = 0; i < db_.PageCount(); ++i)
                 if (db_.Page(i)->TabIndex == tab)
                     ini.WriteString(kPages, "Page" + std::to_string(tab),
-                                    CodePage::FromUtf8(DesktopPageName(db_.Page(i)->FileName, folder)));
+                                    ListedName(DesktopPageName(db_.Page(i)->FileName, folder)));
         family_.SaveProjectIni(ini);
         dataTable_->SaveWidths(ini);
-        ini.UpdateFile(ModeWithin(FirstTabPage(db_)->FileName));
+        ini.UpdateFile(ModeWithin(db_.FirstTabPage()->FileName));
     } catch (const std::exception&) {
         ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(name) + "\"");
     }
@@ -143,7 +138,9 @@ bool TController::LoadDesktop() {
     for (const auto& entry : listed) {
         const std::string page = CodePage::ToUtf8(entry.second);
         try {
-            const auto file = ListedPage(folder.empty() ? fs::path(".") : folder, page);
+            const fs::path place = folder.empty() ? fs::path(".") : folder;
+            auto file = ListedPage(place, page);
+            if (!file) file = ListedPage(place, entry.second);
             if (!file) throw std::runtime_error("not found");
             pages_.OpenPage(file->string());
         } catch (const std::exception& error) {

@@ -44,6 +44,10 @@ constexpr int kFileInTheWay = 46;
 constexpr int kNoPermissionToWrite = 47;
 constexpr int kFileOfAnOpenPage = 48;      // after kCanNotSaveFile and the name
 constexpr int kAlreadyExists = 49;         // after the quoted name: the question whether to replace it
+constexpr int kOwnFileOfTheProject = 50;   // after kCanNotSaveFile and the name, or before kCanNotOpenFile
+constexpr int kBackupOverAnOpenPage = 51;  // before kCanNotOpenFile
+constexpr int kNotAPageName = 52;          // before kCanNotOpenFile
+constexpr int kNotAFile = 53;              // after kCanNotSaveFile and the name
 } // namespace AlgMsg
 
 // AVRMessages: raised as EAVRMessage, read with AVRText.

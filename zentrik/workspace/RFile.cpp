@@ -9,6 +9,7 @@
 #include "common/DataDir.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace zk {
 
@@ -23,6 +24,19 @@ std::string SaveFailure(const std::string& name) {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(name, error);
     return AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(error ? name : full.string()) + "\"";
+}
+
+// Why nothing may be written at Name, as a message number; -1 when it may. Both pages would
+// bear the name, and each save would lose the other; Zentrik writes over its own files again,
+// losing what was saved there; a page or a picture is a file, and the next load refuses a
+// page anywhere else.
+int SaveRefusal(const TDB& db, const std::string& name, const TPg* except) {
+    if (db.PageOfFile(name, except)) return AlgMsg::kFileOfAnOpenPage;
+    if (db.IsOwnFile(name)) return AlgMsg::kOwnFileOfTheProject;
+    std::error_code error;
+    const std::filesystem::file_status target = std::filesystem::status(name, error);
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) return AlgMsg::kNotAFile;
+    return -1;
 }
 
 } // namespace
@@ -70,9 +84,8 @@ bool TRFile::LoadProject(const std::string& name) {
 }
 
 bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except) {
-    // Both pages would bear the name, and each save would lose the other.
-    if (db.PageOfFile(name, except)) {
-        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(AlgMsg::kFileOfAnOpenPage));
+    if (const int refusal = SaveRefusal(db, name, except); refusal >= 0) {
+        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(refusal));
         return false;
     }
     std::error_code error;
@@ -83,21 +96,23 @@ bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* ex
 bool TRFile::Save() {
     TPg* page = db_.CurrentPage();
     if (!page) return false;
-    if (page->FileName.empty()) {
-        auto name = ChooseSaveName(*page, {});
-        if (!name) return false;
-        page->FileName = *name;
-    }
-    return SaveCurrentPage();
+    if (!page->FileName.empty()) return SaveCurrentPage();
+    auto name = ChooseSaveName(*page, {});
+    return name && SaveUnder(*page, *name);
 }
 
 bool TRFile::SaveAs() {
     TPg* page = db_.CurrentPage();
     if (!page) return false;
     auto name = ChooseSaveName(*page, page->FileName);
-    if (!name) return false;
-    page->FileName = *name;
-    return SaveCurrentPage();
+    return name && SaveUnder(*page, *name);
+}
+
+bool TRFile::SaveUnder(TPg& page, const std::string& name) {
+    const std::string previous = std::exchange(page.FileName, name);
+    if (SaveCurrentPage()) return true;
+    page.FileName = previous;
+    return false;
 }
 
 std::optional<std::string> TRFile::ChooseSaveName(const TPg& page, const std::string& start) {

@@ -33,7 +33,8 @@ public:
 void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name);
 
 // Whether a file may be written at Name, asked before anything is written: no open page but
-// Except has that file (else a box says so), and nothing is there or the user says Yes to
+// Except has that file, nor is it a file the project writes itself or no file at all (a
+// folder, a device; else a box says so), and nothing is there or the user says Yes to
 // replacing it.
 bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except = nullptr);
 
@@ -59,6 +60,9 @@ public:
 private:
     // A name for Page's file from the save dialog that MayWriteFile allows; nothing otherwise.
     std::optional<std::string> ChooseSaveName(const TPg& page, const std::string& start);
+    // Saves the current page, Page, under Name; a failure leaves it its name, so that it never
+    // names a file that is not there (the desktop file would list it).
+    bool SaveUnder(TPg& page, const std::string& name);
 
     TDB& db_;
     IUi& ui_;

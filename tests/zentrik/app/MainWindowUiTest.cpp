@@ -127,7 +127,7 @@ TEST_F(MainWindowUi, AMissingProjectSaysSoOnceAndLeavesNoProject) {
 
 // A project that fails at the start (its first page or a listed page missing for a moment,
 // a drive not mounted) is still the one to reopen at the next start, until the user opens
-// another.
+// another; one that fails to open then does not take its place.
 TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
     const std::string gone = (folder_ / "gone.alp").string();
     const std::string project = WriteProject("[Pages]\r\nCount=2\r\nPage1=b.alg\r\n");
@@ -140,6 +140,18 @@ TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
         EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), failing);
         app_.reset();
     }
+    // Nor does another project that fails to open take its place.
+    test::WriteFile((folder_ / "other.alp").string(), test::PageFile(4, test::SampleBlock(), {}));
+    test::WriteFileBytes(folder_ / "other.ini", "[Pages]\r\nCount=2\r\nPage1=missing.alg\r\n");
+    Start();
+    for (const std::string& other : {(folder_ / "other.alp").string(), gone}) {
+        ui_.Chosen = other;
+        window_->Action(C::OpenMenu)->trigger();
+        EXPECT_FALSE(app_->Controller().IsOpen());
+    }
+    window_->close();
+    EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
+    app_.reset();
     test::WriteFile((folder_ / "b.alg").string(), test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
     Start();
     ui_.Chosen = project;
@@ -147,6 +159,16 @@ TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
     ASSERT_TRUE(app_->Controller().IsOpen());
     window_->close();
     EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), project);
+    app_.reset();
+    // Once the user has closed a project, none is the one to reopen.
+    Seed("E", gone);
+    Start();
+    window_->Action(C::OpenMenu)->trigger();
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    window_->Action(C::CloseProjectMenu)->trigger();
+    ASSERT_FALSE(app_->Controller().IsOpen());
+    window_->close();
+    EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), "");
 }
 
 // Save As on the second tab onto the project's first page is refused before the question

@@ -183,7 +183,7 @@ public:
     std::string ProgramTitle() const override { return "Zentrik for AVR"; }
     void SetCaption(const std::string& text) override { Caption = text; }
     std::string ReadSettings() override { return AutoLoad; }
-    void KeepAutoLoad() override { AutoLoadKept = true; }
+    void KeepAutoLoad(bool keep) override { AutoLoadKept = keep; }
     TPlacement Placement() const override { return Current; }
     void SetPlacement(const TPlacement& placement) override { Current = placement; }
     TPlacement DefaultPlacement() const override { return {160, 120, 960, 720}; }

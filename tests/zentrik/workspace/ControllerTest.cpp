@@ -447,11 +447,20 @@ TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     rig_.Controller.PrintToMetafile();
     ASSERT_EQ(rig_.Ui.Errors.size(), 1u);
     const std::string page = test::ReadFileBytes(folder_ / "proj.alp");
-    rig_.Ui.Chosen = (folder_ / "." / "proj.alp").string();
-    rig_.Controller.PrintToMetafile();
-    EXPECT_EQ(rig_.Ui.Errors.size(), 2u);
-    EXPECT_TRUE(rig_.Ui.Questions.empty()) << "refused before the question whether to replace it";
+    rig_.Controller.SaveDesktop();
+    const std::string desktop = test::ReadFileBytes(folder_ / "proj.ini"), backup = test::ReadFileBytes(folder_ / "proj.al~");
+    // Nor one named as the desktop or a page's backup, which Zentrik writes over again.
+    for (const char* name : {"./proj.alp", "proj.ini", "proj.al~"}) {
+        SCOPED_TRACE(name);
+        rig_.Ui.Errors.clear();
+        rig_.Ui.Chosen = (folder_ / name).string();
+        rig_.Controller.PrintToMetafile();
+        EXPECT_EQ(rig_.Ui.Errors.size(), 1u);
+        EXPECT_TRUE(rig_.Ui.Questions.empty()) << "refused before the question whether to replace it";
+    }
     EXPECT_EQ(test::ReadFileBytes(folder_ / "proj.alp"), page);
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "proj.ini"), desktop);
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "proj.al~"), backup);
     // Another file there is replaced only after Yes.
     rig_.Ui.Chosen = (folder_ / "out.wmf").string();
     test::WriteFileBytes(folder_ / "out.wmf", "mine");

@@ -6,11 +6,13 @@
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/DBPages.h"
 #include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/Obj.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 namespace zk {
@@ -216,6 +218,68 @@ TEST_F(PageTabs, OpeningAnOpenPageSelectsItsTabHoweverItsNameIsSpelt) {
     EXPECT_TRUE(files.LoadProject(main));
     EXPECT_EQ(tabs_.SelectedTab, 0);
     EXPECT_EQ(window_.Desktops, 0);
+}
+
+// A page is not opened from a file the project writes itself, nor from one whose backup
+// would be written over an open page: the next load or exit would write over its edits.
+TEST_F(PageTabs, APageIsNotOpenedOverAFileTheProjectWritesItself) {
+    const std::string main = Write("main.alp");
+    pages_.OpenPage(main);
+    const std::string desktop = Write("main.ini");  // a page in every byte, which the exit writes over
+    const std::string backup = Write("other.al~");
+    ASSERT_TRUE(fs::exists(folder_ / "main.al~"));
+    pages_.OpenPage(backup);
+    const std::string other = Write("other.alg");
+    fs::create_directory_symlink(folder_, folder_ / "linked");
+    const struct {
+        std::string Name;
+        std::string Reason;
+    } cases[] = {
+        {(folder_ / "main.al~").string(), "It is the desktop file of the project or the backup of an open page."},
+        {(folder_ / "linked" / "main.ini").string(), "It is the desktop file of the project or the backup of an open page."},
+        {other, "Its backup would replace the file of an open page."},
+    };
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"main.al~", "main.ini", "other.al~"}) kept[name] = test::ReadFileBytes(folder_ / name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            pages_.OpenPage(c.Name);
+            ADD_FAILURE() << "opened";
+        } catch (const EMessage& error) {
+            EXPECT_EQ(error.what(), c.Reason);
+        }
+        EXPECT_EQ(db_.PageCount(), 2);
+        EXPECT_EQ(tabs_.Texts, (TTexts{"main", "other"}));
+        for (const auto& [file, bytes] : kept) EXPECT_EQ(test::ReadFileBytes(folder_ / file), bytes) << file;
+    }
+}
+
+// A page from another folder is kept in the desktop file by its path and gets its backup
+// written beside it: only a file named as a page is opened from there, as the next start
+// opens no other. In the project's folder any name is a page, as stored projects have them.
+TEST_F(PageTabs, APageFromAnotherFolderIsNamedAsAPage) {
+    fs::create_directories(folder_ / "proj");
+    fs::create_directories(folder_ / "other");
+    fs::create_directory_symlink(folder_ / "proj", folder_ / "linked");
+    const auto write = [this](const std::string& name) {
+        test::WriteFile((folder_ / name).string(), test::PageFile(4, test::SampleBlock(), {}));
+        return (folder_ / name).string();
+    };
+    EXPECT_TRUE(pages_.OpenPage(write("proj/main.ALP")));
+    for (const std::string& name : {write("proj/notes.txt"), write("other/x.ALG"), write("other/y.alp"), write("linked/here.dat")}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(pages_.OpenPage(name));
+    }
+    const std::string notes = write("other/notes.txt");
+    try {
+        pages_.OpenPage(notes);
+        ADD_FAILURE() << "opened";
+    } catch (const EMessage& error) {
+        EXPECT_EQ(error.what(), std::string("A page from another folder must be named *.alg or *.alp."));
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "other" / "notes.al~"));
+    EXPECT_EQ(tabs_.Texts, (TTexts{"main", "notes", "x", "y", "here"}));
 }
 
 TEST_F(PageTabs, SaveAllSavesEveryTabAndKeepsTheCurrentPage) {

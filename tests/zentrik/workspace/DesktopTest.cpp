@@ -81,9 +81,14 @@ TEST_F(DesktopTest, APageThatCannotBeOpenedKeepsTheProjectClosed) {
         {"missing elsewhere", "../gone/gone.alg", 2},
         {"a folder", "inner", 2},
         {"newer", "newer.alg", 3},
+        // Opening a page writes its backup beside it: a hand-edited list may not make Zentrik
+        // write one beside a file that is not named as a page.
+        {"not named as a page", "inner/x.dat", 3},
+        {"not named as a page, by its full name", (folder_ / "inner" / "x.dat").string(), 3},
     };
     for (const char* name : {"proj.alp", "b.alg"}) WritePage(name);
     fs::create_directory(folder_ / "inner");
+    test::WriteFileBytes(folder_ / "inner" / "x.dat", std::string("v\0", 2));
     test::WriteFile((folder_ / "newer.alg").string(), test::PageFile(5, test::SampleBlock(), {}));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -105,6 +110,7 @@ TEST_F(DesktopTest, APageThatCannotBeOpenedKeepsTheProjectClosed) {
         EXPECT_TRUE(rig.Controller.CloseQuery());
         EXPECT_EQ(Desktop(), desktop);
     }
+    EXPECT_FALSE(fs::exists(folder_ / "inner" / "x.al~"));
 }
 
 // A page in the project's folder is named bare, however it was reached; one elsewhere (File >
@@ -142,18 +148,37 @@ TEST_F(DesktopTest, PageNamesAreFoundWithoutRegardToCase) {
     EXPECT_TRUE(rig_.Ui.Errors.empty());
 }
 
-TEST_F(DesktopTest, ACyrillicPageNameRoundTrips) {
-    const std::string name = "страница.alg";
-    for (const std::string& page : {std::string("proj.alp"), name}) WritePage(page);
-    Open();
-    rig_.Controller.Pages().OpenPage((folder_ / name).string());
-    rig_.Controller.SaveDesktop();
-    EXPECT_NE(Desktop().find("Page1=" + CodePage::FromUtf8(name) + "\r\n"), std::string::npos);
+// A name the code page spells is kept in it, as stored projects have it; any other in the
+// file system's own bytes, so that the next start still finds the page.
+TEST_F(DesktopTest, APageNameRoundTripsInAnySpelling) {
+    struct TCase {
+        std::string Page;
+        std::string Listed;
+    };
+    const TCase cases[] = {
+        {"страница.alg", CodePage::FromUtf8("страница.alg")},
+        {"日本.alg", "日本.alg"},
+        {"\xFF\xFE.alg", "\xFF\xFE.alg"},
+    };
+    WritePage("proj.alp");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Listed);
+        WritePage(c.Page);
+        fs::remove(folder_ / "proj.ini");
+        test::TControllerRig rig;
+        rig.Window.AutoLoad = (folder_ / "proj.alp").string();
+        rig.Controller.Startup();
+        rig.Controller.Pages().OpenPage((folder_ / c.Page).string());
+        rig.Controller.SaveDesktop();
+        EXPECT_NE(Desktop().find("Page1=" + c.Listed + "\r\n"), std::string::npos);
 
-    test::TControllerRig again;
-    again.Window.AutoLoad = (folder_ / "proj.alp").string();
-    again.Controller.Startup();
-    EXPECT_EQ(again.Tabs.Texts, (std::vector<std::string>{"proj", "страница"}));
+        test::TControllerRig again;
+        again.Window.AutoLoad = rig.Window.AutoLoad;
+        again.Controller.Startup();
+        EXPECT_TRUE(again.Ui.Errors.empty());
+        ASSERT_EQ(again.Db.PageCount(), 2);
+        EXPECT_EQ(again.Db.Page(1)->FileName, (folder_ / c.Page).string());
+    }
 }
 
 TEST_F(DesktopTest, TheCountIsOnlyABound) {

@@ -85,7 +85,7 @@ TEST(AlgorithmMessagesTest, SlotLayoutInBothLanguages) {
         TAlgorithmMessages table;
         table.SetLanguage(letter);
         for (int i = 0; i < TAlgorithmMessages::kCount; ++i)
-            EXPECT_EQ(table.Messages(i).empty(), i >= 50) << "slot " << i;
+            EXPECT_EQ(table.Messages(i).empty(), i >= 54) << "slot " << i;
         for (int i : {-1, TAlgorithmMessages::kCount, 1000}) EXPECT_EQ(table.Messages(i), "") << i;
         for (int i : {-1, 2}) {
             EXPECT_EQ(table.EnableDisable(i), "");

@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 
+#include <sys/stat.h>
+
 namespace zk {
 namespace {
 
@@ -126,17 +128,66 @@ TEST_F(RFileTest, SaveAsksForANameOnceAndNamesTheTab) {
     EXPECT_EQ(ui_.Dialogs.size(), 2u) << "a named page saves without a dialog";
 }
 
-// A page saved onto the file of another open page, however the name is spelt, is refused
-// before the question whether to replace the file: the page keeps its name and no file
-// changes. Any other file that is there is replaced only after Yes.
-TEST_F(RFileTest, SavingOverTheFileOfAnotherOpenPageIsRefusedBeforeTheReplaceQuestion) {
+// A save under a new name that fails leaves the page its name: named after a file that is not
+// there, it would be listed so in the desktop file, and the next start could not open the
+// project.
+TEST_F(RFileTest, AFailedSaveUnderANewNameKeepsThePagesName) {
+    const std::string first = Write("blink.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+    file_.LoadProject(first);
+    file_.LoadProject(Write("two.alg", test::PageFile(4, test::SampleBlock(), {})));
+    db_.NewPage(2).Changed = true;
+    for (int tab : {0, 1, 2}) {
+        SCOPED_TRACE(tab);
+        db_.SelectPageByTab(tab);
+        const std::string before = db_.CurrentPage()->FileName;
+        ui_.Errors.clear();
+        ui_.Chosen = folder_ + "/missing/x.alg";
+        EXPECT_FALSE(tab == 2 ? file_.Save() : file_.SaveAs());
+        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + folder_ + "/missing/x.alg\""});
+        EXPECT_EQ(db_.CurrentPage()->FileName, before);
+        EXPECT_FALSE(tabs_.Saved.count(tab));
+    }
+    EXPECT_EQ(db_.DesktopFileName(), folder_ + "/blink.ini");
+}
+
+// A page is a file: a folder, a device or a FIFO in the chosen place (links followed) is
+// refused before the question whether to replace it, and stays as it was.
+TEST_F(RFileTest, SavingOntoAFolderADeviceOrAFifoIsRefused) {
+    file_.LoadProject(Write("blink.alp", test::PageFile(4, test::SampleBlock(), {})));
+    fs::create_directory(folder_ + "/folder.alg");
+    ASSERT_EQ(mkfifo((folder_ + "/fifo.alg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", folder_ + "/null.alg");
+    ui_.Yes = false;  // the old rule would replace them after Yes
+    for (const char* name : {"folder.alg", "fifo.alg", "null.alg"}) {
+        SCOPED_TRACE(name);
+        const fs::file_type type = fs::symlink_status(folder_ + "/" + name).type();
+        ui_.Errors.clear();
+        ui_.Chosen = folder_ + "/" + name;
+        EXPECT_FALSE(file_.SaveAs());
+        EXPECT_TRUE(ui_.Questions.empty());
+        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + folder_ + "/" + name +
+                                                       "\"\r\nIt is a folder, a device or a FIFO, not a file."});
+        EXPECT_EQ(db_.CurrentPage()->FileName, folder_ + "/blink.alp");
+        EXPECT_EQ(fs::symlink_status(folder_ + "/" + name).type(), type);
+    }
+}
+
+// A page saved onto the file of another open page, or onto a file the project writes itself
+// (its desktop file, written at exit, or an open page's backup, written at the next load),
+// however the name is spelt, is refused before the question whether to replace the file: the
+// page keeps its name and no file changes. Any other file that is there is replaced only
+// after Yes.
+TEST_F(RFileTest, SavingOverAFileOfTheOpenProjectIsRefusedBeforeTheReplaceQuestion) {
     const std::string first = Write("blink.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
     const std::string second = Write("two.alg", test::PageFile(4, test::SampleBlock(), {}));
+    Write("blink.ini", {'[', 'P', ']'});
     fs::create_directory_symlink(folder_, folder_ + "/link");
     file_.LoadProject(first);
     file_.LoadProject(second);
-    const std::string kept = test::ReadFileBytes(first);
-    const auto refused = [&](const std::string& name, const std::function<bool()>& save) {
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"blink.alp", "blink.ini", "blink.al~", "two.al~"})
+        kept[name] = test::ReadFileBytes(folder_ + "/" + name);
+    const auto refused = [&](const std::string& name, const std::string& reason, const std::function<bool()>& save) {
         SCOPED_TRACE(name);
         ui_.Errors.clear();
         ui_.Questions.clear();
@@ -144,16 +195,21 @@ TEST_F(RFileTest, SavingOverTheFileOfAnotherOpenPageIsRefusedBeforeTheReplaceQue
         const std::string before = db_.CurrentPage()->FileName;
         EXPECT_FALSE(save());
         EXPECT_TRUE(ui_.Questions.empty());
-        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + fs::absolute(name).string() +
-                                                       "\"\r\nIt is the file of an open page."});
+        EXPECT_EQ(ui_.Errors, std::vector<std::string>{"Can not save file:\"" + fs::absolute(name).string() + "\"\r\n" + reason});
         EXPECT_EQ(db_.CurrentPage()->FileName, before);
-        EXPECT_EQ(test::ReadFileBytes(first), kept);
+        for (const auto& [file, bytes] : kept) EXPECT_EQ(test::ReadFileBytes(folder_ + "/" + file), bytes) << file;
     };
+    const std::string openPage = "It is the file of an open page.";
+    const std::string ownFile = "It is the desktop file of the project or the backup of an open page.";
     const std::string relative = fs::relative(first).string();
     for (const std::string& name : {first, folder_ + "/link/blink.alp", folder_ + "/new/../blink.alp", relative})
-        refused(name, [this] { return file_.SaveAs(); });
+        refused(name, openPage, [this] { return file_.SaveAs(); });
+    for (const std::string& name : {folder_ + "/blink.ini", fs::relative(folder_ + "/link/blink.ini").string(),
+                                    folder_ + "/blink.al~", folder_ + "/new/../two.al~"})
+        refused(name, ownFile, [this] { return file_.SaveAs(); });
     db_.NewPage(2).Changed = true;
-    refused(folder_ + "/link/blink.alp", [this] { return file_.Save(); });
+    refused(folder_ + "/link/blink.alp", openPage, [this] { return file_.Save(); });
+    refused(folder_ + "/link/blink.ini", ownFile, [this] { return file_.Save(); });
     db_.ClosePageByTab(2);
 
     db_.SelectPageByTab(1);
