@@ -257,6 +257,31 @@ def reinstalled_elsewhere(work):
         fail("settings are left:\n" + user.read_settings())
 
 
+def prefix_spelt_with_a_dot(work):
+    """A prefix spelt with '.' below a folder the install makes: that one folder counts as made
+    above the prefix, and the uninstall removes it but not the user's empty folder above it."""
+    user = Sandbox(work)
+    mine = os.path.join(work, "mine")
+    os.makedirs(mine)
+    prefix = os.path.join(mine, "vendor", "zk")
+    user.install(os.path.join(mine, "vendor", ".", "zk"))
+    user.register(prefix)
+    user.uninstall(prefix)
+    expect_gone([os.path.join(mine, "vendor")])
+    expect_there([mine])
+
+
+def prefix_with_a_semicolon(work):
+    """A prefix with ';', which would cut the paths of the installed files in two: the install
+    stops before it installs anything, and says why."""
+    user = Sandbox(work)
+    folder = os.path.join(work, "a;b")
+    code, messages = user.install(os.path.join(folder, "zk"), check=False)
+    if code == 0 or "';'" not in messages or "nothing was installed" not in " ".join(messages.split()):
+        fail("the install into a prefix with ';' went on:\n" + messages)
+    expect_gone([folder])
+
+
 def undeletable_then_retry(work):
     """An undeletable help page: it is reported, the uninstaller, the marker and the
     registration stay, and the installed uninstaller run again finishes the work."""
@@ -482,7 +507,8 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
+         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon,
+         undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
          earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker,
          marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
 
