@@ -1,5 +1,6 @@
 #include "UserRegistration.h"
 
+#include "common/FileRead.h"
 #include "common/MimeApps.h"
 #include "dokrano/app/FileAssociation.h"
 
@@ -14,7 +15,10 @@ constexpr char kMimeApps[] = "mimeapps.list";
 // The section that making Dokrano the default writes its entry in.
 constexpr char kDefaultsHeader[] = "[Default Applications]";
 constexpr size_t kMaxRegistration = 1 << 16;
+// Dokrano makes itself the default in a mimeapps.list of any size it reads.
+constexpr size_t kMaxMimeApps = kMaxInputFileSize;
 constexpr char kLinkNamesDokrano[] = ": a link, left as it is; it still names Dokrano";
+constexpr char kMimeAppsUnread[] = ": cannot be read, left as it is";
 
 // The folder Base/Relative, links on the way followed: the user's folders are where the user put
 // them. Only the names inside it are never followed.
@@ -35,7 +39,7 @@ std::optional<std::string> ReadThroughLink(IFileSystem& fs, const std::string& p
     if (!target || target->empty()) return std::nullopt;
     const size_t slash = target->rfind('/');
     const auto folder = fs.OpenFolder(slash == 0 ? "/" : target->substr(0, slash));
-    return folder ? folder->Read(target->substr(slash + 1), kMaxRegistration) : std::nullopt;
+    return folder ? folder->Read(target->substr(slash + 1), kMaxMimeApps) : std::nullopt;
 }
 
 // Deletes the file Name when it holds exactly Content; true when it was there and went.
@@ -75,15 +79,19 @@ TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociati
         !places.ConfigHome.empty()) {
         if (const auto config = OpenPath(fs, places.ConfigHome, ".")) {
             const std::string path = places.ConfigHome + '/' + kMimeApps;
-            if (const auto text = config->Read(kMimeApps, kMaxRegistration)) {
+            const TEntryKind kind = config->Info(kMimeApps).Kind;
+            if (const auto text = config->Read(kMimeApps, kMaxMimeApps)) {
                 const auto without = WithoutDokranoDefault(*text);
                 if (without != *text && !(without ? config->Replace(kMimeApps, *without) : config->Delete(kMimeApps)))
                     result.Remains.push_back(path);
-            } else if (config->Info(kMimeApps).Kind == TEntryKind::Link) {
+            } else if (kind == TEntryKind::Link) {
                 // A link is not rewritten, the file it leads to being the user's affair; the
                 // user learns that it still names Dokrano.
                 const auto target = ReadThroughLink(fs, path);
                 if (target && WithoutDokranoDefault(*target) != *target) result.Kept.push_back(path + kLinkNamesDokrano);
+            } else if (kind != TEntryKind::Missing) {
+                // It may still name Dokrano: the user is told where to look.
+                result.Kept.push_back(path + kMimeAppsUnread);
             }
         }
     }

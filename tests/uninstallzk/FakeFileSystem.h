@@ -109,7 +109,9 @@ private:
         }
         std::optional<std::string> Read(const std::string& name, size_t limit) override {
             const auto child = Child(name);
-            if (!child || child->Kind != TEntryKind::File || child->Content.size() > limit) return std::nullopt;
+            if (!child || child->Kind != TEntryKind::File || child->Content.size() > limit ||
+                fs_.Unreadable.contains(Path(name)))
+                return std::nullopt;
             return child->Content;
         }
         std::optional<std::string> Digest(const std::string& name) override {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <optional>
 
 namespace zk {
 namespace {
@@ -299,6 +301,50 @@ TEST_F(Uninstaller, ALinkedMimeAppsListIsLeftAndNamedWhileItNamesDokrano) {
         EXPECT_EQ(*disk.OpenFolder("/home/user/dotfiles")->Read("mimeapps.list", 1000), c.Target);
         EXPECT_EQ(disk.OpenFolder("/home/user/config")->Info("mimeapps.list").Kind, TEntryKind::Link);
         EXPECT_FALSE(settings.HasGroup("Versions/V40"));
+    }
+}
+
+// A mimeapps.list of any size Dokrano reads loses its default; one that cannot be read (no
+// regular file, or not readable) is left as it is and named, since it may still name Dokrano.
+TEST_F(Uninstaller, AMimeAppsListOfAnySizeLosesDokranoAndOneThatCannotBeReadIsNamed) {
+    std::string others = "[Added Associations]\n";
+    while (others.size() < (1u << 17)) others += "text/x-" + std::to_string(others.size()) + "=other.desktop;\n";
+    const std::string unread = "Zentrik is uninstalled: 1 item remains:\n"
+                               "/home/user/config/mimeapps.list: cannot be read, left as it is";
+    struct TCase {
+        const char* Name;
+        std::function<void(test::TFakeFileSystem&)> Make;
+        std::string Last;
+        std::optional<std::string> Left;  // the file's content after the uninstall, when one is read
+    };
+    const TCase cases[] = {
+        {"large",
+         [&](test::TFakeFileSystem& disk) {
+             disk.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n" + others);
+         },
+         "Zentrik is uninstalled", "[Default Applications]\n" + others},
+        {"unreadable",
+         [](test::TFakeFileSystem& disk) {
+             disk.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n");
+             disk.Unreadable.insert("/home/user/config/mimeapps.list");
+         },
+         unread, {}},
+        {"folder", [](test::TFakeFileSystem& disk) { disk.Folder("/home/user/config/mimeapps.list"); }, unread, {}},
+    };
+    for (const TCase& c : cases) {
+        test::TFakeFileSystem disk = disk_;
+        test::TFakeSettings settings = settings_;
+        TScriptedBoxes boxes;
+        boxes.Answers = {false, true};
+        disk.File("/home/user/data/applications/dokrano.desktop", "Exec=/opt/zk/bin/dokrano %f\n");
+        c.Make(disk);
+        UninstallZKMain(boxes, settings, disk, places_);
+        EXPECT_EQ(boxes.Boxes.back(), std::make_pair(TIcon::Information, c.Last)) << c.Name;
+        EXPECT_TRUE(disk.Exists("/home/user/config/mimeapps.list")) << c.Name;
+        if (c.Left) {
+            EXPECT_EQ(disk.OpenFolder("/home/user/config")->Read("mimeapps.list", 1 << 20), c.Left) << c.Name;
+        }
+        EXPECT_FALSE(settings.HasGroup("Versions/V40")) << c.Name;
     }
 }
 
