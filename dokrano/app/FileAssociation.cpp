@@ -52,10 +52,14 @@ std::string DesktopExecProgram(const fs::path& program) {
         }
         quoted += '"';
     }
-    // The key's value is a string first: its backslashes are doubled, and '%' is written "%%".
+    // The key's value is a string first: its backslashes are doubled, a line end (which would
+    // start a key of its own) or a tab is written as its escape, and '%' is written "%%".
     std::string value;
     for (char c : quoted) {
         if (c == '\\') value += "\\\\";
+        else if (c == '\n') value += "\\n";
+        else if (c == '\r') value += "\\r";
+        else if (c == '\t') value += "\\t";
         else if (c == '%') value += "%%";
         else value += c;
     }

@@ -23,7 +23,9 @@ int RunTool(const QString& program, const QStringList& arguments, QString* outpu
 
 TEST(FileAssociationTest, DesktopEntriesPassTheValidator) {
     const fs::path folder = zk::test::FreshTestFolder();
-    for (const char* program : {"/usr/bin/dokrano", "/opt/my apps/$HOME \"dk\"/50%/dokrano", "/opt/back\\slash/dokrano"}) {
+    // A line end in the path stays in the value, and never starts a key of its own.
+    for (const char* program : {"/usr/bin/dokrano", "/opt/my apps/$HOME \"dk\"/50%/dokrano", "/opt/back\\slash/dokrano",
+                                "/opt/x\nExec=evil\r\tdk/dokrano"}) {
         SCOPED_TRACE(program);
         const fs::path file = folder / "dokrano.desktop";
         zk::test::WriteFileBytes(file, DesktopEntry(program));
@@ -33,6 +35,7 @@ TEST(FileAssociationTest, DesktopEntriesPassTheValidator) {
     }
     EXPECT_EQ(DesktopExecProgram("/usr/bin/dokrano"), "/usr/bin/dokrano");
     EXPECT_EQ(DesktopExecProgram("/opt/my apps/$x/50%"), "\"/opt/my apps/\\\\$x/50%%\"");
+    EXPECT_EQ(DesktopExecProgram("/opt/a\nb\tc\rd"), "\"/opt/a\\nb\\tc\\rd\"");
 }
 
 TEST(FileAssociationTest, FilesAreWrittenWhenTheyDifferAndFollowTheProgram) {

@@ -282,6 +282,27 @@ def prefix_with_a_semicolon(work):
     expect_gone([folder])
 
 
+def prefix_with_a_line_end(work):
+    """A prefix with a line end and a tab in its name: the desktop entries keep them in the
+    program's path, escaped, never as a key of their own; the installation is registered and
+    uninstalled as any other."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "x\nExec=evil\tdk", "zk")
+    user.install(prefix)
+    for entry in (os.path.join(prefix, "share", "applications", "zentrik.desktop"),
+                  os.path.join(prefix, "share", "applications", "dokrano.desktop")):
+        run = subprocess.run(["desktop-file-validate", entry], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True)
+        if run.returncode != 0 or run.stdout:
+            fail(entry + " is not a valid desktop entry:\n" + run.stdout)
+    # The settings file writes the line end and the tab as escapes.
+    user.start(os.path.join(prefix, "bin", "zentrik"), "Zentrik for AVR")
+    if not user.registered():
+        fail("the installation was not registered:\n" + user.read_settings())
+    user.uninstall(prefix)
+    expect_gone([os.path.dirname(prefix), user.menu])
+
+
 def undeletable_then_retry(work):
     """An undeletable help page: it is reported, the uninstaller, the marker and the
     registration stay, and the installed uninstaller run again finishes the work."""
@@ -507,7 +528,7 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon,
+         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon, prefix_with_a_line_end,
          undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
          earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker,
          marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
