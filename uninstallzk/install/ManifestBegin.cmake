@@ -29,6 +29,11 @@ foreach(zk_folder IN LISTS zk_candidates)
   endif()
 endforeach()
 
+# End writes the marker with the build's own manifest reader: without it, nothing is installed.
+if(NOT EXISTS "${ZK_MERGE_MANIFEST}")
+  message(FATAL_ERROR "${ZK_MERGE_MANIFEST} is not built, and without it the installation's marker cannot be written: nothing was installed")
+endif()
+
 # End reads the earlier manifest and replaces the marker, but never a folder.
 set(zk_marker "${zk_root}/${ZK_MARKER}")
 if(IS_DIRECTORY "${zk_marker}" AND NOT IS_SYMLINK "${zk_marker}")

@@ -303,6 +303,22 @@ def prefix_with_a_line_end(work):
     expect_gone([os.path.dirname(prefix), user.menu])
 
 
+def manifest_reader_not_built(work):
+    """A build whose manifest reader was not built (only some targets were): the install stops
+    before it installs anything, and names the program missing."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    reader = os.path.join(BUILD, "uninstallzk", "zk-merge-manifest")
+    os.rename(reader, reader + ".away")
+    try:
+        code, messages = user.install(prefix, check=False)
+    finally:
+        os.rename(reader + ".away", reader)
+    if code == 0 or reader + " is not built" not in " ".join(messages.split()):
+        fail("the install without the manifest reader went on:\n" + messages)
+    expect_gone([prefix])
+
+
 def undeletable_then_retry(work):
     """An undeletable help page: it is reported, the uninstaller, the marker and the
     registration stay, and the installed uninstaller run again finishes the work."""
@@ -529,7 +545,7 @@ def folder_value_with_a_comma(work):
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
          reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon, prefix_with_a_line_end,
-         undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
+         manifest_reader_not_built, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
          earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker,
          marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
 
