@@ -126,6 +126,7 @@ private:
         }
         bool Replace(const std::string& name, const std::string& content) override {
             fs_.Step("replace " + Path(name));
+            if (fs_.Stuck.contains(Path(name))) return false;
             node_->Children[name] = std::make_shared<TNode>(FileNode(content));
             return true;
         }

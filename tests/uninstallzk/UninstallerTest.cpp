@@ -348,6 +348,31 @@ TEST_F(Uninstaller, AMimeAppsListOfAnySizeLosesDokranoAndOneThatCannotBeReadIsNa
     }
 }
 
+// A mimeapps.list that could not be rewritten keeps Dokrano's desktop entry too, so that the
+// retry finds the association as the installation's and takes Dokrano out.
+TEST_F(Uninstaller, AMimeAppsListThatCouldNotBeRewrittenIsDoneByTheRetry) {
+    disk_.File("/home/user/data/applications/dokrano.desktop", "Exec=/opt/zk/bin/dokrano %f\n");
+    disk_.File("/home/user/config/mimeapps.list", "[Default Applications]\ntext/plain=gedit.desktop\n"
+                                                  "application/x-dokrano=dokrano.desktop\n");
+    disk_.Stuck.insert("/home/user/config/mimeapps.list");
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back(), std::make_pair(TIcon::Warning, std::string("Zentrik is not completely uninstalled: "
+                                                                              "1 item remains:\n/home/user/config/mimeapps.list")));
+    for (const char* kept : {"/home/user/data/applications/dokrano.desktop", "/opt/zk/share/applications/dokrano.desktop",
+                             "/opt/zk/bin/uninstallzk", "/opt/zk/share/zentrik/.zentrik-installation"})
+        EXPECT_TRUE(disk_.Exists(kept)) << kept;
+    EXPECT_FALSE(disk_.Exists("/opt/zk/bin/zentrik"));
+    EXPECT_TRUE(settings_.HasGroup("Versions/V40"));
+
+    disk_.Stuck.clear();
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
+    EXPECT_EQ(*disk_.OpenFolder("/home/user/config")->Read("mimeapps.list", 1000),
+              "[Default Applications]\ntext/plain=gedit.desktop\n");
+    EXPECT_FALSE(disk_.Exists("/home/user/data/applications/dokrano.desktop"));
+    EXPECT_TRUE(settings_.Values.empty());
+}
+
 TEST_F(Uninstaller, AnotherInstallationsDokranoKeepsItsAssociation) {
     disk_.File("/home/user/data/applications/dokrano.desktop", "Exec=/usr/bin/dokrano %f\n");
     disk_.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n");
