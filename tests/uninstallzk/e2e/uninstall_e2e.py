@@ -319,6 +319,27 @@ def manifest_reader_not_built(work):
     expect_gone([prefix])
 
 
+def prefix_through_a_link_with_dokrano(work):
+    """A prefix reached through a link (as ~/.local is under a home that is a link), Dokrano run
+    once: the desktop entry the install writes names Dokrano as Dokrano names itself, so the
+    uninstall takes the user's association out too."""
+    user = Sandbox(work)
+    real = os.path.join(work, "real")
+    os.makedirs(real)
+    link = os.path.join(work, "link")
+    os.symlink(real, link)
+    prefix = os.path.join(link, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    user.start(os.path.join(prefix, "bin", "dokrano"), "Dokrano")
+    association = [os.path.join(user.data, "applications", "dokrano.desktop"),
+                   os.path.join(user.data, "mime", "packages", "x-dokrano.xml"),
+                   os.path.join(user.config, "mimeapps.list")]
+    expect_there(association)
+    user.uninstall(prefix)
+    expect_gone(association + [os.path.join(real, "zk")])
+
+
 def undeletable_then_retry(work):
     """An undeletable help page: it is reported, the uninstaller, the marker and the
     registration stay, and the installed uninstaller run again finishes the work."""
@@ -545,9 +566,9 @@ def folder_value_with_a_comma(work):
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
          reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon, prefix_with_a_line_end,
-         manifest_reader_not_built, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
-         earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker,
-         marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
+         manifest_reader_not_built, prefix_through_a_link_with_dokrano, undeletable_then_retry,
+         changed_files_kept, nul_in_a_manifest_line, earlier_manifest_read_as_the_uninstaller_reads_it,
+         crlf_marker, marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
 
 
 def main():
