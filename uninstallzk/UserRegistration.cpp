@@ -105,9 +105,12 @@ TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociati
     TRemovalResult result;
     if (places.DataHome.empty()) return result;
     const auto applications = OpenPath(fs, places.DataHome, kApplications);
-    // Another installation's Dokrano keeps its association. The default goes before the entry:
-    // while the default stays, so does the entry, by which a retry knows the association.
-    if (Holds(applications.get(), dokrano::DkDesktopFile, installed.DesktopEntry)) {
+    const bool ours = Holds(applications.get(), dokrano::DkDesktopFile, installed.DesktopEntry);
+    // Another installation's Dokrano keeps its association, the MIME package all share included.
+    if (!ours && applications && applications->Info(dokrano::DkDesktopFile).Kind != TEntryKind::Missing) return result;
+    // The default goes before the entry: while the default stays, so does the entry, by which a
+    // retry knows the association.
+    if (ours) {
         if (!places.ConfigHome.empty()) RemoveDokranoDefault(fs, places.ConfigHome, result);
         if (result.Remains.empty())
             Delete(*applications, dokrano::DkDesktopFile,

@@ -27,9 +27,10 @@ TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::stri
 // Where an installation carries the association, relative to it.
 std::set<std::string> InstalledDokranoAssociationPaths();
 
-// Removes the user's copy of the association where it is the installation's: Dokrano as the
-// default application for its documents, then the desktop entry (kept while the default
-// remains), and the MIME package (then the MIME database is refreshed). Remains: what could
+// Removes the user's copy of the association where it is the installation's (a desktop entry
+// of another installation keeps all of it): Dokrano as the default application for its
+// documents, then the desktop entry (kept while the default remains), and the MIME package
+// (then the MIME database is refreshed). Remains: what could
 // not be removed. Kept: a mimeapps.list that is a link, which is never rewritten, while it
 // still names Dokrano, or that cannot be read.
 TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,

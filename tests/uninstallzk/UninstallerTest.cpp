@@ -373,12 +373,18 @@ TEST_F(Uninstaller, AMimeAppsListThatCouldNotBeRewrittenIsDoneByTheRetry) {
     EXPECT_TRUE(settings_.Values.empty());
 }
 
+// The MIME package is the same for every installation: it stays with the other's desktop entry.
 TEST_F(Uninstaller, AnotherInstallationsDokranoKeepsItsAssociation) {
     disk_.File("/home/user/data/applications/dokrano.desktop", "Exec=/usr/bin/dokrano %f\n");
     disk_.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n");
+    disk_.Folder("/opt/zk/share/mime");
+    disk_.Folder("/opt/zk/share/mime/packages");
+    disk_.File("/opt/zk/share/mime/packages/x-dokrano.xml", "<mime-info/>\n");
+    disk_.File("/home/user/data/mime/packages/x-dokrano.xml", "<mime-info/>\n");
     Run({false, true});
     EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
     EXPECT_TRUE(disk_.Exists("/home/user/data/applications/dokrano.desktop"));
+    EXPECT_TRUE(disk_.Exists("/home/user/data/mime/packages/x-dokrano.xml"));
     EXPECT_TRUE(refreshed_.empty());
     EXPECT_TRUE(std::find(disk_.Log.begin(), disk_.Log.end(), "replace /home/user/config/mimeapps.list") == disk_.Log.end());
 }
