@@ -8,8 +8,6 @@ namespace zk {
 
 namespace {
 
-// A marker holds a few thousand lines at most.
-constexpr size_t kMaxMarker = 1 << 20;
 constexpr char kChanged[] = ": changed since installation, kept";
 constexpr char kUnexamined[] = ": cannot be examined";
 constexpr char kMountPoint[] = ": a mount point, left alone";
@@ -167,7 +165,7 @@ bool IsRefusedFolder(const std::string& folder, const std::string& home) {
 }
 
 std::optional<TManifest> ReadMarker(IFolder& folder, const std::string& name) {
-    const auto text = folder.Read(name, kMaxMarker);
+    const auto text = folder.Read(name, kMaxManifest);
     return text ? ParseManifest(*text) : std::nullopt;
 }
 
