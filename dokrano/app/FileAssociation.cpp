@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace zk::dokrano {
 
 namespace fs = std::filesystem;
@@ -16,6 +18,16 @@ namespace {
 
 fs::path MimePackageFile(const fs::path& dataHome) { return dataHome / "mime" / "packages" / "x-dokrano.xml"; }
 fs::path DesktopEntryFile(const fs::path& dataHome) { return dataHome / "applications" / DkDesktopFile; }
+
+// Step's result; its error says what was not done.
+template <class TStep>
+auto Saying(const std::string& what, TStep step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(what + ": " + e.what());
+    }
+}
 
 void Run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -94,9 +106,9 @@ bool MakeDefault(const fs::path& configHome) {
 }
 
 void RegisterFileAssociation(const fs::path& dataHome, const fs::path& configHome, const fs::path& program) {
-    if (!WriteAssociation(dataHome, program)) return;
+    if (!Saying("the file association was not written", [&] { return WriteAssociation(dataHome, program); })) return;
     Run(QStringLiteral("update-mime-database"), {QString::fromStdString((dataHome / "mime").string())});
-    MakeDefault(configHome);
+    Saying("Dokrano was not made the default for its documents", [&] { return MakeDefault(configHome); });
 }
 
 } // namespace zk::dokrano

@@ -27,7 +27,8 @@ bool WriteAssociation(const std::filesystem::path& dataHome, const std::filesyst
 bool MakeDefault(const std::filesystem::path& configHome);
 
 // WriteAssociation in the user's data folder, then, when something changed, refreshes the
-// MIME database there and makes Dokrano the default for its documents.
+// MIME database there and makes Dokrano the default for its documents. Throws runtime_error
+// saying which of the two was not done, and why.
 void RegisterFileAssociation(const std::filesystem::path& dataHome, const std::filesystem::path& configHome,
                              const std::filesystem::path& program);
 

@@ -77,5 +77,21 @@ TEST(FileAssociationTest, DokranoBecomesTheDefaultInTheUsersMimeAppsList) {
     EXPECT_EQ(zk::test::ReadFileBytes(config / "mine"), "[Default Applications]\n");
 }
 
+// A mimeapps.list that is no file stops only the default, and the message says so.
+TEST(FileAssociationTest, AMimeAppsListThatIsNoFileIsNamedAsTheDefaultNotMade) {
+    const fs::path data = zk::test::FreshTestFolder();
+    const fs::path config = data / "config";
+    fs::create_directories(config / "mimeapps.list");
+    try {
+        RegisterFileAssociation(data, config, "/opt/a/dokrano");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Dokrano was not made the default for its documents: " +
+                                                  (config / "mimeapps.list").string(), 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(fs::exists(data / "applications" / "dokrano.desktop"));
+    EXPECT_TRUE(fs::is_directory(config / "mimeapps.list"));
+}
+
 } // namespace
 } // namespace zk::dokrano
