@@ -18,6 +18,8 @@ namespace {
 
 fs::path MimePackageFile(const fs::path& dataHome) { return dataHome / "mime" / "packages" / "x-dokrano.xml"; }
 fs::path DesktopEntryFile(const fs::path& dataHome) { return dataHome / "applications" / DkDesktopFile; }
+// What refreshing the MIME database makes of the package.
+fs::path MimeTypeFile(const fs::path& dataHome) { return (dataHome / "mime" / DkMimeType).concat(".xml"); }
 
 // Step's result; its error says what was not done.
 template <class TStep>
@@ -106,7 +108,10 @@ bool MakeDefault(const fs::path& configHome) {
 }
 
 void RegisterFileAssociation(const fs::path& dataHome, const fs::path& configHome, const fs::path& program) {
-    if (!Saying("the file association was not written", [&] { return WriteAssociation(dataHome, program); })) return;
+    const bool written = Saying("the file association was not written", [&] { return WriteAssociation(dataHome, program); });
+    // An install into the data folder itself (~/.local) leaves the files as they are, but no database.
+    std::error_code error;
+    if (!written && fs::exists(MimeTypeFile(dataHome), error)) return;
     Run(QStringLiteral("update-mime-database"), {QString::fromStdString((dataHome / "mime").string())});
     Saying("Dokrano was not made the default for its documents", [&] { return MakeDefault(configHome); });
 }

@@ -77,6 +77,23 @@ TEST(FileAssociationTest, DokranoBecomesTheDefaultInTheUsersMimeAppsList) {
     EXPECT_EQ(zk::test::ReadFileBytes(config / "mine"), "[Default Applications]\n");
 }
 
+// An install into the data folder itself (a prefix of ~/.local) puts the files there, but builds
+// no MIME database: the first start does, and makes Dokrano the default; a later one changes
+// nothing, the user's own default included.
+TEST(FileAssociationTest, AnAssociationInstalledInTheDataFolderIsRegisteredAtTheFirstStart) {
+    const fs::path data = zk::test::FreshTestFolder();
+    const fs::path config = data / "config";
+    fs::create_directories(config);
+    ASSERT_TRUE(WriteAssociation(data, "/opt/a/dokrano"));
+    RegisterFileAssociation(data, config, "/opt/a/dokrano");
+    EXPECT_NE(zk::test::ReadFileBytes(data / "mime" / "globs2").find("application/x-dokrano:*.dk"), std::string::npos);
+    EXPECT_EQ(zk::test::ReadFileBytes(config / "mimeapps.list"), "[Default Applications]\napplication/x-dokrano=dokrano.desktop;\n");
+    const std::string mine = "[Default Applications]\napplication/x-dokrano=other.desktop;\n";
+    zk::test::WriteFileBytes(config / "mimeapps.list", mine);
+    RegisterFileAssociation(data, config, "/opt/a/dokrano");
+    EXPECT_EQ(zk::test::ReadFileBytes(config / "mimeapps.list"), mine);
+}
+
 // A mimeapps.list that is no file stops only the default, and the message says so.
 TEST(FileAssociationTest, AMimeAppsListThatIsNoFileIsNamedAsTheDefaultNotMade) {
     const fs::path data = zk::test::FreshTestFolder();

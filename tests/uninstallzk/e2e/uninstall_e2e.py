@@ -207,7 +207,9 @@ def others_defaults_stay(work):
 
 
 def shared_prefix(work):
-    """~/.local holds other programs: they keep every file, and the folders stay."""
+    """~/.local holds other programs: they keep every file, and the folders stay. The install
+    puts Dokrano's association where Dokrano registers it for the user: its first start builds
+    the MIME database and makes itself the default all the same, and the uninstall undoes it."""
     user = Sandbox(work)
     local = os.path.join(user.home, ".local")
     foreign = [os.path.join(local, "bin", "othertool"),
@@ -217,10 +219,15 @@ def shared_prefix(work):
         write(path)
     user.install(local)
     user.register(local)
+    user.start(os.path.join(local, "bin", "dokrano"), "Dokrano")
+    database = os.path.join(user.data, "mime", "application", "x-dokrano.xml")
+    mime_apps = os.path.join(user.config, "mimeapps.list")
+    expect_there([database, mime_apps])
     user.uninstall(local)
     expect_kept(foreign)
     expect_gone([os.path.join(local, "bin", "zentrik"), os.path.join(local, "bin", "uninstallzk"),
-                 os.path.join(local, "share", "zentrik"), user.menu])
+                 os.path.join(local, "share", "zentrik"), user.menu, database, mime_apps,
+                 os.path.join(user.data, "applications", "dokrano.desktop")])
     if user.settings_left():
         fail("the version is still registered:\n" + user.read_settings())
 
