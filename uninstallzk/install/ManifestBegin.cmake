@@ -2,6 +2,10 @@
 # above them) exist already. A folder the install makes is one that did not exist, or that the
 # earlier installation made.
 set(zk_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+# The desktop entries name the programs by it, and the folders above it are counted up to "/".
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+  message(FATAL_ERROR "${CMAKE_INSTALL_PREFIX}: the prefix is not an absolute path: nothing was installed")
+endif()
 # CMake's list of the installed files would cut such a path in two, and End could not list them.
 if(zk_root MATCHES ";")
   message(FATAL_ERROR "${zk_root}: a prefix with ';' cannot be listed in the installation's manifest: nothing was installed")

@@ -289,6 +289,19 @@ def prefix_with_a_semicolon(work):
     expect_gone([folder])
 
 
+def relative_prefix(work):
+    """A prefix that is no absolute path: the install stops before it installs anything, and
+    says why."""
+    try:
+        run = subprocess.run(["cmake", "--install", BUILD, "--prefix", os.path.join("new", "zk")], cwd=work,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("the install into a relative prefix did not end")
+    if run.returncode == 0 or "not an absolute path" not in " ".join(run.stderr.split()):
+        fail("the install into a relative prefix went on:\n" + run.stderr)
+    expect_gone([os.path.join(work, "new")])
+
+
 def prefix_with_a_line_end(work):
     """A prefix with a line end and a tab in its name: the desktop entries keep them in the
     program's path, escaped, never as a key of their own; the installation is registered and
@@ -572,10 +585,11 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon, prefix_with_a_line_end,
-         manifest_reader_not_built, prefix_through_a_link_with_dokrano, undeletable_then_retry,
-         changed_files_kept, nul_in_a_manifest_line, earlier_manifest_read_as_the_uninstaller_reads_it,
-         crlf_marker, marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
+         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon, relative_prefix,
+         prefix_with_a_line_end, manifest_reader_not_built, prefix_through_a_link_with_dokrano,
+         undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
+         earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker, marker_not_a_file, crlf_mime_apps,
+         bind_mount, folder_value_with_a_comma]
 
 
 def main():
