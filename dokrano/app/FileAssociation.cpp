@@ -108,7 +108,8 @@ bool MakeDefault(const fs::path& configHome) {
 }
 
 void RegisterFileAssociation(const fs::path& dataHome, const fs::path& configHome, const fs::path& program) {
-    const bool written = Saying("the file association was not written", [&] { return WriteAssociation(dataHome, program); });
+    const bool written =
+        Saying("the file association was not written", [&] { return WriteAssociation(dataHome, program); });
     // An install into the data folder itself (~/.local) leaves the files as they are, but no database.
     std::error_code error;
     if (!written && fs::exists(MimeTypeFile(dataHome), error)) return;
