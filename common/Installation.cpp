@@ -58,6 +58,7 @@ std::string ManifestText(const TManifest& manifest) {
 }
 
 std::optional<TManifest> ParseManifest(const std::string& text) {
+    if (text.size() > kMaxManifest) return std::nullopt;
     const std::vector<std::string> lines = Lines(text);
     if (lines.empty() || lines.front().empty()) return std::nullopt;
     // A control character would cut a path short where the system takes it.

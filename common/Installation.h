@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,9 +35,12 @@ struct TManifest {
 // The marker's text: "file P D" (D the digest, when known), "link P", "folder P" and "above N"
 // lines after the tag.
 std::string ManifestText(const TManifest& manifest);
-// The one reader of markers. A CR before a line's end is dropped. Nothing when Text holds no
-// entry, a line of another form, a control character, or a path that is not a plain relative
-// one (absolute, empty, ".", "..").
+// A marker holds a few thousand lines at most.
+inline constexpr std::size_t kMaxManifest = 1 << 20;
+
+// The one reader of markers. A CR before a line's end is dropped. Nothing when Text is larger
+// than kMaxManifest or holds no entry, a line of another form, a control character, or a path
+// that is not a plain relative one (absolute, empty, ".", "..").
 std::optional<TManifest> ParseManifest(const std::string& text);
 
 // The installation the program in ProgramFolder runs from: the folder above it, when its

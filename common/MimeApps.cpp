@@ -94,7 +94,7 @@ std::string MimeAppsWithDefault(const std::string& text, const std::string& mime
     const std::string entryLine = mimeType + '=' + app + ';';
     // Where a new line goes: after the group's last line that is not blank.
     std::optional<size_t> after;
-    bool inDefaults = false, inFirst = false;
+    bool inDefaults = false, inFirst = false, named = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& body = lines[i].Body;
         if (IsGroup(body)) {
@@ -107,11 +107,13 @@ std::string MimeAppsWithDefault(const std::string& text, const std::string& mime
         if (inFirst && !Trimmed(body).empty()) after = i;
         const auto entry = Entry(body);
         if (!entry || entry->Key != mimeType) continue;
-        if (!entry->Apps.empty() && Names(body, entry->Apps.front(), app)) return text;
+        // Readers differ in which of a type's lines they take (some the last): App leads each.
+        named = true;
+        if (!entry->Apps.empty() && Names(body, entry->Apps.front(), app)) continue;
         std::string rest = Without(body, *entry, app).value_or(body.substr(0, entry->Value));
         lines[i].Body = rest.insert(entry->Value, app + ';');
-        return Joined(lines);
     }
+    if (named) return Joined(lines);
     if (!lines.empty() && lines.back().End.empty()) lines.back().End = "\n";
     if (!after) {
         lines.push_back({kDefaultsGroup, "\n"});

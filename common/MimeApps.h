@@ -15,9 +15,10 @@ struct TMimeAppsLine {
 };
 std::vector<TMimeAppsLine> MimeAppsLines(const std::string& text);
 
-// Text with App the first application of MimeType under "[Default Applications]": the
-// type's first line there takes it first, keeping the others after it; without one, a line
-// is added at the end of the group, or the group with it at the end of the text.
+// Text with App the first application of MimeType under "[Default Applications]": each of
+// the type's lines there (in every such group) takes it first, keeping the others after it;
+// without one, a line is added at the end of the first such group, or the group with it at
+// the end of the text.
 std::string MimeAppsWithDefault(const std::string& text, const std::string& mimeType, const std::string& app);
 
 // Text without App among the applications of MimeType, in every group; a line left naming

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 namespace zk {
 
@@ -14,6 +15,8 @@ constexpr char kNotAFile[] = ": the earlier installation's marker is not a file:
 constexpr char kUnexamined[] = ": the earlier installation's marker cannot be examined: its entries are not kept";
 constexpr char kUnreadable[] =
     ": the earlier installation's manifest cannot be read by the uninstaller: its entries are not kept";
+constexpr char kTooLarge[] =
+    ": the earlier installation's manifest with this one's would be too large for the uninstaller: its entries are not kept";
 
 } // namespace
 
@@ -41,9 +44,13 @@ TInstallManifest WithEarlierManifest(IFileSystem& fs, const std::string& marker,
     for (const TManifestEntry& entry : installed.Entries) paths.insert(entry.Path);
     std::erase_if(entries, [&](const TManifestEntry& entry) { return paths.contains(entry.Path); });
     entries.insert(entries.end(), installed.Entries.begin(), installed.Entries.end());
+    std::set<std::tuple<TManifestEntry::TKind, std::string, std::string>> listed;
     for (const TManifestEntry& entry : entries)
-        if (std::find(result.Manifest.Entries.begin(), result.Manifest.Entries.end(), entry) == result.Manifest.Entries.end())
-            result.Manifest.Entries.push_back(entry);
+        if (listed.emplace(entry.Kind, entry.Path, entry.Digest).second) result.Manifest.Entries.push_back(entry);
+    if (ManifestText(result.Manifest).size() > kMaxManifest) {
+        result.Manifest = installed;
+        result.Warnings.push_back(marker + kTooLarge);
+    }
     return result;
 }
 

@@ -8,8 +8,6 @@ namespace zk {
 
 namespace {
 
-// A marker holds a few thousand lines at most.
-constexpr size_t kMaxMarker = 1 << 20;
 constexpr char kChanged[] = ": changed since installation, kept";
 constexpr char kUnexamined[] = ": cannot be examined";
 constexpr char kMountPoint[] = ": a mount point, left alone";
@@ -167,7 +165,7 @@ bool IsRefusedFolder(const std::string& folder, const std::string& home) {
 }
 
 std::optional<TManifest> ReadMarker(IFolder& folder, const std::string& name) {
-    const auto text = folder.Read(name, kMaxMarker);
+    const auto text = folder.Read(name, kMaxManifest);
     return text ? ParseManifest(*text) : std::nullopt;
 }
 
@@ -197,20 +195,26 @@ TInstallationCheck CheckInstallation(IFileSystem& fs, const std::string& folder,
     return {false, "no installation marker of " + tag, {}};
 }
 
-TRemovalResult RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home) {
+TRemovalResult RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home,
+                                  const TRemovalResult& before, const std::set<std::string>& last) {
     const auto root = fs.OpenFolder(installation.Folder);
-    if (!root) return {{installation.Folder + ": not a folder"}, {}};
+    if (!root) {
+        TRemovalResult result = before;
+        result.Remains.push_back(installation.Folder + ": not a folder");
+        return result;
+    }
     TRemover removal(*root, installation);
+    removal.Result = before;
     std::vector<TManifestEntry> files, folders;
     for (const TManifestEntry& entry : installation.Manifest.Entries)
         (entry.Kind == TManifestEntry::TKind::Folder ? folders : files).push_back(entry);
     // The uninstaller and the marker go last: while anything remains, a retry can run and finds it.
-    const auto last = std::stable_partition(files.begin(), files.end(), [](const TManifestEntry& entry) {
-        return entry.Path != kUninstallerProgram;
+    const auto retry = std::stable_partition(files.begin(), files.end(), [&](const TManifestEntry& entry) {
+        return entry.Path != kUninstallerProgram && !last.contains(entry.Path);
     });
-    for (auto entry = files.begin(); entry != last; ++entry) removal.DeleteEntry(*entry);
+    for (auto entry = files.begin(); entry != retry; ++entry) removal.DeleteEntry(*entry);
     if (removal.Result.Remains.empty()) {
-        for (auto entry = last; entry != files.end(); ++entry) removal.DeleteEntry(*entry);
+        for (auto entry = retry; entry != files.end(); ++entry) removal.DeleteEntry(*entry);
         if (removal.Result.Remains.empty()) removal.DeleteEntry({TManifestEntry::TKind::File, installation.Marker});
     }
     std::stable_sort(folders.begin(), folders.end(),

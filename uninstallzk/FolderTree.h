@@ -3,6 +3,7 @@
 #include "common/Installation.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,10 @@ struct TRemovalResult {
 // installed digest where a file was, a link where a link was), the uninstaller and then the
 // marker last; then the listed folders once empty, deepest first, the installation folder
 // itself once empty, and the folders above it that the installation made. Nothing is reached
-// through a link or across a mount point.
-TRemovalResult RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home);
+// through a link or across a mount point. Before: what remains already of the installation
+// outside it (the user's copy of its registration), which the result begins with. Last: the
+// entries a retry needs besides the uninstaller, kept with it while anything remains.
+TRemovalResult RemoveInstallation(IFileSystem& fs, const TInstallation& installation, const std::string& home,
+                                  const TRemovalResult& before = {}, const std::set<std::string>& last = {});
 
 } // namespace zk

@@ -89,16 +89,15 @@ void UninstallZKMain(IUninstallUi& ui, IProductSettings& settings, IFileSystem& 
         });
         std::vector<std::string> kept;
         for (const auto& [key, installation] : installations) {
-            // Dokrano's association is the installation's while the installation still has its copy.
-            TRemovalResult association =
-                RemoveDokranoAssociation(fs, InstalledDokranoAssociation(fs, installation.Folder), places);
-            TRemovalResult removal = RemoveInstallation(fs, installation, places.Home);
-            auto& left = association.Remains;
-            left.insert(left.end(), removal.Remains.begin(), removal.Remains.end());
-            kept.insert(kept.end(), association.Kept.begin(), association.Kept.end());
+            // Dokrano's association is the installation's while the installation still has its
+            // copy, which stays for a retry while anything remains.
+            const TRemovalResult removal = RemoveInstallation(
+                fs, installation, places.Home,
+                RemoveDokranoAssociation(fs, InstalledDokranoAssociation(fs, installation.Folder), places),
+                InstalledDokranoAssociationPaths());
             // A folder removed completely is forgotten, so that a retry does not look for it.
-            if (left.empty()) settings.RemoveGroup(key);
-            remaining.insert(remaining.end(), left.begin(), left.end());
+            if (removal.Remains.empty()) settings.RemoveGroup(key);
+            remaining.insert(remaining.end(), removal.Remains.begin(), removal.Remains.end());
             kept.insert(kept.end(), removal.Kept.begin(), removal.Kept.end());
         }
         // The version stays registered while anything of it is left, so a retry finds it. What

@@ -1,5 +1,6 @@
 #include "UserRegistration.h"
 
+#include "common/FileRead.h"
 #include "common/MimeApps.h"
 #include "dokrano/app/FileAssociation.h"
 
@@ -9,12 +10,19 @@ namespace zk {
 
 namespace {
 
+// The user's data folder holds the association as an installation's share folder does.
+const std::string kShare = "share/";
+constexpr char kApplications[] = "applications";
+constexpr char kMimePackages[] = "mime/packages";
 constexpr char kMimePackage[] = "x-dokrano.xml";
 constexpr char kMimeApps[] = "mimeapps.list";
 // The section that making Dokrano the default writes its entry in.
 constexpr char kDefaultsHeader[] = "[Default Applications]";
 constexpr size_t kMaxRegistration = 1 << 16;
+// Dokrano makes itself the default in a mimeapps.list of any size it reads.
+constexpr size_t kMaxMimeApps = kMaxInputFileSize;
 constexpr char kLinkNamesDokrano[] = ": a link, left as it is; it still names Dokrano";
+constexpr char kMimeAppsUnread[] = ": cannot be read, left as it is";
 
 // The folder Base/Relative, links on the way followed: the user's folders are where the user put
 // them. Only the names inside it are never followed.
@@ -35,23 +43,51 @@ std::optional<std::string> ReadThroughLink(IFileSystem& fs, const std::string& p
     if (!target || target->empty()) return std::nullopt;
     const size_t slash = target->rfind('/');
     const auto folder = fs.OpenFolder(slash == 0 ? "/" : target->substr(0, slash));
-    return folder ? folder->Read(target->substr(slash + 1), kMaxRegistration) : std::nullopt;
+    return folder ? folder->Read(target->substr(slash + 1), kMaxMimeApps) : std::nullopt;
 }
 
-// Deletes the file Name when it holds exactly Content; true when it was there and went.
-bool DeleteIfSame(IFolder* folder, const std::string& name, const std::optional<std::string>& content,
-                  const std::string& path, std::vector<std::string>& remains) {
-    if (!folder || !content || folder->Read(name, kMaxRegistration) != content) return false;
-    if (folder->Delete(name)) return true;
+// Whether the file Name holds exactly Content.
+bool Holds(IFolder* folder, const std::string& name, const std::optional<std::string>& content) {
+    return folder && content && folder->Read(name, kMaxRegistration) == content;
+}
+
+// Deletes the file Name; true when it went, else Path joins the remains.
+bool Delete(IFolder& folder, const std::string& name, const std::string& path, std::vector<std::string>& remains) {
+    if (folder.Delete(name)) return true;
     remains.push_back(path);
     return false;
+}
+
+// Takes Dokrano out of the user's mimeapps.list in ConfigHome.
+void RemoveDokranoDefault(IFileSystem& fs, const std::string& configHome, TRemovalResult& result) {
+    const auto config = OpenPath(fs, configHome, ".");
+    if (!config) return;
+    const std::string path = configHome + '/' + kMimeApps;
+    const TEntryKind kind = config->Info(kMimeApps).Kind;
+    if (const auto text = config->Read(kMimeApps, kMaxMimeApps)) {
+        const auto without = WithoutDokranoDefault(*text);
+        if (without != *text && !(without ? config->Replace(kMimeApps, *without) : config->Delete(kMimeApps)))
+            result.Remains.push_back(path);
+    } else if (kind == TEntryKind::Link) {
+        // A link is not rewritten, the file it leads to being the user's affair; the
+        // user learns that it still names Dokrano.
+        const auto target = ReadThroughLink(fs, path);
+        if (target && WithoutDokranoDefault(*target) != *target) result.Kept.push_back(path + kLinkNamesDokrano);
+    } else if (kind != TEntryKind::Missing) {
+        // It may still name Dokrano: the user is told where to look.
+        result.Kept.push_back(path + kMimeAppsUnread);
+    }
 }
 
 } // namespace
 
 TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::string& installation) {
-    return {ReadIn(fs, installation, "share/applications", dokrano::DkDesktopFile),
-            ReadIn(fs, installation, "share/mime/packages", kMimePackage)};
+    return {ReadIn(fs, installation, kShare + kApplications, dokrano::DkDesktopFile),
+            ReadIn(fs, installation, kShare + kMimePackages, kMimePackage)};
+}
+
+std::set<std::string> InstalledDokranoAssociationPaths() {
+    return {kShare + kApplications + '/' + dokrano::DkDesktopFile, kShare + kMimePackages + '/' + kMimePackage};
 }
 
 std::optional<std::string> WithoutDokranoDefault(const std::string& mimeApps) {
@@ -68,28 +104,21 @@ TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociati
                                         const TUserPlaces& places) {
     TRemovalResult result;
     if (places.DataHome.empty()) return result;
-    const auto applications = OpenPath(fs, places.DataHome, "applications");
-    // Another installation's Dokrano keeps its association.
-    if (DeleteIfSame(applications.get(), dokrano::DkDesktopFile, installed.DesktopEntry,
-                     places.DataHome + "/applications/" + dokrano::DkDesktopFile, result.Remains) &&
-        !places.ConfigHome.empty()) {
-        if (const auto config = OpenPath(fs, places.ConfigHome, ".")) {
-            const std::string path = places.ConfigHome + '/' + kMimeApps;
-            if (const auto text = config->Read(kMimeApps, kMaxRegistration)) {
-                const auto without = WithoutDokranoDefault(*text);
-                if (without != *text && !(without ? config->Replace(kMimeApps, *without) : config->Delete(kMimeApps)))
-                    result.Remains.push_back(path);
-            } else if (config->Info(kMimeApps).Kind == TEntryKind::Link) {
-                // A link is not rewritten, the file it leads to being the user's affair; the
-                // user learns that it still names Dokrano.
-                const auto target = ReadThroughLink(fs, path);
-                if (target && WithoutDokranoDefault(*target) != *target) result.Kept.push_back(path + kLinkNamesDokrano);
-            }
-        }
+    const auto applications = OpenPath(fs, places.DataHome, kApplications);
+    const bool ours = Holds(applications.get(), dokrano::DkDesktopFile, installed.DesktopEntry);
+    // Another installation's Dokrano keeps its association, the MIME package all share included.
+    if (!ours && applications && applications->Info(dokrano::DkDesktopFile).Kind != TEntryKind::Missing) return result;
+    // The default goes before the entry: while the default stays, so does the entry, by which a
+    // retry knows the association.
+    if (ours) {
+        if (!places.ConfigHome.empty()) RemoveDokranoDefault(fs, places.ConfigHome, result);
+        if (result.Remains.empty())
+            Delete(*applications, dokrano::DkDesktopFile,
+                   places.DataHome + '/' + kApplications + '/' + dokrano::DkDesktopFile, result.Remains);
     }
-    const auto packages = OpenPath(fs, places.DataHome, "mime/packages");
-    if (DeleteIfSame(packages.get(), kMimePackage, installed.MimePackage,
-                     places.DataHome + "/mime/packages/" + kMimePackage, result.Remains) &&
+    const auto packages = OpenPath(fs, places.DataHome, kMimePackages);
+    if (Holds(packages.get(), kMimePackage, installed.MimePackage) &&
+        Delete(*packages, kMimePackage, places.DataHome + '/' + kMimePackages + '/' + kMimePackage, result.Remains) &&
         places.RefreshMime)
         places.RefreshMime(places.DataHome + "/mime");
     return result;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,15 @@ struct TDokranoAssociation {
     std::optional<std::string> DesktopEntry, MimePackage;
 };
 TDokranoAssociation InstalledDokranoAssociation(IFileSystem& fs, const std::string& installation);
+// Where an installation carries the association, relative to it.
+std::set<std::string> InstalledDokranoAssociationPaths();
 
-// Removes the user's copy of the association where it is the installation's: the desktop
-// entry, the MIME package (then the MIME database is refreshed) and Dokrano as the default
-// application for its documents. Remains: what could not be removed. Kept: a mimeapps.list
-// that is a link, which is never rewritten, while it still names Dokrano.
+// Removes the user's copy of the association where it is the installation's (a desktop entry
+// of another installation keeps all of it): Dokrano as the default application for its
+// documents, then the desktop entry (kept while the default remains), and the MIME package
+// (then the MIME database is refreshed). Remains: what could
+// not be removed. Kept: a mimeapps.list that is a link, which is never rewritten, while it
+// still names Dokrano, or that cannot be read.
 TRemovalResult RemoveDokranoAssociation(IFileSystem& fs, const TDokranoAssociation& installed,
                                         const TUserPlaces& places);
 

@@ -48,7 +48,7 @@ std::optional<int> TDokranoApplication::Start(const QStringList& arguments) {
                                 QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString(),
                                 program.toStdString());
     } catch (const std::exception& e) {
-        std::cerr << "dokrano: the file association was not written: " << e.what() << '\n';
+        std::cerr << "dokrano: " << e.what() << '\n';
     }
     window_->show();
     if (!file.isEmpty()) window_->OpenDocument(file);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 namespace zk::dokrano {
 
 namespace fs = std::filesystem;
@@ -16,6 +18,18 @@ namespace {
 
 fs::path MimePackageFile(const fs::path& dataHome) { return dataHome / "mime" / "packages" / "x-dokrano.xml"; }
 fs::path DesktopEntryFile(const fs::path& dataHome) { return dataHome / "applications" / DkDesktopFile; }
+// What refreshing the MIME database makes of the package.
+fs::path MimeTypeFile(const fs::path& dataHome) { return (dataHome / "mime" / DkMimeType).concat(".xml"); }
+
+// Step's result; its error says what was not done.
+template <class TStep>
+auto Saying(const std::string& what, TStep step) {
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(what + ": " + e.what());
+    }
+}
 
 void Run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -52,10 +66,14 @@ std::string DesktopExecProgram(const fs::path& program) {
         }
         quoted += '"';
     }
-    // The key's value is a string first: its backslashes are doubled, and '%' is written "%%".
+    // The key's value is a string first: its backslashes are doubled, a line end (which would
+    // start a key of its own) or a tab is written as its escape, and '%' is written "%%".
     std::string value;
     for (char c : quoted) {
         if (c == '\\') value += "\\\\";
+        else if (c == '\n') value += "\\n";
+        else if (c == '\r') value += "\\r";
+        else if (c == '\t') value += "\\t";
         else if (c == '%') value += "%%";
         else value += c;
     }
@@ -90,9 +108,13 @@ bool MakeDefault(const fs::path& configHome) {
 }
 
 void RegisterFileAssociation(const fs::path& dataHome, const fs::path& configHome, const fs::path& program) {
-    if (!WriteAssociation(dataHome, program)) return;
+    const bool written =
+        Saying("the file association was not written", [&] { return WriteAssociation(dataHome, program); });
+    // An install into the data folder itself (~/.local) leaves the files as they are, but no database.
+    std::error_code error;
+    if (!written && fs::exists(MimeTypeFile(dataHome), error)) return;
     Run(QStringLiteral("update-mime-database"), {QString::fromStdString((dataHome / "mime").string())});
-    MakeDefault(configHome);
+    Saying("Dokrano was not made the default for its documents", [&] { return MakeDefault(configHome); });
 }
 
 } // namespace zk::dokrano

@@ -26,8 +26,9 @@ bool WriteAssociation(const std::filesystem::path& dataHome, const std::filesyst
 // filesystem_error, or system_error when the file is no regular one.
 bool MakeDefault(const std::filesystem::path& configHome);
 
-// WriteAssociation in the user's data folder, then, when something changed, refreshes the
-// MIME database there and makes Dokrano the default for its documents.
+// WriteAssociation in the user's data folder, then, when something changed or the MIME
+// database there does not know the type yet, refreshes the database and makes Dokrano the
+// default for its documents. Throws runtime_error saying which of the two was not done, and why.
 void RegisterFileAssociation(const std::filesystem::path& dataHome, const std::filesystem::path& configHome,
                              const std::filesystem::path& program);
 

@@ -42,6 +42,13 @@ TEST(MimeApps, TheDefaultIsMadeAndTakenOutLeavingTheOtherLinesAsTheyWere) {
          "[Default Applications]\r\ntext/plain=a.desktop\r\napplication/x-dokrano=dokrano.desktop;\r\n"},
         {defaults + "text/plain=a.desktop", defaults + "text/plain=a.desktop\napplication/x-dokrano=dokrano.desktop;\n",
          defaults + "text/plain=a.desktop\n"},
+        // A reader may take any of the type's lines (the last one, for some): Dokrano leads each.
+        {defaults + "application/x-dokrano=a.desktop\napplication/x-dokrano = b.desktop;\n",
+         defaults + "application/x-dokrano=dokrano.desktop;a.desktop\napplication/x-dokrano = dokrano.desktop;b.desktop;\n"},
+        {defaults + "application/x-dokrano=dokrano.desktop;\n[Added Associations]\n" + defaults + "application/x-dokrano=b.desktop\n",
+         defaults + "application/x-dokrano=dokrano.desktop;\n[Added Associations]\n" + defaults +
+             "application/x-dokrano=dokrano.desktop;b.desktop\n",
+         defaults + "[Added Associations]\n" + defaults + "application/x-dokrano=b.desktop\n"},
         // The key of another type, however alike, is not Dokrano's.
         {defaults + "application/x-dokrano2=dokrano.desktop\n",
          defaults + "application/x-dokrano2=dokrano.desktop\napplication/x-dokrano=dokrano.desktop;\n"},

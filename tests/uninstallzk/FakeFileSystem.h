@@ -109,7 +109,9 @@ private:
         }
         std::optional<std::string> Read(const std::string& name, size_t limit) override {
             const auto child = Child(name);
-            if (!child || child->Kind != TEntryKind::File || child->Content.size() > limit) return std::nullopt;
+            if (!child || child->Kind != TEntryKind::File || child->Content.size() > limit ||
+                fs_.Unreadable.contains(Path(name)))
+                return std::nullopt;
             return child->Content;
         }
         std::optional<std::string> Digest(const std::string& name) override {
@@ -124,6 +126,7 @@ private:
         }
         bool Replace(const std::string& name, const std::string& content) override {
             fs_.Step("replace " + Path(name));
+            if (fs_.Stuck.contains(Path(name))) return false;
             node_->Children[name] = std::make_shared<TNode>(FileNode(content));
             return true;
         }

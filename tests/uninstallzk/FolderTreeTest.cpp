@@ -234,6 +234,8 @@ TEST(Manifest, ZentrikTheUninstallerAndTheInstallReadAMarkerAlike) {
     const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     const std::string tail = "file bin/zentrik " + digest + "\n";
     const std::string unreadable = "its installation manifest cannot be read";
+    std::string large = "V40\n" + tail;
+    while (large.size() <= (1u << 20)) large += "file share/zentrik/f" + std::to_string(large.size()) + "\n";
     struct TCase {
         std::string Marker;
         std::string Refusal;  // empty when it is an installation
@@ -250,6 +252,8 @@ TEST(Manifest, ZentrikTheUninstallerAndTheInstallReadAMarkerAlike) {
         {"V40\n" + tail + "folder /etc\n", unreadable},
         {"V40\n" + tail + "link a//b\n", unreadable},
         {"V40\n" + tail + "file bin/x\nextra words\n", unreadable},
+        // Larger than any install writes.
+        {large, unreadable},
     };
     const TManifest installed{"V40", {{TKind::File, "bin/zentrik", std::string(64, 'f')}, {TKind::Folder, "bin"}}, 1};
     TDiskFileSystem disk;
@@ -276,6 +280,21 @@ TEST(Manifest, ZentrikTheUninstallerAndTheInstallReadAMarkerAlike) {
         // What the install writes, the uninstaller reads.
         EXPECT_EQ(ParseManifest(ManifestText(manifest.Manifest)), manifest.Manifest) << c.Marker;
     }
+}
+
+// An earlier manifest that the new entries would make too large for the uninstaller is not kept.
+TEST(Manifest, AnInstallKeepsNothingOfAnEarlierManifestItWouldMakeTooLarge) {
+    const fs::path root = test::FreshTestFolder();
+    std::string earlier = "V40\n";
+    while (earlier.size() < kMaxManifest - 60) earlier += "file share/zentrik/f" + std::to_string(earlier.size()) + "\n";
+    test::WriteFileBytes(root / ".zentrik-installation", earlier);
+    ASSERT_TRUE(ParseManifest(earlier));
+    const TManifest installed{"V40", {{TKind::File, "bin/zentrik", std::string(64, 'f')}, {TKind::Folder, "bin"}}, 0};
+    TDiskFileSystem disk;
+    const TInstallManifest manifest = WithEarlierManifest(disk, (root / ".zentrik-installation").string(), installed);
+    EXPECT_EQ(manifest.Manifest, installed);
+    ASSERT_EQ(manifest.Warnings.size(), 1u);
+    EXPECT_NE(manifest.Warnings[0].find("too large"), std::string::npos) << manifest.Warnings[0];
 }
 
 // A marker that is no regular file, or that is reached through a link, is replaced, and nothing

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <optional>
 
 namespace zk {
 namespace {
@@ -302,12 +304,87 @@ TEST_F(Uninstaller, ALinkedMimeAppsListIsLeftAndNamedWhileItNamesDokrano) {
     }
 }
 
+// A mimeapps.list of any size Dokrano reads loses its default; one that cannot be read (no
+// regular file, or not readable) is left as it is and named, since it may still name Dokrano.
+TEST_F(Uninstaller, AMimeAppsListOfAnySizeLosesDokranoAndOneThatCannotBeReadIsNamed) {
+    std::string others = "[Added Associations]\n";
+    while (others.size() < (1u << 17)) others += "text/x-" + std::to_string(others.size()) + "=other.desktop;\n";
+    const std::string unread = "Zentrik is uninstalled: 1 item remains:\n"
+                               "/home/user/config/mimeapps.list: cannot be read, left as it is";
+    struct TCase {
+        const char* Name;
+        std::function<void(test::TFakeFileSystem&)> Make;
+        std::string Last;
+        std::optional<std::string> Left;  // the file's content after the uninstall, when one is read
+    };
+    const TCase cases[] = {
+        {"large",
+         [&](test::TFakeFileSystem& disk) {
+             disk.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n" + others);
+         },
+         "Zentrik is uninstalled", "[Default Applications]\n" + others},
+        {"unreadable",
+         [](test::TFakeFileSystem& disk) {
+             disk.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n");
+             disk.Unreadable.insert("/home/user/config/mimeapps.list");
+         },
+         unread, {}},
+        {"folder", [](test::TFakeFileSystem& disk) { disk.Folder("/home/user/config/mimeapps.list"); }, unread, {}},
+    };
+    for (const TCase& c : cases) {
+        test::TFakeFileSystem disk = disk_;
+        test::TFakeSettings settings = settings_;
+        TScriptedBoxes boxes;
+        boxes.Answers = {false, true};
+        disk.File("/home/user/data/applications/dokrano.desktop", "Exec=/opt/zk/bin/dokrano %f\n");
+        c.Make(disk);
+        UninstallZKMain(boxes, settings, disk, places_);
+        EXPECT_EQ(boxes.Boxes.back(), std::make_pair(TIcon::Information, c.Last)) << c.Name;
+        EXPECT_TRUE(disk.Exists("/home/user/config/mimeapps.list")) << c.Name;
+        if (c.Left) {
+            EXPECT_EQ(disk.OpenFolder("/home/user/config")->Read("mimeapps.list", 1 << 20), c.Left) << c.Name;
+        }
+        EXPECT_FALSE(settings.HasGroup("Versions/V40")) << c.Name;
+    }
+}
+
+// A mimeapps.list that could not be rewritten keeps Dokrano's desktop entry too, so that the
+// retry finds the association as the installation's and takes Dokrano out.
+TEST_F(Uninstaller, AMimeAppsListThatCouldNotBeRewrittenIsDoneByTheRetry) {
+    disk_.File("/home/user/data/applications/dokrano.desktop", "Exec=/opt/zk/bin/dokrano %f\n");
+    disk_.File("/home/user/config/mimeapps.list", "[Default Applications]\ntext/plain=gedit.desktop\n"
+                                                  "application/x-dokrano=dokrano.desktop\n");
+    disk_.Stuck.insert("/home/user/config/mimeapps.list");
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back(), std::make_pair(TIcon::Warning, std::string("Zentrik is not completely uninstalled: "
+                                                                              "1 item remains:\n/home/user/config/mimeapps.list")));
+    for (const char* kept : {"/home/user/data/applications/dokrano.desktop", "/opt/zk/share/applications/dokrano.desktop",
+                             "/opt/zk/bin/uninstallzk", "/opt/zk/share/zentrik/.zentrik-installation"})
+        EXPECT_TRUE(disk_.Exists(kept)) << kept;
+    EXPECT_FALSE(disk_.Exists("/opt/zk/bin/zentrik"));
+    EXPECT_TRUE(settings_.HasGroup("Versions/V40"));
+
+    disk_.Stuck.clear();
+    Run({false, true});
+    EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
+    EXPECT_EQ(*disk_.OpenFolder("/home/user/config")->Read("mimeapps.list", 1000),
+              "[Default Applications]\ntext/plain=gedit.desktop\n");
+    EXPECT_FALSE(disk_.Exists("/home/user/data/applications/dokrano.desktop"));
+    EXPECT_TRUE(settings_.Values.empty());
+}
+
+// The MIME package is the same for every installation: it stays with the other's desktop entry.
 TEST_F(Uninstaller, AnotherInstallationsDokranoKeepsItsAssociation) {
     disk_.File("/home/user/data/applications/dokrano.desktop", "Exec=/usr/bin/dokrano %f\n");
     disk_.File("/home/user/config/mimeapps.list", "[Default Applications]\napplication/x-dokrano=dokrano.desktop\n");
+    disk_.Folder("/opt/zk/share/mime");
+    disk_.Folder("/opt/zk/share/mime/packages");
+    disk_.File("/opt/zk/share/mime/packages/x-dokrano.xml", "<mime-info/>\n");
+    disk_.File("/home/user/data/mime/packages/x-dokrano.xml", "<mime-info/>\n");
     Run({false, true});
     EXPECT_EQ(boxes_.Boxes.back().second, "Zentrik is uninstalled");
     EXPECT_TRUE(disk_.Exists("/home/user/data/applications/dokrano.desktop"));
+    EXPECT_TRUE(disk_.Exists("/home/user/data/mime/packages/x-dokrano.xml"));
     EXPECT_TRUE(refreshed_.empty());
     EXPECT_TRUE(std::find(disk_.Log.begin(), disk_.Log.end(), "replace /home/user/config/mimeapps.list") == disk_.Log.end());
 }

@@ -7,7 +7,7 @@
 set(ZK_MANIFEST_SCRIPTS ${CMAKE_CURRENT_LIST_DIR})
 
 function(zk_install_manifest_begin)
-  install(CODE "set(ZK_BUILD_DIR \"${CMAKE_BINARY_DIR}\")\nset(ZK_MARKER \"${ZK_INSTALL_DATA_DIR}/.zentrik-installation\")")
+  install(CODE "set(ZK_BUILD_DIR \"${CMAKE_BINARY_DIR}\")\nset(ZK_MARKER \"${ZK_INSTALL_DATA_DIR}/.zentrik-installation\")\nset(ZK_MERGE_MANIFEST \"$<TARGET_FILE:zk-merge-manifest>\")")
   install(SCRIPT ${ZK_MANIFEST_SCRIPTS}/ManifestBegin.cmake)
 endfunction()
 
@@ -17,6 +17,6 @@ function(zk_install_manifest_end)
   set(major ${CMAKE_MATCH_1})
   string(REGEX MATCH "kVersionMinor = ([0-9]+)" minor "${header}")
   set(minor ${CMAKE_MATCH_1})
-  install(CODE "set(ZK_VERSION_TAG V${major}${minor})\nset(ZK_MERGE_MANIFEST \"$<TARGET_FILE:zk-merge-manifest>\")")
+  install(CODE "set(ZK_VERSION_TAG V${major}${minor})")
   install(SCRIPT ${ZK_MANIFEST_SCRIPTS}/ManifestEnd.cmake)
 endfunction()

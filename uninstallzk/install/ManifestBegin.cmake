@@ -2,6 +2,14 @@
 # above them) exist already. A folder the install makes is one that did not exist, or that the
 # earlier installation made.
 set(zk_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+# The desktop entries name the programs by it, and the folders above it are counted up to "/".
+if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+  message(FATAL_ERROR "${CMAKE_INSTALL_PREFIX}: the prefix is not an absolute path: nothing was installed")
+endif()
+# CMake's list of the installed files would cut such a path in two, and End could not list them.
+if(zk_root MATCHES ";")
+  message(FATAL_ERROR "${zk_root}: a prefix with ';' cannot be listed in the installation's manifest: nothing was installed")
+endif()
 file(GLOB_RECURSE zk_scripts "${ZK_BUILD_DIR}/cmake_install.cmake")
 set(zk_candidates)
 foreach(zk_script IN LISTS zk_scripts)
@@ -25,16 +33,23 @@ foreach(zk_folder IN LISTS zk_candidates)
   endif()
 endforeach()
 
+# End writes the marker with the build's own manifest reader: without it, nothing is installed.
+if(NOT EXISTS "${ZK_MERGE_MANIFEST}")
+  message(FATAL_ERROR "${ZK_MERGE_MANIFEST} is not built, and without it the installation's marker cannot be written: nothing was installed")
+endif()
+
 # End reads the earlier manifest and replaces the marker, but never a folder.
 set(zk_marker "${zk_root}/${ZK_MARKER}")
 if(IS_DIRECTORY "${zk_marker}" AND NOT IS_SYMLINK "${zk_marker}")
   message(FATAL_ERROR "${zk_marker} is a folder where the installation's marker belongs: nothing was installed")
 endif()
 
-# The folders above the prefix that the install makes (none are known in a staging folder).
+# The folders above the prefix that the install makes (none are known in a staging folder),
+# counted on the prefix as the system finds it: "x/./p" and "x/y/../p" are x/p.
 set(ZK_ABOVE 0)
 if("$ENV{DESTDIR}" STREQUAL "")
-  get_filename_component(zk_folder "${CMAKE_INSTALL_PREFIX}" DIRECTORY)
+  cmake_path(SET zk_folder NORMALIZE "${CMAKE_INSTALL_PREFIX}")
+  get_filename_component(zk_folder "${zk_folder}" DIRECTORY)
   while(NOT IS_DIRECTORY "${zk_folder}")
     math(EXPR ZK_ABOVE "${ZK_ABOVE} + 1")
     get_filename_component(zk_folder "${zk_folder}" DIRECTORY)

@@ -23,7 +23,9 @@ int RunTool(const QString& program, const QStringList& arguments, QString* outpu
 
 TEST(FileAssociationTest, DesktopEntriesPassTheValidator) {
     const fs::path folder = zk::test::FreshTestFolder();
-    for (const char* program : {"/usr/bin/dokrano", "/opt/my apps/$HOME \"dk\"/50%/dokrano", "/opt/back\\slash/dokrano"}) {
+    // A line end in the path stays in the value, and never starts a key of its own.
+    for (const char* program : {"/usr/bin/dokrano", "/opt/my apps/$HOME \"dk\"/50%/dokrano", "/opt/back\\slash/dokrano",
+                                "/opt/x\nExec=evil\r\tdk/dokrano"}) {
         SCOPED_TRACE(program);
         const fs::path file = folder / "dokrano.desktop";
         zk::test::WriteFileBytes(file, DesktopEntry(program));
@@ -33,6 +35,7 @@ TEST(FileAssociationTest, DesktopEntriesPassTheValidator) {
     }
     EXPECT_EQ(DesktopExecProgram("/usr/bin/dokrano"), "/usr/bin/dokrano");
     EXPECT_EQ(DesktopExecProgram("/opt/my apps/$x/50%"), "\"/opt/my apps/\\\\$x/50%%\"");
+    EXPECT_EQ(DesktopExecProgram("/opt/a\nb\tc\rd"), "\"/opt/a\\nb\\tc\\rd\"");
 }
 
 TEST(FileAssociationTest, FilesAreWrittenWhenTheyDifferAndFollowTheProgram) {
@@ -72,6 +75,39 @@ TEST(FileAssociationTest, DokranoBecomesTheDefaultInTheUsersMimeAppsList) {
     EXPECT_FALSE(MakeDefault(config));
     EXPECT_TRUE(fs::is_symlink(list));
     EXPECT_EQ(zk::test::ReadFileBytes(config / "mine"), "[Default Applications]\n");
+}
+
+// An install into the data folder itself (a prefix of ~/.local) puts the files there, but builds
+// no MIME database: the first start does, and makes Dokrano the default; a later one changes
+// nothing, the user's own default included.
+TEST(FileAssociationTest, AnAssociationInstalledInTheDataFolderIsRegisteredAtTheFirstStart) {
+    const fs::path data = zk::test::FreshTestFolder();
+    const fs::path config = data / "config";
+    fs::create_directories(config);
+    ASSERT_TRUE(WriteAssociation(data, "/opt/a/dokrano"));
+    RegisterFileAssociation(data, config, "/opt/a/dokrano");
+    EXPECT_NE(zk::test::ReadFileBytes(data / "mime" / "globs2").find("application/x-dokrano:*.dk"), std::string::npos);
+    EXPECT_EQ(zk::test::ReadFileBytes(config / "mimeapps.list"), "[Default Applications]\napplication/x-dokrano=dokrano.desktop;\n");
+    const std::string mine = "[Default Applications]\napplication/x-dokrano=other.desktop;\n";
+    zk::test::WriteFileBytes(config / "mimeapps.list", mine);
+    RegisterFileAssociation(data, config, "/opt/a/dokrano");
+    EXPECT_EQ(zk::test::ReadFileBytes(config / "mimeapps.list"), mine);
+}
+
+// A mimeapps.list that is no file stops only the default, and the message says so.
+TEST(FileAssociationTest, AMimeAppsListThatIsNoFileIsNamedAsTheDefaultNotMade) {
+    const fs::path data = zk::test::FreshTestFolder();
+    const fs::path config = data / "config";
+    fs::create_directories(config / "mimeapps.list");
+    try {
+        RegisterFileAssociation(data, config, "/opt/a/dokrano");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Dokrano was not made the default for its documents: " +
+                                                  (config / "mimeapps.list").string(), 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(fs::exists(data / "applications" / "dokrano.desktop"));
+    EXPECT_TRUE(fs::is_directory(config / "mimeapps.list"));
 }
 
 } // namespace

@@ -207,7 +207,9 @@ def others_defaults_stay(work):
 
 
 def shared_prefix(work):
-    """~/.local holds other programs: they keep every file, and the folders stay."""
+    """~/.local holds other programs: they keep every file, and the folders stay. The install
+    puts Dokrano's association where Dokrano registers it for the user: its first start builds
+    the MIME database and makes itself the default all the same, and the uninstall undoes it."""
     user = Sandbox(work)
     local = os.path.join(user.home, ".local")
     foreign = [os.path.join(local, "bin", "othertool"),
@@ -217,10 +219,15 @@ def shared_prefix(work):
         write(path)
     user.install(local)
     user.register(local)
+    user.start(os.path.join(local, "bin", "dokrano"), "Dokrano")
+    database = os.path.join(user.data, "mime", "application", "x-dokrano.xml")
+    mime_apps = os.path.join(user.config, "mimeapps.list")
+    expect_there([database, mime_apps])
     user.uninstall(local)
     expect_kept(foreign)
     expect_gone([os.path.join(local, "bin", "zentrik"), os.path.join(local, "bin", "uninstallzk"),
-                 os.path.join(local, "share", "zentrik"), user.menu])
+                 os.path.join(local, "share", "zentrik"), user.menu, database, mime_apps,
+                 os.path.join(user.data, "applications", "dokrano.desktop")])
     if user.settings_left():
         fail("the version is still registered:\n" + user.read_settings())
 
@@ -255,6 +262,102 @@ def reinstalled_elsewhere(work):
     expect_gone([new, user.menu])
     if user.settings_left():
         fail("settings are left:\n" + user.read_settings())
+
+
+def prefix_spelt_with_a_dot(work):
+    """A prefix spelt with '.' below a folder the install makes: that one folder counts as made
+    above the prefix, and the uninstall removes it but not the user's empty folder above it."""
+    user = Sandbox(work)
+    mine = os.path.join(work, "mine")
+    os.makedirs(mine)
+    prefix = os.path.join(mine, "vendor", "zk")
+    user.install(os.path.join(mine, "vendor", ".", "zk"))
+    user.register(prefix)
+    user.uninstall(prefix)
+    expect_gone([os.path.join(mine, "vendor")])
+    expect_there([mine])
+
+
+def prefix_with_a_semicolon(work):
+    """A prefix with ';', which would cut the paths of the installed files in two: the install
+    stops before it installs anything, and says why."""
+    user = Sandbox(work)
+    folder = os.path.join(work, "a;b")
+    code, messages = user.install(os.path.join(folder, "zk"), check=False)
+    if code == 0 or "';'" not in messages or "nothing was installed" not in " ".join(messages.split()):
+        fail("the install into a prefix with ';' went on:\n" + messages)
+    expect_gone([folder])
+
+
+def relative_prefix(work):
+    """A prefix that is no absolute path: the install stops before it installs anything, and
+    says why."""
+    try:
+        run = subprocess.run(["cmake", "--install", BUILD, "--prefix", os.path.join("new", "zk")], cwd=work,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        fail("the install into a relative prefix did not end")
+    if run.returncode == 0 or "not an absolute path" not in " ".join(run.stderr.split()):
+        fail("the install into a relative prefix went on:\n" + run.stderr)
+    expect_gone([os.path.join(work, "new")])
+
+
+def prefix_with_a_line_end(work):
+    """A prefix with a line end and a tab in its name: the desktop entries keep them in the
+    program's path, escaped, never as a key of their own; the installation is registered and
+    uninstalled as any other."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "x\nExec=evil\tdk", "zk")
+    user.install(prefix)
+    for entry in (os.path.join(prefix, "share", "applications", "zentrik.desktop"),
+                  os.path.join(prefix, "share", "applications", "dokrano.desktop")):
+        run = subprocess.run(["desktop-file-validate", entry], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             text=True)
+        if run.returncode != 0 or run.stdout:
+            fail(entry + " is not a valid desktop entry:\n" + run.stdout)
+    # The settings file writes the line end and the tab as escapes.
+    user.start(os.path.join(prefix, "bin", "zentrik"), "Zentrik for AVR")
+    if not user.registered():
+        fail("the installation was not registered:\n" + user.read_settings())
+    user.uninstall(prefix)
+    expect_gone([os.path.dirname(prefix), user.menu])
+
+
+def manifest_reader_not_built(work):
+    """A build whose manifest reader was not built (only some targets were): the install stops
+    before it installs anything, and names the program missing."""
+    user = Sandbox(work)
+    prefix = os.path.join(work, "zk")
+    reader = os.path.join(BUILD, "uninstallzk", "zk-merge-manifest")
+    os.rename(reader, reader + ".away")
+    try:
+        code, messages = user.install(prefix, check=False)
+    finally:
+        os.rename(reader + ".away", reader)
+    if code == 0 or reader + " is not built" not in " ".join(messages.split()):
+        fail("the install without the manifest reader went on:\n" + messages)
+    expect_gone([prefix])
+
+
+def prefix_through_a_link_with_dokrano(work):
+    """A prefix reached through a link (as ~/.local is under a home that is a link), Dokrano run
+    once: the desktop entry the install writes names Dokrano as Dokrano names itself, so the
+    uninstall takes the user's association out too."""
+    user = Sandbox(work)
+    real = os.path.join(work, "real")
+    os.makedirs(real)
+    link = os.path.join(work, "link")
+    os.symlink(real, link)
+    prefix = os.path.join(link, "zk")
+    user.install(prefix)
+    user.register(prefix)
+    user.start(os.path.join(prefix, "bin", "dokrano"), "Dokrano")
+    association = [os.path.join(user.data, "applications", "dokrano.desktop"),
+                   os.path.join(user.data, "mime", "packages", "x-dokrano.xml"),
+                   os.path.join(user.config, "mimeapps.list")]
+    expect_there(association)
+    user.uninstall(prefix)
+    expect_gone(association + [os.path.join(real, "zk")])
 
 
 def undeletable_then_retry(work):
@@ -482,9 +585,11 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
-         earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker,
-         marker_not_a_file, crlf_mime_apps, bind_mount, folder_value_with_a_comma]
+         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon, relative_prefix,
+         prefix_with_a_line_end, manifest_reader_not_built, prefix_through_a_link_with_dokrano,
+         undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
+         earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker, marker_not_a_file, crlf_mime_apps,
+         bind_mount, folder_value_with_a_comma]
 
 
 def main():
