@@ -3,6 +3,7 @@
 #include "FileRead.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -43,17 +44,36 @@ fs::path TemporaryName(const fs::path& target) {
     return target.parent_path() / name;
 }
 
-// Where Target's links lead: the first name along them that is no link, there or not.
-fs::path LinkEnd(const fs::path& target) {
-    fs::path place = target;
+// Every name along Target's links, Target first, ending at the first that is no link, there
+// or not.
+std::vector<fs::path> LinkChain(const fs::path& target) {
+    std::vector<fs::path> chain{target};
     for (int hop = 0; hop < kMaxLinks; ++hop) {
+        const fs::path& place = chain.back();
         std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(place, error))) return place;
+        if (!fs::is_symlink(fs::symlink_status(place, error))) return chain;
         const fs::path next = fs::read_symlink(place, error);
         if (error) throw fs::filesystem_error("cannot write the file", target, error);
-        place = next.is_absolute() ? next : place.parent_path() / next;
+        chain.push_back(next.is_absolute() ? next : place.parent_path() / next);
     }
     throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+// The descriptor of this process that Target's links name (/dev/stdout, /dev/fd/2), open or
+// not: the system's link there leads to what the descriptor is open on, a file the standard
+// output was sent to included, which no new file may replace.
+std::optional<int> OwnDescriptor(const fs::path& target) {
+    const fs::path descriptors = fs::path("/proc") / std::to_string(::getpid()) / "fd";
+    for (const fs::path& place : LinkChain(target)) {
+        std::error_code error;
+        const fs::path folder = fs::canonical(place.parent_path().empty() ? fs::path(".") : place.parent_path(), error);
+        if (error || folder != descriptors) continue;
+        const std::string name = place.filename().string();
+        int descriptor = -1;
+        const auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), descriptor);
+        if (failure == std::errc() && end == name.data() + name.size()) return descriptor;
+    }
+    return std::nullopt;
 }
 
 // Writes the whole of Bytes to Fd.
@@ -114,13 +134,18 @@ bool IsSameTarget(const fs::path& a, const fs::path& b) {
 TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode, TTargetRule rule)
     : target_(target), place_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
+    if (rule != TTargetRule::Own)
+        if (const std::optional<int> descriptor = OwnDescriptor(target)) {
+            OpenDevice(descriptor);
+            return;
+        }
     struct stat old {};
     if (::stat(target.c_str(), &old) != 0) {
         if (errno != ENOENT) Fail(std::error_code(errno, std::generic_category()));
         old.st_mode = 0;
     }
     if (rule != TTargetRule::Own && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
-        OpenDevice();
+        OpenDevice({});
         return;
     }
     if (S_ISDIR(old.st_mode)) Fail(std::make_error_code(std::errc::is_a_directory));
@@ -129,7 +154,7 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
     // The rename over it needs only the folder's permission: the file's own is asked here.
     if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         Fail(std::error_code(errno, std::generic_category()));
-    if (rule == TTargetRule::Save) place_ = LinkEnd(target);
+    if (rule == TTargetRule::Save) place_ = LinkChain(target).back();
     // A file being replaced keeps its mode, a copy takes its source's: either is private
     // before a byte is written.
     mode_t lacking = 0;  // the group's and others' read and write bits the file may not have
@@ -151,10 +176,16 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
 }
 
 // Opened now, so that a device the process may not write is refused before any file of its
-// group lands; the content waits in a private file of the temporary folder until Commit.
-void TTemporaryFile::OpenDevice() {
-    do device_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (device_ < 0 && errno == EINTR);
+// group lands; the content waits in a private file of the temporary folder until Commit. A
+// descriptor of the process's own is written through a copy of it, at its place.
+void TTemporaryFile::OpenDevice(std::optional<int> descriptor) {
+    if (!descriptor) {
+        do device_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        while (device_ < 0 && errno == EINTR);
+    } else if (const int flags = ::fcntl(*descriptor, F_GETFL); flags >= 0) {
+        if ((flags & O_ACCMODE) == O_RDONLY) Fail(std::make_error_code(std::errc::bad_file_descriptor));
+        device_ = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);
+    }
     if (device_ < 0) Fail(std::error_code(errno, std::generic_category()));
     std::error_code error;
     const fs::path folder = fs::temp_directory_path(error);

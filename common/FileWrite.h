@@ -34,8 +34,10 @@ inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TMode
 
 // What a write does with a target that is no regular file. Output (a run's outputs, the
 // exports): a link there is replaced; one that leads to a character device or a FIFO
-// (/dev/null, /dev/stdout) is opened at once and written at Commit, never replaced; any
-// other that is no regular file (a folder, a socket, a block device) is refused. Save (a
+// (/dev/null) is opened at once and written at Commit, never replaced, and one that names
+// a descriptor of the process (/dev/stdout, /dev/fd/2) is written at Commit to that
+// descriptor, whatever it is open on; any other that is no regular file (a folder, a
+// socket, a block device) is refused. Save (a
 // document saved where it was opened): as Output, but the file a link leads to is written
 // and the link stays. Own (a file the program keeps for itself: registrations, markers):
 // whatever is there but a folder is replaced, never written through or waited on.
@@ -62,7 +64,7 @@ public:
     void Commit();
 
 private:
-    void OpenDevice();
+    void OpenDevice(std::optional<int> descriptor);
     void Create(const std::filesystem::path& beside, mode_t mode);
     void CopyToDevice();
     [[noreturn]] void Fail(std::error_code error);

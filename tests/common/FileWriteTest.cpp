@@ -494,6 +494,51 @@ TEST(FileWriteTest, ADeviceOrAFifoIsWrittenInPlace) {
     EXPECT_EQ(EntriesIn(dir), devices.size() + 3) << "no temporary file is left";
 }
 
+// A name that leads to one of the process's own descriptors (/dev/stdout, /dev/fd/2) is
+// written to that descriptor, as the process prints to it, whatever it is open on: a file
+// the standard output was sent to gets the bytes after what it holds (appended with ">>"),
+// and neither the name nor its links are ever replaced, not even when the descriptor is
+// closed.
+TEST(FileWriteTest, AProcessesOwnDescriptorIsWrittenAsItPrintsToIt) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path log = dir / "log.txt";
+    test::WriteFileBytes(log, "earlier\n");
+    const int appended = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appended, 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(appended), dir / "stdout");
+    fs::create_symlink("stdout", dir / "to-stdout");
+    fs::create_symlink("/dev/fd/" + std::to_string(appended), dir / "fd");
+    WriteFileReplacing(dir / "to-stdout", std::string_view("first\n"));
+    {
+        TFileGroup group;
+        group.Write(dir / "fd", "second\n");
+        group.Commit();
+    }
+    ::close(appended);
+    EXPECT_EQ(test::ReadFileBytes(log), "earlier\nfirst\nsecond\n");
+
+    // Printed to at its own place: what the process printed before stays.
+    const int printed = ::open((dir / "printed.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(printed, 0);
+    ASSERT_EQ(::write(printed, "report\n", 7), 7);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(printed), dir / "out");
+    WriteFileReplacing(dir / "out", std::string_view("image\n"));
+    ::close(printed);
+    EXPECT_EQ(test::ReadFileBytes(dir / "printed.txt"), "report\nimage\n");
+
+    // Closed now: refused, as the shell refuses it.
+    for (const char* name : {"stdout", "out"}) {
+        try {
+            WriteFileReplacing(dir / name, std::string_view("lost"));
+            ADD_FAILURE() << name << " written";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.path1(), dir / name);
+        }
+    }
+    for (const char* name : {"stdout", "to-stdout", "fd", "out"}) EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    EXPECT_EQ(EntriesIn(dir), 6u) << "no temporary file is left";
+}
+
 // A folder, a socket or a block device, at the target or where its link leads, is refused
 // before a file of the group is written, and stays as it was.
 TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
