@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace zk {
@@ -26,6 +27,7 @@ namespace {
 constexpr std::size_t kMaxNameStart = 200;
 constexpr int kNameAttempts = 100;
 constexpr int kMaxLinks = 40;  // as the system follows
+constexpr const char* kAccessList = "system.posix_acl_access";
 
 // "<target's name>.XXXXXX.tmp~", six random letters or digits.
 fs::path TemporaryName(const fs::path& target) {
@@ -159,12 +161,14 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
     // before a byte is written.
     mode_t lacking = 0;  // the group's and others' read and write bits the file may not have
     mode_t added = 0;
+    fs::path kept = target;  // whose owner, mode and access list the file takes
     if (mode) {
         struct stat source {};
         const bool known = ::stat(mode->File.c_str(), &source) == 0;
         if (mode->Rule == TModeSource::TRule::Same) {
             if (!known) Fail(std::error_code(errno, std::generic_category()));
             old = source;
+            kept = mode->File;
             replacing = true;
             added = S_IWUSR;
         } else {
@@ -172,7 +176,31 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
         }
     }
     Create(place_, replacing ? 0600 : 0666 & ~lacking);
-    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, (old.st_mode | added) & ~lacking);
+    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, (old.st_mode | added) & ~lacking, kept);
+}
+
+// The owner where the process may give it (the group at least), File's access list, then the
+// mode, which a change of owner could have cut and which bounds what the list gives.
+void TTemporaryFile::KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, const fs::path& file) {
+    if (::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group);
+    KeepAccessList(file);
+    if (::fchmod(fd_, mode & 07777) != 0) Fail(std::error_code(errno, std::generic_category()));
+}
+
+// The users and groups File's access list names beyond its mode keep their rights, and the
+// group gets none that only the list's mask held; a file with no list gets none of its
+// folder's.
+void TTemporaryFile::KeepAccessList(const fs::path& file) {
+    std::string list;
+    ssize_t size = ::getxattr(file.c_str(), kAccessList, nullptr, 0);
+    if (size > 0) {
+        list.resize(static_cast<std::size_t>(size));
+        size = ::getxattr(file.c_str(), kAccessList, list.data(), list.size());
+    }
+    if (size < 0 && errno != ENODATA && errno != ENOTSUP) Fail(std::error_code(errno, std::generic_category()));
+    if (size > 0 ? ::fsetxattr(fd_, kAccessList, list.data(), static_cast<std::size_t>(size), 0) != 0
+                 : ::fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP)
+        Fail(std::error_code(errno, std::generic_category()));
 }
 
 // Opened now, so that a device the process may not write is refused before any file of its
@@ -201,13 +229,6 @@ void TTemporaryFile::Create(const fs::path& beside, mode_t mode) {
     }
     if (fd_ < 0) Fail(std::make_error_code(std::errc::file_exists));
     own_ = true;
-}
-
-// The owner where the process may give it (the group at least), then the mode, which a
-// change of owner could have cut.
-void TTemporaryFile::KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode) {
-    if (::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group);
-    if (::fchmod(fd_, mode & 07777) != 0) Fail(std::error_code(errno, std::generic_category()));
 }
 
 TTemporaryFile::~TTemporaryFile() { Discard(); }

@@ -19,11 +19,11 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // followed: where two writes would land on one file.
 bool IsSameTarget(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Where a written file's mode follows another file's. Same: the mode of File (and, where the
-// process may give it, its owner), for a copy of File that is refreshed from it, with its
-// owner's write bit so that it can be. Within: no read or write bit for
-// group or others that File lacks (all of them when File cannot be read), for a file made
-// from File. Without one a new file takes the umask's mode and a replaced one keeps its own.
+// Where a written file's mode follows another file's. Same: the mode and access list of File
+// (and, where the process may give it, its owner), for a copy of File that is refreshed from
+// it, with its owner's write bit so that it can be. Within: no read or write bit for group or
+// others that File lacks (all of them when File cannot be read), for a file made from File.
+// Without one a new file takes the umask's mode and a replaced one keeps its own.
 struct TModeSource {
     enum class TRule { Same, Within };
     TRule Rule;
@@ -46,9 +46,10 @@ enum class TTargetRule { Output, Save, Own };
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
 // written. Commit renames it over Target, or writes the device, as Rule says; a file
-// destroyed before Commit removes itself. A file that replaces one keeps its mode and,
-// where the process may give it, its owner; a file the process may not write is never
-// replaced (EACCES). Every failure throws std::filesystem::filesystem_error naming Target.
+// destroyed before Commit removes itself. A file that replaces one keeps its mode, its access
+// list and, where the process may give it, its owner; a file the process may not write is
+// never replaced (EACCES). Every failure throws std::filesystem::filesystem_error naming
+// Target.
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {},
@@ -69,7 +70,8 @@ private:
     void CopyToDevice();
     [[noreturn]] void Fail(std::error_code error);
     void Discard() noexcept;
-    void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
+    void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, const std::filesystem::path& file);
+    void KeepAccessList(const std::filesystem::path& file);
 
     std::filesystem::path target_;
     std::filesystem::path place_;  // what Commit replaces: Target, or the file its link leads to (Save)

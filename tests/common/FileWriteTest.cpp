@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace zk {
@@ -350,6 +351,57 @@ TEST(FileWriteTest, AReplacedFileKeepsItsModeAndOwner) {
     WriteFileReplacing(dir / "new.ini", std::string_view("x"));
     ::umask(mask);
     EXPECT_EQ(Mode(dir / "new.ini"), P::owner_read | P::owner_write | P::group_read);
+}
+
+// A file's access list beyond its mode, as the system stores it: entries of a tag, the
+// rights and the user or group named.
+struct TAccessEntry {
+    uint16_t Tag, Rights;
+    uint32_t Id;
+};
+constexpr uint16_t kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
+constexpr uint32_t kNoId = ~0u;
+constexpr const char* kAccessListName = "system.posix_acl_access";
+
+std::string AccessList(std::initializer_list<TAccessEntry> entries) {
+    std::string list("\2\0\0\0", 4);
+    for (const TAccessEntry& entry : entries)
+        for (const uint32_t value : {uint32_t{entry.Tag} | uint32_t{entry.Rights} << 16, entry.Id})
+            for (int byte = 0; byte < 4; ++byte) list += static_cast<char>(value >> (8 * byte) & 0xFF);
+    return list;
+}
+
+std::string AccessListOf(const fs::path& file) {
+    char list[256];
+    const ssize_t size = ::getxattr(file.c_str(), kAccessListName, list, sizeof list);
+    return size > 0 ? std::string(list, static_cast<size_t>(size)) : std::string();
+}
+
+// A replaced file keeps its access list, so that a user it names keeps the file and the
+// group gets no right that only the list's mask held; a copy takes its source's. One that
+// had none gets none, whatever its folder gives new files.
+TEST(FileWriteTest, AReplacedFileKeepsItsAccessList) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path page = dir / "page.alg", plain = dir / "plain.alg";
+    test::WriteFileBytes(page, "old");
+    test::WriteFileBytes(plain, "old");
+    ::chmod(page.c_str(), 0600);
+    const std::string list =
+        AccessList({{kOwner, 6, kNoId}, {kUser, 6, 65534}, {kGroup, 0, kNoId}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}});
+    if (::setxattr(page.c_str(), kAccessListName, list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists on " << dir;
+    const std::string inherited = AccessList({{kOwner, 6, kNoId}, {kUser, 4, 65534}, {kGroup, 4, kNoId}, {kMask, 4, kNoId},
+                                              {kOthers, 0, kNoId}});
+    ASSERT_EQ(::setxattr(dir.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0), 0);
+    WriteFileReplacing(page, std::string_view("saved"), {}, TTargetRule::Save);
+    WriteFileReplacing(dir / "page.al~", std::string_view("backup"), ModeOf(page));
+    WriteFileReplacing(plain, std::string_view("new"));
+    for (const fs::path& file : {page, dir / "page.al~"}) {
+        EXPECT_EQ(AccessListOf(file), list) << file;
+        EXPECT_EQ(Mode(file), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
+    }
+    EXPECT_EQ(AccessListOf(plain), "");
+    EXPECT_EQ(test::ReadFileBytes(page), "saved");
 }
 
 // A copy takes the mode of what it copies; a file made from another has no group or others
