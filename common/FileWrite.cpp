@@ -142,7 +142,8 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
             return;
         }
     struct stat old {};
-    if (::stat(target.c_str(), &old) != 0) {
+    // The program's own file replaces a link, whatever it leads to.
+    if ((rule == TTargetRule::Own ? ::lstat : ::stat)(target.c_str(), &old) != 0) {
         if (errno != ENOENT) Fail(std::error_code(errno, std::generic_category()));
         old.st_mode = 0;
     }

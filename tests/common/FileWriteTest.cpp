@@ -629,14 +629,20 @@ TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
 }
 
 // The program's own files (registrations, markers) are never written through nor waited on:
-// a FIFO, a device or a link there is replaced; a folder stays.
+// a FIFO, a device or a link there, one to a folder or to a file it may not write included,
+// is replaced; a folder stays.
 TEST(FileWriteTest, TheProgramsOwnFileReplacesWhatIsThere) {
     const fs::path dir = test::FreshTestFolder();
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_symlink("fifo", dir / "to-fifo");
     fs::create_symlink("/dev/null", dir / "null");
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink("elsewhere", dir / "to-folder");
+    test::WriteFileBytes(dir / "elsewhere" / "locked", "kept");
+    ::chmod((dir / "elsewhere" / "locked").c_str(), 0444);
+    fs::create_symlink("elsewhere/locked", dir / "to-locked");
     const test::TFifoReader reader(dir / "fifo");  // a writer into it would not wait
-    for (const char* name : {"to-fifo", "fifo", "null"}) {
+    for (const char* name : {"to-fifo", "fifo", "null", "to-folder", "to-locked"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(WriteFileIfDifferent(dir / name, "[Desktop Entry]\n"));
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name)));
@@ -646,6 +652,8 @@ TEST(FileWriteTest, TheProgramsOwnFileReplacesWhatIsThere) {
     fs::create_directory(dir / "folder");
     EXPECT_THROW(WriteFileIfDifferent(dir / "folder", "x"), fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(EntriesIn(dir / "elsewhere"), 1u);
+    EXPECT_EQ(test::ReadFileBytes(dir / "elsewhere" / "locked"), "kept");
 }
 
 // A save writes the file its link leads to, through links of links and relative ones, with
