@@ -3,6 +3,7 @@
 #include "FileRead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cerrno>
 #include <csignal>
@@ -28,6 +29,8 @@ constexpr std::size_t kMaxNameStart = 200;
 constexpr int kNameAttempts = 100;
 constexpr int kMaxLinks = 40;  // as the system follows
 constexpr const char* kAccessList = "system.posix_acl_access";
+
+std::atomic<bool> fifoWait{true};
 
 // "<target's name>.XXXXXX.tmp~", six random letters or digits.
 fs::path TemporaryName(const fs::path& target) {
@@ -119,6 +122,8 @@ private:
 
 } // namespace
 
+void WaitForFifoReaders(bool wait) { fifoWait = wait; }
+
 bool IsSameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error) && !error;
@@ -138,7 +143,7 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
     if (rule != TTargetRule::Own)
         if (const std::optional<int> descriptor = OwnDescriptor(target)) {
-            OpenDevice(descriptor);
+            OpenDevice(descriptor, false);
             return;
         }
     struct stat old {};
@@ -148,7 +153,7 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
         old.st_mode = 0;
     }
     if (rule != TTargetRule::Own && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
-        OpenDevice({});
+        OpenDevice({}, S_ISFIFO(old.st_mode));
         return;
     }
     if (S_ISDIR(old.st_mode)) Fail(std::make_error_code(std::errc::is_a_directory));
@@ -207,10 +212,14 @@ void TTemporaryFile::KeepAccessList(const fs::path& file) {
 // Opened now, so that a device the process may not write is refused before any file of its
 // group lands; the content waits in a private file of the temporary folder until Commit. A
 // descriptor of the process's own is written through a copy of it, at its place.
-void TTemporaryFile::OpenDevice(std::optional<int> descriptor) {
+void TTemporaryFile::OpenDevice(std::optional<int> descriptor, bool fifo) {
     if (!descriptor) {
-        do device_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const bool refuseUnread = fifo && !fifoWait;
+        do device_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (refuseUnread ? O_NONBLOCK : 0));
         while (device_ < 0 && errno == EINTR);
+        if (refuseUnread && device_ < 0 && errno == ENXIO) Fail(make_error_code(TInputFileError::Unread));
+        // Written as the shell writes it: a full pipe waits for its reader to take some.
+        if (refuseUnread && device_ >= 0) ::fcntl(device_, F_SETFL, ::fcntl(device_, F_GETFL) & ~O_NONBLOCK);
     } else if (const int flags = ::fcntl(*descriptor, F_GETFL); flags >= 0) {
         if ((flags & O_ACCMODE) == O_RDONLY) Fail(std::make_error_code(std::errc::bad_file_descriptor));
         device_ = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);

@@ -43,6 +43,11 @@ inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TMode
 // whatever is there but a folder is replaced, never written through or waited on.
 enum class TTargetRule { Output, Save, Own };
 
+// Whether a write to a FIFO waits for a reader to come, as the shell's does (the command
+// lines; so unless told), or refuses a FIFO that no program reads (TInputFileError::Unread):
+// a process with windows would hang with every document it holds. For the whole process.
+void WaitForFifoReaders(bool wait);
+
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
 // written. Commit renames it over Target, or writes the device, as Rule says; a file
@@ -65,7 +70,7 @@ public:
     void Commit();
 
 private:
-    void OpenDevice(std::optional<int> descriptor);
+    void OpenDevice(std::optional<int> descriptor, bool fifo);
     void Create(const std::filesystem::path& beside, mode_t mode);
     void CopyToDevice();
     [[noreturn]] void Fail(std::error_code error);

@@ -134,6 +134,7 @@ QString ErrorText(const std::exception& error) {
         if (code == TInputFileError::Replaced) return QStringLiteral("это входной файл, он не будет заменён");
         if (code == TInputFileError::Twice) return QStringLiteral("этот файл уже назван среди выходных");
         if (code == TInputFileError::Written) return QStringLiteral("этот файл записан раньше в том же действии");
+        if (code == TInputFileError::Unread) return QStringLiteral("именованный канал, из которого никто не читает");
         for (const auto& [condition, text] : known)
             if (code == condition) return QString::fromUtf8(text);
     }

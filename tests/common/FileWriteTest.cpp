@@ -546,6 +546,43 @@ TEST(FileWriteTest, ADeviceOrAFifoIsWrittenInPlace) {
     EXPECT_EQ(EntriesIn(dir), devices.size() + 3) << "no temporary file is left";
 }
 
+// A process that does not wait for a FIFO's reader (one with windows, which would hang with
+// every document they hold) refuses a FIFO no program reads at once and leaves it as it
+// was; one that is read gets the bytes.
+TEST(FileWriteTest, AFifoNoProgramReadsCanBeRefused) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path fifo = dir / "fifo";
+    // In a child, which the switch does not outlive, ended should a write wait after all.
+    EXPECT_EQ(test::AsPlainUser({dir}, [&] {
+                  ::alarm(5);
+                  WaitForFifoReaders(false);
+                  std::string failures;
+                  if (::mkfifo(fifo.c_str(), 0600) != 0 || ::symlink("fifo", (dir / "to-fifo").c_str()) != 0)
+                      return std::string("no FIFO");
+                  for (const char* name : {"fifo", "to-fifo"}) {
+                      try {
+                          WriteFileReplacing(dir / name, std::string_view("lost"));
+                          failures += std::string(name) + ": written\n";
+                      } catch (const fs::filesystem_error& e) {
+                          if (e.code() != TInputFileError::Unread || e.path1() != dir / name)
+                              failures += std::string(name) + ": " + e.what() + "\n";
+                      }
+                  }
+                  test::TFifoReader reader(fifo);
+                  try {
+                      WriteFileReplacing(dir / "to-fifo", std::string_view("read"));
+                      if (reader.Take() != "read") failures += "not written with a reader\n";
+                  } catch (const fs::filesystem_error& e) {
+                      failures += std::string("with a reader: ") + e.what() + "\n";
+                  }
+                  return failures;
+              }),
+              "");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-fifo"));
+    EXPECT_EQ(EntriesIn(dir), 2u) << "no temporary file is left";
+}
+
 // A name that leads to one of the process's own descriptors (/dev/stdout, /dev/fd/2) is
 // written to that descriptor, as the process prints to it, whatever it is open on: a file
 // the standard output was sent to gets the bytes after what it holds (appended with ">>"),

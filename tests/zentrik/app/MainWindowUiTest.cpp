@@ -1,4 +1,5 @@
 #include "tests/support/CutButtons.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ControllerFakes.h"
@@ -168,6 +169,26 @@ TEST_F(MainWindowUi, SaveAsOntoTheFileOfAnotherTabIsRefused) {
     EXPECT_EQ(test::ReadFileBytes(project), first);
     window_->close();
     EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Page1=b.alg"), std::string::npos);
+}
+
+// Zentrik does not wait for a FIFO's reader, which would hang every page: Save As onto a FIFO
+// no program reads fails at once and leaves the FIFO as it was.
+TEST_F(MainWindowUi, SaveAsOntoAFifoNoProgramReadsFailsAtOnce) {
+    Seed("E", WriteProject(""));
+    Start();
+    const fs::path fifo = folder_ / "pipe.alg";
+    // In a child, ended should the save wait after all.
+    const std::string failures = test::AsPlainUser({folder_}, [&] {
+        ::alarm(5);
+        if (::mkfifo(fifo.c_str(), 0600) != 0) return std::string("no FIFO");
+        ui_.Chosen = fifo.string();
+        window_->Action(C::SaveAsMenu)->trigger();
+        std::string failures;
+        if (ui_.Errors != std::vector<std::string>{"Can not save file:\"" + fifo.string() + "\""}) failures += "no message\n";
+        if (!fs::is_fifo(fifo)) failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOnScreen) {
