@@ -66,6 +66,8 @@ public:
     // Where a writer that opens files by name (a printer) puts the content.
     const std::filesystem::path& Path() const { return path_; }
     const std::filesystem::path& Target() const { return target_; }
+    // Whether Commit writes Target in place (a device, a FIFO, a descriptor): no file is beside it.
+    bool InPlace() const { return device_ >= 0; }
     void Write(std::string_view bytes);
     void Commit();
 
