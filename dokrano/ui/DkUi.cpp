@@ -169,6 +169,11 @@ bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, 
     }
 }
 
+bool IsNameTaken(const QString& file) {
+    const QFileInfo info(file);
+    return info.exists() || info.isSymLink();
+}
+
 std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
                                          const std::function<std::optional<QString>(const QString& last)>& choose,
                                          const std::function<std::optional<QString>(const QString& file)>& refusal) {
@@ -180,7 +185,7 @@ std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
             ui.ShowError(QStringLiteral("Ошибка"), *refused);
             return std::nullopt;
         }
-        if (!QFileInfo::exists(*file) || ui.AskYesNo(caption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
+        if (!IsNameTaken(*file) || ui.AskYesNo(caption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
             return file;
         last = *file;
     }
