@@ -9,6 +9,7 @@
 #include "common/DataDir.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace zk {
 
@@ -85,8 +86,7 @@ bool TRFile::Save() {
     if (!page) return false;
     if (page->FileName.empty()) {
         auto name = ChooseSaveName(*page, {});
-        if (!name) return false;
-        page->FileName = *name;
+        return name && SaveCurrentPageAs(*name);
     }
     return SaveCurrentPage();
 }
@@ -95,9 +95,16 @@ bool TRFile::SaveAs() {
     TPg* page = db_.CurrentPage();
     if (!page) return false;
     auto name = ChooseSaveName(*page, page->FileName);
-    if (!name) return false;
-    page->FileName = *name;
-    return SaveCurrentPage();
+    return name && SaveCurrentPageAs(*name);
+}
+
+// The page takes Name only once written there: a failed save leaves it with the file it had.
+bool TRFile::SaveCurrentPageAs(const std::string& name) {
+    TPg& page = *db_.CurrentPage();
+    std::string old = std::exchange(page.FileName, name);
+    if (SaveCurrentPage()) return true;
+    page.FileName = std::move(old);
+    return false;
 }
 
 std::optional<std::string> TRFile::ChooseSaveName(const TPg& page, const std::string& start) {

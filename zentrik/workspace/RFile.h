@@ -59,6 +59,7 @@ public:
 private:
     // A name for Page's file from the save dialog that MayWriteFile allows; nothing otherwise.
     std::optional<std::string> ChooseSaveName(const TPg& page, const std::string& start);
+    bool SaveCurrentPageAs(const std::string& name);
 
     TDB& db_;
     IUi& ui_;

@@ -193,6 +193,31 @@ TEST_F(RFileTest, APageTheUserMayNotWriteIsNotSaved) {
     EXPECT_EQ(failures, "");
 }
 
+// A save to a new name that fails (a file the user may not write, a folder that is not there)
+// leaves the page with the file it had, or with none, so that the next save, the tab and the
+// desktop file do not name a file that never got the page.
+TEST_F(RFileTest, AFailedSaveToANewNameKeepsThePagesFile) {
+    const std::string failures = test::AsPlainUser({folder_}, [&] {
+        const std::string name = Write("proj.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+        const std::string locked = Write("locked.alg", {'x'});
+        ::chmod(locked.c_str(), 0444);
+        file_.LoadProject(name);
+        db_.SetChanged(true);
+        std::string failures;
+        const auto check = [&](const std::string& target, const std::function<bool()>& save, const std::string& kept) {
+            ui_.Chosen = target;
+            if (save()) failures += target + ": saved\n";
+            if (db_.CurrentPage()->FileName != kept) failures += target + ": the page is " + db_.CurrentPage()->FileName + "\n";
+        };
+        for (const std::string& target : {locked, folder_ + "/missing/x.alg"}) check(target, [&] { return file_.SaveAs(); }, name);
+        db_.NewPage(1).Changed = true;
+        check(folder_ + "/missing/y.alg", [&] { return file_.Save(); }, "");
+        if (test::ReadFileBytes(locked) != "x") failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
+}
+
 TEST_F(RFileTest, QuerySaveGoesOnOnlyWhenSavedOrDeclined) {
     struct Case {
         const char* what;
