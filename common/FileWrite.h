@@ -34,13 +34,13 @@ inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TMode
 
 // What a write does with a target that is no regular file. Output (a run's outputs, the
 // exports): a link there is replaced; one that leads to a character device or a FIFO
-// (/dev/null) is opened at once and written at Commit, never replaced, and one that names
-// a descriptor of the process (/dev/stdout, /dev/fd/2) is written at Commit to that
-// descriptor, whatever it is open on; any other that is no regular file (a folder, a
-// socket, a block device) is refused. Save (a
-// document saved where it was opened): as Output, but the file a link leads to is written
-// and the link stays. Own (a file the program keeps for itself: registrations, markers):
-// whatever is there but a folder is replaced, never written through or waited on.
+// (/dev/null) is opened at once and written at Commit, never replaced, and one that names a
+// descriptor of the process (/dev/stdout, /dev/fd/2) is written at Commit to that
+// descriptor, whatever it is open on; any other that is no regular file (a folder, a socket,
+// a block device) is refused. Save (a document saved where it was opened): as Output, but
+// the file a link leads to is written and the link stays. Own (a file the program keeps for
+// itself: registrations, markers): whatever is there but a folder is replaced, a link
+// whatever it leads to, never written through or waited on.
 enum class TTargetRule { Output, Save, Own };
 
 // Whether a write to a FIFO waits for a reader to come, as the shell's does (the command
