@@ -23,6 +23,7 @@ public:
         case TInputFileError::Replaced: break;
         case TInputFileError::Twice: return "named twice among the outputs";
         case TInputFileError::Written: return "written earlier in the same run";
+        case TInputFileError::Unread: return "a FIFO no program reads";
         }
         return "read in the same run";
     }

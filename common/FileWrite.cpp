@@ -3,6 +3,8 @@
 #include "FileRead.h"
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace zk {
@@ -25,6 +28,9 @@ namespace {
 constexpr std::size_t kMaxNameStart = 200;
 constexpr int kNameAttempts = 100;
 constexpr int kMaxLinks = 40;  // as the system follows
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+std::atomic<bool> fifoWait{true};
 
 // "<target's name>.XXXXXX.tmp~", six random letters or digits.
 fs::path TemporaryName(const fs::path& target) {
@@ -43,17 +49,36 @@ fs::path TemporaryName(const fs::path& target) {
     return target.parent_path() / name;
 }
 
-// Where Target's links lead: the first name along them that is no link, there or not.
-fs::path LinkEnd(const fs::path& target) {
-    fs::path place = target;
+// Every name along Target's links, Target first, ending at the first that is no link, there
+// or not.
+std::vector<fs::path> LinkChain(const fs::path& target) {
+    std::vector<fs::path> chain{target};
     for (int hop = 0; hop < kMaxLinks; ++hop) {
+        const fs::path& place = chain.back();
         std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(place, error))) return place;
+        if (!fs::is_symlink(fs::symlink_status(place, error))) return chain;
         const fs::path next = fs::read_symlink(place, error);
         if (error) throw fs::filesystem_error("cannot write the file", target, error);
-        place = next.is_absolute() ? next : place.parent_path() / next;
+        chain.push_back(next.is_absolute() ? next : place.parent_path() / next);
     }
     throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+// The descriptor of this process that Target's links name (/dev/stdout, /dev/fd/2), open or
+// not: the system's link there leads to what the descriptor is open on, a file the standard
+// output was sent to included, which no new file may replace.
+std::optional<int> OwnDescriptor(const fs::path& target) {
+    const fs::path descriptors = fs::path("/proc") / std::to_string(::getpid()) / "fd";
+    for (const fs::path& place : LinkChain(target)) {
+        std::error_code error;
+        const fs::path folder = fs::canonical(place.parent_path().empty() ? fs::path(".") : place.parent_path(), error);
+        if (error || folder != descriptors) continue;
+        const std::string name = place.filename().string();
+        int descriptor = -1;
+        const auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), descriptor);
+        if (failure == std::errc() && end == name.data() + name.size()) return descriptor;
+    }
+    return std::nullopt;
 }
 
 // Writes the whole of Bytes to Fd.
@@ -97,6 +122,8 @@ private:
 
 } // namespace
 
+void WaitForFifoReaders(bool wait) { fifoWait = wait; }
+
 bool IsSameFile(const fs::path& a, const fs::path& b) {
     std::error_code error;
     return fs::equivalent(a, b, error) && !error;
@@ -114,13 +141,19 @@ bool IsSameTarget(const fs::path& a, const fs::path& b) {
 TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode, TTargetRule rule)
     : target_(target), place_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
+    if (rule != TTargetRule::Own)
+        if (const std::optional<int> descriptor = OwnDescriptor(target)) {
+            OpenDevice(descriptor, false);
+            return;
+        }
     struct stat old {};
-    if (::stat(target.c_str(), &old) != 0) {
+    // The program's own file replaces a link, whatever it leads to.
+    if ((rule == TTargetRule::Own ? ::lstat : ::stat)(target.c_str(), &old) != 0) {
         if (errno != ENOENT) Fail(std::error_code(errno, std::generic_category()));
         old.st_mode = 0;
     }
     if (rule != TTargetRule::Own && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
-        OpenDevice();
+        OpenDevice({}, S_ISFIFO(old.st_mode));
         return;
     }
     if (S_ISDIR(old.st_mode)) Fail(std::make_error_code(std::errc::is_a_directory));
@@ -129,17 +162,19 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
     // The rename over it needs only the folder's permission: the file's own is asked here.
     if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         Fail(std::error_code(errno, std::generic_category()));
-    if (rule == TTargetRule::Save) place_ = LinkEnd(target);
+    if (rule == TTargetRule::Save) place_ = LinkChain(target).back();
     // A file being replaced keeps its mode, a copy takes its source's: either is private
     // before a byte is written.
     mode_t lacking = 0;  // the group's and others' read and write bits the file may not have
     mode_t added = 0;
+    fs::path kept = target;  // whose owner, mode and access list the file takes
     if (mode) {
         struct stat source {};
         const bool known = ::stat(mode->File.c_str(), &source) == 0;
         if (mode->Rule == TModeSource::TRule::Same) {
             if (!known) Fail(std::error_code(errno, std::generic_category()));
             old = source;
+            kept = mode->File;
             replacing = true;
             added = S_IWUSR;
         } else {
@@ -147,14 +182,48 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
         }
     }
     Create(place_, replacing ? 0600 : 0666 & ~lacking);
-    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, (old.st_mode | added) & ~lacking);
+    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, (old.st_mode | added) & ~lacking, kept);
+}
+
+// The owner where the process may give it (the group at least), File's access list, then the
+// mode, which a change of owner could have cut and which bounds what the list gives.
+void TTemporaryFile::KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, const fs::path& file) {
+    if (::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group);
+    KeepAccessList(file);
+    if (::fchmod(fd_, mode & 07777) != 0) Fail(std::error_code(errno, std::generic_category()));
+}
+
+// The users and groups File's access list names beyond its mode keep their rights, and the
+// group gets none that only the list's mask held; a file with no list gets none of its
+// folder's.
+void TTemporaryFile::KeepAccessList(const fs::path& file) {
+    std::string list;
+    ssize_t size = ::getxattr(file.c_str(), kAccessList, nullptr, 0);
+    if (size > 0) {
+        list.resize(static_cast<std::size_t>(size));
+        size = ::getxattr(file.c_str(), kAccessList, list.data(), list.size());
+    }
+    if (size < 0 && errno != ENODATA && errno != ENOTSUP) Fail(std::error_code(errno, std::generic_category()));
+    if (size > 0 ? ::fsetxattr(fd_, kAccessList, list.data(), static_cast<std::size_t>(size), 0) != 0
+                 : ::fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP)
+        Fail(std::error_code(errno, std::generic_category()));
 }
 
 // Opened now, so that a device the process may not write is refused before any file of its
-// group lands; the content waits in a private file of the temporary folder until Commit.
-void TTemporaryFile::OpenDevice() {
-    do device_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (device_ < 0 && errno == EINTR);
+// group lands; the content waits in a private file of the temporary folder until Commit. A
+// descriptor of the process's own is written through a copy of it, at its place.
+void TTemporaryFile::OpenDevice(std::optional<int> descriptor, bool fifo) {
+    if (!descriptor) {
+        const bool refuseUnread = fifo && !fifoWait;
+        do device_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (refuseUnread ? O_NONBLOCK : 0));
+        while (device_ < 0 && errno == EINTR);
+        if (refuseUnread && device_ < 0 && errno == ENXIO) Fail(make_error_code(TInputFileError::Unread));
+        // Written as the shell writes it: a full pipe waits for its reader to take some.
+        if (refuseUnread && device_ >= 0) ::fcntl(device_, F_SETFL, ::fcntl(device_, F_GETFL) & ~O_NONBLOCK);
+    } else if (const int flags = ::fcntl(*descriptor, F_GETFL); flags >= 0) {
+        if ((flags & O_ACCMODE) == O_RDONLY) Fail(std::make_error_code(std::errc::bad_file_descriptor));
+        device_ = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);
+    }
     if (device_ < 0) Fail(std::error_code(errno, std::generic_category()));
     std::error_code error;
     const fs::path folder = fs::temp_directory_path(error);
@@ -170,13 +239,6 @@ void TTemporaryFile::Create(const fs::path& beside, mode_t mode) {
     }
     if (fd_ < 0) Fail(std::make_error_code(std::errc::file_exists));
     own_ = true;
-}
-
-// The owner where the process may give it (the group at least), then the mode, which a
-// change of owner could have cut.
-void TTemporaryFile::KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode) {
-    if (::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group);
-    if (::fchmod(fd_, mode & 07777) != 0) Fail(std::error_code(errno, std::generic_category()));
 }
 
 TTemporaryFile::~TTemporaryFile() { Discard(); }

@@ -19,11 +19,11 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // followed: where two writes would land on one file.
 bool IsSameTarget(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// Where a written file's mode follows another file's. Same: the mode of File (and, where the
-// process may give it, its owner), for a copy of File that is refreshed from it, with its
-// owner's write bit so that it can be. Within: no read or write bit for
-// group or others that File lacks (all of them when File cannot be read), for a file made
-// from File. Without one a new file takes the umask's mode and a replaced one keeps its own.
+// Where a written file's mode follows another file's. Same: the mode and access list of File
+// (and, where the process may give it, its owner), for a copy of File that is refreshed from
+// it, with its owner's write bit so that it can be. Within: no read or write bit for group or
+// others that File lacks (all of them when File cannot be read), for a file made from File.
+// Without one a new file takes the umask's mode and a replaced one keeps its own.
 struct TModeSource {
     enum class TRule { Same, Within };
     TRule Rule;
@@ -34,19 +34,27 @@ inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TMode
 
 // What a write does with a target that is no regular file. Output (a run's outputs, the
 // exports): a link there is replaced; one that leads to a character device or a FIFO
-// (/dev/null, /dev/stdout) is opened at once and written at Commit, never replaced; any
-// other that is no regular file (a folder, a socket, a block device) is refused. Save (a
-// document saved where it was opened): as Output, but the file a link leads to is written
-// and the link stays. Own (a file the program keeps for itself: registrations, markers):
-// whatever is there but a folder is replaced, never written through or waited on.
+// (/dev/null) is opened at once and written at Commit, never replaced, and one that names a
+// descriptor of the process (/dev/stdout, /dev/fd/2) is written at Commit to that
+// descriptor, whatever it is open on; any other that is no regular file (a folder, a socket,
+// a block device) is refused. Save (a document saved where it was opened): as Output, but
+// the file a link leads to is written and the link stays. Own (a file the program keeps for
+// itself: registrations, markers): whatever is there but a folder is replaced, a link
+// whatever it leads to, never written through or waited on.
 enum class TTargetRule { Output, Save, Own };
+
+// Whether a write to a FIFO waits for a reader to come, as the shell's does (the command
+// lines; so unless told), or refuses a FIFO that no program reads (TInputFileError::Unread):
+// a process with windows would hang with every document it holds. For the whole process.
+void WaitForFifoReaders(bool wait);
 
 // A new file beside Target under a name made for it (O_CREAT|O_EXCL|O_NOFOLLOW): a link
 // or file someone placed in the folder is never opened, so nothing outside the target is
 // written. Commit renames it over Target, or writes the device, as Rule says; a file
-// destroyed before Commit removes itself. A file that replaces one keeps its mode and,
-// where the process may give it, its owner; a file the process may not write is never
-// replaced (EACCES). Every failure throws std::filesystem::filesystem_error naming Target.
+// destroyed before Commit removes itself. A file that replaces one keeps its mode, its access
+// list and, where the process may give it, its owner; a file the process may not write is
+// never replaced (EACCES). Every failure throws std::filesystem::filesystem_error naming
+// Target.
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::filesystem::path& target, const std::optional<TModeSource>& mode = {},
@@ -58,16 +66,19 @@ public:
     // Where a writer that opens files by name (a printer) puts the content.
     const std::filesystem::path& Path() const { return path_; }
     const std::filesystem::path& Target() const { return target_; }
+    // Whether Commit writes Target in place (a device, a FIFO, a descriptor): no file is beside it.
+    bool InPlace() const { return device_ >= 0; }
     void Write(std::string_view bytes);
     void Commit();
 
 private:
-    void OpenDevice();
+    void OpenDevice(std::optional<int> descriptor, bool fifo);
     void Create(const std::filesystem::path& beside, mode_t mode);
     void CopyToDevice();
     [[noreturn]] void Fail(std::error_code error);
     void Discard() noexcept;
-    void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
+    void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, const std::filesystem::path& file);
+    void KeepAccessList(const std::filesystem::path& file);
 
     std::filesystem::path target_;
     std::filesystem::path place_;  // what Commit replaces: Target, or the file its link leads to (Save)

@@ -2,6 +2,7 @@
 
 #include "FileAssociation.h"
 #include "common/DataDir.h"
+#include "common/FileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,8 @@ namespace zk::dokrano {
 TDokranoApplication::TDokranoApplication(IDkUi* ui) : ui_(ui) {
     // Dokrano speaks only Russian.
     qtTexts_.SetLanguage('R');
+    // A save to a FIFO that waited for its reader would hang every document window.
+    WaitForFifoReaders(false);
 }
 
 TDokranoApplication::~TDokranoApplication() = default;

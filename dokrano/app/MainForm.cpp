@@ -442,7 +442,7 @@ void TMainForm::CreateNew(const QString& name, TNewKind kind) {
         return;
     }
     const QString file = QDir(documentsFolder_).filePath(name + QStringLiteral(".dk"));
-    if (QFileInfo::exists(file)) {
+    if (IsNameTaken(file)) {
         ui_.ShowInformation(DkCaption, QStringLiteral("Файл ") + file + QStringLiteral(" уже есть; он не создан заново."));
         return;
     }

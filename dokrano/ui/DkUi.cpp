@@ -134,6 +134,7 @@ QString ErrorText(const std::exception& error) {
         if (code == TInputFileError::Replaced) return QStringLiteral("это входной файл, он не будет заменён");
         if (code == TInputFileError::Twice) return QStringLiteral("этот файл уже назван среди выходных");
         if (code == TInputFileError::Written) return QStringLiteral("этот файл записан раньше в том же действии");
+        if (code == TInputFileError::Unread) return QStringLiteral("именованный канал, из которого никто не читает");
         for (const auto& [condition, text] : known)
             if (code == condition) return QString::fromUtf8(text);
     }
@@ -168,6 +169,11 @@ bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, 
     }
 }
 
+bool IsNameTaken(const QString& file) {
+    const QFileInfo info(file);
+    return info.exists() || info.isSymLink();
+}
+
 std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
                                          const std::function<std::optional<QString>(const QString& last)>& choose,
                                          const std::function<std::optional<QString>(const QString& file)>& refusal) {
@@ -179,7 +185,7 @@ std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
             ui.ShowError(QStringLiteral("Ошибка"), *refused);
             return std::nullopt;
         }
-        if (!QFileInfo::exists(*file) || ui.AskYesNo(caption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
+        if (!IsNameTaken(*file) || ui.AskYesNo(caption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
             return file;
         last = *file;
     }

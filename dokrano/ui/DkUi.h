@@ -115,9 +115,12 @@ std::optional<QByteArray> ReadChosenFile(IDkUi& ui, const QString& file, const Q
 // A failure is told as "Ошибка сохранения", Target and why; false then.
 bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, const std::function<void()>& write);
 
+// Whether a file holds the name, or a link does, one that leads nowhere included.
+bool IsNameTaken(const QString& file);
+
 // The file a save or an export is to write, named in Choose's dialog (given the file named
 // last, empty the first time). A file Refusal has a message for is refused with it before
-// anything is asked; a file that is there is written only after a Yes to "<file> уже
+// anything is asked; a name taken (IsNameTaken) is written only after a Yes to "<file> уже
 // существует.\nЗаменить его?" under Caption, and a No opens the dialog again.
 std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
                                          const std::function<std::optional<QString>(const QString& last)>& choose,

@@ -337,15 +337,16 @@ QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSh
     return THtmlComposer(document, styleSheet, place).Compose(title);
 }
 
-QString HtmlWithPicturesInside(const QTextDocument& document) {
+QString HtmlWithPicturesInside(const QTextDocument& document, const QString& title, bool styleSheet) {
     const auto place = [](const QByteArray& data, bool jpeg) {
         return QString(jpeg ? "data:image/jpeg;base64," : "data:image/png;base64,") + QString::fromLatin1(data.toBase64());
     };
-    return THtmlComposer(document, false, place).Compose(QString());
+    return THtmlComposer(document, styleSheet, place).Compose(title);
 }
 
 void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::path& target, const QString& title,
                     TFileGroup& files) {
+    TTemporaryFile& page = files.Stage(target);
     std::string bytes;
     switch (kind) {
     case TExportKind::Rtf: bytes = WriteRtfDocument(document); break;
@@ -361,11 +362,16 @@ void ExportDocument(const QTextDocument& document, TExportKind kind, const fs::p
         break;
     }
     case TExportKind::HtmlCss:
-    case TExportKind::HtmlInline:
-        bytes = HtmlOf(document, title, kind == TExportKind::HtmlCss, target, files).toStdString();
+    case TExportKind::HtmlInline: {
+        // A page that goes to a device, a FIFO or a descriptor has no folder beside it.
+        const bool styleSheet = kind == TExportKind::HtmlCss;
+        bytes = (page.InPlace() ? HtmlWithPicturesInside(document, title, styleSheet)
+                                : HtmlOf(document, title, styleSheet, target, files))
+                    .toStdString();
         break;
     }
-    files.Write(target, bytes);
+    }
+    page.Write(bytes);
     files.Commit();
 }
 

@@ -31,13 +31,14 @@ QStringList WrappedTextLines(const QTextDocument& document, int width = 80);
 QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet,
                const std::filesystem::path& target, TFileGroup& files);
 
-// The document as HTML with inline formats for other programs: its pictures inside it, as data:
-// URIs (PNG, or JPEG for a JPEG picture).
-QString HtmlWithPicturesInside(const QTextDocument& document);
+// The document as HTML, with inline formats for other programs unless StyleSheet: its pictures
+// inside it, as data: URIs (PNG, or JPEG for a JPEG picture).
+QString HtmlWithPicturesInside(const QTextDocument& document, const QString& title = QString(), bool styleSheet = false);
 
-// Writes Document to Target in the chosen form, with the pictures of HTML beside it, through
-// Files, and commits them: Target and the pictures are replaced together or not at all (nor
-// any file Files keeps). Throws std::filesystem::filesystem_error when a file cannot be written.
+// Writes Document to Target in the chosen form, with the pictures of HTML beside it (inside it
+// when Target is written in place: a device, a FIFO, a descriptor), through Files, and commits
+// them: Target and the pictures are replaced together or not at all (nor any file Files keeps).
+// Throws std::filesystem::filesystem_error when a file cannot be written.
 void ExportDocument(const QTextDocument& document, TExportKind kind, const std::filesystem::path& target,
                     const QString& title, TFileGroup& files);
 void ExportDocument(const QTextDocument& document, TExportKind kind, const std::filesystem::path& target,

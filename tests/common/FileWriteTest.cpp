@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace zk {
@@ -352,6 +353,57 @@ TEST(FileWriteTest, AReplacedFileKeepsItsModeAndOwner) {
     EXPECT_EQ(Mode(dir / "new.ini"), P::owner_read | P::owner_write | P::group_read);
 }
 
+// A file's access list beyond its mode, as the system stores it: entries of a tag, the
+// rights and the user or group named.
+struct TAccessEntry {
+    uint16_t Tag, Rights;
+    uint32_t Id;
+};
+constexpr uint16_t kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
+constexpr uint32_t kNoId = ~0u;
+constexpr const char* kAccessListName = "system.posix_acl_access";
+
+std::string AccessList(std::initializer_list<TAccessEntry> entries) {
+    std::string list("\2\0\0\0", 4);
+    for (const TAccessEntry& entry : entries)
+        for (const uint32_t value : {uint32_t{entry.Tag} | uint32_t{entry.Rights} << 16, entry.Id})
+            for (int byte = 0; byte < 4; ++byte) list += static_cast<char>(value >> (8 * byte) & 0xFF);
+    return list;
+}
+
+std::string AccessListOf(const fs::path& file) {
+    char list[256];
+    const ssize_t size = ::getxattr(file.c_str(), kAccessListName, list, sizeof list);
+    return size > 0 ? std::string(list, static_cast<size_t>(size)) : std::string();
+}
+
+// A replaced file keeps its access list, so that a user it names keeps the file and the
+// group gets no right that only the list's mask held; a copy takes its source's. One that
+// had none gets none, whatever its folder gives new files.
+TEST(FileWriteTest, AReplacedFileKeepsItsAccessList) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path page = dir / "page.alg", plain = dir / "plain.alg";
+    test::WriteFileBytes(page, "old");
+    test::WriteFileBytes(plain, "old");
+    ::chmod(page.c_str(), 0600);
+    const std::string list =
+        AccessList({{kOwner, 6, kNoId}, {kUser, 6, 65534}, {kGroup, 0, kNoId}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}});
+    if (::setxattr(page.c_str(), kAccessListName, list.data(), list.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists on " << dir;
+    const std::string inherited = AccessList({{kOwner, 6, kNoId}, {kUser, 4, 65534}, {kGroup, 4, kNoId}, {kMask, 4, kNoId},
+                                              {kOthers, 0, kNoId}});
+    ASSERT_EQ(::setxattr(dir.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0), 0);
+    WriteFileReplacing(page, std::string_view("saved"), {}, TTargetRule::Save);
+    WriteFileReplacing(dir / "page.al~", std::string_view("backup"), ModeOf(page));
+    WriteFileReplacing(plain, std::string_view("new"));
+    for (const fs::path& file : {page, dir / "page.al~"}) {
+        EXPECT_EQ(AccessListOf(file), list) << file;
+        EXPECT_EQ(Mode(file), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
+    }
+    EXPECT_EQ(AccessListOf(plain), "");
+    EXPECT_EQ(test::ReadFileBytes(page), "saved");
+}
+
 // A copy takes the mode of what it copies; a file made from another has no group or others
 // bit that file lacks, and otherwise the umask's mode or, replacing one, its own. Either is
 // no more open than its end from the first byte on.
@@ -494,6 +546,88 @@ TEST(FileWriteTest, ADeviceOrAFifoIsWrittenInPlace) {
     EXPECT_EQ(EntriesIn(dir), devices.size() + 3) << "no temporary file is left";
 }
 
+// A process that does not wait for a FIFO's reader (one with windows, which would hang with
+// every document they hold) refuses a FIFO no program reads at once and leaves it as it
+// was; one that is read gets the bytes.
+TEST(FileWriteTest, AFifoNoProgramReadsCanBeRefused) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path fifo = dir / "fifo";
+    // In a child, which the switch does not outlive, ended should a write wait after all.
+    EXPECT_EQ(test::AsPlainUser({dir}, [&] {
+                  ::alarm(5);
+                  WaitForFifoReaders(false);
+                  std::string failures;
+                  if (::mkfifo(fifo.c_str(), 0600) != 0 || ::symlink("fifo", (dir / "to-fifo").c_str()) != 0)
+                      return std::string("no FIFO");
+                  for (const char* name : {"fifo", "to-fifo"}) {
+                      try {
+                          WriteFileReplacing(dir / name, std::string_view("lost"));
+                          failures += std::string(name) + ": written\n";
+                      } catch (const fs::filesystem_error& e) {
+                          if (e.code() != TInputFileError::Unread || e.path1() != dir / name)
+                              failures += std::string(name) + ": " + e.what() + "\n";
+                      }
+                  }
+                  test::TFifoReader reader(fifo);
+                  try {
+                      WriteFileReplacing(dir / "to-fifo", std::string_view("read"));
+                      if (reader.Take() != "read") failures += "not written with a reader\n";
+                  } catch (const fs::filesystem_error& e) {
+                      failures += std::string("with a reader: ") + e.what() + "\n";
+                  }
+                  return failures;
+              }),
+              "");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(dir / "to-fifo"));
+    EXPECT_EQ(EntriesIn(dir), 2u) << "no temporary file is left";
+}
+
+// A name that leads to one of the process's own descriptors (/dev/stdout, /dev/fd/2) is
+// written to that descriptor, as the process prints to it, whatever it is open on: a file
+// the standard output was sent to gets the bytes after what it holds (appended with ">>"),
+// and neither the name nor its links are ever replaced, not even when the descriptor is
+// closed.
+TEST(FileWriteTest, AProcessesOwnDescriptorIsWrittenAsItPrintsToIt) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path log = dir / "log.txt";
+    test::WriteFileBytes(log, "earlier\n");
+    const int appended = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appended, 0);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(appended), dir / "stdout");
+    fs::create_symlink("stdout", dir / "to-stdout");
+    fs::create_symlink("/dev/fd/" + std::to_string(appended), dir / "fd");
+    WriteFileReplacing(dir / "to-stdout", std::string_view("first\n"));
+    {
+        TFileGroup group;
+        group.Write(dir / "fd", "second\n");
+        group.Commit();
+    }
+    ::close(appended);
+    EXPECT_EQ(test::ReadFileBytes(log), "earlier\nfirst\nsecond\n");
+
+    // Printed to at its own place: what the process printed before stays.
+    const int printed = ::open((dir / "printed.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(printed, 0);
+    ASSERT_EQ(::write(printed, "report\n", 7), 7);
+    fs::create_symlink("/proc/self/fd/" + std::to_string(printed), dir / "out");
+    WriteFileReplacing(dir / "out", std::string_view("image\n"));
+    ::close(printed);
+    EXPECT_EQ(test::ReadFileBytes(dir / "printed.txt"), "report\nimage\n");
+
+    // Closed now: refused, as the shell refuses it.
+    for (const char* name : {"stdout", "out"}) {
+        try {
+            WriteFileReplacing(dir / name, std::string_view("lost"));
+            ADD_FAILURE() << name << " written";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.path1(), dir / name);
+        }
+    }
+    for (const char* name : {"stdout", "to-stdout", "fd", "out"}) EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+    EXPECT_EQ(EntriesIn(dir), 6u) << "no temporary file is left";
+}
+
 // A folder, a socket or a block device, at the target or where its link leads, is refused
 // before a file of the group is written, and stays as it was.
 TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
@@ -532,14 +666,20 @@ TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
 }
 
 // The program's own files (registrations, markers) are never written through nor waited on:
-// a FIFO, a device or a link there is replaced; a folder stays.
+// a FIFO, a device or a link there, one to a folder or to a file it may not write included,
+// is replaced; a folder stays.
 TEST(FileWriteTest, TheProgramsOwnFileReplacesWhatIsThere) {
     const fs::path dir = test::FreshTestFolder();
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_symlink("fifo", dir / "to-fifo");
     fs::create_symlink("/dev/null", dir / "null");
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory_symlink("elsewhere", dir / "to-folder");
+    test::WriteFileBytes(dir / "elsewhere" / "locked", "kept");
+    ::chmod((dir / "elsewhere" / "locked").c_str(), 0444);
+    fs::create_symlink("elsewhere/locked", dir / "to-locked");
     const test::TFifoReader reader(dir / "fifo");  // a writer into it would not wait
-    for (const char* name : {"to-fifo", "fifo", "null"}) {
+    for (const char* name : {"to-fifo", "fifo", "null", "to-folder", "to-locked"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(WriteFileIfDifferent(dir / name, "[Desktop Entry]\n"));
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir / name)));
@@ -549,6 +689,8 @@ TEST(FileWriteTest, TheProgramsOwnFileReplacesWhatIsThere) {
     fs::create_directory(dir / "folder");
     EXPECT_THROW(WriteFileIfDifferent(dir / "folder", "x"), fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(EntriesIn(dir / "elsewhere"), 1u);
+    EXPECT_EQ(test::ReadFileBytes(dir / "elsewhere" / "locked"), "kept");
 }
 
 // A save writes the file its link leads to, through links of links and relative ones, with

@@ -440,6 +440,16 @@ TEST(DriverRuns, OutputsToDevicesAndFifosAreWrittenInPlace) {
               "0");
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
+    // The standard output sent to a file gets what a plain file gets; its link, and as a plain
+    // user /dev/stdout itself, stay.
+    EXPECT_EQ(RunCommandStatus(in + render + "stdout >captured.png 2>/dev/null").Status, 0);
+    EXPECT_TRUE(ReadFileBytes(dir / "captured.png") == ReadFileBytes(dir / "plain.png"));
+    EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
+    EXPECT_EQ(AsPlainUser({dir}, [&] { return std::to_string(RunCommandStatus(in + chipgen + "/dev/stdout >captured.Chp").Status); }),
+              "0");
+    EXPECT_TRUE(ReadFileBytes(dir / "captured.Chp") == ReadFileBytes(dir / "plain.Chp"));
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+
     fs::create_directory(dir / "folder");
     fs::create_directory_symlink("folder", dir / "to-folder");
     const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);

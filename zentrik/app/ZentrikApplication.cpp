@@ -7,6 +7,7 @@
 #include "zentrik/workspace/ui/SearchInDataTableForm.h"
 #include "zentrik/chip/ui/ProjectOptionsForm.h"
 #include "common/CodePage.h"
+#include "common/FileWrite.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -17,6 +18,8 @@ namespace zk {
 
 TZentrikApplication::TZentrikApplication(IUi* ui, TChipHardware hardware) : window_(std::make_unique<TMainWindow>()) {
     QApplication::setApplicationName(QStringLiteral("Zentrik"));
+    // A save to a FIFO that waited for its reader would hang every page.
+    WaitForFifoReaders(false);
     qtUi_ = std::make_unique<TQtUi>(window_.get(), [this] {
         // Without a project the open dialog starts at home; with one, in its folder.
         const std::string desktop = controller_->DesktopFileName();

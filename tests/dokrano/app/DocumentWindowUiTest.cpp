@@ -1,5 +1,6 @@
 #include "DkFixture.h"
 #include "dokrano/DkFile.h"
+#include "dokrano/app/DokranoApplication.h"
 #include "dokrano/ui/ItemTitle.h"
 #include "dokrano/ui/RichTextCommands.h"
 #include "tests/support/PlainUser.h"
@@ -496,6 +497,33 @@ TEST_F(DocumentWindowTest, ADocumentTheUserMayNotWriteIsNotSaved) {
     });
     EXPECT_EQ(failures, "");
     EXPECT_TRUE(form.Modified());
+    Discard(form);
+}
+
+// Dokrano does not wait for a FIFO's reader, which would hang every document window: Save As
+// onto a FIFO no program reads fails at once with a message that says so, and the document
+// stays changed and where it was.
+TEST_F(DocumentWindowTest, SaveAsOntoAFifoNoProgramReadsFailsAtOnce) {
+    TForm1& form = Sample();
+    Type(&form.Editor(), " typed");
+    ui.Take();
+    // In a child, ended should the save wait after all.
+    const std::string failures = zk::test::AsPlainUser({folder}, [&] {
+        ::alarm(5);
+        const TDokranoApplication application;
+        if (::mkfifo((folder / "pipe.dk").c_str(), 0600) != 0) return std::string("no FIFO");
+        std::string failures;
+        ui.SaveFiles.push_back(File("pipe.dk"));
+        ui.YesNo.push_back(true);  // replace it
+        main->SaveActiveAs();
+        const QStringList log = ui.Take();
+        if (log.value(2) != "error|Ошибка|Не удалось сохранить " + File("pipe.dk") + ":\nименованный канал, из которого никто не читает")
+            failures += "no message: " + log.join('\n').toStdString() + "\n";
+        if (!form.Modified() || form.FilePath() != File("doc.dk")) failures += "saved\n";
+        if (!fs::is_fifo(folder / "pipe.dk")) failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
     Discard(form);
 }
 

@@ -233,6 +233,25 @@ TEST_F(MainFormTest, SaveAsRefusesTheFileOfAnotherWindowBeforeAskingToReplaceIt)
     EXPECT_EQ(ui.Take(), (QStringList{"save||" + File("one.dk"), replace(File("one.dk"))}));
 }
 
+// A link that leads nowhere holds its name as a file does: Save As onto it asks first, and no
+// new document from a template is made over it.
+TEST_F(MainFormTest, ALinkThatLeadsNowhereHoldsItsName) {
+    fs::create_symlink("gone/nothing.dk", folder / "dangling.dk");
+    fs::create_symlink("gone/prog.dk", folder / "prog.dk");
+    TForm1* form = Changed("two");
+    ui.SaveFiles = {File("dangling.dk"), std::nullopt};
+    ui.YesNo = {false};
+    EXPECT_FALSE(form->SaveAs());
+    EXPECT_EQ(ui.Take(), (QStringList{"save||" + File("two.dk"),
+                                      "yesno|Сохранение Технического Задания|" + File("dangling.dk") +
+                                          " уже существует.\nЗаменить его?",
+                                      "save||" + File("dangling.dk")}));
+    main->CreateNew("prog", TNewKind::ProgramTemplate);
+    EXPECT_EQ(ui.Take(), QStringList{"information|Dokrano|Файл " + File("prog.dk") + " уже есть; он не создан заново."});
+    for (const char* name : {"dangling.dk", "prog.dk"}) EXPECT_TRUE(fs::is_symlink(folder / name)) << name;
+    EXPECT_FALSE(fs::exists(folder / "gone"));
+}
+
 // An assembly runs the event loop for its progress bar; a file handed over meanwhile waits.
 TEST_F(MainFormTest, HandOverDuringAnAssemblyWaitsForItsEnd) {
     SaveToFile(TDocumentTree(), folder / "a.dk");

@@ -14,6 +14,10 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zk::dokrano {
 namespace {
 
@@ -132,6 +136,43 @@ TEST(ItemExportTest, PicturesAreNeverWrittenThroughAPlantedLink) {
     EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
     EXPECT_NE(test::ReadFileBytes(dir / "page.html").find("<img src=\"img2.png\""), std::string::npos);
     EXPECT_EQ(QImage(QString::fromStdString((dir / "img2.png").string())).size(), QSize(8, 4));
+}
+
+// A page written to a FIFO, a device or a descriptor has no folder beside it: its pictures go
+// inside it, and no file is written anywhere else (/dev/fd/N's pictures went to /dev/fd,
+// which refused them with the page).
+TEST(ItemExportTest, APageToAStreamCarriesItsPictures) {
+    const fs::path dir = test::FreshTestFolder();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(pipeEnds[0], F_SETPIPE_SZ, 1 << 20);
+    QTextDocument document;
+    BuildItem(document);
+    for (const auto& [kind, name] : {std::pair{TExportKind::HtmlCss, "fifo"}, {TExportKind::HtmlInline, ""}}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const fs::path target = *name ? dir / name : fs::path("/dev/fd/" + std::to_string(pipeEnds[1]));
+        test::TFifoReader reader(dir / "fifo");
+        std::string html;
+        try {
+            ExportDocument(document, kind, target);
+        } catch (const fs::filesystem_error& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (*name) {
+            html = reader.Take();
+        } else {
+            char buffer[65536];
+            for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) html.append(buffer, static_cast<size_t>(got));
+        }
+        EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+        EXPECT_NE(html.find("<img src=\"data:image/png;base64,"), std::string::npos);
+        EXPECT_EQ(html.find("img1.png"), std::string::npos);
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 // A page named like the picture it would get: the picture takes the next name, never the page's.

@@ -1,4 +1,5 @@
 #include "tests/support/CutButtons.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/SettingsFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrik/workspace/ControllerFakes.h"
@@ -190,6 +191,26 @@ TEST_F(MainWindowUi, SaveAsOntoTheFileOfAnotherTabIsRefused) {
     EXPECT_EQ(test::ReadFileBytes(project), first);
     window_->close();
     EXPECT_NE(test::ReadFileBytes(folder_ / "proj.ini").find("Page1=b.alg"), std::string::npos);
+}
+
+// Zentrik does not wait for a FIFO's reader, which would hang every page: a page whose file
+// became a FIFO no program reads fails to save at once and leaves the FIFO as it was.
+TEST_F(MainWindowUi, SavingOntoAFifoNoProgramReadsFailsAtOnce) {
+    const std::string project = WriteProject("");
+    Seed("E", project);
+    Start();
+    // In a child, ended should the save wait after all.
+    const std::string failures = test::AsPlainUser({folder_}, [&] {
+        ::alarm(5);
+        fs::remove(project);
+        if (::mkfifo(project.c_str(), 0600) != 0) return std::string("no FIFO");
+        window_->Action(C::SaveMenu)->trigger();
+        std::string failures;
+        if (ui_.Errors != std::vector<std::string>{"Can not save file:\"" + project + "\""}) failures += "no message\n";
+        if (!fs::is_fifo(project)) failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 TEST_F(MainWindowUi, TheLastProjectReopensWithItsPagesAndAStoredWindowIsPulledOnScreen) {

@@ -249,6 +249,25 @@ TEST_F(RFileTest, APageTheUserMayNotWriteIsNotSaved) {
     EXPECT_EQ(failures, "");
 }
 
+// Save As onto a file the user may not write fails as a missing folder does: the page keeps
+// the file it had and the file stays as it was.
+TEST_F(RFileTest, SaveAsOntoAFileTheUserMayNotWriteKeepsThePagesFile) {
+    const std::string failures = test::AsPlainUser({folder_}, [&] {
+        const std::string name = Write("proj.alp", test::PageFile(4, test::SampleBlock(), test::SampleRecords()));
+        const std::string locked = Write("locked.alg", {'x'});
+        ::chmod(locked.c_str(), 0444);
+        file_.LoadProject(name);
+        db_.SetChanged(true);
+        std::string failures;
+        ui_.Chosen = locked;
+        if (file_.SaveAs()) failures += "saved\n";
+        if (db_.CurrentPage()->FileName != name) failures += "the page is " + db_.CurrentPage()->FileName + "\n";
+        if (test::ReadFileBytes(locked) != "x") failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
+}
+
 TEST_F(RFileTest, QuerySaveGoesOnOnlyWhenSavedOrDeclined) {
     struct Case {
         const char* what;
