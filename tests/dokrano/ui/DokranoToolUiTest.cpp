@@ -162,18 +162,21 @@ TEST(DokranoToolTest, RefusesAnOutputThatIsTheInputAndInputsThatAreNoRegularFile
     EXPECT_FALSE(fs::exists(out));
 }
 
-// The document is the word after the verb (after roundtrip's --reencode), whatever it is named:
-// the output takes its mode from that document and may replace any other file.
+// The document is the word after the verb (after roundtrip's --reencode), whatever it is named
+// (as an option of the Qt library too): the output takes its mode from that document and may
+// replace any other file.
 TEST(DokranoToolTest, TakesTheDocumentByItsPlace) {
     const fs::path dir = test::FreshTestFolder();
     fs::rename(SampleDocument(dir), dir / "-x.dk");
     fs::permissions(dir / "-x.dk", fs::perms::owner_read | fs::perms::owner_write);
+    fs::copy_file(dir / "-x.dk", dir / "-reverse");
     test::WriteFileBytes(dir / "1", "no document");
     const fs::perms open = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(dir / "1", open);
     const std::string tool = std::string(ZK_TOOLS_BINARY_DIR) + "/dokrano-tool/dokrano-tool ";
     for (const char* arguments : {"export -x.dk 1 --txt out.txt", "assemble -x.dk --txt out.txt",
-                                  "roundtrip --reencode -x.dk out.txt"}) {
+                                  "roundtrip --reencode -x.dk out.txt", "roundtrip -reverse out.txt",
+                                  "export -reverse 1 --txt out.txt"}) {
         SCOPED_TRACE(arguments);
         test::WriteFileBytes(dir / "out.txt", "older");
         fs::permissions(dir / "out.txt", open);
