@@ -136,6 +136,11 @@ TEST_F(DriverRefusals, EndAtOnceAndChangeNothing) {
          "--sim-state given twice"},
         {"program: a flag twice", program + " --chip AT90S2313 --hex '" + w + "main.hex' --sim-target --sim-target",
          "--sim-target given twice"},
+        {"generate: an output twice", chipgen + " chip.txt -o a.Chp -o b.Chp", "zentrik-chipgen: -o given twice"},
+        {"generate: no output after -o", chipgen + " chip.txt -o", "zentrik-chipgen: -o needs a value"},
+        {"generate: an unknown option", chipgen + " chip.txt -x", "zentrik-chipgen: unknown option -x"},
+        {"generate: two descriptions", chipgen + " chip.txt chip.Chp", "zentrik-chipgen: more than one description given"},
+        {"generate: no description", chipgen + " -o a.Chp", "zentrik-chipgen: no description given"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.What);
