@@ -13,7 +13,7 @@ namespace zk {
 constexpr std::uintmax_t kMaxInputFileSize = std::uintmax_t{64} << 20;
 
 // Why an input file is refused before it is read (NotRegular, TooLarge, Written), or
-// (Replaced, Twice) as the target of a write.
+// (Replaced, Twice, Written) as the target of a write.
 enum class TInputFileError { NotRegular = 1, TooLarge, Replaced, Twice, Written };
 std::error_code make_error_code(TInputFileError error);
 

@@ -169,8 +169,9 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
     try {
         if (Refuses(target, rewrite))
             throw fs::filesystem_error("would replace an input", target, make_error_code(TInputFileError::Replaced));
-        if (TInputRun::Wrote(target) ||
-            std::any_of(staged_.begin(), staged_.end(), [&](const auto& file) { return IsSameTarget(file->Target(), target); }))
+        if (TInputRun::Wrote(target))
+            throw fs::filesystem_error("would replace an output", target, make_error_code(TInputFileError::Written));
+        if (std::any_of(staged_.begin(), staged_.end(), [&](const auto& file) { return IsSameTarget(file->Target(), target); }))
             throw fs::filesystem_error("would replace an output", target, make_error_code(TInputFileError::Twice));
         if (fs::is_directory(target))
             throw fs::filesystem_error("cannot write the file", target, std::make_error_code(std::errc::is_a_directory));

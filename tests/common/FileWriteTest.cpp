@@ -279,7 +279,10 @@ TEST(FileWriteTest, ARunKeepsEveryFileItWrote) {
                 ADD_FAILURE() << "written twice";
             } catch (const fs::filesystem_error& e) {
                 EXPECT_EQ(e.path1(), again);
-                EXPECT_EQ(e.code(), TInputFileError::Twice);
+                EXPECT_EQ(e.code(), TInputFileError::Written);
+                EXPECT_NE(std::string(e.what()).find("would replace an output: written earlier in the same run"),
+                          std::string::npos)
+                    << e.what();
             }
             try {
                 ReadInputFile(again);
