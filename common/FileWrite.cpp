@@ -138,6 +138,22 @@ std::optional<TModeSource> RunMode() {
 
 TFileGroup::TFileGroup(std::optional<TModeSource> mode) : mode_(mode ? std::move(mode) : RunMode()) {}
 
+// A made folder goes only while empty: what someone put there meanwhile stays.
+TFileGroup::~TFileGroup() {
+    staged_.clear();
+    for (const fs::path& folder : madeFolders_) ::rmdir(folder.c_str());
+}
+
+void TFileGroup::MakeFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path at = folder; at.has_relative_path() && !fs::exists(fs::symlink_status(at, error));
+         at = at.parent_path())
+        missing.push_back(at);
+    fs::create_directories(folder);
+    madeFolders_.insert(madeFolders_.end(), missing.begin(), missing.end());
+}
+
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
 bool TFileGroup::Refuses(const fs::path& target, bool rewrite) const {
@@ -194,6 +210,7 @@ void TFileGroup::Commit() {
         throw;
     }
     staged_.clear();
+    madeFolders_.clear();
 }
 
 void WriteFileReplacing(const fs::path& target, std::string_view bytes, const std::optional<TModeSource>& mode) {
@@ -211,9 +228,9 @@ bool WriteFileIfDifferent(const fs::path& target, std::string_view bytes) {
             // An unreadable file is replaced.
         }
     }
-    fs::create_directories(target.parent_path());
     // Target was read only to compare it: it is no input of a run.
     TFileGroup group;
+    group.MakeFolders(target.parent_path());
     group.Rewrite(target, bytes);
     group.Commit();
     return true;

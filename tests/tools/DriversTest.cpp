@@ -29,10 +29,11 @@ std::string Line(const std::string& output, const std::string& key, size_t from 
     return at == std::string::npos ? std::string("none") : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
-// The names and contents of a folder's files.
+// The names and contents of a folder's files; a folder in it shows by its name.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = entry.is_directory() ? "(folder)" : ReadFileBytes(entry.path());
     return files;
 }
 
@@ -206,6 +207,8 @@ TEST(DriverRuns, NoOutputReplacesAFileTheRunReads) {
         {"the EEPROM image the run wrote", project + " --trace ./EE_main.hex", "would replace an output"},
         {"the page backup the run wrote", project + " --trace " + Quoted(work / "main.al~"), "would replace an output"},
         {"the included page's backup the run wrote", project + " --trace inc.al~", "would replace an output"},
+        {"a dump file, in folders the dump made", program + " --hex image.hex --dump new/dump --sim-state new/dump/lock.bin",
+         "would replace an output"},
         {"a file the compile loads", env + Tool("zentrik-compile") + " load.alp --chip ATMega163",
          "Can not to save file"},
         {"a backup the compile wrote", env + Tool("zentrik-compile") + " self.alp --chip ATMega163",

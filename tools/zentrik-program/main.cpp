@@ -192,7 +192,7 @@ void WriteBytes(zk::TFileGroup& outputs, const std::filesystem::path& file, cons
 }
 
 void Dump(zk::TFileGroup& outputs, const std::string& folder, const zk::TSimTarget& target) {
-    std::filesystem::create_directories(folder);
+    outputs.MakeFolders(folder);
     std::vector<uint8_t> flash;
     for (uint16_t word : target.Flash) {
         flash.push_back(static_cast<uint8_t>(word));
