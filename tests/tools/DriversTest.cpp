@@ -267,6 +267,25 @@ TEST(DriverRuns, OutputsAreNoMoreOpenThanTheirInput) {
     }
 }
 
+// The folder --dump makes takes the run's other outputs too; one of them naming a dump file
+// is refused, and the folder goes with the refused run.
+TEST(DriverRuns, TheDumpFolderTakesTheRunsOtherOutputs) {
+    const fs::path dir = FreshTestFolder();
+    WriteFileBytes(dir / "p.hex", ":020000000000FE\n:00000001FF\n");
+    const std::string program = "cd " + Quoted(dir) + " && " + Tool("zentrik-program") +
+                                " --chip ATMega163 --sim-target --counter off --hex p.hex --dump ";
+    const TCommandRun run = RunCommandStatus(program + "out --trace out/trace --sim-state out/chip.state 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    for (const char* name : {"flash.bin", "trace", "chip.state"}) EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
+
+    const TCommandRun refused = RunCommandStatus(program + "new --trace new/flash.bin 2>&1");
+    EXPECT_EQ(refused.Status, 1) << refused.Output;
+    EXPECT_NE(refused.Output.find("would replace an output: named twice among the outputs [new/flash.bin]"),
+              std::string::npos)
+        << refused.Output;
+    EXPECT_FALSE(fs::exists(dir / "new"));
+}
+
 // A wrong command line exits with 2, also where only the loaded chip shows it wrong; a file
 // or chip that does not load exits with 1.
 TEST(DriverRuns, SimulatorUsageErrorsExitWithTwo) {
