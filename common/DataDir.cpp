@@ -40,16 +40,22 @@ bool IsBareFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
+// A regular file first; else what else bears the name, so that its reader says why it is
+// refused rather than that nothing is there.
 std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& name) {
     if (!IsBareFileName(name)) return std::nullopt;
     std::error_code ec;
     fs::path exact = folder / name;
     if (fs::is_regular_file(exact, ec)) return exact;
+    std::optional<fs::path> other;
+    if (fs::exists(exact, ec)) other = exact;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualNoCase(it->path().filename().string(), name) && it->is_regular_file(ec))
-            return it->path();
+        if (!EqualNoCase(it->path().filename().string(), name)) continue;
+        std::error_code kind;
+        if (it->is_regular_file(kind)) return it->path();
+        if (!other && it->exists(kind)) other = it->path();
     }
-    return std::nullopt;
+    return other;
 }
 
 } // namespace zk

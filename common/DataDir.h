@@ -9,7 +9,8 @@ namespace zk {
 // else the build tree's data/ (a build that was not installed).
 std::filesystem::path DataDirectory();
 
-// Finds a file by its bare name inside Folder without regard to case. Names with a
+// Finds a file by its bare name inside Folder without regard to case, a regular file before
+// anything else of that name (a pipe, a folder), which its reader then refuses. Names with a
 // path separator or "..", and names that do not exist, give nothing.
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
                                                     const std::string& name);

@@ -13,7 +13,7 @@ namespace zk {
 constexpr std::uintmax_t kMaxInputFileSize = std::uintmax_t{64} << 20;
 
 // Why an input file is refused before it is read (NotRegular, TooLarge, Written), or
-// (Replaced, Twice, Unread) as the target of a write.
+// (Replaced, Twice, Written, Unread) as the target of a write.
 enum class TInputFileError { NotRegular = 1, TooLarge, Replaced, Twice, Written, Unread };
 std::error_code make_error_code(TInputFileError error);
 

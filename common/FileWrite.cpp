@@ -315,6 +315,22 @@ std::optional<TModeSource> RunMode() {
 TFileGroup::TFileGroup(std::optional<TModeSource> mode, TTargetRule rule)
     : mode_(mode ? std::move(mode) : RunMode()), rule_(rule) {}
 
+// A made folder goes only while empty: what someone put there meanwhile stays.
+TFileGroup::~TFileGroup() {
+    staged_.clear();
+    for (const fs::path& folder : madeFolders_) ::rmdir(folder.c_str());
+}
+
+void TFileGroup::MakeFolders(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path at = folder; at.has_relative_path() && !fs::exists(fs::symlink_status(at, error));
+         at = at.parent_path())
+        missing.push_back(at);
+    fs::create_directories(folder);
+    madeFolders_.insert(madeFolders_.end(), missing.begin(), missing.end());
+}
+
 void TFileGroup::Keep(const fs::path& file) { kept_.push_back(file); }
 
 bool TFileGroup::Refuses(const fs::path& target, bool rewrite) const {
@@ -346,8 +362,9 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
     try {
         if (Refuses(target, rewrite))
             throw fs::filesystem_error("would replace an input", target, make_error_code(TInputFileError::Replaced));
-        if (TInputRun::Wrote(target) ||
-            std::any_of(staged_.begin(), staged_.end(), [&](const auto& file) { return IsSameTarget(file->Target(), target); }))
+        if (TInputRun::Wrote(target))
+            throw fs::filesystem_error("would replace an output", target, make_error_code(TInputFileError::Written));
+        if (std::any_of(staged_.begin(), staged_.end(), [&](const auto& file) { return IsSameTarget(file->Target(), target); }))
             throw fs::filesystem_error("would replace an output", target, make_error_code(TInputFileError::Twice));
         staged_.push_back(std::make_unique<TTemporaryFile>(target, mode_, rule_));
         return *staged_.back();
@@ -368,6 +385,7 @@ void TFileGroup::Commit() {
         throw;
     }
     staged_.clear();
+    madeFolders_.clear();
 }
 
 void WriteFileReplacing(const fs::path& target, std::string_view bytes, const std::optional<TModeSource>& mode,
@@ -386,9 +404,9 @@ bool WriteFileIfDifferent(const fs::path& target, std::string_view bytes) {
             // An unreadable file is replaced.
         }
     }
-    fs::create_directories(target.parent_path());
     // Target was read only to compare it: it is no input of a run.
     TFileGroup group({}, TTargetRule::Own);
+    group.MakeFolders(target.parent_path());
     group.Rewrite(target, bytes);
     group.Commit();
     return true;

@@ -102,6 +102,7 @@ public:
     explicit TFileGroup(std::optional<TModeSource> mode = {}, TTargetRule rule = TTargetRule::Output);
     TFileGroup(const TFileGroup&) = delete;
     TFileGroup& operator=(const TFileGroup&) = delete;
+    ~TFileGroup();
 
     // A file no write of the group may replace (an input the run read before it began).
     void Keep(const std::filesystem::path& file);
@@ -112,6 +113,9 @@ public:
     // The new file for Target, refused as Write refuses it, for a writer that fills it
     // later or by name (a printer at its Path).
     TTemporaryFile& Stage(const std::filesystem::path& target);
+    // The folders missing on the way to Folder, made now for files of the group; a group
+    // destroyed before Commit removes those it made once they are empty again.
+    void MakeFolders(const std::filesystem::path& folder);
     void Commit();
 
 private:
@@ -120,6 +124,7 @@ private:
     bool Refuses(const std::filesystem::path& target, bool rewrite) const;
 
     std::vector<std::unique_ptr<TTemporaryFile>> staged_;
+    std::vector<std::filesystem::path> madeFolders_;  // the deepest first
     std::vector<std::filesystem::path> kept_;
     std::optional<TModeSource> mode_;
     TTargetRule rule_;

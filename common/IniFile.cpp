@@ -111,8 +111,8 @@ TIniFile::TIniFile(fs::path fileName) : fileName_(std::move(fileName)) {
     std::string text;
     try {
         text = ReadInputFile(fileName_);
-    } catch (const std::system_error&) {
-        throw std::runtime_error("Cannot read the file \"" + fileName_.string() + "\"");
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("Cannot read the file \"" + fileName_.string() + "\": " + error.code().message());
     }
     Parse(text);
 }

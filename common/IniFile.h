@@ -20,7 +20,8 @@ namespace zk {
 class TIniFile {
 public:
     // Loads FileName; a missing file gives an empty object. A file that exists but cannot be
-    // read throws std::runtime_error, so that a later save never replaces it unseen.
+    // read throws std::runtime_error naming it and why, so that a later save never replaces
+    // it unseen.
     explicit TIniFile(std::filesystem::path fileName);
 
     const std::filesystem::path& FileName() const { return fileName_; }

@@ -1,13 +1,15 @@
 #include "HtmlImport.h"
 
+#include "InputBytes.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+
+#include <system_error>
 
 namespace zk::dokrano {
 
@@ -37,13 +39,17 @@ QByteArray DataUriBytes(const QString& uri) {
                                                                                     : payload;
 }
 
-// The file a picture's name gives, as Qt loads it: a data: URI, a file: URL, or a path.
+// The file a picture's name gives, as Qt loads it: a data: URI, a file: URL, or a path. A
+// file is read by the one input reader: what it refuses (a pipe, a folder) gives no picture.
 QByteArray PictureBytes(const QString& name) {
     if (name.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) return DataUriBytes(name);
     const QUrl url(name);
     if (!url.isLocalFile() && !url.scheme().isEmpty()) return {};
-    QFile file(url.isLocalFile() ? url.toLocalFile() : name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    try {
+        return ReadInputBytes(url.isLocalFile() ? url.toLocalFile() : name);
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 } // namespace

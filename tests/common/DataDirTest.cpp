@@ -28,10 +28,21 @@ TEST_F(DataDirTest, FindsNamesWithoutRegardToCase) {
     EXPECT_FALSE(FindFileNoCase(dir_, "missing.chp"));
 }
 
+// Something else of the name is found too, for its reader to refuse with the reason; a
+// regular file of another case goes first.
+TEST_F(DataDirTest, FindsWhatElseBearsTheNameAfterARegularFile) {
+    fs::create_directory(dir_ / "Folder.Chp");
+    EXPECT_EQ(FindFileNoCase(dir_, "folder.chp"), dir_ / "Folder.Chp");
+    fs::create_directory(dir_ / "at90S2313.chp");
+    EXPECT_EQ(FindFileNoCase(dir_, "at90S2313.chp"), dir_ / "AT90S2313.Chp");
+    fs::create_symlink("nowhere", dir_ / "dangling.chp");
+    EXPECT_FALSE(FindFileNoCase(dir_, "dangling.chp"));
+}
+
 TEST_F(DataDirTest, RefusesNamesThatLeaveTheFolder) {
     const std::string climbing = "../" + dir_.filename().string() + "/AT90S2313.Chp";
     for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("sub/inner.dcd"),
-                                    climbing, std::string("sub\\inner.dcd"), std::string("sub")})
+                                    climbing, std::string("sub\\inner.dcd")})
         EXPECT_FALSE(FindFileNoCase(dir_, name)) << name;
 }
 

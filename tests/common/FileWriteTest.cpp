@@ -159,6 +159,34 @@ TEST(FileWriteTest, GroupReplacesItsFilesOnlyOnceAllAreWritten) {
     EXPECT_EQ(EntriesIn(dir), 2u);
 }
 
+// The folders a group makes for its files go with them when it is not committed, those that
+// were there before stay, and so does a made folder someone put a file in meanwhile.
+TEST(FileWriteTest, GroupRemovesTheFoldersItMadeUnlessCommitted) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::create_directory(dir / "old");
+    {
+        TFileGroup group;
+        group.MakeFolders(dir / "old" / "new" / "dump/");
+        group.MakeFolders(dir / "other" / "." / "dump");
+        group.Write(dir / "old" / "new" / "dump" / "flash.bin", "flash");
+    }
+    EXPECT_EQ(EntriesIn(dir), 1u);
+    EXPECT_EQ(EntriesIn(dir / "old"), 0u);
+    {
+        TFileGroup group;
+        group.MakeFolders(dir / "new" / "dump");
+        test::WriteFileBytes(dir / "new" / "theirs", "theirs");
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / "new" / "theirs"), "theirs");
+    EXPECT_FALSE(fs::exists(dir / "new" / "dump"));
+
+    TFileGroup group;
+    group.MakeFolders(dir / "made");
+    group.Write(dir / "made" / "flash.bin", "flash");
+    group.Commit();
+    EXPECT_EQ(test::ReadFileBytes(dir / "made" / "flash.bin"), "flash");
+}
+
 TEST(FileWriteTest, GroupRefusesAKeptFileHoweverItIsNamed) {
     const fs::path dir = test::FreshTestFolder();
     const fs::path page = dir / "prog.hex";
@@ -288,7 +316,10 @@ TEST(FileWriteTest, ARunKeepsEveryFileItWrote) {
                 ADD_FAILURE() << "written twice";
             } catch (const fs::filesystem_error& e) {
                 EXPECT_EQ(e.path1(), again);
-                EXPECT_EQ(e.code(), TInputFileError::Twice);
+                EXPECT_EQ(e.code(), TInputFileError::Written);
+                EXPECT_NE(std::string(e.what()).find("would replace an output: written earlier in the same run"),
+                          std::string::npos)
+                    << e.what();
             }
             try {
                 ReadInputFile(again);

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace zk {
 namespace {
@@ -269,8 +272,22 @@ TEST_F(IniFileTest, FailedSaveReportsAndKeepsTheOldFile) {
     EXPECT_EQ(TIniFile(path_).ReadString("Old", "kept", ""), "1");
 }
 
+// What the reader refuses is named with the reason.
 TEST_F(IniFileTest, UnreadableFileIsReported) {
-    EXPECT_THROW(TIniFile{dir_}, std::runtime_error);
+    ASSERT_EQ(mkfifo((dir_ / "pipe.ini").c_str(), 0600), 0);
+    WriteRaw("");
+    fs::resize_file(path_, 100'000'000);
+    const std::pair<fs::path, std::string> cases[] = {{dir_, "not a regular file"},
+                                                      {dir_ / "pipe.ini", "not a regular file"},
+                                                      {path_, "larger than 64 MiB"}};
+    for (const auto& [file, reason] : cases) {
+        try {
+            TIniFile ini(file);
+            ADD_FAILURE() << file << " read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot read the file \"" + file.string() + "\": " + reason);
+        }
+    }
 }
 
 } // namespace

@@ -35,10 +35,11 @@ std::string Line(const std::string& output, const std::string& key, size_t from 
     return at == std::string::npos ? std::string("none") : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
-// The names and contents of a folder's files.
+// The names and contents of a folder's files; a folder in it shows by its name.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = entry.is_directory() ? "(folder)" : ReadFileBytes(entry.path());
     return files;
 }
 
@@ -142,6 +143,11 @@ TEST_F(DriverRefusals, EndAtOnceAndChangeNothing) {
          "--sim-state given twice"},
         {"program: a flag twice", program + " --chip AT90S2313 --hex '" + w + "main.hex' --sim-target --sim-target",
          "--sim-target given twice"},
+        {"generate: an output twice", chipgen + " chip.txt -o a.Chp -o b.Chp", "zentrik-chipgen: -o given twice"},
+        {"generate: no output after -o", chipgen + " chip.txt -o", "zentrik-chipgen: -o needs a value"},
+        {"generate: an unknown option", chipgen + " chip.txt -x", "zentrik-chipgen: unknown option -x"},
+        {"generate: two descriptions", chipgen + " chip.txt chip.Chp", "zentrik-chipgen: more than one description given"},
+        {"generate: no description", chipgen + " -o a.Chp", "zentrik-chipgen: no description given"},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.What);
@@ -207,6 +213,8 @@ TEST(DriverRuns, NoOutputReplacesAFileTheRunReads) {
         {"the EEPROM image the run wrote", project + " --trace ./EE_main.hex", "would replace an output"},
         {"the page backup the run wrote", project + " --trace " + Quoted(work / "main.al~"), "would replace an output"},
         {"the included page's backup the run wrote", project + " --trace inc.al~", "would replace an output"},
+        {"a dump file, in folders the dump made", program + " --hex image.hex --dump new/dump --sim-state new/dump/lock.bin",
+         "would replace an output"},
         {"a file the compile loads", env + Tool("zentrik-compile") + " load.alp --chip ATMega163",
          "Can not to save file"},
         {"a backup the compile wrote", env + Tool("zentrik-compile") + " self.alp --chip ATMega163",
@@ -263,6 +271,25 @@ TEST(DriverRuns, OutputsAreNoMoreOpenThanTheirInput) {
                 << file;
         }
     }
+}
+
+// The folder --dump makes takes the run's other outputs too; one of them naming a dump file
+// is refused, and the folder goes with the refused run.
+TEST(DriverRuns, TheDumpFolderTakesTheRunsOtherOutputs) {
+    const fs::path dir = FreshTestFolder();
+    WriteFileBytes(dir / "p.hex", ":020000000000FE\n:00000001FF\n");
+    const std::string program = "cd " + Quoted(dir) + " && " + Tool("zentrik-program") +
+                                " --chip ATMega163 --sim-target --counter off --hex p.hex --dump ";
+    const TCommandRun run = RunCommandStatus(program + "out --trace out/trace --sim-state out/chip.state 2>&1");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    for (const char* name : {"flash.bin", "trace", "chip.state"}) EXPECT_TRUE(fs::is_regular_file(dir / "out" / name)) << name;
+
+    const TCommandRun refused = RunCommandStatus(program + "new --trace new/flash.bin 2>&1");
+    EXPECT_EQ(refused.Status, 1) << refused.Output;
+    EXPECT_NE(refused.Output.find("would replace an output: named twice among the outputs [new/flash.bin]"),
+              std::string::npos)
+        << refused.Output;
+    EXPECT_FALSE(fs::exists(dir / "new"));
 }
 
 // A wrong command line exits with 2, also where only the loaded chip shows it wrong; a file

@@ -192,7 +192,10 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    // Qt sees the program's name alone: the tool's words are its own, a document named
+    // "-reverse" included.
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const EUsage&) {

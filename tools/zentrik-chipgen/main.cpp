@@ -1,44 +1,58 @@
 // zentrik-chipgen DESCRIPTION.txt [-o OUT.Chp]: builds a binary chip file from a text chip
 // description. Without -o the chip file goes beside the description with the extension .Chp.
+#include "tools/common/ArgumentReader.h"
 #include "zentrik/chip/GeneratorChipFiles.h"
 
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
-int Usage() {
-    std::cerr << "usage: zentrik-chipgen DESCRIPTION.txt [-o OUT.Chp]\n";
-    return 2;
+struct TOptions {
+    std::filesystem::path Input;
+    std::optional<std::filesystem::path> Output;
+};
+
+TOptions Parse(int argc, char** argv) {
+    TOptions o;
+    zk::tools::TArgumentReader args(argc, argv);
+    while (args.Next()) {
+        const std::string& arg = args.Current();
+        if (arg == "-o") {
+            o.Output = args.Value();
+        } else if (!arg.empty() && arg[0] == '-') {
+            throw std::invalid_argument("unknown option " + arg);
+        } else if (o.Input.empty()) {
+            o.Input = arg;
+        } else {
+            throw std::invalid_argument("more than one description given");
+        }
+    }
+    if (o.Input.empty()) throw std::invalid_argument("no description given");
+    return o;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::optional<std::filesystem::path> input;
-    std::optional<std::filesystem::path> output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "-o") {
-            if (++i >= argc || output) return Usage();
-            output = argv[i];
-        } else if (!input && !argument.empty() && argument[0] != '-') {
-            input = argument;
-        } else {
-            return Usage();
-        }
+    TOptions options;
+    try {
+        options = Parse(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "zentrik-chipgen: " << error.what() << "\nusage: zentrik-chipgen DESCRIPTION.txt [-o OUT.Chp]\n";
+        return 2;
     }
-    if (!input) return Usage();
-    if (!output) {
-        output = *input;
-        output->replace_extension(".Chp");
+    if (!options.Output) {
+        options.Output = options.Input;
+        options.Output->replace_extension(".Chp");
     }
     try {
         zk::TGeneratorChipFile generator;
-        generator.GenerateFile(*input, *output);
+        generator.GenerateFile(options.Input, *options.Output);
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

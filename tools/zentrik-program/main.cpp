@@ -192,7 +192,7 @@ void WriteBytes(zk::TFileGroup& outputs, const std::filesystem::path& file, cons
 }
 
 void Dump(zk::TFileGroup& outputs, const std::string& folder, const zk::TSimTarget& target) {
-    std::filesystem::create_directories(folder);
+    outputs.MakeFolders(folder);
     std::vector<uint8_t> flash;
     for (uint16_t word : target.Flash) {
         flash.push_back(static_cast<uint8_t>(word));
@@ -275,11 +275,11 @@ int Program(const TOptions& o) {
     for (const std::string& message : host.Messages) std::fprintf(stderr, "%s\n", zk::CodePage::ToUtf8(message).c_str());
     if (target) {
         // The state goes with the other outputs: one of them over a file the run read
-        // leaves every file as it was.
+        // leaves every file as it was. The dump's folder comes first, for the others to go in.
         target->Complete();
         zk::TFileGroup outputs;
-        if (!o.Trace.empty()) outputs.Write(o.Trace, TraceText(*target));
         if (!o.Dump.empty()) Dump(outputs, o.Dump, *target);
+        if (!o.Trace.empty()) outputs.Write(o.Trace, TraceText(*target));
         if (!o.SimState.empty()) target->SaveState(outputs, o.SimState);
         outputs.Commit();
     }

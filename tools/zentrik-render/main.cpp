@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    // Qt sees the program's name alone: the driver's words are its own, an OUT named
+    // "-platform" included.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
 
     const zk::TInputRun run(options.Page);
     try {

@@ -73,10 +73,12 @@ bool TChip::LoadFile(const std::filesystem::path& file) {
     try {
         text = ReadInputFile(file);
     } catch (const std::system_error& error) {
-        return Fail(file.string(), error.code() == std::errc::no_such_file_or_directory
-                                       ? AVRText(AVRMsg::kFileNotFound)
-                                       : CodePage::FromUtf8(SystemErrorText(error.code().value(),
-                                                                            CurrentMessages().AVRMessages.Language())));
+        // The reader's own refusals (no regular file, too large) are no system error numbers.
+        const bool reader = error.code().category() == make_error_code(TInputFileError::NotRegular).category();
+        return Fail(file.string(), error.code() == std::errc::no_such_file_or_directory ? AVRText(AVRMsg::kFileNotFound)
+                                   : reader ? error.code().message()
+                                            : CodePage::FromUtf8(SystemErrorText(error.code().value(),
+                                                                                 CurrentMessages().AVRMessages.Language())));
     }
     const std::vector<uint8_t> bytes{text.begin(), text.end()};
     try {

@@ -12,6 +12,7 @@
 #include <random>
 #include <span>
 #include <stdexcept>
+#include <system_error>
 
 namespace zk {
 
@@ -123,8 +124,10 @@ int32_t VariableEnd(const TVariableRecord& v) {
     return static_cast<int32_t>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX));
 }
 
-[[noreturn]] void RaiseCannotSave(const std::filesystem::path& base) {
-    throw EAVRMessage(kCanNotSaveFile, base.string() + " \"");
+// The system's reason, or the writer's (a file the run reads or wrote), follows the name.
+[[noreturn]] void RaiseCannotSave(const std::filesystem::path& base, const std::exception& error) {
+    const auto* system = dynamic_cast<const std::system_error*>(&error);
+    throw EAVRMessage(kCanNotSaveFile, base.string() + " \"" + (system ? " (" + system->code().message() + ")" : ""));
 }
 
 } // namespace
@@ -269,8 +272,8 @@ void TEEPROM::SaveImage(const std::filesystem::path& firstPageFile, TOutputType 
         case TOutputType::General: FormatFiles::WriteRomBytes(Values.data(), count, base, group); break;
         default: FormatFiles::WriteBin(Values.data(), count, base, group); break;
         }
-    } catch (const std::exception&) {
-        RaiseCannotSave(base);
+    } catch (const std::exception& error) {
+        RaiseCannotSave(base, error);
     }
 }
 
@@ -346,8 +349,8 @@ void TPgm::SaveImage(const std::filesystem::path& firstPageFile, TOutputType typ
         case TOutputType::General: FormatFiles::WriteRomWords(Words.data(), count, base, group); break;
         default: FormatFiles::WriteBinWords(Words.data(), count, base, group); break;
         }
-    } catch (const std::exception&) {
-        RaiseCannotSave(base);
+    } catch (const std::exception& error) {
+        RaiseCannotSave(base, error);
     }
 }
 

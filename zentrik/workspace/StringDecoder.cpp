@@ -65,8 +65,8 @@ const TStringDecoder::TTable& TStringDecoder::Load(const std::string& fileName) 
     std::string text;
     try {
         text = ReadInputFile(file);
-    } catch (const std::system_error&) {
-        RaiseBadTable(file, {});
+    } catch (const std::system_error& error) {
+        RaiseBadTable(file, error.code().message());
     }
 
     TTable table;

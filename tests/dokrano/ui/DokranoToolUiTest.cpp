@@ -162,18 +162,21 @@ TEST(DokranoToolTest, RefusesAnOutputThatIsTheInputAndInputsThatAreNoRegularFile
     EXPECT_FALSE(fs::exists(out));
 }
 
-// The document is the word after the verb (after roundtrip's --reencode), whatever it is named:
-// the output takes its mode from that document and may replace any other file.
+// The document is the word after the verb (after roundtrip's --reencode), whatever it is named
+// (as an option of the Qt library too): the output takes its mode from that document and may
+// replace any other file.
 TEST(DokranoToolTest, TakesTheDocumentByItsPlace) {
     const fs::path dir = test::FreshTestFolder();
     fs::rename(SampleDocument(dir), dir / "-x.dk");
     fs::permissions(dir / "-x.dk", fs::perms::owner_read | fs::perms::owner_write);
+    fs::copy_file(dir / "-x.dk", dir / "-reverse");
     test::WriteFileBytes(dir / "1", "no document");
     const fs::perms open = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(dir / "1", open);
     const std::string tool = std::string(ZK_TOOLS_BINARY_DIR) + "/dokrano-tool/dokrano-tool ";
     for (const char* arguments : {"export -x.dk 1 --txt out.txt", "assemble -x.dk --txt out.txt",
-                                  "roundtrip --reencode -x.dk out.txt"}) {
+                                  "roundtrip --reencode -x.dk out.txt", "roundtrip -reverse out.txt",
+                                  "export -reverse 1 --txt out.txt"}) {
         SCOPED_TRACE(arguments);
         test::WriteFileBytes(dir / "out.txt", "older");
         fs::permissions(dir / "out.txt", open);
@@ -215,6 +218,32 @@ TEST(DokranoToolTest, WritesNoFileThroughAPlantedLink) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out))) << out;
     }
     EXPECT_EQ(test::ReadFileBytes(dir / "sentinel"), "sentinel");
+}
+
+// The pictures a template's source names are read as every input: no output replaces one,
+// and a pipe in a picture's place is left out at once, as a name that leads nowhere.
+TEST(DokranoToolTest, PicturesOfATemplateAreReadAsEveryInput) {
+    const fs::path dir = test::FreshTestFolder();
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((dir / "pic.png").string())));
+    const std::string picture = test::ReadFileBytes(dir / "pic.png");
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    test::WriteFileBytes(dir / "source.txt", "= 1 A\n<p>a<img src=\"pic.png\"></p>\n= 1 B\n<p>b<img src=\"fifo.png\"></p>\n");
+    const std::string tool = "cd '" + dir.string() + "' && timeout 20 " + std::string(ZK_TOOLS_BINARY_DIR) +
+                             "/dokrano-tool/dokrano-tool build-template source.txt ";
+
+    const test::TCommandRun refused = test::RunCommandStatus(tool + "pic.png 2>&1");
+    EXPECT_EQ(refused.Status, 1) << refused.Output;
+    EXPECT_NE(refused.Output.find("would replace an input"), std::string::npos) << refused.Output;
+    EXPECT_EQ(test::ReadFileBytes(dir / "pic.png"), picture);
+
+    const test::TCommandRun built = test::RunCommandStatus(tool + "t.dk 2>&1");
+    ASSERT_EQ(built.Status, 0) << built.Output;
+    const TDocumentTree tree = LoadFromFile(dir / "t.dk");
+    ASSERT_EQ(tree.Items().size(), 2u);
+    EXPECT_NE(tree.Item({0}).Body.find("\\pict"), std::string::npos);
+    EXPECT_EQ(tree.Item({1}).Body.find("\\pict"), std::string::npos);
 }
 
 TEST(DokranoToolTest, BuildsATemplateFromItsSource) {

@@ -2,6 +2,7 @@
 
 #include "zentrik/workspace/ui/AboutForm.h"
 #include "common/DataDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <QImage>
 #include <QLabel>
@@ -9,6 +10,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <functional>
 
@@ -82,6 +87,22 @@ TEST_F(AboutFormUi, ThePictureAndTheEtchedLineArePainted) {
     }
     EXPECT_NE(shot.pixelColor(9, y), QColor(128, 128, 128));
     EXPECT_NE(shot.pixelColor(about_.width() - 10, y), QColor(128, 128, 128));
+}
+
+// The picture is read as every input: a pipe in its place in the data folder shows none at
+// once instead of hanging the box.
+TEST(AboutFormData, APipeInThePicturesPlaceShowsNoPicture) {
+    const std::filesystem::path data = test::FreshTestFolder();
+    std::filesystem::create_directory(data / "BMP");
+    ASSERT_EQ(mkfifo((data / "BMP" / "ZK.bmp").c_str(), 0600), 0);
+    const QByteArray shipped = qgetenv("ZENTRIK_DATA_DIR");
+    qputenv("ZENTRIK_DATA_DIR", QByteArray::fromStdString(data.string()));
+    test::TScriptedUi ui;
+    TAboutForm about("Zentrik for AVR", ui);
+    qputenv("ZENTRIK_DATA_DIR", shipped);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(about.Picture().size(), QSize(96, 96));
 }
 
 } // namespace

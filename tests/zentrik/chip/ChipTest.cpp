@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zk::test {
@@ -193,12 +194,18 @@ TEST_F(ChipLoading, AFileThatFailsToLoadLeavesNoChipSelected) {
     std::vector<uint8_t> damaged = SuppliedChip("ATMega128");
     damaged.resize(damaged.size() / 2);
     Write("ATMega128.Chp", damaged);
+    // In the chip's place, what the reader refuses: it says why.
+    ASSERT_EQ(mkfifo((folder_ / "Pipe.Chp").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder_ / "folder.chp");
+    Write("Large.Chp", {});
+    std::filesystem::resize_file(folder_ / "Large.Chp", 100'000'000);
     struct TCase {
         const char* Name;
         const char* Reason;
     };
     for (const TCase& c : {TCase{"ATMega128", "Error in Chip File"}, TCase{"ATMega8", "File not found"},
-                           TCase{"../AT90S2313", "Bad chip name"}}) {
+                           TCase{"../AT90S2313", "Bad chip name"}, TCase{"Pipe", "not a regular file"},
+                           TCase{"Folder", "not a regular file"}, TCase{"Large", "larger than 64 MiB"}}) {
         SCOPED_TRACE(c.Name);
         diagnostics_.Clear();
         chip_.Components.CPU.ClockFrequency = 8000000;

@@ -29,7 +29,8 @@ TEST(CompilerImagesTest, BothImagesOrNeither) {
     fs::create_directory(dir / "EE_main.hex");   // the EEPROM image cannot be written
     const auto before = Snapshot(dir);
     EXPECT_THROW(run.compiler.Compile(), EAbort);
-    EXPECT_EQ(run.compiler.LastError().Message, "Can not to save file \"" + (dir / "EE_main").string() + " \"");
+    EXPECT_EQ(run.compiler.LastError().Message,
+              "Can not to save file \"" + (dir / "EE_main").string() + " \" (Is a directory)");
     EXPECT_EQ(Snapshot(dir), before);
     EXPECT_EQ(run.db.CompiledFor, 0);
 
@@ -41,7 +42,7 @@ TEST(CompilerImagesTest, BothImagesOrNeither) {
     EXPECT_NE(ReadFileBytes(dir / "EE_main.hex"), "older EEPROM image");
 }
 
-// A page whose name ends like its image would be replaced by it.
+// A page whose name ends like its image would be replaced by it; the message says why.
 TEST(CompilerImagesTest, NoImageReplacesAPageOfTheProject) {
     struct TCase {
         const char* Page;
@@ -68,7 +69,8 @@ TEST(CompilerImagesTest, NoImageReplacesAPageOfTheProject) {
         const auto before = Snapshot(dir);
         if (*c.Base) {
             EXPECT_THROW(run.compiler.Compile(), EAbort);
-            EXPECT_EQ(run.compiler.LastError().Message, "Can not to save file \"" + (dir / c.Base).string() + " \"");
+            EXPECT_EQ(run.compiler.LastError().Message,
+                      "Can not to save file \"" + (dir / c.Base).string() + " \" (read in the same run)");
             EXPECT_EQ(Snapshot(dir), before);
         } else {
             EXPECT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
@@ -98,7 +100,7 @@ TEST(CompilerImagesTest, NoImageReplacesAFileTheCompileLoads) {
         const auto before = Snapshot(dir);
         EXPECT_THROW(run.compiler.Compile(), EAbort);
         EXPECT_EQ(run.compiler.LastError().Message,
-                  "Can not to save file \"" + (dir / fs::path(c.Loaded).stem()).string() + " \"");
+                  "Can not to save file \"" + (dir / fs::path(c.Loaded).stem()).string() + " \" (read in the same run)");
         EXPECT_EQ(Snapshot(dir), before);
     }
 }

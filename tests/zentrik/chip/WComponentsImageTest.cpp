@@ -85,9 +85,9 @@ TEST_F(ImageTest, NoEEPROMImageWithoutEEPROM) {
 TEST_F(ImageTest, FileErrorsBecomeTheImageMessage) {
     const fs::path missing = dir_ / "gone" / "Blink.alp";
     EXPECT_EQ(MessageOf([&] { model.Pgm.SaveImage(missing, TOutputType::IntelHex); }),
-              "Can not to save file \"" + (dir_ / "gone" / "Blink").string() + " \"");
+              "Can not to save file \"" + (dir_ / "gone" / "Blink").string() + " \" (No such file or directory)");
     EXPECT_EQ(MessageOf([&] { model.EEPROM.SaveImage(missing, TOutputType::Binary); }),
-              "Can not to save file \"" + (dir_ / "gone" / "EE_Blink").string() + " \"");
+              "Can not to save file \"" + (dir_ / "gone" / "EE_Blink").string() + " \" (No such file or directory)");
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,6 +84,25 @@ TEST_F(StringDecoderTest, MissingFileHasAnEmptyLinePart) {
     const auto raised = CatchMessage([&] { Decode("none", "x"); });
     EXPECT_EQ(raised.Index, 3);
     EXPECT_EQ(raised.Text, BadTableText("none.dcd", ""));
+}
+
+// What the reader refuses in a table's place is named with the reason, at once.
+TEST_F(StringDecoderTest, AFileTheReaderRefusesGivesTheReason) {
+    ASSERT_EQ(mkfifo((folder_ / "pipe.dcd").c_str(), 0600), 0);
+    fs::create_directory(folder_ / "Folder.dcd");
+    WriteFileBytes(folder_ / "large.dcd", "");
+    fs::resize_file(folder_ / "large.dcd", 100'000'000);
+    const struct {
+        const char* Name;
+        const char* File;
+        const char* Reason;
+    } cases[] = {{"pipe", "pipe.dcd", "not a regular file"},
+                 {"folder", "Folder.dcd", "not a regular file"},
+                 {"large", "large.dcd", "larger than 64 MiB"}};
+    for (const auto& c : cases) {
+        const auto raised = CatchMessage([&] { Decode(c.Name, "x"); });
+        EXPECT_EQ(raised.Text, BadTableText(c.File, c.Reason)) << c.Name;
+    }
 }
 
 // A table that failed is not kept half-read: every use reads it again and reports

@@ -1,8 +1,8 @@
 #include "ProjectOptionsForm.h"
 
-#include "common/FileRead.h"
 #include "zentrik/chip/Chip.h"
 #include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/ui/InputPicture.h"
 #include "common/ui/ModalDialog.h"
 #include "common/ui/RangeSpinBox.h"
 
@@ -19,9 +19,6 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <system_error>
-#include <vector>
 
 namespace zk {
 
@@ -70,16 +67,6 @@ const TCaptions kEnglish{"Cancel", "Apply", "Project options", "Chip", "Select c
 const TCaptions kRussian{"Отмена", "Применить", "Опции проекта", "Кристалл", "Выберите тип кристалла",
                          "Тактовая частота, Гц:", "Макрооперации записи в EEPROM", "Блокировка гл. прерывания",
                          "Ожидание EEWE=0:", "после операции записи", "перед операцией записи", "Операции:"};
-
-// Read as every input is: a pipe or a device there shows no picture instead of hanging.
-QImage PictureOf(const std::filesystem::path& file) {
-    try {
-        const std::vector<uint8_t> bytes = ReadInputBytes(file);
-        return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
 
 } // namespace
 
@@ -220,7 +207,7 @@ void TProjectOptionsForm::ShowSpaces() {
 
 void TProjectOptionsForm::ShowPicture() {
     const auto file = EEPictureFile(folder_, EEPictureNumber(lock_->isChecked(), wait_[1]->isChecked()));
-    static_cast<TPictureBox*>(picture_)->SetImage(file ? PictureOf(*file) : QImage());
+    static_cast<TPictureBox*>(picture_)->SetImage(file ? ReadInputPicture(*file) : QImage());
 }
 
 void TProjectOptionsForm::Apply() {

@@ -1,5 +1,6 @@
 #include "AboutForm.h"
 
+#include "InputPicture.h"
 #include "QtCanvas.h"
 #include "zentrik/workspace/Ui.h"
 #include "zentrik/workspace/Version.h"
@@ -76,7 +77,7 @@ QStringList Contacts() {
 
 TAboutForm::TAboutForm(const std::string& programTitle, IUi& ui, QWidget* parent)
     : QDialog(parent), ui_(ui),
-      image_(QString::fromStdString((DataDirectory() / "BMP" / "ZK.bmp").string())) {
+      image_(ReadInputPicture(DataDirectory() / "BMP" / "ZK.bmp")) {
     const QString title = QString::fromStdString(programTitle);
     setWindowTitle(title);
     const QStringList contacts = Contacts();

@@ -137,6 +137,17 @@ TEST(RenderDriver, RefusesBadArguments) {
     }
 }
 
+// The driver's arguments are its own: an output named as an option of the Qt library is
+// written under that name, and the options after it still count.
+TEST(RenderDriver, AnOutputNamedAsAQtOptionIsAnOutput) {
+    const fs::path folder = test::FreshTestFolder();
+    WritePaintedPage(folder);
+    const auto run =
+        test::RunCommand("cd " + test::Quoted(folder) + " && " + kRender + " painted.alp --png -platform --size 64x48");
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(QImage(QString::fromStdString((folder / "-platform").string()), "PNG").size(), QSize(64, 48));
+}
+
 // The farthest places the arguments allow paint an empty view of the largest size.
 TEST(RenderDriver, TheFarthestScrollAndLargestSizeAreWhite) {
     const fs::path folder = test::FreshTestFolder();
