@@ -40,7 +40,16 @@ void TBodyEditor::keyPressEvent(QKeyEvent* event) {
     QTextCursor step = textCursor();
     step.beginEditBlock();
     const bool fromHidden = HiddenBesideTable(step.block());
-    QTextEdit::keyPressEvent(event);
+    // On an empty paragraph Qt's Enter only drops the paragraph's format when it has one; here
+    // it makes a line as on any other. An empty list item still leaves its list.
+    if (event->matches(QKeySequence::InsertParagraphSeparator) && !isReadOnly() && !step.hasSelection() &&
+        step.block().length() == 1 && !step.currentList()) {
+        QTextCursor line = textCursor();
+        line.insertBlock(line.blockFormat(), line.charFormat());
+        setTextCursor(line);
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
     QTextCursor cursor = textCursor();
     QTextBlockFormat format = cursor.blockFormat();
     if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ||

@@ -70,19 +70,22 @@ private:
     // Blocks are ended by \par, a table by its last row.
     void Frame(QTextFrame* frame) {
         bool first = true;
-        bool closing = false; // the last paragraph written follows another
+        bool closing = false;    // the last paragraph written follows another
+        bool tableBefore = false; // a table was written last
+        bool afterTable = false;  // the last paragraph written follows a table
         QTextBlock last;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
             if (QtsBesideTable(it)) continue;
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
                 Table(table, 1, TableWidth);
-                first = true;
+                first = tableBefore = true;
                 continue;
             }
             if (QTextFrame* child = it.currentFrame()) {
                 Frame(child);
                 first = true;
+                tableBefore = false;
                 continue;
             }
             const QTextBlock block = it.currentBlock();
@@ -91,12 +94,20 @@ private:
             // some readers, and LibreOffice drops a \page after a picture.
             Paragraph(block, 0, block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
             closing = !first;
-            first = false;
+            afterTable = tableBefore;
+            first = tableBefore = false;
             last = block;
         }
+        if (frame != document_.rootFrame() || first || last.length() != 1) return;
         // A reader takes a final \par for the end of the paragraph before it, so an empty last
-        // paragraph after another ends with a \par of its own.
-        if (frame == document_.rootFrame() && !first && closing && last.length() == 1) body_.Control("par");
+        // paragraph after another ends with a \par of its own. Other programs end a final table
+        // with an empty paragraph, the block Qt keeps after every table, which does not show; an
+        // empty line shown after a final table is told from it by the \pard opening another.
+        if (closing) body_.Control("par");
+        else if (afterTable && !HiddenBesideTable(last)) {
+            body_.Control("par");
+            body_.Control("pard");
+        }
     }
 
     // Qt's own block beside a table, which it does not show, is no paragraph; but a frame or

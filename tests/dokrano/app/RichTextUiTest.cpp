@@ -520,9 +520,11 @@ TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
 }
 
 // Every empty line the editor shows is stored and shows again once the body is read back: one
-// left at the end, and one Enter makes beside a table.
+// left at the end, and one Enter makes beside a table or on an empty line of its own format.
 TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
     const std::string table = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard B\\par}";
+    const std::string centred = "{\\rtf1\\pard A\\par\\pard\\qc\\par\\pard B\\par}";
+    const std::string final = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard\\par}";
     const auto typed = [this](const QString& text) {
         editor->clear();
         Type(editor, text);
@@ -541,10 +543,21 @@ TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
         std::vector<int> keys;
         QStringList shown;
     } cases[] = {
+        {"Enter on an empty centred line", [&] { loaded(centred, "", false); }, {Qt::Key_Return}, {"A", "", "", "B"}},
         {"typed and rubbed out", [&] { typed("Z"); }, {Qt::Key_Return, 'W', Qt::Key_Backspace}, {"Z", ""}},
         {"two at the end", [&] { typed("Z"); }, {Qt::Key_Return, Qt::Key_Return}, {"Z", "", ""}},
         {"Enter before a table", [&] { loaded(table, "A", true); }, {Qt::Key_Return}, {"A", "", "[table]", "B"}},
         {"Enter after a table", [&] { loaded(table, "B", false); }, {Qt::Key_Return}, {"A", "[table]", "", "B"}},
+        {"Enter after a table that ends the body", [&] {
+             loaded(final, "A", false);
+             QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+         }, {Qt::Key_Return},
+         {"A", "[table]", ""}},
+        {"two after a table that ends the body", [&] {
+             loaded(final, "A", false);
+             QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+         }, {Qt::Key_Return, Qt::Key_Return},
+         {"A", "[table]", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
