@@ -1,11 +1,12 @@
 #include "BodyEditor.h"
 
+#include "NamedFiles.h"
 #include "ParagraphMarks.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -21,10 +22,12 @@ TBodyEditor::TBodyEditor(QWidget* parent) : TRichTextEdit(parent), undoNames_(ne
 }
 
 bool TBodyEditor::InsertFile(const QString& path) {
-    if (QImageReader(path).canRead()) return InsertPictureFile(textCursor(), path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
+    const std::optional<QByteArray> read = ReadNamedFile(path);
+    if (!read) return false;
+    const QByteArray& bytes = *read;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (QImageReader(&buffer).canRead()) return InsertPictureFile(textCursor(), path, bytes);
     if (QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0)
         return !(InsertRtf(textCursor(), bytes.toStdString()) & rpStructure);
     textCursor().insertText(DecodeText(bytes, TTextEncoding::Automatic));

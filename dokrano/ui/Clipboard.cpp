@@ -2,6 +2,7 @@
 
 #include "EditCommands.h"
 #include "ItemExport.h"
+#include "NamedFiles.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 
@@ -54,5 +55,7 @@ bool InsertPastedPicture(QTextCursor cursor, const QMimeData& source) {
 }
 
 QMimeData* TRichTextEdit::createMimeDataFromSelection() const { return CopiedData(textCursor()); }
+
+QVariant TRichTextEdit::loadResource(int, const QUrl& name) { return ResourceBytes(name.toString()); }
 
 } // namespace zk::dokrano

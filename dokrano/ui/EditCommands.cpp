@@ -1,6 +1,7 @@
 #include "EditCommands.h"
 
 #include "HtmlImport.h"
+#include "NamedFiles.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
@@ -381,7 +382,7 @@ uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
 }
 
 void InsertHtml(QTextCursor cursor, const QString& html) {
-    QTextDocument source;
+    THtmlDocument source;
     ReadHtmlDocument(html, source);
     InsertDocument(cursor, source);
 }
@@ -401,11 +402,14 @@ bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg
 }
 
 bool InsertPictureFile(QTextCursor cursor, const QString& path) {
+    const std::optional<QByteArray> bytes = ReadNamedFile(path);
+    return bytes && InsertPictureFile(cursor, path, *bytes);
+}
+
+bool InsertPictureFile(QTextCursor cursor, const QString& path, const QByteArray& bytes) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QStringLiteral("wmf") || suffix == QStringLiteral("emf")) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const TDecodedPicture picture = DecodePicture(file.readAll());
+    const TDecodedPicture picture = DecodePicture(bytes);
     return InsertImage(cursor, picture.Image, picture.Jpeg);
 }
 

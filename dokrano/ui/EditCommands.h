@@ -82,8 +82,11 @@ uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf);
 void InsertHtml(QTextCursor cursor, const QString& html);
 // Jpeg: the picture's JPEG file, kept to be written as JPEG again. False for a null image.
 bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg = {});
-// False when the file is no picture Qt reads whole; WMF and EMF never are. A JPEG file stays JPEG.
+// False when the file is no picture Qt reads whole (or cannot be read, as ReadNamedFile); WMF
+// and EMF never are. A JPEG file stays JPEG.
 bool InsertPictureFile(QTextCursor cursor, const QString& path);
+// The same with the file's Bytes read already.
+bool InsertPictureFile(QTextCursor cursor, const QString& path, const QByteArray& bytes);
 
 // The named text and paragraph styles of a body.
 struct TNamedTextStyle {

@@ -1,9 +1,9 @@
 #include "HtmlImport.h"
 
+#include "NamedFiles.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,24 +26,6 @@ qsizetype TagEnd(const QString& html, qsizetype open) {
         }
     }
     return html.size();
-}
-
-// The bytes of a data: URI.
-QByteArray DataUriBytes(const QString& uri) {
-    const qsizetype comma = uri.indexOf(',');
-    if (comma < 0) return {};
-    const QByteArray payload = QByteArray::fromPercentEncoding(uri.sliced(comma + 1).toUtf8());
-    return uri.first(comma).endsWith(QStringLiteral(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(payload)
-                                                                                    : payload;
-}
-
-// The file a picture's name gives, as Qt loads it: a data: URI, a file: URL, or a path.
-QByteArray PictureBytes(const QString& name) {
-    if (name.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) return DataUriBytes(name);
-    const QUrl url(name);
-    if (!url.isLocalFile() && !url.scheme().isEmpty()) return {};
-    QFile file(url.isLocalFile() ? url.toLocalFile() : name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -92,12 +74,14 @@ QString LimitTableDepth(const QString& html) {
     return out;
 }
 
-void ReadHtmlDocument(const QString& html, QTextDocument& document) {
+QVariant THtmlDocument::loadResource(int, const QUrl& name) { return ResourceBytes(name.toString()); }
+
+void ReadHtmlDocument(const QString& html, THtmlDocument& document) {
     document.setHtml(LimitTableDepth(html));
     const std::vector<TPicture> pictures = Pictures(document);
     // From the last, so that leaving one out moves none still to come.
     for (auto picture = pictures.rbegin(); picture != pictures.rend(); ++picture) {
-        const TDecodedPicture decoded = DecodePicture(PictureBytes(picture->Format.name()));
+        const TDecodedPicture decoded = DecodePicture(ResourceBytes(picture->Format.name()));
         if (decoded.Image.isNull()) {
             QTextCursor cursor(&document);
             cursor.setPosition(picture->Position);

@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
-
-class QTextDocument;
+#include <QTextDocument>
 
 namespace zk::dokrano {
 
@@ -9,10 +8,16 @@ namespace zk::dokrano {
 // theirs a block of its own in the cell of the deepest table kept.
 QString LimitTableDepth(const QString& html);
 
+// A document that loads what its HTML names (style sheets, pictures) as ResourceBytes gives it.
+class THtmlDocument : public QTextDocument {
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
 // Replaces Document's content with the HTML, its tables held to MaxTableDepth. A picture is
 // a file (a relative name from the working folder, as Qt takes it) or a data: URI; each that
 // decodes becomes an image of the document (a JPEG file kept as one, to be written as JPEG
 // again), any other is left out.
-void ReadHtmlDocument(const QString& html, QTextDocument& document);
+void ReadHtmlDocument(const QString& html, THtmlDocument& document);
 
 } // namespace zk::dokrano

@@ -3,6 +3,7 @@
 #include "DocumentForm.h"
 #include "FindDialog.h"
 #include "ItemExport.h"
+#include "NamedFiles.h"
 #include "NumberBox.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFile>
 #include <QFontComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -331,9 +331,9 @@ void TRichTextCommands::RemovePageBreak() {
 void TRichTextCommands::InsertFile() {
     const std::optional<IDkUi::TChosenFile> chosen = ui_.ChooseTypedFile(false, QStringLiteral("Вставка файла"), InsertFileTypes);
     if (!chosen) return;
-    QFile file(chosen->Path);
-    bool read = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = read ? file.readAll() : QByteArray();
+    const std::optional<QByteArray> file = ReadNamedFile(chosen->Path);
+    bool read = file.has_value();
+    const QByteArray bytes = file.value_or(QByteArray());
     if (read)
         Edit(QStringLiteral("Вставка файла"), [&] {
             if (chosen->Type == 1) read = !(InsertRtf(editor_.textCursor(), bytes.toStdString()) & rpStructure);
@@ -412,9 +412,9 @@ void TRichTextCommands::Import() {
     const std::optional<IDkUi::TChosenFile> chosen = ui_.ChooseTypedFile(false, QStringLiteral("Загрузка"), ImportTypes);
     if (!chosen) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QFile file(chosen->Path);
-    const bool opened = file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    const std::optional<QByteArray> file = ReadNamedFile(chosen->Path);
+    const bool opened = file.has_value();
+    const QByteArray bytes = file.value_or(QByteArray());
     const QTextCharFormat chars = editor_.currentCharFormat();
     const QTextBlockFormat paragraph = editor_.textCursor().blockFormat();
     QString problem;
