@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include "NamedFiles.h"
 #include "RtfDocument.h"
 
 #include <QBuffer>
@@ -106,7 +107,7 @@ QImage PictureImage(const QTextDocument& document, const QTextImageFormat& forma
     QImage image = resource.value<QImage>();
     if (image.isNull()) image = resource.value<QPixmap>().toImage();
     if (image.isNull() && resource.typeId() == QMetaType::QByteArray) image = QImage::fromData(resource.toByteArray());
-    if (image.isNull()) image = QImage(format.name());
+    if (image.isNull()) image = QImage::fromData(ResourceBytes(format.name()));
     return image;
 }
 
