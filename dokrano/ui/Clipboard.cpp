@@ -35,7 +35,7 @@ QMimeData* CopiedData(const QTextCursor& selection) {
         copy.addResource(QTextDocument::ImageResource, name, selection.document()->resource(QTextDocument::ImageResource, name));
     }
     auto* data = new QMimeData;
-    data->setText(selection.selection().toPlainText());
+    data->setText(TextOf(copy));
     data->setHtml(HtmlWithPicturesInside(copy));
     data->setData(RtfMimeTypes.first(), QByteArray::fromStdString(WriteRtfDocument(copy)));
     return data;

@@ -93,7 +93,7 @@ TEST_F(ClipboardTest, ACopyNamesRtfFromTheStartAndItsHtmlHoldsItsPictures) {
     ASSERT_EQ(pngs.size(), 1u) << html.toStdString();
     EXPECT_EQ(QImage::fromData(pngs[0]), QImage(png).convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(jpegs, std::vector<QByteArray>{Bytes(jpeg)}) << "the JPEG file itself";
-    EXPECT_TRUE(copied->text().startsWith("alpha beta\ngamma"));
+    EXPECT_EQ(copied->text(), "alpha beta\ngamma") << "a picture stands for nothing in the text";
     EXPECT_NE(copied->data("text/rtf").indexOf("\\jpegblip"), -1);
 
     // The HTML alone brings both pictures back, the JPEG still JPEG.
