@@ -1,12 +1,14 @@
 #pragma once
+#include "RtfDocument.h"
+
 #include <QString>
 #include <QTextDocument>
 
 namespace zk::dokrano {
 
-// Html whose tables nested deeper than MaxTableDepth are blocks instead: each row and cell of
-// theirs a block of its own in the cell of the deepest table kept.
-QString LimitTableDepth(const QString& html);
+// Html whose tables nested deeper than Limit are blocks instead: each row and cell of theirs a
+// block of its own in the cell of the deepest table kept.
+QString LimitTableDepth(const QString& html, int limit = MaxTableDepth);
 
 // A document that loads what its HTML names (style sheets, pictures) as ResourceBytes gives it.
 class THtmlDocument : public QTextDocument {
