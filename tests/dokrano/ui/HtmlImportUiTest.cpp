@@ -181,12 +181,13 @@ TEST(HtmlImportTest, TheDepthIsCountedOnTagsAlone) {
               innermost + "<div><div><div>in</div></div></div>")
         << "one level too deep: its rows and cells are blocks";
     // Tags spelt as Qt still reads them count as well: blanks after '<', character references.
-    // So do the tables Qt makes around a row outside a table and a cell outside a row, also where
-    // a "</table>" closes such a table and not the one the tags name.
+    // A quote holds a '>' only where Qt reads an attribute's value. The tables Qt makes around a
+    // row outside a table and a cell outside a row count too, also where a "</table>" closes such
+    // a table and not the one the tags name.
     const QString nested = test::NestedTablesHtml(12);
     for (const QString& spelt : {QString(nested).replace("<table", "< table"), QString(nested).replace("<table", "<\ntable"),
                                  QString(nested).replace("<table", "<tab&#108;e"), QString(nested).replace("<table", "<&#x54;ABLE"),
-                                 "<td>a" + nested, "<tr><td>a" + nested, "<table><td>a</table><td>b" + nested}) {
+                                 "<b /x=\">" + nested, "<td>a" + nested, "<tr><td>a" + nested, "<table><td>a</table><td>b" + nested}) {
         SCOPED_TRACE(spelt.left(60).toStdString());
         THtmlDocument document;
         ReadHtmlDocument(spelt, document);
