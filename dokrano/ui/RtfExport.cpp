@@ -70,22 +70,19 @@ private:
     // Blocks are ended by \par, a table by its last row.
     void Frame(QTextFrame* frame) {
         bool first = true;
-        bool closing = false;    // the last paragraph written follows another
-        bool tableBefore = false; // a table was written last
-        bool afterTable = false;  // the last paragraph written follows a table
+        bool closing = false; // the last paragraph written follows another
         QTextBlock last;
         for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
             if (QtsBesideTable(it)) continue;
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
                 Table(table, 1, TableWidth);
-                first = tableBefore = true;
+                first = true;
                 continue;
             }
             if (QTextFrame* child = it.currentFrame()) {
                 Frame(child);
                 first = true;
-                tableBefore = false;
                 continue;
             }
             const QTextBlock block = it.currentBlock();
@@ -94,8 +91,7 @@ private:
             // some readers, and LibreOffice drops a \page after a picture.
             Paragraph(block, 0, block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
             closing = !first;
-            afterTable = tableBefore;
-            first = tableBefore = false;
+            first = false;
             last = block;
         }
         if (frame != document_.rootFrame() || first || last.length() != 1) return;
@@ -104,7 +100,7 @@ private:
         // with an empty paragraph, the block Qt keeps after every table, which does not show; an
         // empty line shown after a final table is told from it by the \pard opening another.
         if (closing) body_.Control("par");
-        else if (afterTable && !HiddenBesideTable(last)) {
+        else if (TableBefore(last)) {
             body_.Control("par");
             body_.Control("pard");
         }
@@ -349,17 +345,28 @@ private:
         if (depth > 1) body_.Control("itap", depth);
     }
 
+    // The cell's last paragraph is ended by the cell's end; an empty one shown after a table in
+    // the cell ends with \par and a \pard opening the cell's closing paragraph, as at the end
+    // of the body.
     void Cell(const QTextTableCell& cell, int depth, int width) {
         bool first = true;
-        CellContent(cell.begin(), depth, width, first);
-        if (first) {
+        QTextBlock last;
+        CellContent(cell.begin(), depth, width, first, last);
+        if (first || (last.length() == 1 && !HiddenBesideTable(last) && TableBefore(last))) {
+            if (!first) body_.Control("par");
             body_.Control("pard");
             TableParagraph(depth);
         }
     }
 
-    // First: no paragraph of the cell written yet, or a table written last.
-    void CellContent(QTextFrame::iterator it, int depth, int width, bool& first) {
+    // Whether Block follows Qt's block after a table.
+    static bool TableBefore(const QTextBlock& block) {
+        return block.previous().isValid() && HiddenBesideTable(block.previous()) && !HiddenBesideTable(block);
+    }
+
+    // First: no paragraph of the cell written yet, or a table written last; Last: the paragraph
+    // written last.
+    void CellContent(QTextFrame::iterator it, int depth, int width, bool& first, QTextBlock& last) {
         for (; !it.atEnd(); ++it) {
             if (QtsBesideTable(it)) continue;
             if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
@@ -367,11 +374,12 @@ private:
                 Table(nested, depth + 1, width);
                 first = true;
             } else if (QTextFrame* child = it.currentFrame()) {
-                CellContent(child->begin(), depth, width, first);
+                CellContent(child->begin(), depth, width, first, last);
             } else {
                 if (!first) body_.Control("par");
                 Paragraph(it.currentBlock(), depth, false);
                 first = false;
+                last = it.currentBlock();
             }
         }
     }

@@ -621,10 +621,17 @@ private:
     }
 
     void EndCell(const TParagraph& paragraph) {
-        PlaceParagraph(paragraph);
-        if (tables_.empty()) return;
-        ApplyParagraph(paragraph);
-        ++tables_.back().column;
+        if (reopened_) {
+            // The cell's closing paragraph, opened after an empty line of the cell's own beside
+            // a table, holds nothing: the line shows, and nothing more.
+            ShowBesideTable(cursor_.block(), TTableSide::Before);
+            paragraphPending_ = reopened_ = false;
+        } else {
+            PlaceParagraph(paragraph);
+            if (tables_.empty()) return;
+            ApplyParagraph(paragraph);
+        }
+        if (!tables_.empty()) ++tables_.back().column;
     }
 
     // Ends the open row of the table at Depth (1 the outermost).

@@ -523,6 +523,7 @@ TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
 // left at the end, and one Enter makes beside a table or on an empty line of its own format.
 TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
     const std::string table = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard B\\par}";
+    const std::string incell = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl\\itap2 in\\nestcell{\\*\\nesttableprops\\trowd\\cellx4500\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row\\pard B\\par}";
     const std::string centred = "{\\rtf1\\pard A\\par\\pard\\qc\\par\\pard B\\par}";
     const std::string final = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard\\par}";
     const auto typed = [this](const QString& text) {
@@ -553,6 +554,11 @@ TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
              QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
          }, {Qt::Key_Return},
          {"A", "[table]", ""}},
+        {"Enter after a table that ends a cell", [&] {
+             loaded(incell, "in", true);
+             editor->moveCursor(QTextCursor::NextBlock);
+         }, {Qt::Key_Return},
+         {"A", "[table]", "B"}},
         {"two after a table that ends the body", [&] {
              loaded(final, "A", false);
              QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
@@ -567,8 +573,10 @@ TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
             else QTest::keyClick(editor, Qt::Key(key));
         }
         EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown);
+        const int blocks = editor->document()->blockCount(); // those in cells too
         const std::string body = form->Document().Items()[0].Body;
         form->RefreshItem();
+        EXPECT_EQ(editor->document()->blockCount(), blocks);
         EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown) << body;
         EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
     }
