@@ -115,7 +115,7 @@ void TBodyEditor::InsertMimeData(const QMimeData* source) {
         InsertHtml(textCursor(), source->html());
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    if (source->hasText()) textCursor().insertText(StorableText(source->text()));
 }
 
 } // namespace zk::dokrano

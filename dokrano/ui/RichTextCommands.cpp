@@ -286,7 +286,7 @@ void TRichTextCommands::PasteAs(TPasteFormat format, const QMimeData& data) {
             return;
         case TPasteFormat::Text:
         case TPasteFormat::UnicodeText:
-            if (data.hasText()) editor_.textCursor().insertText(data.text());
+            if (data.hasText()) editor_.textCursor().insertText(StorableText(data.text()));
             return;
         case TPasteFormat::Bitmap:
             InsertPastedPicture(editor_.textCursor(), data);

@@ -21,6 +21,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
+#include <QUrl>
 #include <QWidgetAction>
 
 #include <functional>
@@ -861,6 +862,48 @@ TEST_F(RichTextTest, InsertFileReadsEachTypeAndEncoding) {
     const QString opened = "opentyped|Вставка файла|" + InsertFileTypes;
     EXPECT_EQ(ui.Take(), QStringList({opened, "error|Ошибка|Ошибка чтения файла", opened, "error|Ошибка|Ошибка чтения файла"}));
     EXPECT_EQ(editor->toPlainText(), Greeting);
+}
+
+// Control characters, which the editor would show as boxes and the body cannot store, are left
+// out of text brought in: an inserted or imported file's, text pasted or pasted as text.
+TEST_F(RichTextTest, ControlCharactersOfTextBroughtInAreLeftOut) {
+    const QByteArray text("a\x01" "b\x1b" "c\td\x7f" "e\x0c" "f", 12);
+    const QString file = Fixture("controls.txt", text);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"inserted", [&] {
+             ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(InsertFileTypes, "Текстовый файл (ANSI)")});
+             commands->InsertFile();
+         }},
+        {"imported", [&] {
+             ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(ImportTypes, "Текстовые файлы (ANSI)")});
+             commands->Import();
+         }},
+        {"dropped", [&] {
+             auto* data = new QMimeData;
+             data->setUrls({QUrl::fromLocalFile(file)});
+             QApplication::clipboard()->setMimeData(data);
+             editor->paste();
+         }},
+        {"pasted", [&] {
+             auto* data = new QMimeData;
+             data->setText(QString::fromLatin1(text));
+             QApplication::clipboard()->setMimeData(data);
+             editor->paste();
+         }},
+        {"pasted as text", [&] {
+             QMimeData data;
+             data.setText(QString::fromLatin1(text));
+             commands->PasteAs(TRichTextCommands::TPasteFormat::Text, data);
+         }},
+    };
+    for (const auto& [name, bring] : ways) {
+        SCOPED_TRACE(name);
+        editor->clear();
+        bring();
+        ui.Take();
+        EXPECT_EQ(editor->toPlainText(), "abc\tdef");
+        EXPECT_EQ(PlainText(WriteRtfDocument(*editor->document())), editor->toPlainText()) << "stored as shown";
+    }
 }
 
 TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
