@@ -24,13 +24,11 @@ TBodyEditor::TBodyEditor(QWidget* parent) : TRichTextEdit(parent), undoNames_(ne
 }
 
 bool TBodyEditor::InsertFile(const QString& path) {
-    QByteArray bytes;
-    try {
-        bytes = ReadInputBytes(path);
-    } catch (const std::system_error&) {
-        return false;
-    }
-    QBuffer buffer(&bytes);
+    const std::optional<QByteArray> read = ReadNamedFile(path);
+    if (!read) return false;
+    const QByteArray& bytes = *read;
+    QBuffer buffer;
+    buffer.setData(bytes);
     if (QImageReader(&buffer).canRead()) return InsertPicture(textCursor(), bytes);
     if (QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0)
         return !(InsertRtf(textCursor(), bytes.toStdString()) & rpStructure);
@@ -47,7 +45,16 @@ void TBodyEditor::keyPressEvent(QKeyEvent* event) {
     QTextCursor step = textCursor();
     step.beginEditBlock();
     const bool fromHidden = HiddenBesideTable(step.block());
-    QTextEdit::keyPressEvent(event);
+    // On an empty paragraph Qt's Enter only drops the paragraph's format when it has one; here
+    // it makes a line as on any other. An empty list item still leaves its list.
+    if (event->matches(QKeySequence::InsertParagraphSeparator) && !isReadOnly() && !step.hasSelection() &&
+        step.block().length() == 1 && !step.currentList()) {
+        QTextCursor line = textCursor();
+        line.insertBlock(line.blockFormat(), line.charFormat());
+        setTextCursor(line);
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
     QTextCursor cursor = textCursor();
     QTextBlockFormat format = cursor.blockFormat();
     if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) ||
@@ -110,7 +117,7 @@ void TBodyEditor::InsertMimeData(const QMimeData* source) {
         InsertHtml(textCursor(), source->html());
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    if (source->hasText()) textCursor().insertText(StorableText(source->text()));
 }
 
 } // namespace zk::dokrano

@@ -2,6 +2,7 @@
 
 #include "EditCommands.h"
 #include "ItemExport.h"
+#include "InputBytes.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 
@@ -34,7 +35,7 @@ QMimeData* CopiedData(const QTextCursor& selection) {
         copy.addResource(QTextDocument::ImageResource, name, selection.document()->resource(QTextDocument::ImageResource, name));
     }
     auto* data = new QMimeData;
-    data->setText(selection.selection().toPlainText());
+    data->setText(TextOf(copy));
     data->setHtml(HtmlWithPicturesInside(copy));
     data->setData(RtfMimeTypes.first(), QByteArray::fromStdString(WriteRtfDocument(copy)));
     return data;
@@ -54,5 +55,7 @@ bool InsertPastedPicture(QTextCursor cursor, const QMimeData& source) {
 }
 
 QMimeData* TRichTextEdit::createMimeDataFromSelection() const { return CopiedData(textCursor()); }
+
+QVariant TRichTextEdit::loadResource(int, const QUrl& name) { return ResourceBytes(name.toString()); }
 
 } // namespace zk::dokrano

@@ -21,11 +21,13 @@ bool HasPicture(const QMimeData& source);
 // programs offer a picture in many types, made from the one they hold, their own first.
 bool InsertPastedPicture(QTextCursor cursor, const QMimeData& source);
 
-// A text editor whose copies offer CopiedData.
+// A text editor whose copies offer CopiedData, and whose text loads what it names and does not
+// hold (such as a background pasted HTML gave) as ResourceBytes gives it.
 class TRichTextEdit : public QTextEdit {
     Q_OBJECT
 public:
     using QTextEdit::QTextEdit;
+    QVariant loadResource(int type, const QUrl& name) override;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;

@@ -1,6 +1,7 @@
 #include "EditCommands.h"
 
 #include "HtmlImport.h"
+#include "InputBytes.h"
 #include "Pictures.h"
 #include "RtfDocument.h"
 #include "common/CodePage.h"
@@ -154,19 +155,17 @@ void NameStyle(QTextDocument& document, const QString& key, const QString& name)
     document.setProperty(RtfStylesProperty, styles);
 }
 
-} // namespace
-
-QString DecodeText(const QByteArray& bytes, TTextEncoding encoding) {
+QString Decoded(const QByteArray& bytes, TTextEncoding encoding) {
     switch (encoding) {
     case TTextEncoding::Automatic:
         if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return Utf16(bytes.mid(3), QStringDecoder::Utf8);
-        if (StartsWith(bytes, {0xFF, 0xFE}) || StartsWith(bytes, {0xFE, 0xFF})) return DecodeText(bytes, TTextEncoding::Unicode);
+        if (StartsWith(bytes, {0xFF, 0xFE}) || StartsWith(bytes, {0xFE, 0xFF})) return Decoded(bytes, TTextEncoding::Unicode);
         {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = utf8(bytes);
             if (!utf8.hasError()) return text;
         }
-        return DecodeText(bytes, TTextEncoding::Ansi);
+        return Decoded(bytes, TTextEncoding::Ansi);
     case TTextEncoding::Ansi: return QString::fromStdString(CodePage::ToUtf8(bytes.toStdString()));
     case TTextEncoding::Unicode:
         if (StartsWith(bytes, {0xFE, 0xFF})) return Utf16(bytes.mid(2), QStringDecoder::Utf16BE);
@@ -179,6 +178,15 @@ QString DecodeText(const QByteArray& bytes, TTextEncoding encoding) {
     }
     }
     return {};
+}
+
+} // namespace
+
+QString DecodeText(const QByteArray& bytes, TTextEncoding encoding) { return StorableText(Decoded(bytes, encoding)); }
+
+QString StorableText(QString text) {
+    text.removeIf([](QChar c) { return (c < QChar(0x20) && c != '\t' && c != '\n' && c != '\r') || c == QChar(0x7F); });
+    return text;
 }
 
 void ShiftIndent(QTextCursor cursor, int step) {
@@ -379,7 +387,7 @@ uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
 }
 
 void InsertHtml(QTextCursor cursor, const QString& html) {
-    QTextDocument source;
+    THtmlDocument source;
     ReadHtmlDocument(html, source);
     InsertDocument(cursor, source);
 }

@@ -24,7 +24,11 @@ enum class TTextEncoding {
     Unicode,   // UTF-16LE (a byte-order mark of either order is honoured)
     Oem,       // code page 866
 };
+// Without StorableText's control characters.
 QString DecodeText(const QByteArray& bytes, TTextEncoding encoding);
+// Text without the control characters a body cannot store (those below a blank but tab, line
+// feed and carriage return, and DEL), which the editor would show as boxes.
+QString StorableText(QString text);
 
 // Indents are pixels, moved by 20 and kept within 0..200.
 inline constexpr int IndentStep = 20;

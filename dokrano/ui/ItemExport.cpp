@@ -325,6 +325,12 @@ QStringList WrappedTextLines(const QTextDocument& document, int width) {
     return wrapped;
 }
 
+QString TextOf(const QTextDocument& document) {
+    QStringList lines;
+    FrameText(document.rootFrame(), lines);
+    return lines.join('\n');
+}
+
 QString HtmlOf(const QTextDocument& document, const QString& title, bool styleSheet, const fs::path& target,
                TFileGroup& files) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();

@@ -25,6 +25,9 @@ inline const QString ItemHtmlTitle = QString::fromUtf8("Файл ДК");
 // The lines of the document's text, tables' cells separated by tabs, each at most Width
 // characters (broken at blanks where one is near).
 QStringList WrappedTextLines(const QTextDocument& document, int width = 80);
+// The same lines unbroken, joined by line feeds: the text a copy gives other programs, in which
+// a picture stands for nothing.
+QString TextOf(const QTextDocument& document);
 
 // The document as HTML; its pictures go to Files, beside Target as "img<n>.png" ("img<n>.jpg"
 // for a JPEG picture), each taking the next number no file has yet and no name of Target's own.

@@ -123,7 +123,7 @@ void TPaginator::DrawPage(QPainter& painter, int page) const {
     // A box reaches beyond its lines, also above a paragraph that opens the page.
     const qreal pixel = qreal(PageUnitsPerInch) / 96;
     painter.setClipRect(view.adjusted(-3 * pixel, -3 * pixel, 3 * pixel, 3 * pixel));
-    DrawParagraphBoxes(painter, *document_, view, pixel);
+    DrawParagraphBoxes(painter, *document_, context.clip, pixel);
     painter.restore();
 
     // The number's place is counted in printer units, so every printer puts it alike.

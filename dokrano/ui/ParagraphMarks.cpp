@@ -37,9 +37,9 @@ void DrawParagraphBoxes(QPainter& painter, const QTextDocument& document, const 
     painter.setBrush(Qt::NoBrush);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (!block.blockFormat().boolProperty(BoxedParagraphProperty) || HiddenBesideTable(block)) continue;
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (!rect.intersects(area.adjusted(0, -4 * pixel, 0, 4 * pixel))) continue;
-        painter.drawRect(FrameOf(block).translated(rect.topLeft()).adjusted(-2 * pixel, -2 * pixel, 2 * pixel, 2 * pixel));
+        // Qt may move a paragraph's lines to the next page and leave its block's start before.
+        const QRectF lines = FrameOf(block).translated(layout->blockBoundingRect(block).topLeft());
+        if (lines.intersects(area)) painter.drawRect(lines.adjusted(-2 * pixel, -2 * pixel, 2 * pixel, 2 * pixel));
     }
     painter.restore();
 }
@@ -58,7 +58,7 @@ void DrawEditorMarks(QTextEdit& editor) {
         if (rect.intersects(visible.adjusted(0, -4, 0, 4)))
             painter.drawLine(QPointF(0, rect.top() + 1), QPointF(document.textWidth(), rect.top() + 1));
     }
-    DrawParagraphBoxes(painter, document, visible, 1);
+    DrawParagraphBoxes(painter, document, visible.adjusted(0, -4, 0, 4), 1);
 }
 
 } // namespace zk::dokrano

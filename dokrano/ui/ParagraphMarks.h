@@ -7,9 +7,10 @@ class QTextEdit;
 
 namespace zk::dokrano {
 
-// Draws the box of every framed paragraph of Document that meets Area (both in the coordinates
-// of the document's layout) around its lines; Pixel is the length of a screen pixel in those
-// coordinates. The editors and the printed pages share it.
+// Draws the box of every framed paragraph of Document whose lines reach into Area (both in the
+// coordinates of the document's layout) around its lines; Pixel is the length of a screen pixel
+// in those coordinates. The editors and the printed pages share it: a page draws the boxes of
+// its own lines only, as the box reaches a little beyond them.
 void DrawParagraphBoxes(QPainter& painter, const QTextDocument& document, const QRectF& area, qreal pixel);
 
 // Draws over Editor's text what Qt does not: a page break as a dashed line and the boxes of

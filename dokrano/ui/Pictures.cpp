@@ -109,14 +109,7 @@ QImage PictureImage(const QTextDocument& document, const QTextImageFormat& forma
     QImage image = resource.value<QImage>();
     if (image.isNull()) image = resource.value<QPixmap>().toImage();
     if (image.isNull() && resource.typeId() == QMetaType::QByteArray) image = QImage::fromData(resource.toByteArray());
-    if (image.isNull()) {
-        // A picture named by a file of its own.
-        try {
-            image = QImage::fromData(ReadInputBytes(format.name()));
-        } catch (const std::system_error&) {
-            // None then, as for a name that leads nowhere.
-        }
-    }
+    if (image.isNull()) image = QImage::fromData(ResourceBytes(format.name()));
     return image;
 }
 

@@ -36,7 +36,7 @@ void SetPictureFormat(QTextDocument& document, int position, const QTextImageFor
 // picture's format without being a picture a text format.
 void MendTextFormats(const QTextCursor& range);
 
-// The picture's image: its resource in the document, else the file its name gives.
+// The picture's image: its resource in the document, else what its name gives (ResourceBytes).
 QImage PictureImage(const QTextDocument& document, const QTextImageFormat& format);
 // A picture from its file's bytes: the image, and the bytes themselves when they are JPEG (kept
 // to be written as JPEG again). The image is null unless the whole file decodes: a truncated

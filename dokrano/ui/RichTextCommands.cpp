@@ -4,6 +4,7 @@
 #include "DocumentForm.h"
 #include "FindDialog.h"
 #include "ItemExport.h"
+#include "InputBytes.h"
 #include "NumberBox.h"
 #include "RtfDocument.h"
 #include "dokrano/RtfReader.h"
@@ -286,7 +287,7 @@ void TRichTextCommands::PasteAs(TPasteFormat format, const QMimeData& data) {
             return;
         case TPasteFormat::Text:
         case TPasteFormat::UnicodeText:
-            if (data.hasText()) editor_.textCursor().insertText(data.text());
+            if (data.hasText()) editor_.textCursor().insertText(StorableText(data.text()));
             return;
         case TPasteFormat::Bitmap:
             InsertPastedPicture(editor_.textCursor(), data);

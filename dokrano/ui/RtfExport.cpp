@@ -94,9 +94,16 @@ private:
             first = false;
             last = block;
         }
+        if (frame != document_.rootFrame() || first || last.length() != 1) return;
         // A reader takes a final \par for the end of the paragraph before it, so an empty last
-        // paragraph after another ends with a \par of its own.
-        if (frame == document_.rootFrame() && !first && closing && last.length() == 1) body_.Control("par");
+        // paragraph after another ends with a \par of its own. Other programs end a final table
+        // with an empty paragraph, the block Qt keeps after every table, which does not show; an
+        // empty line shown after a final table is told from it by the \pard opening another.
+        if (closing) body_.Control("par");
+        else if (TableBefore(last)) {
+            body_.Control("par");
+            body_.Control("pard");
+        }
     }
 
     // Qt's own block beside a table, which it does not show, is no paragraph; but a frame or
@@ -338,17 +345,28 @@ private:
         if (depth > 1) body_.Control("itap", depth);
     }
 
+    // The cell's last paragraph is ended by the cell's end; an empty one shown after a table in
+    // the cell ends with \par and a \pard opening the cell's closing paragraph, as at the end
+    // of the body.
     void Cell(const QTextTableCell& cell, int depth, int width) {
         bool first = true;
-        CellContent(cell.begin(), depth, width, first);
-        if (first) {
+        QTextBlock last;
+        CellContent(cell.begin(), depth, width, first, last);
+        if (first || (last.length() == 1 && !HiddenBesideTable(last) && TableBefore(last))) {
+            if (!first) body_.Control("par");
             body_.Control("pard");
             TableParagraph(depth);
         }
     }
 
-    // First: no paragraph of the cell written yet, or a table written last.
-    void CellContent(QTextFrame::iterator it, int depth, int width, bool& first) {
+    // Whether Block follows Qt's block after a table.
+    static bool TableBefore(const QTextBlock& block) {
+        return block.previous().isValid() && HiddenBesideTable(block.previous()) && !HiddenBesideTable(block);
+    }
+
+    // First: no paragraph of the cell written yet, or a table written last; Last: the paragraph
+    // written last.
+    void CellContent(QTextFrame::iterator it, int depth, int width, bool& first, QTextBlock& last) {
         for (; !it.atEnd(); ++it) {
             if (QtsBesideTable(it)) continue;
             if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
@@ -356,11 +374,12 @@ private:
                 Table(nested, depth + 1, width);
                 first = true;
             } else if (QTextFrame* child = it.currentFrame()) {
-                CellContent(child->begin(), depth, width, first);
+                CellContent(child->begin(), depth, width, first, last);
             } else {
                 if (!first) body_.Control("par");
                 Paragraph(it.currentBlock(), depth, false);
                 first = false;
+                last = it.currentBlock();
             }
         }
     }

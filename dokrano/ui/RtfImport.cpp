@@ -209,6 +209,7 @@ public:
         while (!tables_.empty()) EndTable();
         if (surveying_) return problems;
         if (!paragraphPending_) ApplyParagraph(current_);
+        else if (reopened_) ShowBesideTable(cursor_.block(), TTableSide::Before);
         QVariantMap styles;
         for (const auto& [key, name] : styleNames_) styles.insert(key, name);
         document_.setProperty(RtfStylesProperty, styles);
@@ -387,6 +388,7 @@ private:
             else chars.clearBackground();
         } else if (word == "pard") {
             paragraph = TParagraph();
+            reopened_ = reopened_ || (paragraphPending_ && InBlockAfterTable());
         } else if (word == "ql") {
             paragraph.alignment = Qt::AlignLeft;
         } else if (word == "qr") {
@@ -524,11 +526,11 @@ private:
         if (paragraphPending_) {
             if (!surveying_) {
                 // An empty paragraph after a table, with more to come, shows in a block of its own.
-                if (ended_ && cursor_.block().length() == 1 && cursor_.position() == ended_->lastPosition() + 1)
+                if (InBlockAfterTable())
                     cursor_.setPosition(ShowBesideTable(cursor_.block(), TTableSide::Before).position());
                 cursor_.insertBlock(QTextBlockFormat());
             }
-            paragraphPending_ = false;
+            paragraphPending_ = reopened_ = false;
         }
         const size_t depth = static_cast<size_t>(TableDepth(paragraph));
         while (tables_.size() > depth) EndTable();
@@ -619,10 +621,17 @@ private:
     }
 
     void EndCell(const TParagraph& paragraph) {
-        PlaceParagraph(paragraph);
-        if (tables_.empty()) return;
-        ApplyParagraph(paragraph);
-        ++tables_.back().column;
+        if (reopened_) {
+            // The cell's closing paragraph, opened after an empty line of the cell's own beside
+            // a table, holds nothing: the line shows, and nothing more.
+            ShowBesideTable(cursor_.block(), TTableSide::Before);
+            paragraphPending_ = reopened_ = false;
+        } else {
+            PlaceParagraph(paragraph);
+            if (tables_.empty()) return;
+            ApplyParagraph(paragraph);
+        }
+        if (!tables_.empty()) ++tables_.back().column;
     }
 
     // Ends the open row of the table at Depth (1 the outermost).
@@ -694,6 +703,11 @@ private:
         PlaceParagraph(paragraph);
         ApplyParagraph(paragraph);
         paragraphPending_ = true;
+    }
+
+    // Whether the cursor is in the empty block Qt keeps right after the table ended last.
+    bool InBlockAfterTable() {
+        return ended_ && cursor_.block().length() == 1 && cursor_.position() == ended_->lastPosition() + 1;
     }
 
     // The paragraph properties in force at its end go to the current block.
@@ -819,6 +833,9 @@ private:
     TParagraph current_; // the paragraph properties of the text read last
     bool pageBreak_ = false;
     bool paragraphPending_ = false; // a \par ended the last paragraph
+    // A \pard opened another paragraph after the one a \par ended in Qt's block after a table:
+    // that one is an empty line of its own, even when nothing goes into the next.
+    bool reopened_ = false;
 
     std::map<int, QString> fontNames_;
     int font_ = 0;

@@ -67,7 +67,7 @@ TDocumentTree BuildTemplate(const std::string& source) {
         TDocumentItem item;
         item.Title = title;
         item.Expanded = source.expanded ? 1 : 0;
-        QTextDocument body;
+        THtmlDocument body;
         ReadHtmlDocument(QString::fromStdString(source.html), body);
         item.Body = WriteRtfDocument(body);
 

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QTextDocumentFragment>
 #include <QUrl>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace zk::dokrano::test {
 namespace {
@@ -50,6 +53,15 @@ protected:
         editor->setPlainText(text);
         editor->moveCursor(QTextCursor::End);
     }
+
+    // Pastes what Fill puts into the clipboard's data.
+    std::function<void()> Pasting(const std::function<void(QMimeData&)>& fill) {
+        return [this, fill] {
+            auto* data = new QMimeData;
+            fill(*data);
+            Paste(data);
+        };
+    }
 };
 
 // The data: URIs of the pictures of HTML, in order.
@@ -81,7 +93,7 @@ TEST_F(ClipboardTest, ACopyNamesRtfFromTheStartAndItsHtmlHoldsItsPictures) {
     ASSERT_EQ(pngs.size(), 1u) << html.toStdString();
     EXPECT_EQ(QImage::fromData(pngs[0]), QImage(png).convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(jpegs, std::vector<QByteArray>{Bytes(jpeg)}) << "the JPEG file itself";
-    EXPECT_TRUE(copied->text().startsWith("alpha beta\ngamma"));
+    EXPECT_EQ(copied->text(), "alpha beta\ngamma") << "a picture stands for nothing in the text";
     EXPECT_NE(copied->data("text/rtf").indexOf("\\jpegblip"), -1);
 
     // The HTML alone brings both pictures back, the JPEG still JPEG.
@@ -145,13 +157,7 @@ TEST_F(ClipboardTest, APictureThatDoesNotDecodeIsNotInserted) {
     const QString truncated = PictureFile("half.png", "PNG", true);
     const QByteArray garbage = QByteArray("garbage, no picture at all").toHex();
     const QString rtfFile = Fixture("garbage.rtf", "{\\rtf1 before {\\pict\\jpegblip " + garbage + "} after}");
-    const auto mime = [this](const std::function<void(QMimeData&)>& fill) {
-        return [this, fill] {
-            auto* data = new QMimeData;
-            fill(*data);
-            Paste(data);
-        };
-    };
+    const auto mime = [this](const std::function<void(QMimeData&)>& fill) { return Pasting(fill); };
     const struct {
         const char* name;
         std::function<void()> bring;
@@ -194,6 +200,60 @@ TEST_F(ClipboardTest, APictureThatDoesNotDecodeIsNotInserted) {
         EXPECT_EQ(editor->toPlainText(), c.text);
         EXPECT_EQ(Rtf().find("{\\pict"), std::string::npos);
         EXPECT_EQ(ui.Take(), c.said);
+    }
+}
+
+// A file is read only when it is a regular one, however it is named: a pipe would wait for a
+// writer for ever, a device never end, a folder holds no bytes. The body keeps its text, and a
+// command names the file it could not read and why.
+TEST_F(ClipboardTest, NothingButARegularFileIsRead) {
+    const QString pipe = File("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString refused = "\nэто не обычный файл";
+    for (const QString& file : {pipe, QString("/dev/zero"), File("")}) {
+        const struct {
+            const char* name;
+            std::function<void()> bring;
+            QString text;
+            QStringList said;
+        } cases[] = {
+            {"a dropped file", Pasting([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(file)}); }), "alpha", {}},
+            {"a picture of pasted HTML", Pasting([&](QMimeData& data) { data.setHtml("before <img src=\"" + file + "\"> after"); }),
+             "alphabefore  after", {}},
+            {"a background of pasted HTML, shown",
+             [&] {
+                 Pasting([&](QMimeData& data) { data.setHtml("<p style=\"background-image: url(" + file + ")\">shown</p>"); })();
+                 QImage shot(editor->viewport()->size(), QImage::Format_RGB32);
+                 editor->viewport()->render(&shot);
+             },
+             "alphashown", {}},
+            {"the picture command",
+             [&] {
+                 ui.TypedFiles.push_back(IDkUi::TChosenFile{file, 2});
+                 commands->InsertPicture();
+             },
+             "alpha", {"opentyped|Вставка картинки|" + PictureTypes, "error|Ошибка|Не могу прочитать картинку из файла " + file + refused}},
+            {"the file insertion",
+             [&] {
+                 ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(InsertFileTypes, "Текстовый файл (ANSI)")});
+                 commands->InsertFile();
+             },
+             "alpha", {"opentyped|Вставка файла|" + InsertFileTypes, "error|Ошибка|Ошибка чтения файла " + file + refused}},
+            {"the import",
+             [&] {
+                 ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(ImportTypes, "Текстовые файлы (ANSI)")});
+                 commands->Import();
+             },
+             "alpha", {"opentyped|Загрузка|" + ImportTypes, "error|Ошибка|Ошибка загрузки " + file + refused}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file.toStdString() + ", " + c.name);
+            EditorAtEnd("alpha");
+            c.bring();
+            EXPECT_EQ(editor->toPlainText(), c.text);
+            EXPECT_TRUE(Pictures(*editor->document()).empty());
+            EXPECT_EQ(ui.Take(), c.said);
+        }
     }
 }
 

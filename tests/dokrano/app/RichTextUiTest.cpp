@@ -22,6 +22,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
+#include <QUrl>
 #include <QWidgetAction>
 
 #include <functional>
@@ -535,9 +536,12 @@ TEST_F(RichTextTest, ATableOnAnEmptyLineShowsTheLinesBesideIt) {
 }
 
 // Every empty line the editor shows is stored and shows again once the body is read back: one
-// left at the end, and one Enter makes beside a table.
+// left at the end, and one Enter makes beside a table or on an empty line of its own format.
 TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
     const std::string table = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard B\\par}";
+    const std::string incell = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl\\itap2 in\\nestcell{\\*\\nesttableprops\\trowd\\cellx4500\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row\\pard B\\par}";
+    const std::string centred = "{\\rtf1\\pard A\\par\\pard\\qc\\par\\pard B\\par}";
+    const std::string final = "{\\rtf1\\pard A\\par\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row\\pard\\par}";
     const auto typed = [this](const QString& text) {
         editor->clear();
         Type(editor, text);
@@ -556,10 +560,26 @@ TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
         std::vector<int> keys;
         QStringList shown;
     } cases[] = {
+        {"Enter on an empty centred line", [&] { loaded(centred, "", false); }, {Qt::Key_Return}, {"A", "", "", "B"}},
         {"typed and rubbed out", [&] { typed("Z"); }, {Qt::Key_Return, 'W', Qt::Key_Backspace}, {"Z", ""}},
         {"two at the end", [&] { typed("Z"); }, {Qt::Key_Return, Qt::Key_Return}, {"Z", "", ""}},
         {"Enter before a table", [&] { loaded(table, "A", true); }, {Qt::Key_Return}, {"A", "", "[table]", "B"}},
         {"Enter after a table", [&] { loaded(table, "B", false); }, {Qt::Key_Return}, {"A", "[table]", "", "B"}},
+        {"Enter after a table that ends the body", [&] {
+             loaded(final, "A", false);
+             QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+         }, {Qt::Key_Return},
+         {"A", "[table]", ""}},
+        {"Enter after a table that ends a cell", [&] {
+             loaded(incell, "in", true);
+             editor->moveCursor(QTextCursor::NextBlock);
+         }, {Qt::Key_Return},
+         {"A", "[table]", "B"}},
+        {"two after a table that ends the body", [&] {
+             loaded(final, "A", false);
+             QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+         }, {Qt::Key_Return, Qt::Key_Return},
+         {"A", "[table]", "", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -569,8 +589,10 @@ TEST_F(RichTextTest, EmptyLinesTheEditorShowsAreStored) {
             else QTest::keyClick(editor, Qt::Key(key));
         }
         EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown);
+        const int blocks = editor->document()->blockCount(); // those in cells too
         const std::string body = form->Document().Items()[0].Body;
         form->RefreshItem();
+        EXPECT_EQ(editor->document()->blockCount(), blocks);
         EXPECT_EQ(zk::test::ShownLines(*editor->document()), c.shown) << body;
         EXPECT_EQ(WriteRtfDocument(*editor->document()), body);
     }
@@ -880,6 +902,48 @@ TEST_F(RichTextTest, AChosenFileThatIsNoRegularFileIsRefused) {
             EXPECT_EQ(ui.Take(), QStringList({row.Opened, "error|Ошибка|" + row.What + " " + file + "\nэто не обычный файл"}));
             EXPECT_EQ(editor->toPlainText(), "alpha beta\ngamma");
         }
+}
+
+// Control characters, which the editor would show as boxes and the body cannot store, are left
+// out of text brought in: an inserted or imported file's, text pasted or pasted as text.
+TEST_F(RichTextTest, ControlCharactersOfTextBroughtInAreLeftOut) {
+    const QByteArray text("a\x01" "b\x1b" "c\td\x7f" "e\x0c" "f", 12);
+    const QString file = Fixture("controls.txt", text);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"inserted", [&] {
+             ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(InsertFileTypes, "Текстовый файл (ANSI)")});
+             commands->InsertFile();
+         }},
+        {"imported", [&] {
+             ui.TypedFiles.push_back(IDkUi::TChosenFile{file, TypeNamed(ImportTypes, "Текстовые файлы (ANSI)")});
+             commands->Import();
+         }},
+        {"dropped", [&] {
+             auto* data = new QMimeData;
+             data->setUrls({QUrl::fromLocalFile(file)});
+             QApplication::clipboard()->setMimeData(data);
+             editor->paste();
+         }},
+        {"pasted", [&] {
+             auto* data = new QMimeData;
+             data->setText(QString::fromLatin1(text));
+             QApplication::clipboard()->setMimeData(data);
+             editor->paste();
+         }},
+        {"pasted as text", [&] {
+             QMimeData data;
+             data.setText(QString::fromLatin1(text));
+             commands->PasteAs(TRichTextCommands::TPasteFormat::Text, data);
+         }},
+    };
+    for (const auto& [name, bring] : ways) {
+        SCOPED_TRACE(name);
+        editor->clear();
+        bring();
+        ui.Take();
+        EXPECT_EQ(editor->toPlainText(), "abc\tdef");
+        EXPECT_EQ(PlainText(WriteRtfDocument(*editor->document())), editor->toPlainText()) << "stored as shown";
+    }
 }
 
 TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {

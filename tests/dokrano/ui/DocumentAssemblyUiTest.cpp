@@ -185,7 +185,7 @@ TEST(DocumentAssemblyTest, BodiesKeepTheFormatOfTheirFirstParagraph) {
          fonts + "{\\stylesheet{\\s6 Framed;}}\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par"
                  "\\trowd\\cellx3000\\pard\\intbl cell\\cell\\row}",
          "\\par\\pard\\par\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par\\trowd\\trgaph45\\clbrdrt\\brdrs"
-         "\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard}"},
+         "\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard\\par\\pard}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,15 +58,28 @@ TEST(PaginatorTest, BlankParagraphsAtTheEndAddNoPage) {
     }
 }
 
-// Page 1 drawn at 96 dots per inch.
-QImage FirstPage(const TPaginator& pages) {
+// Page Number (from 0) drawn at 96 dots per inch.
+QImage DrawnPage(const TPaginator& pages, int number = 0) {
     QImage page(794, 1123, QImage::Format_RGB32);
     page.setDotsPerMeterX(3780);
     page.setDotsPerMeterY(3780);
     page.fill(Qt::white);
     QPainter painter(&page);
-    pages.DrawPage(painter, 0);
+    pages.DrawPage(painter, number);
     return page;
+}
+
+// The rows of the page above its number crossed by a dark run longer than half the text's width.
+QList<int> LongRunRows(const QImage& page) {
+    QList<int> rows;
+    for (int y = 0; y < (297 - 20) / 25.4 * 96 + PageNumberGap * 96 / PageUnitsPerInch; ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width() && (rows.isEmpty() || rows.last() != y); ++x) {
+            run = page.pixelColor(x, y).lightness() < 128 ? run + 1 : 0;
+            if (run > 300) rows << y;
+        }
+    }
+    return rows;
 }
 
 // A framed paragraph is printed in the box the editor draws around its lines, within its
@@ -84,7 +97,7 @@ TEST(PaginatorTest, AFramedParagraphIsPrintedInItsBox) {
         format.setProperty(BoxedParagraphProperty, framed);
         cursor.setBlockFormat(format);
         cursor.insertText("Framed");
-        const QImage page = FirstPage(TPaginator(document, QPageSize(QPageSize::A4)));
+        const QImage page = DrawnPage(TPaginator(document, QPageSize(QPageSize::A4)));
         // The rows crossed by a dark run longer than half the text's width, where it runs, and
         // what is dark at all.
         QList<int> rows;
@@ -117,6 +130,20 @@ TEST(PaginatorTest, AFramedParagraphIsPrintedInItsBox) {
     }
 }
 
+// A box is printed on the pages its paragraph's lines lie on: one that opens a page, drawn whole
+// there, leaves no edge at the foot of the page before (Qt moves the paragraph's lines to the
+// next page but starts its block on the page of the table before it).
+TEST(PaginatorTest, ABoxIsPrintedOnlyOnThePagesOfItsLines) {
+    QTextDocument document;
+    ReadRtfDocument("{\\rtf1\\trowd\\cellx9000\\pard\\intbl cell\\cell\\row"
+                    "\\pard\\pagebb\\sb75\\sa75\\box\\brdrs\\brdrw10 Framed\\par}",
+                    document);
+    const TPaginator pages(document, QPageSize(QPageSize::A4));
+    ASSERT_EQ(pages.PageCount(), 2);
+    EXPECT_EQ(LongRunRows(DrawnPage(pages, 0)).size(), 0) << "the table's edges are shorter";
+    EXPECT_EQ(LongRunRows(DrawnPage(pages, 1)).size(), 2) << "the top and the bottom edge";
+}
+
 // A picture wider or taller than the text area is drawn whole, scaled down to fit it with its
 // proportions; the document keeps its size.
 TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
@@ -134,7 +161,7 @@ TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
         format.setWidth(size.width());
         format.setHeight(size.height());
         QTextCursor(&document).insertImage(format);
-        const QImage page = FirstPage(TPaginator(document, QPageSize(QPageSize::A4)));
+        const QImage page = DrawnPage(TPaginator(document, QPageSize(QPageSize::A4)));
         QRect drawn, blue;
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x) {

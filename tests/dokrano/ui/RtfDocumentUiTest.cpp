@@ -298,6 +298,12 @@ TEST(RtfDocumentTest, EmptyParagraphsBesideATableShowAsStored) {
         {table + "\\pard\\par" + table, {"[table]", "", "[table]"}},
         {"\\pard A\\par" + table + "\\pard B\\par", {"A", "[table]", "B"}},
         {table + "\\pard B\\par", {"[table]", "B"}},
+        // Other programs end a final table with an empty paragraph, which does not show; an
+        // empty line after it is followed by a \pard.
+        {"\\pard A\\par" + table + "\\pard\\par", {"A", "[table]"}},
+        {"\\pard A\\par" + table + "\\pard", {"A", "[table]"}},
+        {"\\pard A\\par" + table + "\\pard\\qc\\par\\pard", {"A", "[table]", ""}},
+        {"\\pard A\\par" + table + "\\pard\\par\\pard\\par", {"A", "[table]", "", ""}},
     };
     for (const auto& c : cases) {
         const std::string rtf = "{\\rtf1" + c.body + "}";
