@@ -156,8 +156,11 @@ std::string TCompiler::MisnamedJumpsText() const {
     std::string lines;
     for (const TWebBranch& branch : web_.Branches) {
         if (branch.Target < 0 || branch.Link.empty()) continue;
-        const std::string& label = web_.Targets.at(static_cast<std::size_t>(branch.Target)).Text;
-        if (EqualNoCase(branch.Link, label)) continue;
+        const auto target = static_cast<std::size_t>(branch.Target);
+        // The link may give the label's name or its whole text (an address before the name,
+        // letters that make no name).
+        const std::string& label = targetTexts_.at(target);
+        if (EqualNoCase(branch.Link, web_.Targets.at(target).Text) || EqualNoCase(branch.Link, label)) continue;
         const std::string page =
             branch.Page ? std::filesystem::path(branch.Page->FileName).lexically_proximate(folder).string() : "";
         lines += "\r\n" + CodePage::FromUtf8(page) + AVRText(kRow) + std::to_string(branch.Row + 1) + ": \"" +
@@ -300,6 +303,7 @@ void TCompiler::CollectLabels() {
     dataTable_.AddCurrentPage();
     model_.InterruptLabelsUsed = false;
     web_.Targets.clear();
+    targetTexts_.clear();
     labelIndex_.clear();
     web_.Branches.clear();
     std::size_t objects = 0;
@@ -313,6 +317,7 @@ void TCompiler::CollectLabels() {
             web_.Branches.push_back(TWeb::BranchAt(page, cursor_));
         } else if (TWeb::IsTargetKind(kind)) {
             TWebTarget target = TWeb::TargetAt(page, cursor_);
+            targetTexts_.push_back(target.Text);
             scanner_.SetLine(target.Text);
             if (scanner_.GetNumber()) scanner_.SkipBlanks();
             const bool interrupt = scanner_.MatchTextCI("I:") || (cursor_.Flags() & ObjFlag::Macro);
