@@ -71,7 +71,9 @@ void FitScreen(QMessageBox& box) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->setWidget(text);
-    scroll->setMinimumSize(width + scroll->verticalScrollBar()->sizeHint().width(), height);
+    // A letter's room between the text and the scroll bar.
+    scroll->setMinimumSize(width + text->fontMetrics().averageCharWidth() + scroll->verticalScrollBar()->sizeHint().width(),
+                           height);
     int row = 0, column = 0, rows = 1, columns = 1;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
     label->hide();
