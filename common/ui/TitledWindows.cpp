@@ -72,8 +72,8 @@ void FitScreen(QMessageBox& box) {
     scroll->setWidgetResizable(true);
     scroll->setWidget(text);
     // A letter's room between the text and the scroll bar.
-    scroll->setMinimumSize(width + text->fontMetrics().averageCharWidth() + scroll->verticalScrollBar()->sizeHint().width(),
-                           height);
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    scroll->setMinimumSize(width + text->fontMetrics().averageCharWidth() + bar, height);
     int row = 0, column = 0, rows = 1, columns = 1;
     grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
     label->hide();

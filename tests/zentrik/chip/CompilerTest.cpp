@@ -327,7 +327,9 @@ TEST(CompilerTest, ReportNamesJumpsThatReachALabelOfAnotherName) {
 // the label's text even where that text declares no name (Cyrillic letters, an address).
 TEST(CompilerTest, ReportNamesTheLabelAsThePageShowsIt) {
     const std::string cyrillic = CodePage::FromUtf8("Метка");
-    auto jump = [](const std::string& link, int up) { return TTestObject{'J', "", 0, link, {8, static_cast<int8_t>(-up), -8}}; };
+    auto jump = [](const std::string& link, int up) {
+        return TTestObject{'J', "", 0, link, {8, static_cast<int8_t>(-up), -8}};
+    };
     const TTestPage page = {
         Vertex("", 4, 0),
         Label(cyrillic),                                 // (4,1)
