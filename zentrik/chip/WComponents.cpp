@@ -124,7 +124,7 @@ int32_t VariableEnd(const TVariableRecord& v) {
 }
 
 [[noreturn]] void RaiseCannotSave(const std::filesystem::path& base) {
-    throw EAVRMessage(kCanNotSaveFile, base.string() + " \"");
+    throw EAVRMessage(kCanNotSaveFile, FileNameText(base) + " \"");
 }
 
 } // namespace
