@@ -351,6 +351,24 @@ TEST(CompilerTest, ReportNamesTheLabelAsThePageShowsIt) {
                                                              "\r\nmain.alp, row 8: \"Метка\" leads to \"40 Loop\".");
 }
 
+// A condition without an arrow goes by its link, a statement or an address: a label that
+// happens to stand at the edge of its box is not where it goes, and the report leaves it out.
+TEST(CompilerTest, ReportLeavesOutConditionsWithoutAnArrow) {
+    const TTestPage page = {
+        Vertex("", 4, 0),
+        SkipTest("r16.0=1", "r17++"),   // (4,1): its box's edge is (7,1), on Bb
+        SkipTest("r16.0=1", "Bb"),      // (4,2): goes to Bb; its box's edge is on Cc
+        Field("NOP"),
+        Vertex("", 7, 0),
+        Label("Bb"),
+        Label("Cc"),
+        Field("NOP"),
+    };
+    const TCompiled compiled = CompilePage(page, "AT90S2313", "misnamedskips");
+    ASSERT_EQ(compiled.Error, "");
+    EXPECT_EQ(compiled.Result.find("Jumps that"), std::string::npos) << compiled.Result;
+}
+
 TEST(CompilerTest, InterruptLabelsFillTheVectorTable) {
     const auto dir = WorkFolder("vectors");
     TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP"), Label("I:INT1"), Field("RETI")}), "AT90S2313");
