@@ -1,7 +1,6 @@
 #include "SystemErrorText.h"
 
 #include <cerrno>
-#include <system_error>
 
 namespace zk {
 
@@ -26,6 +25,12 @@ std::string SystemErrorText(int error, char language) {
     if (language == 'R')
         if (const char* text = RussianText(error)) return text;
     return std::generic_category().message(error);
+}
+
+std::string SystemErrorText(const std::error_code& error, char language) {
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return error.message();
+    return SystemErrorText(error.value(), language);
 }
 
 } // namespace zk

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 
+class QMessageBox;
 class QWidget;
 
 namespace zk {
@@ -12,8 +13,13 @@ int TitledWidth(const QWidget& window);
 // Makes a window at least as wide as its title needs.
 void FitTitle(QWidget& window);
 
+// Keeps a message box whose text is taller than most of the screen within it: the text
+// scrolls in place, and the buttons stay in reach.
+void FitScreen(QMessageBox& box);
+
 // Fits the title of every dialog and message box of the application as it shows or its
-// title changes: the boxes Qt makes itself included.
+// title changes, and a message box's text to the screen as it shows: the boxes Qt makes
+// itself included.
 class TTitledDialogs final : public QObject {
 public:
     TTitledDialogs();

@@ -61,7 +61,8 @@ public:
     // An open (or save) dialog titled Caption; Types as "name|mask|name|mask...".
     virtual std::optional<TChosenFile> ChooseTypedFile(bool save, const QString& caption, const QString& types) = 0;
     virtual std::optional<QColor> ChooseColour(const QColor& initial) = 0;
-    // The font dialog preset with Initial; the font to apply, Initial itself after OK alone.
+    // The font dialog preset with Initial; the font to apply, Initial itself after OK alone, with
+    // only the properties changed in the dialog marked as set.
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
     // "Вставка таблицы": rows and columns.
     virtual std::optional<std::pair<int, int>> AskTableSize() = 0;

@@ -14,6 +14,8 @@ QFont DialogFont(const QFont& current) {
 
 QFont ChosenFont(const QFont& current, const QFont& opened, const QFont& chosen) {
     QFont font = current;
+    // Only what changes is marked as set: over several fonts, each keeps the rest of its own.
+    font.setResolveMask(0);
     if (chosen.family() != opened.family()) font.setFamily(chosen.family());
     // A style is its weight and slant; the style's name stays the dialog's own.
     if (chosen.styleName() != opened.styleName() || chosen.weight() != opened.weight() ||

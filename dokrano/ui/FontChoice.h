@@ -10,7 +10,8 @@ QFont DialogFont(const QFont& current);
 
 // What the user made of Current in the font dialog: Current with each of family, style, size,
 // underline and strike-out that differs between the font the dialog opened on and the one it was
-// left on. OK without a change gives Current back, also where its family is not installed.
+// left on, and only those marked as set (QFont::resolveMask). OK without a change gives Current
+// back, also where its family is not installed.
 QFont ChosenFont(const QFont& current, const QFont& opened, const QFont& chosen);
 
 } // namespace zk::dokrano

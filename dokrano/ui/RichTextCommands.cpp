@@ -544,8 +544,9 @@ void TRichTextCommands::ChooseFont() {
     const QFont current = editor_.currentCharFormat().font();
     const std::optional<QFont> font = ui_.ChooseFont(current);
     if (!font || *font == current) return;
+    // Only the properties changed in the dialog: a selection of several fonts keeps the rest.
     QTextCharFormat change;
-    change.setFont(*font);
+    change.setFont(*font, QTextCharFormat::FontPropertiesSpecifiedOnly);
     MergeText(change);
 }
 

@@ -1,5 +1,7 @@
 #include "common/SystemErrorText.h"
 
+#include "common/FileRead.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -27,6 +29,20 @@ TEST(SystemErrorText, TheErrorsAUserMeetsHaveRussianTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(SystemErrorText(c.Error, c.Language), c.Text) << c.Error << c.Language;
     EXPECT_EQ(SystemErrorText(EIO, 'R'), std::strerror(EIO));
+}
+
+// An error of another category than the system's reads as that category gives it: its number
+// is no system error number.
+TEST(SystemErrorText, AnErrorOfAnotherCategoryKeepsItsOwnText) {
+    const std::error_code tooLarge = make_error_code(TInputFileError::TooLarge);
+    ASSERT_EQ(tooLarge.value(), ENOENT);
+    for (const char language : {'E', 'R'}) {
+        EXPECT_EQ(SystemErrorText(tooLarge, language), tooLarge.message()) << language;
+        EXPECT_EQ(SystemErrorText(std::error_code(EACCES, std::generic_category()), language),
+                  SystemErrorText(EACCES, language));
+        EXPECT_EQ(SystemErrorText(std::error_code(EACCES, std::system_category()), language),
+                  SystemErrorText(EACCES, language));
+    }
 }
 
 } // namespace

@@ -394,6 +394,29 @@ TEST(DriverRuns, CompilerReportsAJumpThatReachesALabelOfAnotherName) {
         << run.Output;
 }
 
+// A project that cannot be read is named as it is spelt, Cyrillic letters included.
+TEST(DriverRuns, AProjectThatCannotBeReadIsNamedAsItIsSpelt) {
+    const fs::path dir = FreshTestFolder();
+    fs::create_directory(dir / "Папка");
+    const std::string missing = Quoted(dir / "Нет.alp");
+    const struct {
+        std::string Command;
+        const char* Message;
+    } rows[] = {
+        {Tool("zentrik-compile") + " " + missing + " --chip AT90S2313", "Нет.alp: No such file or directory"},
+        {Tool("zentrik-compile") + " " + missing, "Нет.alp: No such file or directory"},
+        {Tool("zentrik-sim") + " --chip AT90S2313 --project " + missing, "Нет.alp: No such file or directory"},
+        {Tool("zentrik-compile") + " " + Quoted(dir / "Папка") + " --chip AT90S2313", "Папка: not a regular file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Command);
+        const TCommandRun run = RunCommandStatus(row.Command + " 2>&1");
+        EXPECT_EQ(run.Status, 1) << run.Output;
+        EXPECT_NE(run.Output.find(std::string("column 0: ") + (dir / "").string() + row.Message), std::string::npos)
+            << run.Output;
+    }
+}
+
 // Every file a driver writes goes to a new file of its own first: links planted beside the
 // outputs, where temporary files used to go, lead nowhere.
 TEST(DriverRuns, WriteNoFileThroughAPlantedLink) {

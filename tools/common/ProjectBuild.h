@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace zk::tools {
 
@@ -116,6 +117,9 @@ private:
                               place.Message);
         } catch (const EBuildError&) {
             throw;
+        } catch (const std::system_error& error) {
+            // A file the system refused: its name is spelt in UTF-8 already.
+            throw EBuildError(project, 0, 0, CodePage::FromUtf8(error.what()));
         } catch (const std::exception& error) {
             throw EBuildError(project, 0, 0, error.what());
         }

@@ -1,11 +1,8 @@
 #include "Chip.h"
 
 #include "ChipReader.h"
-#include "common/CodePage.h"
 #include "common/DataDir.h"
 #include "common/FileRead.h"
-#include "common/SystemErrorText.h"
-#include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 #include "zentrik/workspace/MessageIndex.h"
 
@@ -62,9 +59,9 @@ bool TChip::Load(const std::filesystem::path& folder, const std::string& name) {
         return Loaded();
     }
     const std::filesystem::path fileName = folder / (name + ".Chp");
-    if (!IsBareFileName(name)) return Fail(fileName.string(), AVRText(AVRMsg::kBadChipName));
+    if (!IsBareFileName(name)) return Fail(fileName, AVRText(AVRMsg::kBadChipName));
     const std::optional<std::filesystem::path> found = FindFileNoCase(folder, name + ".Chp");
-    if (!found) return Fail(fileName.string(), AVRText(AVRMsg::kFileNotFound));
+    if (!found) return Fail(fileName, AVRText(AVRMsg::kFileNotFound));
     return LoadFile(*found);
 }
 
@@ -73,12 +70,8 @@ bool TChip::LoadFile(const std::filesystem::path& file) {
     try {
         text = ReadInputFile(file);
     } catch (const std::system_error& error) {
-        // The reader's own refusals (no regular file, too large) are no system error numbers.
-        const bool reader = error.code().category() == make_error_code(TInputFileError::NotRegular).category();
-        return Fail(file.string(), error.code() == std::errc::no_such_file_or_directory ? AVRText(AVRMsg::kFileNotFound)
-                                   : reader ? error.code().message()
-                                            : CodePage::FromUtf8(SystemErrorText(error.code().value(),
-                                                                                 CurrentMessages().AVRMessages.Language())));
+        return Fail(file, error.code() == std::errc::no_such_file_or_directory ? AVRText(AVRMsg::kFileNotFound)
+                                                                               : ReasonText(error.code()));
     }
     const std::vector<uint8_t> bytes{text.begin(), text.end()};
     try {
@@ -93,7 +86,7 @@ bool TChip::LoadFile(const std::filesystem::path& file) {
         *this = std::move(fresh);
         return Loaded();
     } catch (const std::exception& error) {
-        return Fail(file.string(), error.what());
+        return Fail(file, error.what());
     }
 }
 
@@ -102,8 +95,9 @@ bool TChip::Loaded() {
     return true;
 }
 
-bool TChip::Fail(const std::string& fileName, const std::string& reason) {
-    if (diagnostics_) diagnostics_->Error(AVRText(AVRMsg::kCanNotLoadFile) + " \" " + fileName + " \"\r\n" + reason);
+bool TChip::Fail(const std::filesystem::path& file, const std::string& reason) {
+    if (diagnostics_)
+        diagnostics_->Error(AVRText(AVRMsg::kCanNotLoadFile) + " \" " + FileNameText(file) + " \"\r\n" + reason);
     // Nothing goes on with the chip chosen before: the next build asks for one.
     Name.clear();
     Loaded();

@@ -81,7 +81,7 @@ private:
     void ReadIORegisters(TChipReader& reader);
     void ReadInterrupts(TChipReader& reader);
     void ReadProgrammerData(TChipReader& reader);
-    bool Fail(const std::string& fileName, const std::string& reason);
+    bool Fail(const std::filesystem::path& file, const std::string& reason);
     bool Loaded();
 
     IChipDiagnostics* diagnostics_ = nullptr;

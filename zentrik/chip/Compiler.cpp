@@ -150,14 +150,19 @@ void TCompiler::BuildResultText() {
 }
 
 // Where an arrow ends decides where it jumps, whatever its own link name says: each arrow
-// that reaches a label of another name, by page and row (counted from 1), with both names.
+// that went to a label of another name, by page and row (counted from 1), with both names.
+// A condition without an arrow goes by its link, whatever stands at its box's edge.
 std::string TCompiler::MisnamedJumpsText() const {
     const std::filesystem::path folder = std::filesystem::path(db_.PageFileName(0)).parent_path();
     std::string lines;
-    for (const TWebBranch& branch : web_.Branches) {
-        if (branch.Target < 0 || branch.Link.empty()) continue;
-        const std::string& label = web_.Targets.at(static_cast<std::size_t>(branch.Target)).Text;
-        if (EqualNoCase(branch.Link, label)) continue;
+    for (std::size_t i = 0; i < web_.Branches.size(); ++i) {
+        const TWebBranch& branch = web_.Branches[i];
+        if (i >= wentToTarget_.size() || !wentToTarget_[i] || branch.Link.empty()) continue;
+        const auto target = static_cast<std::size_t>(branch.Target);
+        // The link may give the label's name or its whole text (an address before the name,
+        // letters that make no name).
+        const std::string& label = targetTexts_.at(target);
+        if (EqualNoCase(branch.Link, web_.Targets.at(target).Text) || EqualNoCase(branch.Link, label)) continue;
         const std::string page =
             branch.Page ? std::filesystem::path(branch.Page->FileName).lexically_proximate(folder).string() : "";
         lines += "\r\n" + CodePage::FromUtf8(page) + AVRText(kRow) + std::to_string(branch.Row + 1) + ": \"" +
@@ -300,6 +305,7 @@ void TCompiler::CollectLabels() {
     dataTable_.AddCurrentPage();
     model_.InterruptLabelsUsed = false;
     web_.Targets.clear();
+    targetTexts_.clear();
     labelIndex_.clear();
     web_.Branches.clear();
     std::size_t objects = 0;
@@ -313,6 +319,7 @@ void TCompiler::CollectLabels() {
             web_.Branches.push_back(TWeb::BranchAt(page, cursor_));
         } else if (TWeb::IsTargetKind(kind)) {
             TWebTarget target = TWeb::TargetAt(page, cursor_);
+            targetTexts_.push_back(target.Text);
             scanner_.SetLine(target.Text);
             if (scanner_.GetNumber()) scanner_.SkipBlanks();
             const bool interrupt = scanner_.MatchTextCI("I:") || (cursor_.Flags() & ObjFlag::Macro);
@@ -329,6 +336,7 @@ void TCompiler::CollectLabels() {
         }
     }
     web_.ResolveBranches();
+    wentToTarget_.assign(web_.Branches.size(), false);
     // The first pass notes an end per object: a list grown step by step would take
     // fresh memory at each step.
     ReserveFresh(objectEnds_, objects);
@@ -499,6 +507,7 @@ bool TCompiler::ResolveTarget() {
         return false;
     const TWebBranch& branch = web_.Branches[static_cast<std::size_t>(branchCounter_)];
     if (branch.Target >= 0 && static_cast<std::size_t>(branch.Target) < web_.Targets.size()) {
+        wentToTarget_[static_cast<std::size_t>(branchCounter_)] = true;
         cliche_.SetTargetAddress(web_.Targets[static_cast<std::size_t>(branch.Target)].ProgramAddress);
         return true;
     }

@@ -179,6 +179,8 @@ private:
     int pass_ = 0;
     std::vector<TIncludeEntry> includes_;
     TNameIndex labelIndex_;   // names of the branch web's targets
+    std::vector<std::string> targetTexts_;   // each target's text as the page shows it
+    std::vector<bool> wentToTarget_;         // per branch: its address is that of the target it ends on
     int32_t nameBufferUsed_ = 0;
     int32_t branchCounter_ = -1;
     int32_t targetCounter_ = 0;

@@ -317,7 +317,7 @@ bool TCompiler::LoadFile() {
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::no_such_file_or_directory)
             RaiseAt(kFileNotFound);
-        RaiseAt(kCanNotLoadFile, name + " (" + error.code().message() + ")");
+        RaiseAt(kCanNotLoadFile, name + " (" + ReasonText(error.code()) + ")");
     }
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     const std::size_t size = bytes.size();

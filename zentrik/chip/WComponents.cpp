@@ -127,7 +127,7 @@ int32_t VariableEnd(const TVariableRecord& v) {
 // The system's reason, or the writer's (a file the run reads or wrote), follows the name.
 [[noreturn]] void RaiseCannotSave(const std::filesystem::path& base, const std::exception& error) {
     const auto* system = dynamic_cast<const std::system_error*>(&error);
-    throw EAVRMessage(kCanNotSaveFile, base.string() + " \"" + (system ? " (" + system->code().message() + ")" : ""));
+    throw EAVRMessage(kCanNotSaveFile, FileNameText(base) + " \"" + (system ? " (" + ReasonText(system->code()) + ")" : ""));
 }
 
 } // namespace

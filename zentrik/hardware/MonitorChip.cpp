@@ -125,7 +125,8 @@ void TMonitorChip::PlaceImage() {
     try {
         bytes = ReadInputBytes(file);
     } catch (const std::system_error& error) {
-        throw ELineMessage(AlgMsg::kCanNotOpenFile, " \"" + file.string() + "\". (" + error.code().message() + ")");
+        throw ELineMessage(AlgMsg::kCanNotOpenFile,
+                           " \"" + FileNameText(file) + "\". (" + ReasonText(error.code()) + ")");
     }
     const auto words = static_cast<int32_t>(bytes.size() / 2);
     pgm.CheckSpace(words);

@@ -1,8 +1,7 @@
 #include "PpdevPort.h"
 
 #include "common/CodePage.h"
-#include "common/SystemErrorText.h"
-#include "zentrik/workspace/MessageContext.h"
+#include "zentrik/workspace/MessageExceptions.h"
 
 #include <fcntl.h>
 #include <linux/parport.h>
@@ -17,9 +16,7 @@ namespace zk {
 namespace {
 
 // The system's words in the interface's language, as the message tables speak it.
-std::string ErrorText(int error) {
-    return CodePage::FromUtf8(SystemErrorText(error, CurrentMessages().AVRMessages.Language()));
-}
+std::string ErrorText(int error) { return ReasonText(std::error_code(error, std::generic_category())); }
 
 } // namespace
 

@@ -2,7 +2,6 @@
 
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
-#include "common/CodePage.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 
@@ -32,8 +31,8 @@ bool IsInside(const fs::path& file, const fs::path& folder) {
              why == std::errc::read_only_file_system)
         reason = AlgorithmText(AlgMsg::kNoPermissionToWrite);
     else
-        reason = CodePage::FromUtf8(why.message());
-    throw ECopyNotMade(AlgorithmText(AlgMsg::kCopyNotMade) + "\r\n\"" + CodePage::FromUtf8(folder.string()) +
+        reason = ReasonText(why);
+    throw ECopyNotMade(AlgorithmText(AlgMsg::kCopyNotMade) + "\r\n\"" + FileNameText(folder) +
                        "\"\r\n" + reason);
 }
 
@@ -65,7 +64,7 @@ std::optional<std::string> PageOutsideData(IUi& ui, const std::string& name, con
     const bool alone = fs::equivalent(page.parent_path(), dataFolder, error);
     const fs::path copy = fs::path(ui.DocumentsFolder()) / "Zentrik" /
                           (alone ? page.stem() : page.parent_path().filename());
-    if (!ui.AskYesNo(AlgorithmText(AlgMsg::kCopyInstalledProject) + "\r\n\"" + CodePage::FromUtf8(copy.string()) + "\""))
+    if (!ui.AskYesNo(AlgorithmText(AlgMsg::kCopyInstalledProject) + "\r\n\"" + FileNameText(copy) + "\""))
         return std::nullopt;
     MakeFolder(copy);
     try {

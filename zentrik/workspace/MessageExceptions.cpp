@@ -2,6 +2,8 @@
 
 #include "MessageContext.h"
 #include "MessageIndex.h"
+#include "common/CodePage.h"
+#include "common/SystemErrorText.h"
 
 namespace zk {
 
@@ -27,6 +29,12 @@ const std::string& AVRText(int index) { return CurrentMessages().AVRMessages.Mes
 std::string OutOfLimitText(int64_t value, int64_t limit) {
     return std::to_string(value) + AVRText(AVRMsg::kOutOfLimit) + std::to_string(limit);
 }
+
+std::string ReasonText(const std::error_code& error) {
+    return CodePage::FromUtf8(SystemErrorText(error, CurrentMessages().AVRMessages.Language()));
+}
+
+std::string FileNameText(const std::filesystem::path& file) { return CodePage::FromUtf8(file.string()); }
 
 std::string IndexRangeText(int64_t index, const std::string& last) {
     return std::to_string(index) + AVRText(AVRMsg::kCanBeFrom) + last;

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace zk {
 
@@ -53,6 +55,10 @@ const std::string& AVRText(int index);
 // The texts appended to the limit messages: "227, out of limit: 223" after an address,
 // "8 ( Can be from 0 to 7 )" after "Index is " (Last as the message writes it: "7 )", "31)").
 std::string OutOfLimitText(int64_t value, int64_t limit);
+// Error as the system (or the category) words it, in the messages' language, and a file's
+// name as it is spelt: both in Windows-1251 to go into a message.
+std::string ReasonText(const std::error_code& error);
+std::string FileNameText(const std::filesystem::path& file);
 std::string IndexRangeText(int64_t index, const std::string& last);
 
 } // namespace zk

@@ -2,6 +2,7 @@
 #include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/EditCommands.h"
 #include "dokrano/ui/FindDialog.h"
+#include "dokrano/ui/FontChoice.h"
 #include "tests/dokrano/ui/ShownLines.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -26,6 +27,7 @@
 #include <QWidgetAction>
 
 #include <functional>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -195,6 +197,64 @@ TEST_F(RichTextTest, TheFontDialogLeftAsItOpenedChangesNothing) {
     EXPECT_TRUE(ui.Fonts.empty());
     EXPECT_FALSE(editor->document()->isUndoAvailable());
     EXPECT_EQ(Rtf(), before);
+}
+
+// Over a selection of several fonts, what was changed in the font dialog is the only change:
+// each part keeps its own family, style and size.
+TEST_F(RichTextTest, TheFontDialogOverSeveralFontsChangesOnlyWhatWasChanged) {
+    editor->setPlainText("alpha beta");
+    auto format = [&](int from, int to, const QString& family, bool bold, bool italic, int size) {
+        Select(from, to);
+        QTextCharFormat part;
+        part.setFontFamilies({family});
+        part.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        part.setFontItalic(italic);
+        part.setFontPointSize(size);
+        editor->textCursor().mergeCharFormat(part);
+    };
+    format(0, 5, "DejaVu Sans", true, false, 12);
+    format(6, 10, "DejaVu Serif", false, true, 18);
+    Select(0, 10);
+    // As the dialog opened on the selection's font gives it back after one change.
+    const QFont current = editor->currentCharFormat().font();
+    struct TCase {
+        const char* Name;
+        std::function<void(QFont&)> Change;
+        std::function<void(QTextCharFormat&)> Expect;
+    };
+    const TCase cases[] = {
+        {"underline", [](QFont& f) { f.setUnderline(true); }, [](QTextCharFormat& f) { f.setFontUnderline(true); }},
+        {"size", [](QFont& f) { f.setPointSize(30); }, [](QTextCharFormat& f) { f.setFontPointSize(30); }},
+        {"family", [](QFont& f) { f.setFamily("DejaVu Sans Mono"); },
+         [](QTextCharFormat& f) { f.setFontFamilies({"DejaVu Sans Mono"}); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Select(0, 10);
+        QFont changed = current;
+        c.Change(changed);
+        ui.Fonts.push_back(ChosenFont(current, current, changed));
+        commands->ChooseFont();
+        for (const auto& [at, family, bold, italic, size] :
+             {std::tuple{2, "DejaVu Sans", true, false, 12}, std::tuple{8, "DejaVu Serif", false, true, 18}}) {
+            QTextCharFormat expected;
+            expected.setFontFamilies({QString::fromLatin1(family)});
+            expected.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+            expected.setFontItalic(italic);
+            expected.setFontPointSize(size);
+            c.Expect(expected);
+            QTextCursor cursor(editor->document());
+            cursor.setPosition(at + 1);
+            const QTextCharFormat got = cursor.charFormat();
+            EXPECT_EQ(got.fontFamilies().toStringList().join(',').toStdString(),
+                      expected.fontFamilies().toStringList().join(',').toStdString()) << at;
+            EXPECT_EQ(got.fontWeight(), expected.fontWeight()) << at;
+            EXPECT_EQ(got.fontItalic(), expected.fontItalic()) << at;
+            EXPECT_EQ(got.fontPointSize(), expected.fontPointSize()) << at;
+            EXPECT_EQ(got.fontUnderline(), expected.fontUnderline()) << at;
+        }
+        editor->undo();
+    }
 }
 
 TEST_F(RichTextTest, BoldOverTwoFormatsAddsAtMostTwoAndFindsThemAgain) {

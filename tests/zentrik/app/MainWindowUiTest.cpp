@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabBar>
@@ -409,6 +411,41 @@ TEST(QtUiBoxes, EveryButtonShowsItsWholeText) {
         });
         show();
         EXPECT_EQ(cut, QStringList());
+    }
+}
+
+// A box with more lines than the screen holds (a compile report naming many jumps) stays on
+// the screen with its button in reach, and its text scrolls; a short text does not.
+TEST(QtUiBoxes, ALongTextScrollsAndTheButtonsStayOnTheScreen) {
+    const TTitledDialogs titled;
+    QWidget parent;
+    TQtUi ui(&parent, [] { return std::string(); });
+    std::string report = "Compiled succesful.\r\nJumps that reach a label of another name:";
+    for (int row = 1; row <= 300; ++row)
+        report += "\r\nmain.alp, row " + std::to_string(row) + ": \"A_long_link_name_" + std::to_string(row) +
+                  "\" leads to \"Target\".";
+    const std::pair<std::string, bool> cases[] = {{report, true}, {"Compiled succesful.", false}};
+    for (const auto& [text, scrolls] : cases) {
+        SCOPED_TRACE(scrolls ? "long" : "short");
+        QRect box, button, screen;
+        bool scrolled = false;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown) return;
+            // The box as it settles: the widgets it shows later included.
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            box = shown->frameGeometry();
+            const QAbstractButton* ok = shown->findChild<QAbstractButton*>();
+            button = ok ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect();
+            screen = shown->screen()->availableGeometry();
+            for (const QScrollArea* area : shown->findChildren<QScrollArea*>())
+                scrolled = scrolled || (area->isVisible() && area->verticalScrollBar()->maximum() > 0);
+            shown->reject();
+        });
+        ui.ShowInformation(text);
+        EXPECT_TRUE(screen.contains(box)) << box.y() << " " << box.height();
+        EXPECT_TRUE(screen.contains(button)) << button.y();
+        EXPECT_EQ(scrolled, scrolls);
     }
 }
 

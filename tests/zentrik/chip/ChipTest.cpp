@@ -1,6 +1,7 @@
 #include "ChipTestSupport.h"
 
 #include "common/CodePage.h"
+#include "common/FileRead.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
@@ -248,6 +249,35 @@ TEST_F(ChipLoading, TheReasonsOfTheBoxSpeakRussian) {
         const std::string box = CodePage::ToUtf8(diagnostics_.Errors[0]);
         EXPECT_TRUE(box.starts_with("Невозможно загрузить файл")) << box;
         EXPECT_TRUE(box.ends_with(c.Reason)) << box;
+    }
+}
+
+// The box names a folder of Cyrillic letters as it is spelt, and a file refused for its size
+// says so, not that it is missing, in either language.
+TEST_F(ChipLoading, TheBoxNamesTheFileAndItsReasonAsTheyAre) {
+    const std::filesystem::path cyrillic = folder_ / "Кристаллы";
+    std::filesystem::create_directories(cyrillic);
+    { std::ofstream huge(cyrillic / "Huge.Chp"); }
+    std::filesystem::resize_file(cyrillic / "Huge.Chp", kMaxInputFileSize + 1);
+    const std::string tooLarge = make_error_code(TInputFileError::TooLarge).message();
+    for (const char language : {'E', 'R'}) {
+        SCOPED_TRACE(language);
+        TMessageContext messages;
+        messages.SetLanguage(language);
+        TMessageScope scope(messages);
+        const struct {
+            const char* Name;
+            std::string Reason;
+        } cases[] = {{"ATMega8", language == 'R' ? "Файл не найден" : "File not found"}, {"Huge", tooLarge}};
+        for (const auto& c : cases) {
+            diagnostics_.Clear();
+            EXPECT_FALSE(chip_.Load(cyrillic, c.Name));
+            ASSERT_EQ(diagnostics_.Errors.size(), 1u);
+            const std::string box = CodePage::ToUtf8(diagnostics_.Errors[0]);
+            EXPECT_NE(box.find(" \" " + (cyrillic / (std::string(c.Name) + ".Chp")).string() + " \"\r\n"), std::string::npos)
+                << box;
+            EXPECT_TRUE(box.ends_with("\r\n" + c.Reason)) << box;
+        }
     }
 }
 

@@ -323,6 +323,52 @@ TEST(CompilerTest, ReportNamesJumpsThatReachALabelOfAnotherName) {
     EXPECT_EQ(compiled.Result.find("Jumps that"), std::string::npos) << compiled.Result;
 }
 
+// The report names a label as the page shows it, and leaves out a jump whose link name is
+// the label's text even where that text declares no name (Cyrillic letters, an address).
+TEST(CompilerTest, ReportNamesTheLabelAsThePageShowsIt) {
+    const std::string cyrillic = CodePage::FromUtf8("Метка");
+    auto jump = [](const std::string& link, int up) {
+        return TTestObject{'J', "", 0, link, {8, static_cast<int8_t>(-up), -8}};
+    };
+    const TTestPage page = {
+        Vertex("", 4, 0),
+        Label(cyrillic),                                 // (4,1)
+        jump(cyrillic, 1),                               // (4,2) -> Метка: its own name
+        jump("Loop", 2),                                 // (4,3) -> Метка: reported
+        Label("40 Loop"),                                // (4,4)
+        jump("Loop", 1),                                 // (4,5) -> 40 Loop: its name
+        jump("40 loop", 2),                              // (4,6) -> 40 Loop: its text
+        jump(cyrillic, 3),                               // (4,7) -> 40 Loop: reported
+        Field("NOP"),
+    };
+    const TCompiled compiled = CompilePage(page, "AT90S2313", "misnamedtext");
+    ASSERT_EQ(compiled.Error, "");
+    const std::string heading = "\r\n\r\nJumps that reach a label of another name:";
+    const size_t at = compiled.Result.find(heading);
+    ASSERT_NE(at, std::string::npos) << compiled.Result;
+    EXPECT_EQ(CodePage::ToUtf8(compiled.Result.substr(at)), heading +
+                                                             "\r\nmain.alp, row 4: \"Loop\" leads to \"Метка\"."
+                                                             "\r\nmain.alp, row 8: \"Метка\" leads to \"40 Loop\".");
+}
+
+// A condition without an arrow goes by its link, a statement or an address: a label that
+// happens to stand at the edge of its box is not where it goes, and the report leaves it out.
+TEST(CompilerTest, ReportLeavesOutConditionsWithoutAnArrow) {
+    const TTestPage page = {
+        Vertex("", 4, 0),
+        SkipTest("r16.0=1", "r17++"),   // (4,1): its box's edge is (7,1), on Bb
+        SkipTest("r16.0=1", "Bb"),      // (4,2): goes to Bb; its box's edge is on Cc
+        Field("NOP"),
+        Vertex("", 7, 0),
+        Label("Bb"),
+        Label("Cc"),
+        Field("NOP"),
+    };
+    const TCompiled compiled = CompilePage(page, "AT90S2313", "misnamedskips");
+    ASSERT_EQ(compiled.Error, "");
+    EXPECT_EQ(compiled.Result.find("Jumps that"), std::string::npos) << compiled.Result;
+}
+
 TEST(CompilerTest, InterruptLabelsFillTheVectorTable) {
     const auto dir = WorkFolder("vectors");
     TCompileRun run(WritePage(dir, "main.alp", {Vertex(), Field("NOP"), Label("I:INT1"), Field("RETI")}), "AT90S2313");
