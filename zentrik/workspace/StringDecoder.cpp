@@ -66,7 +66,7 @@ const TStringDecoder::TTable& TStringDecoder::Load(const std::string& fileName) 
     try {
         text = ReadInputFile(file);
     } catch (const std::system_error& error) {
-        RaiseBadTable(file, error.code().message());
+        RaiseBadTable(file, ReasonText(error.code()));
     }
 
     TTable table;
