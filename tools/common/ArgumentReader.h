@@ -25,6 +25,14 @@ public:
     }
     const std::string& Current() const { return current_; }
 
+    // The current argument as the one file the command line names (What says which): an
+    // unknown option, or a second file when one is Taken already, is refused.
+    const std::string& File(bool taken, const std::string& what) const {
+        if (!current_.empty() && current_[0] == '-') throw std::invalid_argument("unknown option " + current_);
+        if (taken) throw std::invalid_argument("more than one " + what + " given");
+        return current_;
+    }
+
     // The value of the current option.
     std::string Value() {
         if (index_ + 1 >= argc_) throw std::invalid_argument(current_ + " needs a value");

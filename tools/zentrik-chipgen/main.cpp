@@ -24,12 +24,8 @@ TOptions Parse(int argc, char** argv) {
         const std::string& arg = args.Current();
         if (arg == "-o") {
             o.Output = args.Value();
-        } else if (!arg.empty() && arg[0] == '-') {
-            throw std::invalid_argument("unknown option " + arg);
-        } else if (o.Input.empty()) {
-            o.Input = arg;
         } else {
-            throw std::invalid_argument("more than one description given");
+            o.Input = args.File(!o.Input.empty(), "description");
         }
     }
     if (o.Input.empty()) throw std::invalid_argument("no description given");

@@ -38,12 +38,8 @@ TOptions Parse(int argc, char** argv) {
             o.OutputType = static_cast<zk::TOutputType>(type[0] - '0');
         } else if (arg == "--on-chip-debug") {
             o.OnChipDebug = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            throw std::invalid_argument("unknown option " + arg);
-        } else if (o.Project.empty()) {
-            o.Project = arg;
         } else {
-            throw std::invalid_argument("more than one project given");
+            o.Project = args.File(!o.Project.empty(), "project");
         }
     }
     if (o.Project.empty()) throw std::invalid_argument("no project given");

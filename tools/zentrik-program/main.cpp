@@ -95,12 +95,8 @@ TOptions Parse(int argc, char** argv) {
             if (equals == std::string::npos || equals == 0 || value.substr(equals + 1).size() != 1)
                 throw std::invalid_argument("--fuse takes NAME=0 or NAME=1");
             o.Fuses.push_back({value.substr(0, equals), Choice("--fuse", value.substr(equals + 1), 1) == 1});
-        } else if (!arg.empty() && arg[0] == '-') {
-            throw std::invalid_argument("unknown option " + arg);
-        } else if (o.Project.empty()) {
-            o.Project = arg;
         } else {
-            throw std::invalid_argument("more than one project given");
+            o.Project = args.File(!o.Project.empty(), "project");
         }
     }
     if (o.Chip.empty()) throw std::invalid_argument("no chip given (--chip NAME)");

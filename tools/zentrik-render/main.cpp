@@ -98,12 +98,8 @@ TOptions Parse(int argc, char** argv) {
             output(TOutput::Wmf);
         } else if (arg == "--pdf") {
             output(TOutput::Pdf);
-        } else if (!arg.empty() && arg[0] == '-') {
-            throw std::invalid_argument("unknown option " + arg);
-        } else if (o.Page.empty()) {
-            o.Page = arg;
         } else {
-            throw std::invalid_argument("more than one page given");
+            o.Page = args.File(!o.Page.empty(), "page");
         }
     }
     if (o.Page.empty()) throw std::invalid_argument("no page given");
