@@ -443,8 +443,9 @@ TEST(DriverRuns, OutputsToDevicesAndFifosAreWrittenInPlace) {
     WritePage(dir, "main.alp", {Vertex(), Field("NOP")});
     WriteFileBytes(dir / "image.hex", ":020000000000FE\n:00000001FF\n");
     fs::copy_file(fs::path(ZK_DATA_SOURCE_DIR) / "chips" / "AT90S2313.txt", dir / "chip.txt");
-    const std::string program = Tool("zentrik-program") + " --chip ATMega163 --sim-target --counter off --hex image.hex";
-    const std::string chipgen = Tool("zentrik-chipgen") + " chip.txt -o ";
+    const std::string programRun = " --chip ATMega163 --sim-target --counter off --hex image.hex", chipgenRun = " chip.txt -o ";
+    const std::string program = Tool("zentrik-program") + programRun;
+    const std::string chipgen = Tool("zentrik-chipgen") + chipgenRun;
     const std::string roundtrip = Tool("dokrano-tool") + " roundtrip doc.dk ";
     const std::string render = Tool("zentrik-render") + " main.alp --size 40x30 --png ";
     const std::string in = "cd " + Quoted(dir) + " && ";
@@ -485,8 +486,18 @@ TEST(DriverRuns, OutputsToDevicesAndFifosAreWrittenInPlace) {
         if (!row.Plain.empty()) EXPECT_TRUE(got == ReadFileBytes(dir / row.Plain)) << got.size() << " bytes";
         EXPECT_EQ(fs::symlink_status(dir / row.Output).type(), type);
     }
+    // The plain user runs copies of the drivers with a data folder of their own: the build tree
+    // may lie where that user may not go.
+    const fs::path plain = dir / "plain";
+    fs::create_directories(plain);
+    for (const char* tool : {"zentrik-program", "zentrik-chipgen"})
+        fs::copy_file(fs::path(ZK_TOOLS_BINARY_DIR) / tool / tool, plain / tool);
+    fs::copy_file(fs::path(ZK_DATA_BINARY_DIR) / "ATMega163.Chp", plain / "ATMega163.Chp");
+    const std::string plainIn = in + "ZENTRIK_DATA_DIR=" + Quoted(plain) + " ";
+    const std::string plainProgram = Quoted(plain / "zentrik-program") + programRun;
+    const std::string plainChipgen = Quoted(plain / "zentrik-chipgen") + chipgenRun;
     // As a plain user /dev/null itself, which root's run must not replace either.
-    EXPECT_EQ(AsPlainUser({dir}, [&] { return std::to_string(RunCommandStatus(in + program + " --trace /dev/null").Status); }),
+    EXPECT_EQ(AsPlainUser({dir}, [&] { return std::to_string(RunCommandStatus(plainIn + plainProgram + " --trace /dev/null").Status); }),
               "0");
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
@@ -495,7 +506,7 @@ TEST(DriverRuns, OutputsToDevicesAndFifosAreWrittenInPlace) {
     EXPECT_EQ(RunCommandStatus(in + render + "stdout >captured.png 2>/dev/null").Status, 0);
     EXPECT_TRUE(ReadFileBytes(dir / "captured.png") == ReadFileBytes(dir / "plain.png"));
     EXPECT_TRUE(fs::is_symlink(dir / "stdout"));
-    EXPECT_EQ(AsPlainUser({dir}, [&] { return std::to_string(RunCommandStatus(in + chipgen + "/dev/stdout >captured.Chp").Status); }),
+    EXPECT_EQ(AsPlainUser({dir}, [&] { return std::to_string(RunCommandStatus(plainIn + plainChipgen + "/dev/stdout >captured.Chp").Status); }),
               "0");
     EXPECT_TRUE(ReadFileBytes(dir / "captured.Chp") == ReadFileBytes(dir / "plain.Chp"));
     EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
