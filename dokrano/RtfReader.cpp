@@ -1,7 +1,6 @@
 #include "RtfReader.h"
 
-#include "common/CodePage.h"
-#include "common/CodePage1252.h"
+#include "common/WindowsCodePage.h"
 
 #include <limits>
 #include <map>
@@ -12,11 +11,24 @@ namespace zk::dokrano {
 
 namespace {
 
-enum class TCharset { Cyrillic, Western, Symbol };
+// The code page of fonts with the symbol character set: their characters lie in the private
+// area, as Windows maps them.
+constexpr int kSymbolCodePage = 42;
+
+// The code page of a font's \fcharset; 0 for the document's own.
+int CharsetCodePage(int32_t charset) {
+    static const std::map<int32_t, int> codePages = {
+        {0, 1252},   {2, kSymbolCodePage}, {77, 10000}, {128, 932}, {129, 949},  {130, 1361}, {134, 936},
+        {136, 950},  {161, 1253},          {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+        {204, 1251}, {222, 874},           {238, 1250}, {254, 437},  {255, 850},
+    };
+    const auto found = codePages.find(charset);
+    return found == codePages.end() ? 0 : found->second;
+}
 
 struct TGroupState {
     int skipAfterUnicode = 1; // \ucN
-    TCharset charset = TCharset::Western;
+    int32_t font = -1;        // \fN; the default font (\deff) when none
     bool muted = false;     // inside a skipped {\* } destination
     bool fontTable = false; // inside \fonttbl
     bool announced = false; // the sink saw the group begin, so it sees it end
@@ -100,26 +112,43 @@ private:
         if (announced) sink_.GroupEnd();
     }
 
-    // One character of text in the group's code page, or one skipped after \uN.
+    // One byte of text in the group's code page, or one skipped after \uN. Bytes are decoded
+    // in runs: a double-byte code page needs the next byte.
     void Byte(unsigned char c) {
         if (pendingSkip_ > 0) {
             --pendingSkip_;
             return;
         }
         if (c < 0x20 && c != '\t') return;
-        Character(Decode(c));
+        const int codePage = CodePage();
+        if (codePage == kSymbolCodePage) return Character(c == 0xB7 ? U'\u2022' : (c < 0x20 ? c : 0xF000 + c));
+        if (!pendingBytes_.empty() && codePage != bytesCodePage_) DecodeBytes();
+        bytesCodePage_ = codePage;
+        pendingBytes_ += static_cast<char>(c);
     }
 
-    char32_t Decode(unsigned char c) const {
-        switch (stack_.back().charset) {
-        case TCharset::Cyrillic: return CodePage::ToUnicode(c);
-        case TCharset::Symbol: return c == 0xB7 ? U'\u2022' : (c < 0x20 ? c : 0xF000 + c);
-        case TCharset::Western: break;
-        }
-        return CodePage1252::ToUnicode(c);
+    // The code page of the group's font, or of the document.
+    int CodePage() {
+        const int32_t font = State().font >= 0 ? State().font : defaultFont_;
+        const auto found = fontCodePages_.find(font);
+        const int codePage = found == fontCodePages_.end() || found->second == 0 ? documentCodePage_ : found->second;
+        if (codePage == kSymbolCodePage || decoder_.Knows(codePage)) return codePage;
+        problems_ |= rpCodePage;
+        return 1252;
+    }
+
+    void DecodeBytes() {
+        if (pendingBytes_.empty()) return;
+        for (char32_t c : decoder_.Decode(bytesCodePage_, pendingBytes_)) Put(c);
+        pendingBytes_.clear();
     }
 
     void Character(char32_t c) {
+        DecodeBytes();
+        Put(c);
+    }
+
+    void Put(char32_t c) {
         if (highSurrogate_ && (c < 0xDC00 || c > 0xDFFF)) {
             text_ += U'\uFFFD';
             highSurrogate_ = 0;
@@ -137,6 +166,7 @@ private:
     }
 
     void FlushText() {
+        DecodeBytes();
         if (highSurrogate_) {
             text_ += U'\uFFFD';
             highSurrogate_ = 0;
@@ -235,22 +265,22 @@ private:
         if (word == "uc" && param) {
             state.skipAfterUnicode = *param < 0 ? 0 : std::min(*param, 10);
         } else if (word == "ansicpg" && param) {
-            documentCharset_ = *param == 1251 ? TCharset::Cyrillic : TCharset::Western;
-            state.charset = documentCharset_;
+            documentCodePage_ = *param;
+        } else if (word == "mac" || word == "pc" || word == "pca") {
+            documentCodePage_ = word == "mac" ? 10000 : word == "pc" ? 437 : 850;
+        } else if (word == "deff" && param) {
+            defaultFont_ = *param;
         } else if (word == "fonttbl") {
             state.fontTable = true;
         } else if (word == "f" && param) {
-            if (state.fontTable) {
-                font_ = *param;
-            } else {
-                const auto found = fontCharsets_.find(*param);
-                state.charset = found == fontCharsets_.end() ? documentCharset_ : found->second;
-            }
+            if (state.fontTable) font_ = *param;
+            else state.font = *param;
+        } else if (word == "plain" && !state.fontTable) {
+            state.font = -1;
         } else if (word == "fcharset" && param && state.fontTable) {
-            fontCharsets_[font_] = *param == 204 ? TCharset::Cyrillic
-                                 : *param == 2   ? TCharset::Symbol
-                                 : *param == 0   ? TCharset::Western
-                                                 : documentCharset_;
+            fontCodePages_[font_] = CharsetCodePage(*param);
+        } else if (word == "cpg" && param && state.fontTable) {
+            fontCodePages_[font_] = *param; // a font's own code page outranks its character set
         }
     }
 
@@ -280,9 +310,13 @@ private:
     bool starred_ = false;
     char32_t highSurrogate_ = 0;
     std::u32string text_;
-    TCharset documentCharset_ = TCharset::Western;
-    int32_t font_ = 0;
-    std::map<int32_t, TCharset> fontCharsets_;
+    std::string pendingBytes_; // text bytes not decoded yet
+    int bytesCodePage_ = 0;    // their code page
+    TCodePageDecoder decoder_;
+    int documentCodePage_ = 1252;
+    int32_t defaultFont_ = -1;
+    int32_t font_ = 0; // being described in the font table
+    std::map<int32_t, int> fontCodePages_;
     uint32_t problems_ = 0;
 };
 

@@ -12,7 +12,17 @@ enum TRtfProblem : uint32_t {
     rpObject = 2,           // an embedded object or control
     rpStructure = 4,        // text, paragraph or style not described: broken structure
     rpUnknownStyle = 0x80,  // a paragraph style missing from the style sheet
+    // Read, but not as the file meant.
+    rpCodePage = 0x100, // a code page unknown here: its text is read as Windows-1252
+    rpNotes = 0x200,    // footnotes or endnotes, whose text went to the end
+    // Left out.
+    rpHeaders = 0x400,
+    rpFooters = 0x800,
+    rpComments = 0x1000,
 };
+
+// The problems of a file that read otherwise well, which the user is told of all the same.
+inline constexpr uint32_t rpPartlyRead = rpCodePage | rpNotes | rpHeaders | rpFooters | rpComments;
 
 // Receives the tokens of an RTF text, decoded: the reader keeps the code page (from \ansicpg
 // and the font table's charsets), \uc skipping and {\* } destinations to itself.

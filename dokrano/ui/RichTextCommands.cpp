@@ -334,12 +334,13 @@ void TRichTextCommands::InsertFile() {
     if (!chosen) return;
     const std::optional<QByteArray> bytes = ReadChosenFile(ui_, chosen->Path, QStringLiteral("Ошибка чтения файла"));
     if (!bytes) return;
-    bool read = true;
+    uint32_t problems = 0;
     Edit(QStringLiteral("Вставка файла"), [&] {
-        if (chosen->Type == 1) read = !(InsertRtf(editor_.textCursor(), bytes->toStdString()) & rpStructure);
+        if (chosen->Type == 1) problems = InsertRtf(editor_.textCursor(), bytes->toStdString());
         else editor_.textCursor().insertText(DecodeText(*bytes, TextFileEncoding(chosen->Type)));
     });
-    if (!read) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
+    if (problems & rpStructure) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
+    else if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
 }
 
 void TRichTextCommands::InsertPicture() {
@@ -421,10 +422,11 @@ void TRichTextCommands::Import() {
     const QTextCharFormat chars = editor_.currentCharFormat();
     const QTextBlockFormat paragraph = editor_.textCursor().blockFormat();
     QString problem;
+    uint32_t problems = 0;
     if (chosen->Type == 1) {
         // A broken file leaves the body as it was.
         QTextDocument trial;
-        const uint32_t problems = ReadRtfDocument(bytes.toStdString(), trial, TBrokenPictures::LeftOut);
+        problems = ReadRtfDocument(bytes.toStdString(), trial, TBrokenPictures::LeftOut);
         if (problems & rpStructure) problem = QStringLiteral("Ошибка загрузки") + LoadProblemText(problems);
         else ReadRtfDocument(bytes.toStdString(), *editor_.document(), TBrokenPictures::LeftOut);
     } else {
@@ -443,6 +445,7 @@ void TRichTextCommands::Import() {
     ShowCaretFormat(editor_.currentCharFormat());
     ShowParagraph();
     emit Imported();
+    if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
 }
 
 void TRichTextCommands::Export() {

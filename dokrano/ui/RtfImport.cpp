@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -26,8 +27,28 @@ namespace zk::dokrano {
 namespace {
 
 enum class TDestination {
-    Text, FontTable, ColorTable, StyleSheet, Picture, FieldInstruction, ListTable, ListOverrideTable, Numbering, Ignored
+    Text, FontTable, ColorTable, StyleSheet, Picture, FieldInstruction, ListTable, ListOverrideTable, Numbering, Ignored,
+    Shape,         // \shp: only its picture (its "pib" property) is read, as an inline one
+    ShapeProperty, // \sn: the name of a shape property
+    Note,          // \footnote: its text goes to the end of the body
 };
+
+// The destination a control word in text opens.
+std::optional<TDestination> DestinationOf(std::string_view word) {
+    static const std::map<std::string_view, TDestination> destinations = {
+        {"fonttbl", TDestination::FontTable}, {"colortbl", TDestination::ColorTable},
+        {"stylesheet", TDestination::StyleSheet}, {"pict", TDestination::Picture},
+        {"fldinst", TDestination::FieldInstruction}, {"listtable", TDestination::ListTable},
+        {"listoverridetable", TDestination::ListOverrideTable}, {"pn", TDestination::Numbering},
+        {"info", TDestination::Ignored}, {"pntext", TDestination::Ignored}, {"listtext", TDestination::Ignored},
+        {"shp", TDestination::Shape}, {"shpgrp", TDestination::Shape},
+        {"nonshppict", TDestination::Ignored}, {"objdata", TDestination::Ignored}, {"xe", TDestination::Ignored},
+        {"tc", TDestination::Ignored}, {"nonesttables", TDestination::Ignored},
+    };
+    const auto found = destinations.find(word);
+    if (found == destinations.end()) return std::nullopt;
+    return found->second;
+}
 
 // Twips (1/1440 inch) to pixels at 96 per inch.
 qreal Pixels(int twips) { return twips / 15.0; }
@@ -41,6 +62,7 @@ struct TParagraph {
     int list = 0; // \lsN
     int level = 0;
     std::optional<QTextListFormat::Style> numbering; // \pn
+    int numberingStart = 1;                          // \pnstart
     bool inTable = false;
     int nesting = 0; // \itapN: the depth of the table the paragraph lies in
     bool boxed = false;
@@ -55,6 +77,27 @@ struct TGroup {
     QString link;
     TParagraph paragraph;
     bool nestedRowProperties = false; // inside \*\nesttableprops
+    bool field = false;               // a \field group
+};
+
+// A level of a \listtable list.
+struct TListLevel {
+    int numbering = -1; // \levelnfc
+    int start = 1;      // \levelstartat
+};
+
+// How footnotes or endnotes are numbered.
+struct TNoteNumbering {
+    QTextListFormat::Style style;
+    int start = 1;
+    int count = 0;
+};
+
+// A footnote or endnote: its number once asked for, and its text.
+struct TNote {
+    bool endnote = false;
+    QString number;
+    QString text;
 };
 
 struct TCellDefinition {
@@ -101,6 +144,24 @@ void PlaceOnEdges(std::vector<TCellDefinition>& cells, const std::vector<int>& e
         cell.span = std::max(1, end - cell.column);
         left = cell.right;
     }
+}
+
+// Item N of a list in Style, as Qt numbers its lists; decimal where the style has no such item.
+QString ItemNumber(QTextListFormat::Style style, int n) {
+    const bool upper = style == QTextListFormat::ListUpperRoman || style == QTextListFormat::ListUpperAlpha;
+    QString text;
+    if (n > 0 && n < 4000 && (style == QTextListFormat::ListUpperRoman || style == QTextListFormat::ListLowerRoman)) {
+        static const std::pair<int, const char*> numerals[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                               {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                               {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+        for (const auto& [value, numeral] : numerals)
+            for (; n >= value; n -= value) text += QLatin1String(numeral);
+    } else if (n > 0 && (style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerAlpha)) {
+        for (; n > 0; n = (n - 1) / 26) text.prepend(QChar('a' + (n - 1) % 26));
+    } else {
+        return QString::number(n);
+    }
+    return upper ? text.toUpper() : text;
 }
 
 QTextListFormat::Style ListStyle(int levelNumbering) {
@@ -210,6 +271,7 @@ public:
         if (surveying_) return problems;
         if (!paragraphPending_) ApplyParagraph(current_);
         else if (reopened_) ShowBesideTable(cursor_.block(), TTableSide::Before);
+        PlaceNotes();
         QVariantMap styles;
         for (const auto& [key, name] : styleNames_) styles.insert(key, name);
         document_.setProperty(RtfStylesProperty, styles);
@@ -222,7 +284,7 @@ public:
         groups_.push_back(groups_.back());
         TGroup& group = groups_.back();
         if (group.destination == TDestination::FontTable) fontName_.clear();
-        if (group.destination == TDestination::ListTable) pendingLevels_.emplace_back(-1);
+        group.field = false;
     }
 
     void GroupEnd() override {
@@ -235,7 +297,13 @@ public:
             if (parent.destination != TDestination::Picture) InsertPicture();
             break;
         case TDestination::Numbering:
-            if (parent.destination != TDestination::Numbering) parent.paragraph.numbering = closed.paragraph.numbering;
+            if (parent.destination != TDestination::Numbering) {
+                parent.paragraph.numbering = closed.paragraph.numbering;
+                parent.paragraph.numberingStart = closed.paragraph.numberingStart;
+            }
+            break;
+        case TDestination::Note:
+            if (parent.destination != TDestination::Note) EndNote();
             break;
         case TDestination::StyleSheet:
             if (parent.destination == TDestination::StyleSheet && !styleKey_.isEmpty() && !styleName_.isEmpty())
@@ -245,11 +313,13 @@ public:
             break;
         default: break;
         }
+        if (closed.field && !fieldResult_) ShowMacroButton(closed);
     }
 
     bool WantsDestination(std::string_view word) override {
         static const std::set<std::string_view> wanted = {"listtable", "listoverridetable", "pn", "fldinst",
-                                                          "shppict", "cs", "nesttableprops"};
+                                                          "shppict", "cs", "nesttableprops", "shpinst",
+                                                          "footnote", "annotation"};
         return wanted.count(word) > 0;
     }
 
@@ -274,12 +344,11 @@ public:
             PictureControl(word, param);
             return;
         case TDestination::ListTable:
-            if (word == "levelnfc" && !pendingLevels_.empty()) pendingLevels_.back() = value;
+            if (word == "listlevel") pendingLevels_.emplace_back();
+            if (word == "levelnfc" && !pendingLevels_.empty()) pendingLevels_.back().numbering = value;
+            if (word == "levelstartat" && !pendingLevels_.empty()) pendingLevels_.back().start = value;
             if (word == "listid") {
-                std::vector<int> levels;
-                for (int nfc : pendingLevels_)
-                    if (nfc >= 0) levels.push_back(nfc);
-                listLevels_[value] = levels;
+                listLevels_[value] = pendingLevels_;
                 pendingLevels_.clear();
             }
             return;
@@ -288,9 +357,16 @@ public:
             if (word == "ls") overrides_[value] = overrideList_;
             return;
         case TDestination::Numbering:
-            NumberingControl(word, group.paragraph);
+            NumberingControl(word, value, group.paragraph);
+            return;
+        case TDestination::Shape:
+            ShapeControl(word, group);
+            return;
+        case TDestination::Note:
+            NoteControl(word, param, group);
             return;
         case TDestination::FieldInstruction:
+        case TDestination::ShapeProperty:
         case TDestination::Ignored: return;
         case TDestination::Text: break;
         }
@@ -315,6 +391,8 @@ public:
         case TDestination::StyleSheet: styleName_ += QString(string).remove(';'); return;
         case TDestination::Picture: pictureHex_ += string.toLatin1(); return;
         case TDestination::FieldInstruction: instruction_ += string; return;
+        case TDestination::ShapeProperty: shapeProperty_ += string; return;
+        case TDestination::Note: notes_.back().text += string; return;
         default: return;
         }
     }
@@ -328,32 +406,34 @@ private:
     void TextControl(std::string_view word, std::optional<int32_t> param, int value, TGroup& group) {
         QTextCharFormat& chars = group.chars;
         TParagraph& paragraph = group.paragraph;
-        static const std::map<std::string_view, TDestination> destinations = {
-            {"fonttbl", TDestination::FontTable}, {"colortbl", TDestination::ColorTable},
-            {"stylesheet", TDestination::StyleSheet}, {"pict", TDestination::Picture},
-            {"fldinst", TDestination::FieldInstruction}, {"listtable", TDestination::ListTable},
-            {"listoverridetable", TDestination::ListOverrideTable}, {"pn", TDestination::Numbering},
-            {"info", TDestination::Ignored}, {"header", TDestination::Ignored}, {"footer", TDestination::Ignored},
-            {"headerl", TDestination::Ignored}, {"headerr", TDestination::Ignored}, {"headerf", TDestination::Ignored},
-            {"footerl", TDestination::Ignored}, {"footerr", TDestination::Ignored}, {"footerf", TDestination::Ignored},
-            {"footnote", TDestination::Ignored}, {"pntext", TDestination::Ignored}, {"listtext", TDestination::Ignored},
-            {"nonshppict", TDestination::Ignored}, {"objdata", TDestination::Ignored}, {"xe", TDestination::Ignored},
-            {"tc", TDestination::Ignored}, {"nonesttables", TDestination::Ignored},
-        };
-        if (const auto found = destinations.find(word); found != destinations.end()) {
-            group.destination = found->second;
-            if (found->second == TDestination::Picture) StartPicture();
-            if (found->second == TDestination::FieldInstruction) instruction_.clear();
+        if (const std::optional<TDestination> destination = DestinationOf(word)) {
+            group.destination = *destination;
+            if (destination == TDestination::Picture) StartPicture();
+            if (destination == TDestination::FieldInstruction) instruction_.clear();
             return;
         }
-        if (word == "object") {
+        if (const uint32_t leftOut = LeftOut(word)) {
+            problems_ |= leftOut;
+            group.destination = TDestination::Ignored;
+        } else if (word == "footnote") {
+            BeginNote(group);
+        } else if (word == "chftn") {
+            noteMark_ = chars; // the note that follows gives the number
+        } else if (const std::optional<std::pair<bool, QTextListFormat::Style>> style = NoteNumberingWord(word)) {
+            (style->first ? endnotes_ : footnotes_).style = style->second;
+        } else if (word == "ftnstart" || word == "aftnstart") {
+            (word == "aftnstart" ? endnotes_ : footnotes_).start = value;
+        } else if (word == "object") {
             problems_ |= rpObject;
             group.destination = TDestination::Ignored;
         } else if (word == "result") {
             group.destination = TDestination::Text;
         } else if (word == "field") {
             instruction_.clear(); // a field without an instruction is no link
+            group.field = true;
+            fieldResult_ = false;
         } else if (word == "fldrslt") {
+            fieldResult_ = true;
             group.link = LinkOf(instruction_);
         } else if (word == "plain") {
             chars = QTextCharFormat();
@@ -462,6 +542,108 @@ private:
         }
     }
 
+    // What a destination that is left out is reported as; 0 for one that is not.
+    static uint32_t LeftOut(std::string_view word) {
+        static const std::map<std::string_view, uint32_t> leftOut = {
+            {"header", rpHeaders}, {"headerl", rpHeaders}, {"headerr", rpHeaders}, {"headerf", rpHeaders},
+            {"footer", rpFooters}, {"footerl", rpFooters}, {"footerr", rpFooters}, {"footerf", rpFooters},
+            {"annotation", rpComments},
+        };
+        const auto found = leftOut.find(word);
+        return found == leftOut.end() ? 0 : found->second;
+    }
+
+    // The words that say how notes are numbered: whether they are about endnotes, and the style.
+    static std::optional<std::pair<bool, QTextListFormat::Style>> NoteNumberingWord(std::string_view word) {
+        static const std::map<std::string_view, QTextListFormat::Style> styles = {
+            {"nar", QTextListFormat::ListDecimal},     {"nalc", QTextListFormat::ListLowerAlpha},
+            {"nauc", QTextListFormat::ListUpperAlpha}, {"nrlc", QTextListFormat::ListLowerRoman},
+            {"nruc", QTextListFormat::ListUpperRoman},
+        };
+        // Document words (\ftnnar, \aftnnar) and section words (\sftnnar, \saftnnar) alike.
+        if (word.starts_with("s")) word.remove_prefix(1);
+        const bool endnote = word.starts_with("aftnn");
+        if (!endnote && !word.starts_with("ftnn")) return std::nullopt;
+        const auto found = styles.find(word.substr(endnote ? 4 : 3));
+        if (found == styles.end()) return std::nullopt;
+        return std::pair{endnote, found->second};
+    }
+
+    void BeginNote(TGroup& group) {
+        group.destination = TDestination::Note;
+        notes_.emplace_back();
+        problems_ |= rpNotes;
+    }
+
+    // Inside a note: \ftnalt makes it an endnote, \chftn stands for its number; only text is
+    // kept.
+    void NoteControl(std::string_view word, std::optional<int32_t> param, TGroup& group) {
+        TNote& note = notes_.back();
+        if (DestinationOf(word) || word == "object") group.destination = TDestination::Ignored;
+        else if (word == "ftnalt") note.endnote = true;
+        else if (word == "chftn") note.text += NoteNumber(note);
+        else if (word == "par" || word == "line" || (word == "cell" && param.value_or(1))) note.text += '\n';
+    }
+
+    QString NoteNumber(TNote& note) {
+        if (note.number.isEmpty()) {
+            TNoteNumbering& numbering = note.endnote ? endnotes_ : footnotes_;
+            note.number = ItemNumber(numbering.style, numbering.start + numbering.count++);
+        }
+        return note.number;
+    }
+
+    // The note's mark, where the text had one, in the text's format.
+    void EndNote() {
+        if (!noteMark_) return;
+        TGroup mark = groups_.back();
+        mark.chars = *noteMark_;
+        noteMark_.reset();
+        Insert(NoteNumber(notes_.back()), mark);
+    }
+
+    // The notes, each a paragraph of its own at the end of the body.
+    void PlaceNotes() {
+        for (const TNote& note : notes_) {
+            for (const QString& line : note.text.split('\n', Qt::SkipEmptyParts)) {
+                const QString text = line.trimmed();
+                if (text.isEmpty()) continue;
+                cursor_.movePosition(QTextCursor::End);
+                if (!document_.isEmpty()) cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
+                cursor_.insertText(text);
+            }
+        }
+    }
+
+    void ShapeControl(std::string_view word, TGroup& group) {
+        if (word == "sn") {
+            group.destination = TDestination::ShapeProperty;
+            shapeProperty_.clear();
+        } else if (word == "pict" && shapeProperty_ == "pib") {
+            group.destination = TDestination::Picture;
+            StartPicture();
+        } else if (word == "shprslt" || word == "shptxt") {
+            group.destination = TDestination::Ignored;
+        }
+    }
+
+    // A MACROBUTTON field shows its instruction's text after the macro's name.
+    void ShowMacroButton(const TGroup& field) {
+        const QString instruction = instruction_.trimmed();
+        static const QString macroButton = QStringLiteral("MACROBUTTON");
+        if (!instruction.startsWith(macroButton, Qt::CaseInsensitive) || instruction.size() == macroButton.size() ||
+            !instruction[macroButton.size()].isSpace())
+            return;
+        const QString rest = instruction.mid(macroButton.size()).trimmed();
+        const qsizetype nameEnd = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        if (nameEnd < 0) return;
+        const QString shown = rest.mid(nameEnd).trimmed();
+        if (shown.isEmpty()) return;
+        TGroup text = field;
+        text.destination = TDestination::Text;
+        Insert(shown, text);
+    }
+
     // Row properties describe the outermost table, or in \nesttableprops the innermost.
     int DefinedDepth(const TGroup& group) const {
         return group.nestedRowProperties ? std::max(2, static_cast<int>(tables_.size())) : 1;
@@ -498,13 +680,14 @@ private:
         }
     }
 
-    void NumberingControl(std::string_view word, TParagraph& paragraph) {
+    void NumberingControl(std::string_view word, int value, TParagraph& paragraph) {
         static const std::map<std::string_view, QTextListFormat::Style> styles = {
             {"pnlvlblt", QTextListFormat::ListDisc},   {"pndec", QTextListFormat::ListDecimal},
             {"pnucrm", QTextListFormat::ListUpperRoman}, {"pnlcrm", QTextListFormat::ListLowerRoman},
             {"pnucltr", QTextListFormat::ListUpperAlpha}, {"pnlcltr", QTextListFormat::ListLowerAlpha},
         };
         if (const auto found = styles.find(word); found != styles.end()) paragraph.numbering = found->second;
+        if (word == "pnstart") paragraph.numberingStart = value;
     }
 
     // Text goes into the current paragraph, or first opens or leaves a table.
@@ -739,15 +922,18 @@ private:
 
     void ApplyList(const TParagraph& paragraph) {
         std::optional<QTextListFormat::Style> style = paragraph.numbering;
+        int start = paragraph.numberingStart;
         if (paragraph.list > 0) {
             const auto list = listLevels_.find(overrides_.count(paragraph.list) ? overrides_[paragraph.list] : -1);
-            const int nfc = list != listLevels_.end() && paragraph.level < static_cast<int>(list->second.size())
-                                ? list->second[static_cast<size_t>(paragraph.level)]
-                                : 23;
-            style = ListStyle(nfc);
+            const TListLevel level = list != listLevels_.end() && paragraph.level < static_cast<int>(list->second.size())
+                                         ? list->second[static_cast<size_t>(paragraph.level)]
+                                         : TListLevel{23, 1};
+            style = ListStyle(level.numbering);
+            start = level.start;
         }
         if (!style) return;
         const std::pair<int, int> key{paragraph.list > 0 ? paragraph.list : -1 - static_cast<int>(*style), paragraph.level};
+        if (start != 1 && *style != QTextListFormat::ListDisc) return NumberAsText(key, *style, start, paragraph.level);
         if (QTextList* list = lists_[key]) {
             list->add(cursor_.block());
             return;
@@ -756,6 +942,21 @@ private:
         format.setStyle(*style);
         format.setIndent(paragraph.level + 1);
         lists_[key] = cursor_.createList(format);
+    }
+
+    // Qt numbers every list from 1: the items of a list that starts elsewhere carry their
+    // numbers as text, at the list's indent.
+    void NumberAsText(std::pair<int, int> key, QTextListFormat::Style style, int start, int level) {
+        QTextBlock block = cursor_.block();
+        if (block.blockNumber() == numberedBlock_) return;
+        numberedBlock_ = block.blockNumber();
+        QTextBlockFormat format = cursor_.blockFormat();
+        format.setIndent(level + 1);
+        cursor_.setBlockFormat(format);
+        QTextCursor at(block);
+        at.insertText(ItemNumber(style, start + textNumbered_[key]++) + QStringLiteral(".\t"), block.begin().atEnd()
+                                                                                                 ? block.charFormat()
+                                                                                                 : block.begin().fragment().charFormat());
     }
 
     void StartPicture() {
@@ -847,13 +1048,23 @@ private:
     QString styleKey_ = "s0";
     QString styleName_;
 
-    std::vector<int> pendingLevels_;
-    std::map<int, std::vector<int>> listLevels_; // \listid: \levelnfc of each level
+    std::vector<TListLevel> pendingLevels_;
+    std::map<int, std::vector<TListLevel>> listLevels_; // \listid: its levels
+    std::map<std::pair<int, int>, int> textNumbered_;   // items of each list numbered as text
+    int numberedBlock_ = -1;
     std::map<int, int> overrides_;               // \ls: \listid
     int overrideList_ = 0;
     std::map<std::pair<int, int>, QTextList*> lists_;
 
     QString instruction_;
+    bool fieldResult_ = false; // the field read last has a \fldrslt
+
+    QString shapeProperty_; // \sn
+
+    std::vector<TNote> notes_;
+    std::optional<QTextCharFormat> noteMark_; // a \chftn for the note that follows
+    TNoteNumbering footnotes_{QTextListFormat::ListDecimal};
+    TNoteNumbering endnotes_{QTextListFormat::ListLowerRoman};
 
     std::map<int, std::vector<TCellDefinition>> definitions_; // the last row definition of each depth
     TCellDefinition cell_;

@@ -54,12 +54,37 @@ TEST(RtfReaderTest, DecodesTextByCodePageFontCharsetAndUnicode) {
         {"escapes and character words", "{\\rtf1 \\{\\}\\\\\\~\\emdash\\tab\\ldblquote}", U"{}\\\u00A0\u2014\t\u201C"},
         {"line ends are no text", "{\\rtf1 a\r\nb}", U"ab"},
         {"skipped destinations", "{\\rtf1{\\*\\generator x;}{\\*\\foo{\\b y}\\'41}z}", U"z"},
+        {"central european document", "{\\rtf1\\ansi\\ansicpg1250 za\\'bf\\'f3\\'b3\\'e6}", U"zażółć"},
+        {"greek, turkish, baltic and vietnamese fonts",
+         "{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset161 G;}{\\f2\\fcharset162 T;}{\\f3\\fcharset186 B;}{\\f4\\fcharset163 V;}}"
+         "caf\\'e9 {\\f1 \\'e1\\'e2\\'e3}{\\f2 \\'f0}{\\f3 \\'e0}{\\f4 \\'d0}}",
+         U"G;T;B;V;café αβγğąĐ"},
+        {"hebrew, arabic and thai fonts",
+         "{\\rtf1{\\fonttbl{\\f1\\fcharset177 H;}{\\f2\\fcharset178 A;}{\\f3\\fcharset222 T;}}"
+         "{\\f1 \\'f9\\'ec}{\\f2 \\'c7}{\\f3 \\'a1}}",
+         U"H;A;T;שלاก"},
+        {"a double-byte font", "{\\rtf1{\\fonttbl{\\f1\\fcharset128 J;}}\\f1 \\'93\\'fa\\'96\\'7b}", U"J;日本"},
+        {"the font's code page outranks its charset",
+         "{\\rtf1{\\fonttbl{\\f1\\fcharset0\\cpg1250 P;}}\\f1 \\'bf}", U"P;ż"},
+        {"text in no font is in the default font's",
+         "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\fcharset238 P;}}\\'bf{\\f1\\plain\\'b3}}", U"P;żł"},
+        {"a font without charset is in the document's code page",
+         "{\\rtf1\\ansi\\ansicpg1253{\\fonttbl{\\f1 N;}{\\f2\\fcharset0 W;}}\\f1\\'e1\\f2\\'e1}", U"N;W;αá"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TRecordingSink sink;
         EXPECT_EQ(ReadRtf(c.rtf, sink), 0u) << sink.events;
         EXPECT_EQ(sink.text, c.text);
+    }
+}
+
+TEST(RtfReaderTest, TextInAnUnknownCodePageIsReadAsWesternAndSaidSo) {
+    for (const std::string rtf : {"{\\rtf1\\ansi\\ansicpg4711 caf\\'e9}", "{\\rtf1{\\fonttbl{\\f1\\cpg4711 X;}}\\f1 caf\\'e9}"}) {
+        SCOPED_TRACE(rtf);
+        TRecordingSink sink;
+        EXPECT_EQ(ReadRtf(rtf, sink), rpCodePage);
+        EXPECT_EQ(sink.text.substr(sink.text.size() - 4), U"café");
     }
 }
 

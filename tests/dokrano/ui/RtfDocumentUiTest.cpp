@@ -378,6 +378,110 @@ TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
     }
 }
 
+// Text other programs write around the body's own: a floating picture comes in as an inline one,
+// a MACROBUTTON field shows its text, notes go to the end after their marks, and what is left
+// out is named.
+TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const std::string pict = "{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + HexOf(png) + "}";
+    const QString box(QChar::ObjectReplacementCharacter);
+    const struct {
+        const char* name;
+        std::string rtf;
+        QStringList blocks;
+        uint32_t problems;
+    } cases[] = {
+        {"floating picture",
+         "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fillBlip}{\\sv " + pict +
+             "}}{\\sp{\\sn pib}{\\sv " + pict + "}}}{\\shprslt " + pict + "}}b}",
+         {"a" + box + "b"}, 0},
+        {"picture group of shapes", "{\\rtf1{\\shpgrp{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict + "}}}}}}", {box}, 0},
+        {"macro button", "{\\rtf1 Dear {\\field{\\*\\fldinst MACROBUTTON  None Sender name}} end}", {"Dear Sender name end"}, 0},
+        {"macro button with a result",
+         "{\\rtf1{\\field{\\*\\fldinst MACROBUTTON Go click}{\\fldrslt shown}}}", {"shown"}, 0},
+        {"other fields show only their result",
+         "{\\rtf1 a{\\field{\\*\\fldinst PAGE}}{\\field{\\*\\fldinst MACROBUTTONS x y}}b}", {"ab"}, 0},
+        {"footnote and endnote",
+         "{\\rtf1\\aftnnrlc Note{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain{\\tab Foot {\\b words}}\\par second}}}"
+         " and{{\\super \\chftn{\\*\\footnote\\ftnalt \\chftn\\pard\\plain{\\tab End{\\pict\\pngblip 00}"
+         "{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}}}}}"
+         " more{\\super \\chftn{\\*\\footnote \\chftn\\tab Two}}\\par}",
+         {"Note1 andi more2", "1\tFoot words", "second", "i\tEnd7", "2\tTwo"}, rpNotes},
+        {"notes numbered otherwise",
+         "{\\rtf1\\sftnnauc\\ftnstart3\\aftnnar x{\\chftn{\\footnote\\ftnalt\\chftn a}}{\\chftn{\\footnote\\chftn b}}}",
+         {"x1C", "1a", "Cb"}, rpNotes},
+        {"a note with a mark of its own", "{\\rtf1 x{\\super *}{\\*\\footnote {\\super *} note}}", {"x*", "* note"}, rpNotes},
+        {"headers, footers and comments",
+         "{\\rtf1{\\header h}{\\headerf hf}{\\footerl f}x{\\*\\atnid A}{\\*\\atnauthor B}\\chatn{\\*\\annotation c}y}",
+         {"xy"}, rpHeaders | rpFooters | rpComments},
+        {"only headers", "{\\rtf1{\\headerr h}x}", {"x"}, rpHeaders},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        EXPECT_EQ(ReadRtfDocument(c.rtf, document), c.problems);
+        EXPECT_EQ(BlockTexts(document), c.blocks);
+    }
+
+    QTextDocument floating;
+    ReadRtfDocument(cases[0].rtf, floating);
+    const auto [image, shown] = FirstPicture(floating);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shown, QSizeF(40, 20));
+    QTextDocument notes;
+    ReadRtfDocument(cases[5].rtf, notes);
+    const QTextBlock first = notes.begin();
+    for (QTextBlock::iterator it = first.begin(); !it.atEnd(); ++it)
+        EXPECT_EQ(it.fragment().charFormat().verticalAlignment() == QTextCharFormat::AlignSuperScript,
+                  it.fragment().text() == "1" || it.fragment().text() == "i" || it.fragment().text() == "2")
+            << it.fragment().text().toStdString();
+}
+
+// Qt numbers every list from 1: a list that starts elsewhere shows its numbers, and writes them
+// back.
+TEST(RtfDocumentTest, AListKeepsTheNumberItStartsAt) {
+    const std::string listTable =
+        "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat5{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc2\\levelstartat3{\\leveltext \\'02\\'01.;}}\\listid7}"
+        "{\\list{\\listlevel\\levelnfc0\\levelstartat1\\listid8}}}"
+        "{\\listoverridetable{\\listoverride\\listid7\\ls1}{\\listoverride\\listid8\\ls2}}";
+    const struct {
+        const char* name;
+        std::string rtf;
+        QStringList blocks;
+    } cases[] = {
+        {"list table",
+         "{\\rtf1" + listTable + "{\\listtext 5.\\tab}\\ls1 fifth\\par\\ls1 {\\b sixth}\\par\\ls1\\ilvl1 nested\\par"
+         "\\pard\\ls2 one\\par}",
+         {"5.\tfifth", "6.\tsixth", "iii.\tnested", "one"}},
+        {"old numbering", "{\\rtf1{\\pn\\pnlvlbody\\pnucltr\\pnstart3}c\\par{\\pn\\pnlvlbody\\pnucltr\\pnstart3}d\\par}",
+         {"C.\tc", "D.\td"}},
+        {"bullets have no number", "{\\rtf1{\\pn\\pnlvlblt\\pnstart4}dot\\par}", {"dot"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        EXPECT_EQ(ReadRtfDocument(c.rtf, document), 0u);
+        EXPECT_EQ(BlockTexts(document), c.blocks);
+        QTextDocument again;
+        ReadRtfDocument(WriteRtfDocument(document), again);
+        EXPECT_EQ(BlockTexts(again), c.blocks);
+    }
+    QTextDocument document;
+    ReadRtfDocument(cases[0].rtf, document);
+    const QTextBlock fifth = document.begin();
+    EXPECT_EQ(fifth.textList(), nullptr);
+    EXPECT_EQ(fifth.blockFormat().indent(), 1);
+    EXPECT_EQ(fifth.next().next().blockFormat().indent(), 2);
+    ASSERT_NE(fifth.next().next().next().textList(), nullptr) << "a list from 1 is Qt's";
+    EXPECT_EQ(fifth.next().begin().fragment().charFormat().fontWeight(), QFont::Bold) << "the number in the item's format";
+}
+
 // PNG, JPEG or bitmap data that does not decode: a stored body keeps the picture as an empty
 // box and writes its group back as it came; content brought in leaves it out and keeps its
 // text. A metafile, which is never decoded, comes in either way.
