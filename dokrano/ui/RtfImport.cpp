@@ -410,6 +410,7 @@ private:
             group.destination = *destination;
             if (destination == TDestination::Picture) StartPicture();
             if (destination == TDestination::FieldInstruction) instruction_.clear();
+            if (destination == TDestination::Shape) shapePicture_ = false;
             return;
         }
         if (const uint32_t leftOut = LeftOut(word)) {
@@ -615,14 +616,21 @@ private:
         }
     }
 
+    // A shape's picture comes in; the result written for readers without shapes, only when
+    // the shape has none.
     void ShapeControl(std::string_view word, TGroup& group) {
-        if (word == "sn") {
+        if (word == "shp") {
+            shapePicture_ = false;
+        } else if (word == "sn") {
             group.destination = TDestination::ShapeProperty;
             shapeProperty_.clear();
         } else if (word == "pict" && shapeProperty_ == "pib") {
             group.destination = TDestination::Picture;
             StartPicture();
-        } else if (word == "shprslt" || word == "shptxt") {
+            shapePicture_ = true;
+        } else if (word == "shprslt") {
+            group.destination = shapePicture_ ? TDestination::Ignored : TDestination::Text;
+        } else if (word == "shptxt") {
             group.destination = TDestination::Ignored;
         }
     }
@@ -1060,6 +1068,7 @@ private:
     bool fieldResult_ = false; // the field read last has a \fldrslt
 
     QString shapeProperty_; // \sn
+    bool shapePicture_ = false; // the shape read last has a picture
 
     std::vector<TNote> notes_;
     std::optional<QTextCharFormat> noteMark_; // a \chftn for the note that follows

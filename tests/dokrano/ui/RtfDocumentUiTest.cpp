@@ -398,8 +398,13 @@ TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
     } cases[] = {
         {"floating picture",
          "{\\rtf1 a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fillBlip}{\\sv " + pict +
-             "}}{\\sp{\\sn pib}{\\sv " + pict + "}}}{\\shprslt " + pict + "}}b}",
+             "}}{\\sp{\\sn pib}{\\sv " + pict + "}}}}b}",
          {"a" + box + "b"}, 0},
+        {"the shape's picture, not its result's",
+         "{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict + "}}}{\\shprslt " + pict + " copy}}}", {box}, 0},
+        {"a shape without a picture shows its result",
+         "{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt box}}{\\shprslt result}}}",
+         {"result"}, 0},
         {"picture group of shapes", "{\\rtf1{\\shpgrp{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict + "}}}}}}", {box}, 0},
         {"macro button", "{\\rtf1 Dear {\\field{\\*\\fldinst MACROBUTTON  None Sender name}} end}", {"Dear Sender name end"}, 0},
         {"macro button with a result",
@@ -434,7 +439,7 @@ TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(shown, QSizeF(40, 20));
     QTextDocument notes;
-    ReadRtfDocument(cases[5].rtf, notes);
+    ReadRtfDocument(cases[7].rtf, notes);
     const QTextBlock first = notes.begin();
     for (QTextBlock::iterator it = first.begin(); !it.atEnd(); ++it)
         EXPECT_EQ(it.fragment().charFormat().verticalAlignment() == QTextCharFormat::AlignSuperScript,

@@ -1,6 +1,7 @@
 // Our RTF against LibreOffice: what it makes of our files, and what we make of its files.
 #include "common/DataDir.h"
 #include "dokrano/DkFile.h"
+#include "dokrano/RtfReader.h"
 #include "dokrano/ui/RtfDocument.h"
 
 #include "DocumentShape.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -205,6 +208,109 @@ TEST(RtfLibreOfficeCrossCheck, ATableInsideACellShowsEveryColumn) {
     QTextDocument again;
     EXPECT_EQ(ReadRtfDocument(rtf, again), 0u);
     EXPECT_EQ(test::ShapeOf(again), test::ShapeOf(nested));
+}
+
+// The words of a text: runs between blanks; a picture's box and a byte-order mark are none.
+QStringList Words(QString text) {
+    text.remove(QChar::ObjectReplacementCharacter);
+    text.remove(QChar(0xFEFF));
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// A letter as LibreOffice keeps it, with what its RTF carries beside plain text: a picture
+// anchored to its paragraph, a placeholder (a MACROBUTTON field in RTF), a footnote, an
+// endnote, a comment, a header and a footer, a list that starts at 5, Greek and Polish text.
+std::string LetterDocument() {
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="G" style:family="text"><style:text-properties fo:language="el" fo:country="GR"/></style:style>
+<style:page-layout style:name="P"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"/>
+<style:header-style/><style:footer-style/></style:page-layout>
+<text:list-style style:name="L"><text:list-level-style-number text:level="1" style:num-format="1" style:num-suffix="."
+ text:start-value="5"/></text:list-style>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="P">
+<style:header><text:p>Header words</text:p></style:header><style:footer><text:p>Footer words</text:p></style:footer>
+</style:master-page></office:master-styles>
+<office:body><office:text>
+<text:p>Before the picture <draw:frame draw:name="Picture" text:anchor-type="paragraph" svg:width="2cm" svg:height="1cm">
+<draw:image><office:binary-data>)" + png.toBase64().toStdString() + R"(</office:binary-data></draw:image></draw:frame>after it</text:p>
+<text:p>Dear <text:placeholder text:placeholder-type="text">&lt;Sender name&gt;</text:placeholder>, thank you</text:p>
+<text:p>A note<text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>
+<text:note-body><text:p>Footnote words</text:p></text:note-body></text:note> and another<text:note text:id="n2"
+ text:note-class="endnote"><text:note-citation>i</text:note-citation><text:note-body><text:p>Endnote words</text:p>
+</text:note-body></text:note> here</text:p>
+<text:p>Commented<office:annotation><dc:creator>Reader</dc:creator><text:p>Comment words</text:p></office:annotation> text</text:p>
+<text:list text:style-name="L"><text:list-item><text:p>fifth</text:p></text:list-item>
+<text:list-item><text:p>sixth</text:p></text:list-item></text:list>
+<text:p>Greek <text:span text:style-name="G">café αβγ</text:span> and Polish zażółć</text:p>
+</office:text></office:body></office:document>
+)";
+}
+
+// What LibreOffice shows of RTF it wrote and of RTF in other code pages, word for word, is what
+// Dokrano reads; the notes come at the end. What Dokrano writes of it LibreOffice reads alike.
+TEST(RtfLibreOfficeCrossCheck, WeReadTheWordsLibreOfficeShowsOfRtfFromOtherPrograms) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path profile = dir / "profile";
+    fs::create_directories(dir / "theirs");
+    fs::create_directories(dir / "back");
+    test::WriteFileBytes(dir / "theirs" / "letter.fodt", LetterDocument());
+    Convert(profile, "--convert-to 'rtf:Rich Text Format'", dir / "theirs", {dir / "theirs" / "letter.fodt"});
+    // Text in a font of each character set, and a document in Greek with Central European and
+    // Western fonts.
+    test::WriteFileBytes(dir / "theirs" / "charsets.rtf",
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fcharset161 Arial;}"
+        "{\\f2\\fcharset128 MS Mincho;}{\\f3\\fcharset204 Arial;}{\\f4\\fcharset162 Arial;}{\\f5\\fcharset177 Arial;}"
+        "{\\f6\\fcharset186 Arial;}{\\f7\\fcharset222 Tahoma;}{\\f8\\fcharset163 Arial;}{\\f9\\fcharset178 Arial;}"
+        "{\\f10\\fcharset134 SimSun;}{\\f11\\fcharset129 Gulim;}{\\f12\\fcharset136 MingLiU;}}"
+        "\\f0 Polish za\\'bf\\'f3\\'b3\\'e6 {\\f1 Greek \\'e1\\'e2\\'e3} {\\f2 Japanese \\'93\\'fa\\'96\\'7b} "
+        "{\\f3 Russian \\'cf\\'f0\\'e8} {\\f4 Turkish \\'f0\\'fe} {\\f5 Hebrew \\'f9\\'ec\\'e5\\'ed} {\\f6 Baltic \\'e0\\'e8} "
+        "{\\f7 Thai \\'a1\\'a2} {\\f8 Vietnamese \\'d0} {\\f9 Arabic \\'c7\\'e1} {\\f10 Chinese \\'d6\\'d0} "
+        "{\\f11 Korean \\'c7\\'d1} {\\f12 Big5 \\'a4\\'a4}\\par}");
+    test::WriteFileBytes(dir / "theirs" / "greek.rtf",
+        "{\\rtf1\\ansi\\ansicpg1253{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial;}{\\f2\\fcharset0 Arial;}}"
+        "\\f0 \\'e1\\'e2\\'e3 {\\f1 \\'bf\\'f3\\'b3\\'e6} {\\f2 caf\\'e9}\\par}");
+    const struct {
+        const char* name;
+        uint32_t problems;
+        QStringList notes; // the words of the notes, which LibreOffice does not show as text
+    } cases[] = {
+        {"letter.rtf", rpNotes | rpHeaders | rpFooters | rpComments, {"1", "Footnote", "words", "i", "Endnote", "words"}},
+        {"charsets.rtf", 0, {}},
+        {"greek.rtf", 0, {}},
+    };
+    std::vector<fs::path> theirs, back;
+    for (const auto& c : cases) theirs.push_back(dir / "theirs" / c.name);
+    Convert(profile, "--convert-to 'txt:Text (encoded):UTF8'", dir / "theirs", theirs);
+    std::vector<QTextDocument> ours(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(ReadRtfDocument(test::ReadFileBytes(theirs[i]), ours[i]), cases[i].problems);
+        const QString shown = QString::fromStdString(test::ReadFileBytes(fs::path(theirs[i]).replace_extension(".txt")));
+        EXPECT_EQ(Words(ours[i].toPlainText()), Words(shown) + cases[i].notes);
+        back.push_back(dir / "back" / cases[i].name);
+        test::WriteFileBytes(back.back(), WriteRtfDocument(ours[i]));
+    }
+    EXPECT_EQ(ours[0].toPlainText().count(QChar::ObjectReplacementCharacter), 1) << "the picture";
+    EXPECT_TRUE(Words(ours[0].toPlainText()).contains("5.")) << "the list's first number";
+    Convert(profile, "--convert-to 'txt:Text (encoded):UTF8'", dir / "back", back);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString shown = QString::fromStdString(test::ReadFileBytes(fs::path(back[i]).replace_extension(".txt")));
+        EXPECT_EQ(Words(shown), Words(ours[i].toPlainText()));
+    }
 }
 
 void CollectBodies(const std::vector<TDocumentItem>& items, std::vector<std::string>& bodies) {
