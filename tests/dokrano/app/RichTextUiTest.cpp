@@ -1037,6 +1037,28 @@ TEST_F(RichTextTest, ImportReplacesTheItemsBodyAndReportsProblems) {
     EXPECT_FALSE(form->Modified());
 }
 
+// RTF from another program that reads but not wholly as written is brought in, and the user is
+// told what became of the rest: imported or inserted alike.
+TEST_F(RichTextTest, WhatAnRtfFileLeavesOutIsNamed) {
+    const QString rtf = Fixture("other.rtf", "{\\rtf1\\ansi\\ansicpg4711{\\header h}x{\\*\\footnote note}{\\*\\annotation c}\\'e9}");
+    const QString notice = QString::fromUtf8(
+        "exclamation|Предупреждение|Загружено не всё\r(неизвестная кодовая страница, текст прочитан как Windows-1252; "
+        "сноски перенесены в конец текста; верхние колонтитулы не загружены; примечания не загружены)");
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{rtf, TypeNamed(ImportTypes, "RTF файлы")});
+    commands->Import();
+    EXPECT_EQ(ui.Take(), QStringList({"opentyped|Загрузка|" + ImportTypes, notice}));
+    EXPECT_EQ(editor->toPlainText(), QString::fromUtf8("xé\nnote"));
+    editor->clear();
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{rtf, TypeNamed(InsertFileTypes, "RTF файл")});
+    commands->InsertFile();
+    EXPECT_EQ(ui.Take(), QStringList({"opentyped|Вставка файла|" + InsertFileTypes, notice}));
+    EXPECT_EQ(editor->toPlainText(), QString::fromUtf8("xé\nnote"));
+    const QString plain = Fixture("plain.rtf", "{\\rtf1 plain}");
+    ui.TypedFiles.push_back(IDkUi::TChosenFile{plain, TypeNamed(ImportTypes, "RTF файлы")});
+    commands->Import();
+    EXPECT_EQ(ui.Take(), QStringList({"opentyped|Загрузка|" + ImportTypes})) << "nothing to tell";
+}
+
 TEST_F(RichTextTest, ExportWritesEveryType) {
     Select(0, 5);
     commands->Bold(true);
