@@ -120,7 +120,11 @@ private:
             return;
         }
         if (c < 0x20 && c != '\t') return;
-        const int codePage = CodePage();
+        int codePage = CodePage();
+        if (codePage != kSymbolCodePage && !decoder_.Knows(codePage)) {
+            if (c >= 0x80) problems_ |= rpCodePage; // ASCII reads the same in any
+            codePage = 1252;
+        }
         if (codePage == kSymbolCodePage) return Character(c == 0xB7 ? U'\u2022' : (c < 0x20 ? c : 0xF000 + c));
         if (!pendingBytes_.empty() && codePage != bytesCodePage_) DecodeBytes();
         bytesCodePage_ = codePage;
@@ -131,10 +135,7 @@ private:
     int CodePage() {
         const int32_t font = State().font >= 0 ? State().font : defaultFont_;
         const auto found = fontCodePages_.find(font);
-        const int codePage = found == fontCodePages_.end() || found->second == 0 ? documentCodePage_ : found->second;
-        if (codePage == kSymbolCodePage || decoder_.Knows(codePage)) return codePage;
-        problems_ |= rpCodePage;
-        return 1252;
+        return found == fontCodePages_.end() || found->second == 0 ? documentCodePage_ : found->second;
     }
 
     void DecodeBytes() {
@@ -264,7 +265,7 @@ private:
         TGroupState& state = State();
         if (word == "uc" && param) {
             state.skipAfterUnicode = *param < 0 ? 0 : std::min(*param, 10);
-        } else if (word == "ansicpg" && param) {
+        } else if (word == "ansicpg" && param && *param > 0) {
             documentCodePage_ = *param;
         } else if (word == "mac" || word == "pc" || word == "pca") {
             documentCodePage_ = word == "mac" ? 10000 : word == "pc" ? 437 : 850;
@@ -279,7 +280,7 @@ private:
             state.font = -1;
         } else if (word == "fcharset" && param && state.fontTable) {
             fontCodePages_[font_] = CharsetCodePage(*param);
-        } else if (word == "cpg" && param && state.fontTable) {
+        } else if (word == "cpg" && param && *param > 0 && state.fontTable) {
             fontCodePages_[font_] = *param; // a font's own code page outranks its character set
         }
     }

@@ -79,11 +79,22 @@ TEST(RtfReaderTest, DecodesTextByCodePageFontCharsetAndUnicode) {
     }
 }
 
+// Text in a code page not known here is read as Western and said to be; ASCII reads the same in
+// every code page, and a code page of 0 is none.
 TEST(RtfReaderTest, TextInAnUnknownCodePageIsReadAsWesternAndSaidSo) {
-    for (const std::string rtf : {"{\\rtf1\\ansi\\ansicpg4711 caf\\'e9}", "{\\rtf1{\\fonttbl{\\f1\\cpg4711 X;}}\\f1 caf\\'e9}"}) {
-        SCOPED_TRACE(rtf);
+    const struct {
+        std::string rtf;
+        uint32_t problems;
+    } cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg4711 caf\\'e9}", rpCodePage},
+        {"{\\rtf1{\\fonttbl{\\f1\\cpg4711 X;}}\\f1 caf\\'e9}", rpCodePage},
+        {"{\\rtf1\\ansi\\ansicpg4711 plain caf\\u233\\'3f}", 0},
+        {"{\\rtf1\\ansi\\ansicpg0{\\fonttbl{\\f1\\cpg0 X;}}\\f1 caf\\'e9}", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
         TRecordingSink sink;
-        EXPECT_EQ(ReadRtf(rtf, sink), rpCodePage);
+        EXPECT_EQ(ReadRtf(c.rtf, sink), c.problems);
         EXPECT_EQ(sink.text.substr(sink.text.size() - 4), U"café");
     }
 }
