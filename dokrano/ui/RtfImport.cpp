@@ -50,6 +50,9 @@ std::optional<TDestination> DestinationOf(std::string_view word) {
     return found->second;
 }
 
+// The number a list or the notes start at, within what word processors offer.
+int StartNumber(int value) { return std::clamp(value, 0, 32767); }
+
 // Twips (1/1440 inch) to pixels at 96 per inch.
 qreal Pixels(int twips) { return twips / 15.0; }
 
@@ -346,7 +349,7 @@ public:
         case TDestination::ListTable:
             if (word == "listlevel") pendingLevels_.emplace_back();
             if (word == "levelnfc" && !pendingLevels_.empty()) pendingLevels_.back().numbering = value;
-            if (word == "levelstartat" && !pendingLevels_.empty()) pendingLevels_.back().start = value;
+            if (word == "levelstartat" && !pendingLevels_.empty()) pendingLevels_.back().start = StartNumber(value);
             if (word == "listid") {
                 listLevels_[value] = pendingLevels_;
                 pendingLevels_.clear();
@@ -423,7 +426,7 @@ private:
         } else if (const std::optional<std::pair<bool, QTextListFormat::Style>> style = NoteNumberingWord(word)) {
             (style->first ? endnotes_ : footnotes_).style = style->second;
         } else if (word == "ftnstart" || word == "aftnstart") {
-            (word == "aftnstart" ? endnotes_ : footnotes_).start = value;
+            (word == "aftnstart" ? endnotes_ : footnotes_).start = StartNumber(value);
         } else if (word == "object") {
             problems_ |= rpObject;
             group.destination = TDestination::Ignored;
@@ -695,7 +698,7 @@ private:
             {"pnucltr", QTextListFormat::ListUpperAlpha}, {"pnlcltr", QTextListFormat::ListLowerAlpha},
         };
         if (const auto found = styles.find(word); found != styles.end()) paragraph.numbering = found->second;
-        if (word == "pnstart") paragraph.numberingStart = value;
+        if (word == "pnstart") paragraph.numberingStart = StartNumber(value);
     }
 
     // Text goes into the current paragraph, or first opens or leaves a table.

@@ -467,6 +467,8 @@ TEST(RtfDocumentTest, AListKeepsTheNumberItStartsAt) {
         {"old numbering", "{\\rtf1{\\pn\\pnlvlbody\\pnucltr\\pnstart3}c\\par{\\pn\\pnlvlbody\\pnucltr\\pnstart3}d\\par}",
          {"C.\tc", "D.\td"}},
         {"bullets have no number", "{\\rtf1{\\pn\\pnlvlblt\\pnstart4}dot\\par}", {"dot"}},
+        {"the largest start", "{\\rtf1{\\pn\\pndec\\pnstart2147483647}a\\par{\\pn\\pndec\\pnstart2147483647}b\\par}",
+         {"32767.\ta", "32768.\tb"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
