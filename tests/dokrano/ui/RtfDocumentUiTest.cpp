@@ -402,7 +402,7 @@ TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
          {"a" + box + "b"}, 0},
         {"the shape's picture, not its result's",
          "{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict + "}}}{\\shprslt " + pict + " copy}}}", {box}, 0},
-        {"a shape without a picture shows its result",
+        {"a shape without a picture shows its result, not its text box",
          "{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt box}}{\\shprslt result}}}",
          {"result"}, 0},
         {"picture group of shapes", "{\\rtf1{\\shpgrp{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict + "}}}}}}", {box}, 0},
