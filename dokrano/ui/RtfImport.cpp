@@ -366,7 +366,7 @@ public:
             ShapeControl(word, group);
             return;
         case TDestination::Note:
-            NoteControl(word, param, group);
+            NoteControl(word, group);
             return;
         case TDestination::FieldInstruction:
         case TDestination::ShapeProperty:
@@ -581,12 +581,12 @@ private:
 
     // Inside a note: \ftnalt makes it an endnote, \chftn stands for its number; only text is
     // kept.
-    void NoteControl(std::string_view word, std::optional<int32_t> param, TGroup& group) {
+    void NoteControl(std::string_view word, TGroup& group) {
         TNote& note = notes_.back();
         if (DestinationOf(word) || word == "object") group.destination = TDestination::Ignored;
         else if (word == "ftnalt") note.endnote = true;
         else if (word == "chftn") note.text += NoteNumber(note);
-        else if (word == "par" || word == "line" || (word == "cell" && param.value_or(1))) note.text += '\n';
+        else if (word == "par" || word == "line" || word == "cell") note.text += '\n';
     }
 
     QString NoteNumber(TNote& note) {
