@@ -51,8 +51,12 @@ void THelpWindow::ShowContents(char language) { ShowPage(language, {}); }
 void THelpWindow::ShowPage(char language, const QString& page) {
     language_ = language;
     contents_->setText(language == 'R' ? QStringLiteral("Содержание") : QStringLiteral("Contents"));
-    const QString file = page.isEmpty() ? ContentsFile(language) : HelpFolder(language) + QLatin1Char('/') + page;
-    browser_->setSource(QUrl::fromLocalFile(file));
+    // "dialogs.html#search": the page, scrolled to that section.
+    const qsizetype hash = page.indexOf(QLatin1Char('#'));
+    const QString name = page.left(hash);
+    QUrl url = QUrl::fromLocalFile(name.isEmpty() ? ContentsFile(language) : HelpFolder(language) + QLatin1Char('/') + name);
+    if (hash >= 0) url.setFragment(page.mid(hash + 1));
+    browser_->setSource(url);
     browser_->clearHistory();
 }
 
@@ -71,7 +75,12 @@ void THelpWindow::Open(char language, const QString& page) {
 }
 
 void THelpWindow::SetLanguage(char language) {
-    if (language != language_ && isVisible()) ShowPage(language, QFileInfo(browser_->source().toLocalFile()).fileName());
+    if (language != language_ && isVisible()) {
+        const QUrl source = browser_->source();
+        QString page = QFileInfo(source.toLocalFile()).fileName();
+        if (source.hasFragment()) page += QLatin1Char('#') + source.fragment();
+        ShowPage(language, page);
+    }
     language_ = language;
 }
 
@@ -89,9 +98,10 @@ QString THelpKey::PageOf(const QWidget& window) const {
     // The windows of which several exist, or which the main window makes itself.
     static const std::pair<const char*, const char*> kClasses[] = {
         {"zk::TCustomDbgForm", "debugwindows.html"},
-        {"zk::TEnviromentOptionsForm", "dialogs.html"},
-        {"zk::TSearchForm", "dialogs.html"},
-        {"zk::TClicheForm", "dialogs.html"}};
+        {"zk::TEnviromentOptionsForm", "dialogs.html#options"},
+        {"zk::TSearchForm", "dialogs.html#search"},
+        {"zk::TSearchInDataTableForm", "datatable.html#search"},
+        {"zk::TClicheForm", "dialogs.html#cliches"}};
     for (const auto& [name, page] : kClasses)
         if (window.inherits(name)) return QString::fromLatin1(page);
     return {};

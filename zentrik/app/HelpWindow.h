@@ -22,7 +22,8 @@ public:
     // The contents page of 'E' (English) or 'R' (Russian).
     static QString ContentsFile(char language);
     void ShowContents(char language);
-    // Shows Page ("running.html"; empty: the contents) of the language and brings the window up.
+    // Shows Page ("running.html", "dialogs.html#search"; empty: the contents) of the language
+    // and brings the window up.
     void Open(char language, const QString& page);
     // An open window follows a language switch on the page it shows.
     void SetLanguage(char language);

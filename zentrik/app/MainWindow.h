@@ -93,6 +93,8 @@ public:
     // The debug View menu and its six groups, where the debug windows put their items.
     QMenu* DebugViewMenu() const { return debugViewMenu_; }
     const std::array<QMenu*, 6>& DebugGroupMenus() const { return debugGroupMenus_; }
+    // The menus of the menu bar in the editing or the debugging layout.
+    const QList<QMenu*>& MenuSet(bool debug) const { return debug ? debugMenus_ : editMenus_; }
 
     // IMainWindow
     std::string ReadSettings() override;

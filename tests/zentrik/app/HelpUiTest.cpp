@@ -18,7 +18,9 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
@@ -31,6 +33,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -61,10 +64,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
     }
 
-    // The page the help window shows, from the language folder on ("en/running.html").
+    // The page the help window shows, from the language folder on, with the section it was
+    // opened at ("en/running.html", "en/dialogs.html#search").
     std::string Shown() const {
-        const fs::path file = window_->Help()->Browser().source().toLocalFile().toStdString();
-        return (file.parent_path().filename() / file.filename()).string();
+        const QUrl source = window_->Help()->Browser().source();
+        const fs::path file = source.toLocalFile().toStdString();
+        const std::string section = source.hasFragment() ? "#" + source.fragment().toStdString() : "";
+        return (file.parent_path().filename() / file.filename()).string() + section;
     }
 
     fs::path folder_;
@@ -83,7 +89,8 @@ TEST_F(HelpUi, F1OpensThePageOfTheLayoutAndOfTheWindowInFront) {
     window_->Action(C::TemplatesMenu)->trigger();
     ASSERT_NE(window_->Cliches(), nullptr);
     QTest::keyClick(window_->Cliches(), Qt::Key_F1);
-    EXPECT_EQ(Shown(), "en/dialogs.html");
+    EXPECT_EQ(Shown(), "en/dialogs.html#cliches");
+    EXPECT_GT(window_->Help()->Browser().verticalScrollBar()->value(), 0);
     window_->Cliches()->close();
 
     RestoreFocus();
@@ -101,6 +108,12 @@ TEST_F(HelpUi, F1OpensThePageOfTheLayoutAndOfTheWindowInFront) {
     app_->Family().SetLanguage('R');
     EXPECT_EQ(Shown(), "ru/debugwindows.html");
     app_->Controller().CloseSimulator();
+
+    // A page opened at a section keeps it through a language switch.
+    window_->Cliches()->show();
+    QTest::keyClick(window_->Cliches(), Qt::Key_F1);
+    app_->Family().SetLanguage('E');
+    EXPECT_EQ(Shown(), "en/dialogs.html#cliches");
 }
 
 // Escape in the page closes the help window, as it closes the other windows of their own.
@@ -127,6 +140,10 @@ TEST_F(HelpUi, F1InADialogOpensItsPageOverTheDialog) {
         std::function<void()> Open;
     };
     const TCase cases[] = {
+        {"ru/dialogs.html#search", [this]() -> QDialog& { return window_->Search(); },
+         [this] { window_->Action(C::FindMenu)->trigger(); }},
+        {"ru/dialogs.html#options", [this]() -> QDialog& { return window_->EnviromentOptions(); },
+         [this] { window_->Action(C::EnviromentOptionsMenu)->trigger(); }},
         // A setter goes after the last statement of the page.
         {"ru/setter.html", [this]() -> QDialog& { return app_->SetterDialog(); },
          [this] {
@@ -135,6 +152,12 @@ TEST_F(HelpUi, F1InADialogOpensItsPageOverTheDialog) {
          }},
         {"ru/options.html", [this]() -> QDialog& { return app_->AVRWindows().ProjectOptions(); },
          [this] { window_->Action(C::ProjectOptionsMenu)->trigger(); }},
+        // Last: the data table stays shown.
+        {"ru/datatable.html#search", [this]() -> QDialog& { return window_->TableSearch(); },
+         [this] {
+             window_->Action(C::ToggleAlgorithmDataMenu)->trigger();
+             window_->Action(C::FindMenu)->trigger();
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Page);
@@ -161,6 +184,65 @@ TEST_F(HelpUi, F1InADialogOpensItsPageOverTheDialog) {
     QTest::keyClick(window_, Qt::Key_F1);
     EXPECT_EQ(Shown(), "ru/index.html");
     EXPECT_EQ(window_->Help()->windowModality(), Qt::NonModal);
+}
+
+// A menu item's text as the user reads it: without its mnemonic mark and its key.
+std::string ItemText(const QAction& action) {
+    QString text = action.menu() ? action.menu()->title() : action.text();
+    return text.left(text.indexOf(QLatin1Char('\t'))).remove(QLatin1Char('&')).toStdString();
+}
+
+// Whether Path ("Run", "Compile") leads from the menu Menu, or a menu below it, to an item.
+bool MenuHasPath(const QMenu& menu, const std::vector<std::string>& path) {
+    const QMenu* current = &menu;
+    bool found = ItemText(*menu.menuAction()) == path[0];
+    for (size_t i = 1; found && i < path.size(); ++i) {
+        found = false;
+        for (const QAction* action : current->actions())
+            if (ItemText(*action) == path[i] && (i + 1 == path.size() || action->menu())) {
+                current = action->menu();
+                found = true;
+                break;
+            }
+    }
+    if (found) return true;
+    for (const QAction* action : menu.actions())
+        if (action->menu() && MenuHasPath(*action->menu(), path)) return true;
+    return false;
+}
+
+// Every menu path a help page names in bold ("<b>Run &gt; Compile</b>") is a path of the
+// menus of that page's language, in the editing or the debugging layout.
+TEST_F(HelpUi, EveryMenuPathOfTheHelpIsAPathOfTheMenus) {
+    Start('E');
+    for (const char language : {'E', 'R'}) {
+        SCOPED_TRACE(language);
+        app_->Family().SetLanguage(language);
+        const fs::path folder = fs::path(THelpWindow::ContentsFile(language).toStdString()).parent_path();
+        int paths = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string html = test::ReadFileBytes(entry.path());
+            for (size_t at = html.find("<b>"); at != std::string::npos; at = html.find("<b>", at + 1)) {
+                std::string bold = html.substr(at + 3, html.find("</b>", at) - at - 3);
+                if (bold.find("&gt;") == std::string::npos) continue;
+                for (char& c : bold)
+                    if (c == '\n') c = ' ';
+                std::vector<std::string> path;
+                for (size_t from = 0;;) {
+                    const size_t to = bold.find(" &gt; ", from);
+                    path.push_back(bold.substr(from, to - from));
+                    if (to == std::string::npos) break;
+                    from = to + 6;
+                }
+                bool found = false;
+                for (const bool debug : {false, true})
+                    for (const QMenu* menu : window_->MenuSet(debug)) found = found || MenuHasPath(*menu, path);
+                EXPECT_TRUE(found) << entry.path().filename().string() << ": " << bold;
+                ++paths;
+            }
+        }
+        EXPECT_GT(paths, 0);
+    }
 }
 
 // Qt's own texts, such as the standard buttons of the message boxes, follow the language.
@@ -376,8 +458,14 @@ TEST(HelpPages, EveryPageIsReachedFromTheContentsAndEveryLinkResolves) {
             for (size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
                 const size_t start = at + 6;
                 std::string target = html.substr(start, html.find('"', start) - start);
-                target = target.substr(0, target.find('#'));
+                const size_t hash = target.find('#');
+                const std::string section = hash == std::string::npos ? "" : target.substr(hash + 1);
+                target = target.substr(0, hash);
                 EXPECT_TRUE(fs::exists(folder / target)) << page << " -> " << target;
+                if (!section.empty() && fs::exists(folder / target)) {
+                    EXPECT_NE(test::ReadFileBytes(folder / target).find("id=\"" + section + "\""), std::string::npos)
+                        << page << " -> " << target << "#" << section;
+                }
                 if (fs::exists(folder / target) && reached.insert(target).second) pending.push_back(target);
             }
         }

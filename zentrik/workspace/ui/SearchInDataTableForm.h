@@ -13,6 +13,7 @@ namespace zk {
 // The data table's search dialog: a text and the case flag. It opens centred over its
 // parent window with the text selected.
 class TSearchInDataTableForm final : public QDialog, public ITableSearchDialog {
+    Q_OBJECT
 public:
     explicit TSearchInDataTableForm(QWidget* parent = nullptr);
 
