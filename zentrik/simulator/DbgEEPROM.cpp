@@ -3,11 +3,36 @@
 namespace zk {
 
 void TDbgEEPROM::Bind(std::vector<std::string>&) {
+    hooks_.Clear();
     const TCustomEEPROM& d = Descriptor();
     Active = d.Present && d.EEDR.Present() && chip_.Model.EEPROM.EEPROMSize > 0;
-    // The address is read when a read strobe or the end of a write acts.
+    if (!Active) return;
+    // The address is read when a read strobe or the end of a write acts; a write to it
+    // asks only whether a write is under way, which changes at events alone.
     for (const TIORegisterRef* reg : {&d.EEARL, &d.EEARH})
-        if (Active && reg->Present()) ReadAtEvents(reg->Address);
+        if (reg->Present()) ReadAtEvents(reg->Address);
+    hooks_.Write(d.EEARL.Address, MakeWriteAction<&TDbgEEPROM::WriteEEAR<false>>(this));
+    hooks_.Write(d.EEARH.Address, MakeWriteAction<&TDbgEEPROM::WriteEEAR<true>>(this));
+}
+
+bool TDbgEEPROM::Writing() const {
+    const TCustomEEPROM& d = Descriptor();
+    return Active && Bit(d.EEWE) && (WriteCountdown > 0 || d.EEMWE < 0 || Bit(d.EEMWE));
+}
+
+template <bool High>
+void TDbgEEPROM::WriteEEAR(uint8_t value) {
+    if (Writing()) return;
+    const int32_t address = (High ? Descriptor().EEARH : Descriptor().EEARL).Address;
+    chip_.Model.SRAM.Values[address] = value & chip_.Model.SRAM.ImplementedBits[address];
+}
+
+void TDbgEEPROM::SetAddress(int32_t address) {
+    const TCustomEEPROM& d = Descriptor();
+    if (Writing()) return;
+    std::vector<uint8_t>& data = chip_.Model.SRAM.Values;
+    data[d.EEARL.Address] = static_cast<uint8_t>(address);
+    if (d.AddressWidth == 2 && d.EEARH.Present()) data[d.EEARH.Address] = static_cast<uint8_t>(address >> 8);
 }
 
 void TDbgEEPROM::ResetState() {

@@ -231,6 +231,10 @@ void TDbgTimer::TakeCompare(size_t channel, const TWaveformMode* mode) {
 
 uint8_t TDbgTimer::COMCode(int32_t channel) const { return comCodes_[channel]; }
 
+// At TOP the count turns down and at BOTTOM up before it moves on: a compare value at
+// either end holds the output at one level, as the chip's does.
+bool TDbgTimer::HeadingDown() const { return TCNT >= TOP || (TCNT > 0 && CountingDown); }
+
 void TDbgTimer::CompareAction(int32_t c) {
     TCompareChannel& channel = Channels[c];
     const uint8_t before = channel.OCLevel;
@@ -242,8 +246,8 @@ void TDbgTimer::CompareAction(int32_t c) {
     case B::ClearSetTop: channel.OCLevel = 0; break;
     case B::Set:
     case B::SetClearTop: channel.OCLevel = 1; break;
-    case B::ClearUpSetDown: channel.OCLevel = CountingDown; break;
-    case B::SetUpClearDown: channel.OCLevel = !CountingDown; break;
+    case B::ClearUpSetDown: channel.OCLevel = HeadingDown(); break;
+    case B::SetUpClearDown: channel.OCLevel = !HeadingDown(); break;
     default: break;
     }
     if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
@@ -538,15 +542,24 @@ void TDbgTimer::BlockCompare() {
     else Counted = false;
 }
 
-void TDbgTimer::WriteICRL(uint8_t value) {
-    const TCustomTimer& d = Descriptor();
-    WritePair(d.ICRL, d.ICRH, TEMP * 256 + value);
+int32_t TDbgTimer::SelectedTop() const {
+    const auto wgm = static_cast<int32_t>(chip_.Model.ReadBitGroup(Descriptor().ModeBits));
+    const auto& modes = Descriptor().Modes;
+    return wgm >= 0 && wgm < static_cast<int32_t>(modes.size()) ? modes[wgm].Top : 0;
 }
 
+// The program writes ICR only in a mode whose TOP it is; else it holds the last capture.
+void TDbgTimer::WriteICRL(uint8_t value) {
+    const TCustomTimer& d = Descriptor();
+    if (SelectedTop() == 7) WritePair(d.ICRL, d.ICRH, TEMP * 256 + value);
+}
+
+// Under a fixed TOP of 8, 9 or 10 bits the compare register drops the bits above it.
 template <int Channel>
 void TDbgTimer::WriteOCRL(uint8_t value) {
     const TCustomTimer& d = Descriptor();
-    WritePair(d.OCRL[Channel], d.OCRH[Channel], TEMP * 256 + value);
+    const int32_t mask = TopMask(SelectedTop());
+    WritePair(d.OCRL[Channel], d.OCRH[Channel], (TEMP * 256 + value) & (mask >= 0 ? mask : 0xFFFF));
 }
 
 void TDbgTimer::InstallTEMPHooks() {

@@ -125,6 +125,10 @@ private:
     void CountStep();
     void CompareMatch();
     void CompareAction(int32_t channel);
+    // The direction the count takes from the value it holds.
+    bool HeadingDown() const;
+    // The TOP kind of the mode the control registers select now.
+    int32_t SelectedTop() const;
     // True when it captured.
     bool InputCapture();
     uint64_t StepsToEvent() const;

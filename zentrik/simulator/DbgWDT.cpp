@@ -54,10 +54,8 @@ bool TDbgWDT::Tick() {
         chip_.Model.SetIOBit(Descriptor().WDRF, true);
         return true;
     }
-    if (ChangeWindow < 1)
-        chip_.Model.SetIOBit(Descriptor().ChangeEnable, false);
-    else
-        --ChangeWindow;
+    if (ChangeWindow > 0) --ChangeWindow;
+    if (ChangeWindow == 0) chip_.Model.SetIOBit(Descriptor().ChangeEnable, false);
     return false;
 }
 
@@ -66,7 +64,7 @@ uint64_t TDbgWDT::NextEvent() const {
     uint64_t event = kNoEvent;
     if (Enabled()) event = Time + static_cast<uint64_t>(std::max<int64_t>(Countdown(), 1));
     if (ChangeWindow > 0 || chip_.Model.GetIOBit(Descriptor().ChangeEnable))
-        event = std::min(event, Time + static_cast<uint64_t>(ChangeWindow) + 1);
+        event = std::min(event, Time + static_cast<uint64_t>(std::max(ChangeWindow, 1)));
     return event;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PeripheralBench.h"
+#include "tests/zentrik/chip/ChipTestSupport.h"
 
 namespace zk {
 namespace {
@@ -32,7 +33,7 @@ TEST_P(EEPROM, ReadHaltsTheCPUTwoCyclesWhileTheTimersCount) {
     EXPECT_EQ(b.Get("TCNT0"), count + 3);
 }
 
-TEST_P(EEPROM, WriteLandsAfterCyclesForWriteAtTheAddressOfThatMoment) {
+TEST_P(EEPROM, WriteLandsAfterCyclesForWriteWithTheDataOfThatMoment) {
     TBench b("ATMega128", GetParam());
     EXPECT_EQ(b.Models->EEPROM.CyclesForWrite, 4000);
     b.RunTo(10);
@@ -43,16 +44,58 @@ TEST_P(EEPROM, WriteLandsAfterCyclesForWriteAtTheAddressOfThatMoment) {
     Write(b, "EECR", (1 << 2) | (1 << 1));   // EEWE within the four cycles
     b.RunTo(3000);
     EXPECT_TRUE(b.GetBit("EEWE"));
-    Write(b, "EEARL", 0x21);   // the address and data of the last cycle count
-    Write(b, "EEDR", 0x22);
+    Write(b, "EEDR", 0x22);   // the data of the last cycle counts
     b.RunTo(12 + 3999);
     EXPECT_TRUE(b.GetBit("EEWE"));
-    EXPECT_EQ(b.Chip.EEPROM.Values[0x21], 0xFF);
+    EXPECT_EQ(b.Chip.EEPROM.Values[0x20], 0xFF);
     b.RunTo(12 + 4000);
     EXPECT_FALSE(b.GetBit("EEWE"));
-    EXPECT_EQ(b.Chip.EEPROM.Values[0x21], 0x22);
-    EXPECT_EQ(b.Chip.EEPROM.Values[0x20], 0xFF);
-    EXPECT_EQ(b.Chip.EEPROM.LastWritten, 0x21);
+    EXPECT_EQ(b.Chip.EEPROM.Values[0x20], 0x22);
+    EXPECT_EQ(b.Chip.EEPROM.LastWritten, 0x20);
+}
+
+// The chip keeps EEAR while a write is under way: on every chip with an EEPROM the
+// program's writes of EEAR and the window's edit from EEWE to the end of the write are
+// lost, and the byte lands where EEAR pointed at EEWE. Then EEAR takes writes again.
+TEST_P(EEPROM, WriteKeepsEEARUntilItLandsOnEveryChip) {
+    for (const std::string& chip : test::kChipNames) {
+        TBench b(chip, GetParam());
+        TDbgEEPROM& model = b.Models->EEPROM;
+        if (!model.Active) continue;
+        SCOPED_TRACE(chip);
+        const TCustomEEPROM& d = b.Loaded.Components.EEPROM;
+        TDbgCPU& cpu = b.Debug->CPU();
+        const auto setEEAR = [&](int32_t address) {
+            if (d.AddressWidth == 2) cpu.WriteData(d.EEARH.Address, static_cast<uint8_t>(address >> 8));
+            cpu.WriteData(d.EEARL.Address, static_cast<uint8_t>(address));
+        };
+        const TIOBitRef eewe = b.Chip.IOBitRef(d.EEWE);
+        const uint8_t mwe = d.EEMWE >= 0 ? static_cast<uint8_t>(1 << b.Chip.IOBitRef(d.EEMWE).Bit) : 0;
+        const int32_t from = b.Chip.EEPROM.EEPROMSize - 2, to = 1;
+        model.SetCyclesForWrite(50);
+        b.RunTo(3);
+        setEEAR(from);
+        cpu.WriteData(d.EEDR.Address, 0x5A);
+        if (mwe) cpu.WriteData(eewe.Address, mwe);
+        cpu.WriteData(eewe.Address, static_cast<uint8_t>(mwe | (1 << eewe.Bit)));
+        b.RunTo(4);
+        setEEAR(to);
+        EXPECT_EQ(model.Address(), from);
+        b.RunTo(40);
+        setEEAR(to);
+        model.SetAddress(to);
+        b.Debug->Refresh();
+        EXPECT_EQ(model.Address(), from);
+        b.RunTo(60);
+        EXPECT_FALSE(b.Chip.GetIOBit(d.EEWE));
+        EXPECT_EQ(b.Chip.EEPROM.Values[from], 0x5A);
+        EXPECT_EQ(b.Chip.EEPROM.Values[to], 0xFF);
+        EXPECT_EQ(b.Chip.EEPROM.LastWritten, from);
+        setEEAR(to);
+        EXPECT_EQ(model.Address(), to);
+        model.SetAddress(from);
+        EXPECT_EQ(model.Address(), from);
+    }
 }
 
 TEST_P(EEPROM, WriteEnableAfterTheMasterWindowIsIgnored) {
@@ -109,6 +152,34 @@ TEST(EEPROMPrograms, LibcBlockRoutinesOnEveryChip) {
             // Seventeen writes of 4000 cycles each, one after the other.
             EXPECT_GT(b.Cycles(), 17u * 4000u);
         }
+    });
+}
+
+// A program that points EEAR elsewhere while its write goes on, then writes again: both
+// bytes land at the first address, and EEAR reads it back throughout.
+TEST(EEPROMPrograms, EEARWrittenDuringAWriteStaysOnEveryChip) {
+    test::ForEachChip("eeprom_busy.S", [](const test::TChipProgram& c, const test::TAvrProgram& program) {
+        for (bool fast : {true, false}) {
+            SCOPED_TRACE(fast ? "fast" : "reference");
+            TBench b(c.Chip, fast, program.Hex);
+            test::RunToEnd(b, program);
+            const uint8_t* result = &b.Chip.SRAM.Values[program.Result];
+            EXPECT_EQ(result[0], 0x12);
+            EXPECT_EQ(result[1], 0x12);
+            EXPECT_EQ(b.Chip.EEPROM.Values[0x12], 0xA5);
+            EXPECT_EQ(b.Chip.EEPROM.Values[0x34], 0xFF);
+        }
+    });
+}
+
+// The same with the window's edit of EEAR in the middle of the first write.
+TEST(EEPROMLockstep, EEARWrittenDuringAWriteOnEveryChip) {
+    test::ForEachChip("eeprom_busy.S", [](const test::TChipProgram& c, const test::TAvrProgram& program) {
+        test::Lockstep(c, program, [](int step, TBench& b) {
+            if (step != 100) return;
+            b.Models->EEPROM.SetAddress(0x40);
+            b.Debug->Refresh();
+        });
     });
 }
 

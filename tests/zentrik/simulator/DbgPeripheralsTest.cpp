@@ -222,10 +222,12 @@ TEST_P(Timers, PhaseCorrectCountsUpThenDown) {
 TEST_P(Timers, SixteenBitRegistersThroughTEMP) {
     TBench b(GetParam().Chip, GetParam().Fast);
     TDbgCPU& cpu = b.Debug->CPU();
-    cpu.WriteData(b.Address("ICR1H"), 0x12);
-    EXPECT_EQ(b.Get("ICR1H"), 0);   // only TEMP so far
-    cpu.WriteData(b.Address("ICR1L"), 0x34);
-    EXPECT_EQ(b.Get("ICR1H"), 0x12);
+    cpu.WriteData(b.Address("OCR1AH"), 0x12);
+    EXPECT_EQ(b.Get("OCR1AH"), 0);   // only TEMP so far
+    cpu.WriteData(b.Address("OCR1AL"), 0x34);
+    EXPECT_EQ(b.Get("OCR1AH"), 0x12);
+    b.Chip.SRAM.Values[b.Address("ICR1L")] = 0x34;   // a capture's
+    b.Chip.SRAM.Values[b.Address("ICR1H")] = 0x12;
     b.Chip.SRAM.Values[b.Address("TCNT1L")] = 0xFF;
     b.Chip.SRAM.Values[b.Address("TCNT1H")] = 0x01;
     EXPECT_EQ(cpu.ReadData(b.Address("TCNT1L")), 0xFF);

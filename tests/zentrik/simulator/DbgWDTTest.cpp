@@ -95,6 +95,30 @@ TEST(WatchdogLockstep, ResetLoop) {
         test::megaChips);
 }
 
+// The change-enable bit stays set four cycles, and a write of WDE = 0 in any of them
+// stops the watchdog; a later one leaves it on. OUT, NOPs and OUT for each gap between the
+// two writes, and STS, LDI, STS (three cycles), on every chip, the WDTOE ones included.
+TEST(WatchdogPrograms, TimedSequenceTakesTheWriteForFourCycles) {
+    struct TCase {
+        int Gap;
+        const char* Flags;
+    };
+    const TCase cases[] = {{1, "-DGAP=1"}, {2, "-DGAP=2"}, {3, "-DGAP=3"}, {3, "-DSTORE"},
+                           {4, "-DGAP=4"}, {5, "-DGAP=5"}, {6, "-DGAP=6"}};
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.Flags);
+        test::ForEachChip("wdt_window.S", k.Flags, [&](const test::TChipProgram& c, const test::TAvrProgram& program) {
+            for (bool fast : {true, false}) {
+                SCOPED_TRACE(fast ? "fast" : "reference");
+                TBench b(c.Chip, fast, program.Hex);
+                test::RunToEnd(b, program);
+                const bool on = b.Chip.SRAM.Values[program.Result] & (1 << 3);
+                EXPECT_EQ(on, k.Gap > 4);
+            }
+        });
+    }
+}
+
 // ---- the timed sequence ---------------------------------------------------------------------
 
 class Watchdog : public ::testing::TestWithParam<test::TChipPath> {
@@ -119,15 +143,15 @@ TEST_P(Watchdog, WDEAndWDPChangeOnlyAsTheChipAllows) {
     EXPECT_EQ(b.Get("WDTCR") & wde, wde);
     Write(b, wde | 5);
     EXPECT_EQ(b.Models->WDT.WDP(), wdtoe ? 5 : 0);
-    Write(b, change | wde);   // the sequence: writes in the next two cycles change WDE and WDP
-    b.RunTo(13);
-    EXPECT_EQ(b.Get("WDTCR") & change, change);
+    Write(b, change | wde);   // the sequence: writes in the next four cycles change WDE and WDP
     b.RunTo(14);
+    EXPECT_EQ(b.Get("WDTCR") & change, change);
+    b.RunTo(15);
     EXPECT_EQ(b.Get("WDTCR") & change, 0);   // set for four cycles
     Write(b, 6);   // too late
     EXPECT_EQ(b.Get("WDTCR") & wde, wde);
     Write(b, change | wde);
-    b.RunTo(16);
+    b.RunTo(19);
     Write(b, 6);
     EXPECT_EQ(b.Get("WDTCR") & 0x0F, 6);
     b.Debug->CycleLimit = 2 * Timeout(b, 0);

@@ -465,6 +465,23 @@ TEST(WatchdogAgainstSimavr, ProgramSeesResetsWithWDRF) {
     avr_terminate(avr);
 }
 
+// The timed sequence that switches the watchdog off, with one to six cycles between its
+// two writes. The datasheet takes the write within the four cycles after the first, as we
+// do; libsimavr clears its change bit one cycle sooner: it differs at four.
+TEST(WatchdogAgainstSimavr, SequenceTakesTheWriteForFourCycles) {
+    for (int gap = 1; gap <= 6; ++gap) {
+        SCOPED_TRACE(gap);
+        const test::TAvrProgram program = test::BuildAvrProgram("wdt_window.S", "atmega128", "-DGAP=" + std::to_string(gap));
+        const TEndState ours = RunOurs(program);
+        const TEndState theirs = RunSimavr(program);
+        ASSERT_EQ(ours.PC, program.StopWord);
+        ASSERT_EQ(theirs.PC, program.StopWord);
+        const uint8_t wde = 1 << 3;
+        EXPECT_EQ(ours.Result[0] & wde, gap <= 4 ? 0 : wde);
+        EXPECT_EQ(theirs.Result[0] & wde, gap <= 3 ? 0 : wde);
+    }
+}
+
 // A program the watchdog resets over and over ends at the cycle limit, counted from the
 // start: the cycles printed are those since the last reset.
 TEST(ZentrikSim, CycleLimitEndsAWatchdogResetLoop) {

@@ -83,10 +83,7 @@ void TDbgEEPROMForm::LabelChange(int tag, int64_t value) {
     const TCustomEEPROM& d = Descriptor();
     std::vector<uint8_t>& data = Chip().SRAM.Values;
     switch (tag) {
-    case kEEAR:
-        data[static_cast<size_t>(d.EEARL.Address)] = static_cast<uint8_t>(value);
-        if (d.AddressWidth == 2 && d.EEARH.Present()) data[static_cast<size_t>(d.EEARH.Address)] = static_cast<uint8_t>(value >> 8);
-        break;
+    case kEEAR: model_.SetAddress(static_cast<int32_t>(value)); break;
     case kEEDR: data[static_cast<size_t>(d.EEDR.Address)] = static_cast<uint8_t>(value); break;
     case kWriteCountdown: model_.WriteCountdown = static_cast<int32_t>(value); break;
     case kCyclesForWrite: model_.SetCyclesForWrite(static_cast<int32_t>(value)); break;

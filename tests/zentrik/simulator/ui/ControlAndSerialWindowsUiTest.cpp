@@ -92,6 +92,14 @@ TEST_F(ControlAndSerialWindows, EEPROMBoxesAndLabelsWriteTheirBitsBytesAndCounts
     Chip().SetIOBit(d.EEWE, true);
     Debug().UpdateWindows();
     EXPECT_TRUE(w.WECheckBox->isChecked());
+    // A write under way keeps EEAR, against the user's edit as against the program's.
+    Edit(*w.EEAR, QStringLiteral("45"));
+    EXPECT_EQ(Chip().SRAM.Values[static_cast<size_t>(d.EEARL.Address)], 0x23);
+    EXPECT_EQ(w.EEAR->ValueLabel->text(), QStringLiteral("123"));
+    w.WECheckBox->click();
+    Edit(*w.EEAR, QStringLiteral("45"));
+    EXPECT_EQ(Chip().SRAM.Values[static_cast<size_t>(d.EEARL.Address)], 0x45);
+    EXPECT_EQ(Chip().SRAM.Values[static_cast<size_t>(d.EEARH.Address)], 0x00);
 }
 
 TEST_F(ControlAndSerialWindows, EEPROMWindowShrinksWithoutTheBoxesTheChipLacks) {

@@ -1,0 +1,42 @@
+; Writes 0x5A to EEPROM address 0x12 and, while that write goes on, points EEAR at 0x34,
+; then writes 0xA5. The chip keeps EEAR while it writes: the second byte lands at 0x12 as
+; well. result[0] is EEARL right after the change, result[1] after the second write.
+#include <avr/io.h>
+
+    .section .bss
+    .global result
+result: .skip 2
+
+    .text
+    .global main
+main:
+#ifdef EEARH
+    out _SFR_IO_ADDR(EEARH), r1
+#endif
+    ldi r16, 0x12
+    out _SFR_IO_ADDR(EEARL), r16
+    ldi r16, 0x5A
+    out _SFR_IO_ADDR(EEDR), r16
+    rcall start
+    ldi r16, 0x34
+    out _SFR_IO_ADDR(EEARL), r16
+    in r16, _SFR_IO_ADDR(EEARL)
+    sts result, r16
+    rcall wait
+    ldi r16, 0xA5
+    out _SFR_IO_ADDR(EEDR), r16
+    rcall start
+    rcall wait
+    in r16, _SFR_IO_ADDR(EEARL)
+    sts result + 1, r16
+    ret
+
+start:
+    sbi _SFR_IO_ADDR(EECR), EEMWE
+    sbi _SFR_IO_ADDR(EECR), EEWE
+    ret
+
+wait:
+    sbic _SFR_IO_ADDR(EECR), EEWE
+    rjmp wait
+    ret
