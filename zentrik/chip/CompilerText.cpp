@@ -181,7 +181,7 @@ bool TCompiler::DeclareSRAMVariables() {
         const int64_t lowest = expression_.CompilerPass() != 0 ? sram.SRAMOrg : 0;
         if (address < lowest || address >= sram.SRAMSize) {
             scanner_.SetPosition(addressColumn);
-            RaiseAt(kSRAMAddress, AddressRangeText(address, lowest, sram.SRAMSize - 1));
+            RaiseAt(kSRAMAddress, AddressRangeText(address, sram.SRAMOrg, sram.SRAMSize - 1));
         }
         sram.NextFree = static_cast<int32_t>(address);
     }

@@ -86,6 +86,8 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
         {"SRAM limit", {TextHead("SRAM:"), TextLine("220 Buf Int8 8")}, "SRAM address: 227, out of limit: 223", 2, 1},
         {"SRAM below its start", {TextHead("SRAM:"), TextLine("5 Buf")}, "SRAM address: 5, below the lowest allowed: 96",
          2, 1},
+        {"SRAM at a negative address", {TextHead("SRAM:"), TextLine("-5 Buf")},
+         "SRAM address: -5, below the lowest allowed: 96", 2, 1},
         {"EEPROM below its start", {TextHead("EEPROM:"), TextLine("-1 Buf")},
          "EEPROM address: -1, below the lowest allowed: 0", 2, 1},
         {"an origin past the program memory", {Vertex(), Label("1030 Xq"), Field("NOP")},
