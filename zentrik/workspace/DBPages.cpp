@@ -4,8 +4,6 @@
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "Ui.h"
-#include "XStr.h"
-#include "common/FileWrite.h"
 
 #include <algorithm>
 #include <exception>
