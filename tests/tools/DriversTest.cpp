@@ -612,16 +612,19 @@ TEST(DriverRuns, TheShippedExampleCompilesAndBlinks) {
 }
 
 // For on-chip debugging the compiler plants the calls and appends the group's monitor; a
-// stop point right after a skip condition gets no call and a warning.
+// stop point right after a skip condition or on a jump gets no call and a warning.
 TEST(DriverRuns, CompilerWritesTheOnChipDebugImage) {
     const fs::path dir = FreshTestFolder();
+    TTestObject jump = Jump("End");
+    jump.Flags = ObjFlag::StopPoint;
     const fs::path project = WritePage(dir, "main.alp",
                                        {Vertex(), Field("NOP", ObjFlag::StopPoint), SkipTest("r16=r17", "Skip"),
-                                        Field("NOP", ObjFlag::StopPoint), Label("End"), Jump("End")});
+                                        Field("NOP", ObjFlag::StopPoint), Label("End"), jump});
     const std::string compile = Tool("zentrik-compile") + " " + Quoted(project) + " --output-type 0 --on-chip-debug";
     const TCommandRun run = RunCommandStatus(compile + " --chip ATMega163 2>&1");
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find("stop point after a skip condition is inactive"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("stop point on a jump vector is inactive"), std::string::npos) << run.Output;
     const std::string image = ReadFileBytes(dir / "main.bin");
     const std::string monitor = ReadFileBytes(fs::path(ZK_DATA_BINARY_DIR) / "Monitor1.bin");
     ASSERT_GT(image.size(), monitor.size());

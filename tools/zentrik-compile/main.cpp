@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "error: %s\n", error.what());
         return 1;
     }
-    // The statement right after a skip condition cannot take a call.
+    // Stop points that cannot take a call, each with its reason.
     for (const zk::TInactiveStop& stop : monitor.InactiveStops)
-        std::fprintf(stderr, "warning: %s\n", zk::InactiveStopText(stop).c_str());
+        std::fprintf(stderr, "warning: %s\n", zk::CodePage::ToUtf8(zk::InactiveStopText(stop)).c_str());
     std::printf("%s\n", zk::CodePage::ToUtf8(build.Compiler.ResultText()).c_str());
     return 0;
 }

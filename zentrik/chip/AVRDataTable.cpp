@@ -140,7 +140,7 @@ bool TAVRDataTable::ReadPlacement(TPlacement& place) {
         // The first pass gives every value 0, so the layout is checked in the second.
         const int64_t address = FieldValue();
         if (Expression().CompilerPass() != 0 && (address < place.Lowest || address >= place.Limit))
-            RaiseAtField(2, place.Message, OutOfLimitText(address, int64_t{place.Limit} - 1));
+            RaiseAtField(2, place.Message, AddressRangeText(address, place.Lowest, int64_t{place.Limit} - 1));
         place.NextFree = Clamp32(address);
     }
     place.Size = FormatSize(ReadField());
@@ -205,8 +205,9 @@ bool TAVRDataTable::ParseEEPROM() {
     if (Scanner().SetLine(values)) {
         // The values go straight into the image: the address must lie inside it first.
         if (address < 0 || address >= usable)
-            RaiseAtField(2, kEEPROMAddress, OutOfLimitText(address, int64_t{usable} - 1));
-        const std::span<uint8_t> room(eeprom.Values.data() + address, static_cast<size_t>(usable - address));
+            RaiseAtField(2, kEEPROMAddress, AddressRangeText(address, 0, int64_t{usable} - 1));
+        // The list leaves the last byte of the memory alone.
+        const std::span<uint8_t> room(eeprom.Values.data() + address, static_cast<size_t>(usable - address - 1));
         EvaluateDataField(values, room, place.Size);
         if (CheckUnresolved()) return false;
         place.Count = std::max<int64_t>(place.Count, ByteCount() / place.Size);

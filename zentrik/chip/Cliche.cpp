@@ -329,7 +329,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
     if (f & LongJump) {
         const int32_t last = chip_.Pgm.ProgramSize - 1;
         if (k < 0 || k > last)
-            Raise(kColumn, kProgramAddress, OutOfLimitText(k, last));
+            Raise(kColumn, kProgramAddress, AddressRangeText(k, 0, last));
         const uint32_t h = static_cast<uint32_t>(k / 65536);
         w ^= (h & 1) + ((h & 0x3E) << 3);
     }
@@ -356,7 +356,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
         const int32_t last = chip_.SRAM.SRAMSize - 1;
         if (address < 0 || address > last)
             Raise(fromVariable ? operands_.Variables.front().Column : kColumn, kSRAMAddress,
-                  OutOfLimitText(address, last));
+                  AddressRangeText(address, 0, last));
         second = static_cast<int32_t>(address);
     }
     if (f & LongJump) second = static_cast<int32_t>(k % 65536);

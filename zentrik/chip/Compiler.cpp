@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "Chip.h"
 #include "common/CodePage.h"
+#include "common/DataDir.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "common/FreshMemory.h"
@@ -27,11 +28,6 @@ constexpr uint16_t kRETI = 0x9518;
 constexpr uint16_t kRJMP = 0xC000;
 constexpr uint16_t kJMP = 0x940C;
 constexpr int32_t kNoObject = -1;
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = UpCaseChar(c);
-    return text;
-}
 
 std::string Percent(int64_t part, int64_t whole) { return std::to_string(whole > 0 ? part * 100 / whole : 0); }
 
@@ -414,15 +410,16 @@ bool TCompiler::NextStatement() {
     return false;
 }
 
-std::filesystem::path TCompiler::ProjectFile(const std::string& name) const {
+// A file a page names ("Compile:", "Load:") is joined to the project's folder, ".." and
+// absolute names included, and found as the project's pages are: the exact name first,
+// then one that differs from it only in case, as pages written elsewhere spell it. A name
+// without extension gets Extension.
+std::filesystem::path TCompiler::ProjectFile(const std::string& name, const char* extension) const {
     std::string portable = name;
     std::replace(portable.begin(), portable.end(), '\\', '/');
-    const std::filesystem::path relative(portable);
-    if (relative.empty() || relative.is_absolute() || relative.has_root_name())
-        RaiseAt(kBadFileName);
-    for (const auto& part : relative)
-        if (part == "..") RaiseAt(kBadFileName);
-    return std::filesystem::path(db_.PageFileName(0)).parent_path() / relative;
+    std::filesystem::path file = std::filesystem::path(db_.PageFileName(0)).parent_path() / portable;
+    if (file.extension().empty()) file += extension;
+    return FindFileNoCase(file.parent_path(), file.filename().string()).value_or(file);
 }
 
 bool TCompiler::CompileInclude() {
@@ -434,17 +431,14 @@ bool TCompiler::CompileInclude() {
     if (!scanner_.SkipBlanks())
         RaiseAt(kFileNameExpected);
     const int nameColumn = scanner_.Position();
-    std::string name = scanner_.GetWord();
+    const std::string name = scanner_.GetWord();
     CheckNoMoreParameters();
     scanner_.SetPosition(nameColumn);
-    if (std::filesystem::path(name).extension().empty()) name += ".alg";
-    const std::filesystem::path file = ProjectFile(name);
+    const std::filesystem::path file = ProjectFile(name, ".alg");
 
-    // A page may not include itself, nor a page that is already including it.
-    auto same = [&](const TPg* page) {
-        return page && Upper(std::filesystem::absolute(page->FileName).lexically_normal().string()) ==
-                           Upper(std::filesystem::absolute(file).lexically_normal().string());
-    };
+    // A page may not include itself, nor a page that is already including it, however the
+    // name is spelt.
+    auto same = [&](const TPg* page) { return page && IsSameTarget(page->FileName, file); };
     if (same(db_.CurrentPage()) ||
         std::any_of(includes_.begin(), includes_.end(), [&](const TIncludeEntry& e) { return same(e.Page); }))
         RaiseAt(kBadFileName);
@@ -494,7 +488,9 @@ void TCompiler::CompileOperation() {
 void TCompiler::CompileJump() {
     section_ = 'W';
     ++branchCounter_;
-    AddBreakpointCall();
+    // A jump may be an entry of a table that a computed jump enters by index: a call in
+    // front of it would shift every later entry.
+    AddStopWithoutCall(TNoCallReason::JumpVector);
     if (!ResolveTarget())
         RaiseAt(kVectorWithoutAddress);
     if (!cliche_.Emit("RJMP"))
@@ -585,7 +581,9 @@ void TCompiler::CompileLabel() {
     TPgm& pgm = model_.Pgm;
     scanner_.SetLine(cursor_.TextView());
     if (scanner_.GetNumber()) {
-        pgm.PC = static_cast<int32_t>(std::clamp<int64_t>(scanner_.Number(), 0, pgm.ProgramSize));
+        // The origin stays as written, also past the program memory: the label's value is
+        // what the user wrote and the first word placed there names its real address.
+        pgm.PC = static_cast<int32_t>(std::min<int64_t>(scanner_.Number(), INT32_MAX));
         scanner_.SkipBlanks();
     }
     const bool interrupt = scanner_.MatchTextCI("I:") || (cursor_.Flags() & ObjFlag::Macro);

@@ -113,7 +113,7 @@ private:
     void BuildResultText();
     std::string MisnamedJumpsText() const;
     void RecordError(const std::string& message, bool inPass);
-    std::filesystem::path ProjectFile(const std::string& name) const;
+    std::filesystem::path ProjectFile(const std::string& name, const char* extension = "") const;
     int PageIndex(const TPg* page) const;
     void MakeCurrent(TPg* page);
 

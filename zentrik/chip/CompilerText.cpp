@@ -181,7 +181,7 @@ bool TCompiler::DeclareSRAMVariables() {
         const int64_t lowest = expression_.CompilerPass() != 0 ? sram.SRAMOrg : 0;
         if (address < lowest || address >= sram.SRAMSize) {
             scanner_.SetPosition(addressColumn);
-            RaiseAt(kSRAMAddress, OutOfLimitText(address, sram.SRAMSize - 1));
+            RaiseAt(kSRAMAddress, AddressRangeText(address, sram.SRAMOrg, sram.SRAMSize - 1));
         }
         sram.NextFree = static_cast<int32_t>(address);
     }
@@ -213,7 +213,7 @@ bool TCompiler::CompileEEPROMSection() {
         const int64_t address = expression_.Value();
         if (address < 0 || address >= available) {
             scanner_.SetPosition(addressColumn);
-            RaiseAt(kEEPROMAddress, OutOfLimitText(address, available - 1));
+            RaiseAt(kEEPROMAddress, AddressRangeText(address, 0, available - 1));
         }
         eeprom.NextFree = static_cast<int32_t>(address);
         if (!scanner_.SkipBlanks())
@@ -281,11 +281,13 @@ bool TCompiler::CompileEEPROMData() {
     return false;
 }
 
+// Byte after byte: the first that finds no room names its own address.
 void TCompiler::AddEEPROMBytes(const uint8_t* bytes, std::size_t count) {
     TEEPROM& eeprom = model_.EEPROM;
+    const int64_t available = eeprom.AvailableSize();
     const int64_t end = int64_t{eeprom.NextFree} + static_cast<int64_t>(count);
-    if (end > eeprom.AvailableSize())
-        RaiseAt(kEEPROMAddress, OutOfLimitText(end - 1, eeprom.AvailableSize() - 1));
+    if (end > available)
+        RaiseAt(kEEPROMAddress, OutOfLimitText(std::max<int64_t>(eeprom.NextFree, available), available - 1));
     std::copy(bytes, bytes + count, eeprom.Values.begin() + eeprom.NextFree);
     eeprom.NextFree = static_cast<int32_t>(end);
     eeprom.DeclaredEnd = std::max<int32_t>(eeprom.DeclaredEnd, eeprom.NextFree - 1);

@@ -22,7 +22,8 @@ struct TBreakpointCall {
 enum class TNoCallReason {
     AfterSkip,         // the skip before it would skip the call
     InterruptVector,   // the program reaches it through the vector, not through its code
-    Setter             // a setter block is not a statement
+    Setter,            // a setter block is not a statement
+    JumpVector         // a call in front would move it, and it may be an entry of a jump table
 };
 
 // A stop point without a call: through the monitor the program runs past it.

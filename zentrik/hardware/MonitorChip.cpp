@@ -54,12 +54,15 @@ std::string Hex4(int32_t value) {
 } // namespace
 
 std::string InactiveStopText(const TInactiveStop& stop) {
-    const char* reason = "stop point after a skip condition is inactive";
-    if (stop.Reason == TNoCallReason::InterruptVector)
-        reason = "stop point on an interrupt label is inactive: the program enters through the vector";
-    else if (stop.Reason == TNoCallReason::Setter)
-        reason = "stop point on a setter block is inactive";
-    return "page " + std::to_string(stop.Document) + ", object at offset " + std::to_string(stop.Element) + ": " + reason;
+    int reason = AVRMsg::kStopAfterSkip;
+    switch (stop.Reason) {
+    case TNoCallReason::AfterSkip: break;
+    case TNoCallReason::InterruptVector: reason = AVRMsg::kStopOnInterruptLabel; break;
+    case TNoCallReason::Setter: reason = AVRMsg::kStopOnSetter; break;
+    case TNoCallReason::JumpVector: reason = AVRMsg::kStopOnJumpVector; break;
+    }
+    return AVRText(AVRMsg::kStopPage) + std::to_string(stop.Document) + AVRText(AVRMsg::kStopOffset) +
+           std::to_string(stop.Element) + AVRText(reason);
 }
 
 TMonitorChip::TMonitorChip(TWComponents& model) : Folder(DataDirectory()), model_(model) {}

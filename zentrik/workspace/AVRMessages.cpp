@@ -4,7 +4,7 @@ namespace zk {
 
 namespace {
 
-const char* const kEnglish[145] = {
+const char* const kEnglish[152] = {
     /*   0 */ "",
     /*   1 */ "Object \"TEXT\" expected.",
     /*   2 */ "",
@@ -150,8 +150,15 @@ const char* const kEnglish[145] = {
     /* 142 */ "Jumps that reach a label of another name:",
     /* 143 */ ", row ",
     /* 144 */ "\" leads to \"",
+    /* 145 */ "page ",
+    /* 146 */ ", object at offset ",
+    /* 147 */ ": stop point after a skip condition is inactive",
+    /* 148 */ ": stop point on an interrupt label is inactive: the program enters through the vector",
+    /* 149 */ ": stop point on a setter block is inactive",
+    /* 150 */ ": stop point on a jump vector is inactive: a call in front of it would move the jump, which may be an entry of a table entered by index",
+    /* 151 */ ", below the lowest allowed: ",
 };
-const char* const kRussian[145] = {
+const char* const kRussian[152] = {
     /*   0 */ "",
     /*   1 */ "В начале неоходим объект \"TEXT\".",
     /*   2 */ "",
@@ -297,6 +304,13 @@ const char* const kRussian[145] = {
     /* 142 */ "Переходы к метке с другим именем:",
     /* 143 */ ", строка ",
     /* 144 */ "\" ведёт к \"",
+    /* 145 */ "страница ",
+    /* 146 */ ", объект со смещением ",
+    /* 147 */ ": точка останова после условия пропуска не действует",
+    /* 148 */ ": точка останова на метке прерывания не действует: программа входит через вектор",
+    /* 149 */ ": точка останова на блоке-настройщике не действует",
+    /* 150 */ ": точка останова на векторе перехода не действует: вызов перед ним сдвинул бы переход, который может быть входом таблицы, в которую входят по индексу",
+    /* 151 */ ", ниже наименьшего допустимого: ",
 };
 
 } // namespace

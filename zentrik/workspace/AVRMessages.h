@@ -9,7 +9,7 @@ namespace zk {
 // It starts in English so that no reader ever meets an empty table.
 class TAVRMessages {
 public:
-    static constexpr int kCount = 145;
+    static constexpr int kCount = 152;
 
     TAVRMessages();
     // 'E' or 'R'; any other letter leaves the language in force.

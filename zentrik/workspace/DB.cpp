@@ -4,6 +4,7 @@
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "Obj.h"
+#include "XStr.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 
@@ -569,26 +570,14 @@ TPg& TDB::NewPage(int tab) {
     return *current_;
 }
 
-namespace {
-
-std::string LatinUpper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-std::string BareName(const std::string& name) {
-    return LatinUpper(std::filesystem::path(name).filename().string());
-}
-
-} // namespace
-
+// An include may name a page of another folder that bears an open page's name: only the
+// same file is the open page.
 TPg& TDB::OpenPage(const std::string& name) {
-    for (const auto& page : pages_)
-        if (!page->FileName.empty() && BareName(page->FileName) == BareName(name)) {
-            current_ = page.get();
-            return *current_;
-        }
+    if (TPg* page = PageOfFile(name)) {
+        current_ = page;
+        return *current_;
+    }
+    CheckNewPageFile(name);
     TPg* previous = current_;
     NewPage(-1);
     try {
@@ -654,6 +643,18 @@ bool TDB::IsOwnFile(const std::string& name) const {
     return std::any_of(pages_.begin(), pages_.end(), [&name](const auto& page) {
         return !page->FileName.empty() && IsSameTarget(BackupFileName(page->FileName), name);
     });
+}
+
+void TDB::CheckNewPageFile(const std::string& name) const {
+    if (IsOwnFile(name)) throw ELineMessage(AlgMsg::kOwnFileOfTheProject);
+    if (PageOfFile(BackupFileName(name))) throw ELineMessage(AlgMsg::kBackupOverAnOpenPage);
+    const std::string extension = std::filesystem::path(name).extension().string();
+    if (EqualNoCase(extension, ".alg") || EqualNoCase(extension, ".alp")) return;
+    const TPg* first = FirstTabPage();
+    if (first && (first->FileName.empty() ||
+                  !IsSameTarget(std::filesystem::absolute(first->FileName).parent_path(),
+                                std::filesystem::absolute(name).parent_path())))
+        throw ELineMessage(AlgMsg::kNotAPageName);
 }
 
 void TDB::KeepPages(TFileGroup& group) const {

@@ -268,6 +268,10 @@ public:
     // written at exit, or the backup of an open page, written at the next load. Anything
     // saved there would be lost.
     bool IsOwnFile(const std::string& name) const;
+    // Raises when no page may be opened from Name: a file the project writes of itself, a
+    // file whose backup would replace an open page's, or a file of another folder that is
+    // not named as a page (it would get a backup beside it and be opened at the next start).
+    void CheckNewPageFile(const std::string& name) const;
     // No file that Group writes may replace a page of the project.
     void KeepPages(TFileGroup& group) const;
     void ConvertObjects();

@@ -4,8 +4,6 @@
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "Ui.h"
-#include "XStr.h"
-#include "common/FileWrite.h"
 
 #include <algorithm>
 #include <exception>
@@ -18,16 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string TabText(const std::string& fileName) { return fs::path(fileName).stem().string(); }
-
-// Whether a page may be opened from File beside the project's first page. One in another
-// folder is kept in the desktop file by its path and gets its backup written beside it, so
-// it has to be named as a page: the next start opens no other file from there.
-bool MayOpenBeside(const TPg* first, const std::string& file) {
-    const std::string extension = fs::path(file).extension().string();
-    if (!first || EqualNoCase(extension, ".alg") || EqualNoCase(extension, ".alp")) return true;
-    return !first->FileName.empty() &&
-           IsSameTarget(fs::absolute(first->FileName).parent_path(), fs::absolute(file).parent_path());
-}
 
 // Makes Page the document's current page; the document knows its pages by list index.
 void MakeCurrent(TDB& db, const TPg* page) {
@@ -61,10 +49,7 @@ bool TDBPages::OpenPage(const std::string& name) {
         SelectPage(*page);
         return false;
     }
-    // The next load or exit would write over such a page, or this page's backup over another.
-    if (db_.IsOwnFile(name)) throw ELineMessage(AlgMsg::kOwnFileOfTheProject);
-    if (db_.PageOfFile(BackupFileName(name))) throw ELineMessage(AlgMsg::kBackupOverAnOpenPage);
-    if (!MayOpenBeside(db_.FirstTabPage(), name)) throw ELineMessage(AlgMsg::kNotAPageName);
+    db_.CheckNewPageFile(name);
     const int previous = tabs_.Selected();
     if (!NewPage()) return false;
     const int tab = db_.CurrentPage()->TabIndex;

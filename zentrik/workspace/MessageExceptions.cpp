@@ -30,6 +30,11 @@ std::string OutOfLimitText(int64_t value, int64_t limit) {
     return std::to_string(value) + AVRText(AVRMsg::kOutOfLimit) + std::to_string(limit);
 }
 
+std::string AddressRangeText(int64_t value, int64_t lowest, int64_t last) {
+    if (value < lowest) return std::to_string(value) + AVRText(AVRMsg::kBelowLowest) + std::to_string(lowest);
+    return OutOfLimitText(value, last);
+}
+
 std::string ReasonText(const std::error_code& error) {
     return CodePage::FromUtf8(SystemErrorText(error, CurrentMessages().AVRMessages.Language()));
 }

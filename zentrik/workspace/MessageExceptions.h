@@ -55,6 +55,8 @@ const std::string& AVRText(int index);
 // The texts appended to the limit messages: "227, out of limit: 223" after an address,
 // "8 ( Can be from 0 to 7 )" after "Index is " (Last as the message writes it: "7 )", "31)").
 std::string OutOfLimitText(int64_t value, int64_t limit);
+// An address outside Lowest .. Last: "5, below the lowest allowed: 96" under it, else as above.
+std::string AddressRangeText(int64_t value, int64_t lowest, int64_t last);
 // Error as the system (or the category) words it, in the messages' language, and a file's
 // name as it is spelt: both in Windows-1251 to go into a message.
 std::string ReasonText(const std::error_code& error);

@@ -132,6 +132,13 @@ constexpr int kSectionExpected = 141;
 constexpr int kMisnamedJumps = 142;         // the heading of the jumps that reach a label of another name
 constexpr int kRow = 143;                   // ", row ", after the page
 constexpr int kLeadsTo = 144;               // "\" leads to \"", between the jump's name and the label's
+constexpr int kStopPage = 145;              // a stop point without a call: "page ", its page
+constexpr int kStopOffset = 146;            // then ", object at offset ", its object, then the reason:
+constexpr int kStopAfterSkip = 147;
+constexpr int kStopOnInterruptLabel = 148;
+constexpr int kStopOnSetter = 149;
+constexpr int kStopOnJumpVector = 150;
+constexpr int kBelowLowest = 151;           // after an address below the lowest allowed, before that one
 } // namespace AVRMsg
 
 } // namespace zk

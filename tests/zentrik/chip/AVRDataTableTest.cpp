@@ -117,18 +117,19 @@ TEST_F(AVRDataTableTest, ErrorsAndWhereTheyPoint) {
          {0, EE, 0, 1}},
         {"EEPROM values beyond it", {{{EE, {"e", "600", "", "", "1,2"}}}}, "EEPROM address: 600, out of limit: 511",
          {0, EE, 0, 1}},
-        {"EEPROM values at a negative address", {{{EE, {"e", "-1", "", "", "1"}}}}, "EEPROM address: -1, out of limit: 511",
+        {"EEPROM values at a negative address", {{{EE, {"e", "-1", "", "", "1"}}}}, "EEPROM address: -1, below the lowest allowed: 0",
          {0, EE, 0, 1}},
         {"EEPROM beyond its end", {{{EE, {"e", "510", "DWord"}}}}, "EEPROM address: 513, out of limit: 511", {0, EE, 0, 1}},
-        {"EEPROM at a negative address", {{{EE, {"e", "-3"}}}}, "EEPROM address: -3, out of limit: 511", {0, EE, 0, 1}},
+        {"EEPROM at a negative address", {{{EE, {"e", "-3"}}}}, "EEPROM address: -3, below the lowest allowed: 0", {0, EE, 0, 1}},
         {"a negative EEPROM count", {{{EE, {"e", "10", "", "-1"}}}}, "EEPROM address: 8, out of limit: 511",
          {0, EE, 0, 3}},
-        {"SRAM at a negative address", {{{SRAM, {"buf", "-5"}}}}, "SRAM address: -5, out of limit: 1119", {0, SRAM, 0, 1}},
-        {"SRAM over the I/O registers", {{{SRAM, {"buf", "$3F"}}}}, "SRAM address: 63, out of limit: 1119",
+        {"SRAM at a negative address", {{{SRAM, {"buf", "-5"}}}}, "SRAM address: -5, below the lowest allowed: 96", {0, SRAM, 0, 1}},
+        {"SRAM over the I/O registers", {{{SRAM, {"buf", "$3F"}}}}, "SRAM address: 63, below the lowest allowed: 96",
          {0, SRAM, 0, 1}},
         {"a negative SRAM count", {{{SRAM, {"buf", "$100", "", "-2"}}}}, "SRAM address: 253, out of limit: 1119",
          {0, SRAM, 0, 3}},
         {"EEPROM data that does not fit", {{{EE, {"e", "510", "", "", "1,2,3"}}}}, "Out of memory", {0, EE, 0, 4}},
+        {"EEPROM data into the last byte", {{{EE, {"e", "509", "", "", "1,2,3"}}}}, "Out of memory", {0, EE, 0, 4}},
         {"an unknown I/O register", {{{IOR, {"Out", "PORTQ"}}}}, "I/O Register name expected", {0, IOR, 0, 1}},
         {"an I/O bit without register", {{{Bits, {"b", "r5.1"}}}}, "I/O register name expected", {0, Bits, 0, 1}},
         {"an I/O bit without a dot", {{{Bits, {"b", "PORTB 1"}}}}, "\" . \" expected", {0, Bits, 0, 1}},
@@ -194,7 +195,7 @@ TEST_F(AVRDataTableTest, EEPROMValuesGoIntoTheImage) {
     AddPages({{{EE, {"list", "", "Byte", "", "1,2,3"}},
                {EE, {"wd", "", "Word", "", "$1234"}},
                {EE, {"str", "", "", "4", "\"ab\""}},
-               {EE, {"last", "510", "", "", "7 8"}}}});
+               {EE, {"last", "509", "", "", "7 8"}}}});
     ASSERT_EQ(Declare(), "");
     const auto& names = model.EEPROM.Names;
     ASSERT_EQ(names.size(), 4u);
@@ -204,9 +205,33 @@ TEST_F(AVRDataTableTest, EEPROMValuesGoIntoTheImage) {
     EXPECT_EQ(names[2].Count, 4) << "a count larger than the values stays";
     const std::vector<uint8_t> head(model.EEPROM.Values.begin(), model.EEPROM.Values.begin() + 10);
     EXPECT_EQ(head, (std::vector<uint8_t>{1, 2, 3, 0x34, 0x12, 'a', 'b', 255, 255, 255}));
-    EXPECT_EQ(model.EEPROM.Values[510], 7) << "the last bytes take values";
-    EXPECT_EQ(model.EEPROM.Values[511], 8);
-    EXPECT_EQ(model.EEPROM.NextFree, 512);
+    EXPECT_EQ(model.EEPROM.Values[509], 7) << "the bytes before the last take values";
+    EXPECT_EQ(model.EEPROM.Values[510], 8);
+    EXPECT_EQ(model.EEPROM.NextFree, 511);
+    EXPECT_EQ(model.EEPROM.DeclaredEnd, 510);
+}
+
+// A value list has room up to the byte before the last of the memory, whatever its format;
+// a variable without values may still take the last byte.
+TEST_F(AVRDataTableTest, AValueListLeavesTheLastEEPROMByte) {
+    const int32_t usable = 512;
+    for (const char* format : {"Byte", "Word", "DWord"})
+        for (int32_t address : {0, 500, 505, 507, 508, 509, 510, 511})
+            for (int values = 1; values <= 3; ++values) {
+                const int size = format[0] == 'B' ? 1 : format[0] == 'W' ? 2 : 4;
+                std::string list = "1";
+                for (int i = 2; i <= values; ++i) list += "," + std::to_string(i);
+                db.CloseAll();
+                model.Reset();
+                AddPages({{{EE, {"e", std::to_string(address), format, "", list}}}});
+                const bool fits = address + values * size <= usable - 1;
+                EXPECT_EQ(Declare(), fits ? "" : "Out of memory") << format << " " << address << " " << list;
+            }
+    db.CloseAll();
+    model.Reset();
+    AddPages({{{EE, {"e", "510", "", "", "1"}}, {EE, {"f"}}}});
+    ASSERT_EQ(Declare(), "");
+    EXPECT_EQ(model.EEPROM.Names.at(1).Address, 511);
     EXPECT_EQ(model.EEPROM.DeclaredEnd, 511);
 }
 

@@ -234,9 +234,9 @@ TEST_F(ClicheTest, ErrorsCarryTheirMessageAndColumn) {
         {"r16:Int8:Int16:Int24", T::Operations, kNone, "Too many format declarations", 14},
         // encoding
         {"[8704]->r0", T::Operations, kNone, "SRAM address: 8704, out of limit: 8703", 1},
-        {"r0->[-1]", T::Operations, kNone, "SRAM address: -1, out of limit: 8703", 5},
+        {"r0->[-1]", T::Operations, kNone, "SRAM address: -1, below the lowest allowed: 0", 5},
         {"JMP 131072", T::Operations, kNone, "Program address: 131072, out of limit: 131071", 4},
-        {"CALL -1", T::Operations, kNone, "Program address: -1, out of limit: 131071", 5},
+        {"CALL -1", T::Operations, kNone, "Program address: -1, below the lowest allowed: 0", 5},
         {"2->C", T::Operations, kNone, "Constant is: 2, can be 0 or 1", 0},
         {"-1->I", T::Operations, kNone, "Constant is: -1, can be 0 or 1", 0},
         {"r1.2=2", T::Skips, kNone, "Constant is: 2, can be 0 or 1", 5},

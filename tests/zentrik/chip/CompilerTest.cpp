@@ -77,7 +77,10 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
         {"redundant header text", {TextHead("Constants: 5")}, "Redundant parametr", 1, 12},
         {"undeclared section", {TextHead("Program:"), TextLine("Bare")}, "Undeclared section", 2, 1},
         {"include of itself", {Vertex(), Field("Compile: main.alp")}, "Bad file name", 2, 10},
-        {"include out of the folder", {Vertex(), Field("Compile: ../other")}, "Bad file name", 2, 10},
+        {"include of another folder not named as a page", {Vertex(), Field("Compile: ../other.txt")},
+         "A page from another folder must be named *.alg or *.alp.", 2, 10},
+        {"include of the desktop file", {Vertex(), Field("Compile: main.ini")},
+         "It is the desktop file of the project or the backup of an open page.", 2, 10},
         {"include without name", {Vertex(), Field("Compile:")}, "File name expected", 2, 9},
         {"include with more", {Vertex(), Field("Compile: lib more")}, "Redundant parametr", 2, 14},
         {"missing load file", {Vertex(), Field("Load: none.bin")}, "File not found", 2, 7},
@@ -85,6 +88,14 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
          "Index is 33 ( Can be from 0 to 31)", 2, 4},
         {"register index", {TextHead("Working Registers:"), TextLine("32 Big")}, "Index is 32 ( Can be from 0 to 31)", 2, 1},
         {"SRAM limit", {TextHead("SRAM:"), TextLine("220 Buf Int8 8")}, "SRAM address: 227, out of limit: 223", 2, 1},
+        {"SRAM below its start", {TextHead("SRAM:"), TextLine("5 Buf")}, "SRAM address: 5, below the lowest allowed: 96",
+         2, 1},
+        {"SRAM at a negative address", {TextHead("SRAM:"), TextLine("-5 Buf")},
+         "SRAM address: -5, below the lowest allowed: 96", 2, 1},
+        {"EEPROM below its start", {TextHead("EEPROM:"), TextLine("-1 Buf")},
+         "EEPROM address: -1, below the lowest allowed: 0", 2, 1},
+        {"an origin past the program memory", {Vertex(), Label("1030 Xq"), Field("NOP")},
+         "Program address: 1031, out of limit: 1023", 3, 4},
         {"SRAM count past every memory", {TextHead("SRAM:"), TextLine("Buf Int32 $40000000*$40000000*4")},
          "SRAM address: 17179869279, out of limit: 223", 2, 1},
         {"EEPROM address alone", {TextHead("EEPROM:"), TextLine("5")}, "Name or array expected", 2, 2},
@@ -461,6 +472,74 @@ TEST(CompilerTest, IncludesAreFollowedOnceAndCyclesRefused) {
     EXPECT_NE(run.compiler.LastError().PageFile.find("b.alg"), std::string::npos);
     EXPECT_EQ(run.compiler.LastError().ObjectNumber, 3);
     ASSERT_EQ(run.host.Errors.size(), 1u);
+}
+
+// A page names files beside the project, in a library folder beside several projects or
+// anywhere by an absolute name; a name is found without regard to case when no file bears
+// it exactly. A page of another folder is not the open page of the same name.
+TEST(CompilerTest, IncludesAndLoadsReachOtherFoldersAndAnyCase) {
+    const auto root = WorkFolder("include_paths");
+    const auto project = root / "proj", lib = root / "lib";
+    std::filesystem::create_directories(project);
+    std::filesystem::create_directories(lib);
+    WritePage(lib, "delay.alg", {Vertex("Delay"), Field("RET")});
+    WritePage(lib, "far.alg", {Vertex(), Field("2->r18")});
+    WritePage(project, "delay.alg", {Vertex(), Field("1->r17")});
+    WritePage(project, "lib.alg", {Vertex(), Field("3->r19")});
+    WritePage(project, "Twice.alg", {Vertex(), Field("4->r20")});
+    WritePage(project, "twice.alg", {Vertex(), Field("5->r21")});
+    std::ofstream(lib / "data.bin", std::ios::binary) << "AB";
+    std::ofstream(project / "ee.bin", std::ios::binary) << "xy";
+    TCompileRun run(WritePage(project, "main.alp",
+                              {TextHead("EEPROM:"), TextLine("Load: EE.BIN"), Vertex(), Field("Compile: delay"),
+                               Field("Compile: ..\\lib\\delay"), Field("Compile: " + (lib / "far").string()),
+                               Field("Compile: LIB"), Field("Compile: Twice"), Field("Load: ../lib/DATA.bin")}),
+                    "AT90S2313");
+    ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+    // LDI r17,1; RET; LDI r18,2; LDI r19,3; the exact name first: LDI r20,4; "AB".
+    EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0xE011, 0x9508, 0xE022, 0xE033, 0xE044, 0x4241}));
+    EXPECT_EQ(run.chip.Model.EEPROM.Values[1], 'y');
+}
+
+// However an include names a page that is already including it (links, "..", another
+// case of a name that only differs so), the chain is refused.
+TEST(CompilerTest, IncludeCyclesAreRefusedHoweverSpelt) {
+    const auto root = WorkFolder("include_spellings");
+    const auto project = root / "proj";
+    std::filesystem::create_directories(project);
+    std::filesystem::create_directory_symlink(project, root / "link");
+    std::filesystem::create_directory_symlink(project, project / "self");
+    WritePage(project, "a.alg", {Vertex(), Field("Compile: ../link/main.alp")});
+    for (const std::string& include : {"../link/main.alp", "../proj/main.alp", "self/main.alp", "a", "MAIN.ALP"}) {
+        SCOPED_TRACE(include);
+        TCompileRun run(WritePage(project, "main.alp", {Vertex(), Field("NOP"), Field("Compile: " + include)}),
+                        "AT90S2313");
+        EXPECT_THROW(run.compiler.Compile(), EAbort);
+        EXPECT_EQ(run.compiler.LastError().Message, "Bad file name");
+    }
+}
+
+// A label's number moves the program counter where it says, also past the program memory:
+// the label keeps that address.
+TEST(CompilerTest, AnOriginPastTheProgramMemoryKeepsItsAddress) {
+    const TCompiled c = CompilePage({Vertex(), Field("Far.1->r17"), Field("Far->r16"), Label("$500 Far")},
+                                    "AT90S2313", "far_origin");
+    ASSERT_EQ(c.Error, "");
+    EXPECT_EQ(c.Words, (Words{0xE015, 0xE000}));
+}
+
+// "String:" places its bytes one after another: the first that finds no room names its
+// own address.
+TEST(CompilerTest, AnEEPROMStringNamesTheFirstByteWithoutRoom) {
+    for (int start = 505; start <= 511; ++start)
+        for (int length = 1; length <= 4; ++length) {
+            const std::string text = std::string("abcd").substr(0, static_cast<std::size_t>(length));
+            SCOPED_TRACE(std::to_string(start) + " String:" + text);
+            const TCompiled c = CompilePage({TextHead("EEPROM:"), TextLine(std::to_string(start) + " DB: 1"),
+                                             TextLine("String:" + text)},
+                                            "AT90S8515", "eeprom_string");
+            EXPECT_EQ(c.Error, start + 1 + length <= 512 ? "" : "EEPROM address: 512, out of limit: 511");
+        }
 }
 
 TEST(CompilerTest, LoadPadsAnOddFileAndStaysInTheProjectFolder) {

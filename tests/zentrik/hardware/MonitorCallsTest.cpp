@@ -1,8 +1,10 @@
 #include "tests/zentrik/chip/CompilerFixture.h"
+#include "common/CodePage.h"
 #include "zentrik/chip/Abort.h"
 #include "zentrik/chip/CustomSetter.h"
 #include "zentrik/chip/WComponents.h"
 #include "zentrik/hardware/MonitorChip.h"
+#include "zentrik/workspace/MessageContext.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,45 @@ TEST(MonitorCompileTest, StopPointsOnAnInterruptLabelOrASetterAreListed) {
     EXPECT_NE(InactiveStopText(monitor.InactiveStops[0]).find("on an interrupt label"), std::string::npos);
     EXPECT_EQ(monitor.InactiveStops[1].Reason, TNoCallReason::Setter);
     EXPECT_NE(InactiveStopText(monitor.InactiveStops[1]).find("on a setter block"), std::string::npos);
+}
+
+// A jump may be an entry of a table that a computed jump enters by index: a stop point on
+// it gets no call, so the table stands as it does without the monitor, and it is listed.
+TEST(MonitorCompileTest, AStopPointNeverMovesAJump) {
+    TTestObject entry = Jump("A");
+    entry.Flags = ObjFlag::StopPoint;
+    const TTestPage page = {Vertex(), Field("NOP", ObjFlag::StopPoint), Field("JMP"), entry, Jump("B"),
+                            Label("A"),  Field("NOP"),                   Label("B"),     Field("RET")};
+    TCompileRun run(WritePage(WorkFolder("monitor-jump-table"), "main.alp", page), "AT90S8515");
+    TMonitorChip monitor(run.chip.Model);
+    monitor.ChipLoaded(run.chip);
+    monitor.Folder = ImageFolder();
+    run.compiler.SetMonitor(&monitor);
+    ASSERT_NO_THROW(run.compiler.Compile(false)) << run.compiler.LastError().Message;
+    const std::vector<uint16_t> plain = run.Words();
+    ASSERT_EQ(plain.size(), 6u);
+    ASSERT_EQ(plain[1], 0x9409) << "IJMP, written JMP";
+
+    ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
+    const std::vector<uint16_t> words = run.Words();
+    ASSERT_EQ(monitor.BreakpointCalls.size(), 1u);
+    EXPECT_EQ(monitor.BreakpointCalls[0].Address, 0);
+    // Behind the one call in front of the first NOP the code is the plain code, the table
+    // right after IJMP as it was.
+    ASSERT_GE(words.size(), plain.size() + 1);
+    EXPECT_EQ(std::vector<uint16_t>(words.begin() + 1, words.begin() + 7), plain);
+    ASSERT_EQ(monitor.InactiveStops.size(), 1u);
+    EXPECT_EQ(monitor.InactiveStops[0].Reason, TNoCallReason::JumpVector);
+    EXPECT_EQ(monitor.InactiveStops[0].Address, 3);
+    const std::string text = InactiveStopText(monitor.InactiveStops[0]);
+    EXPECT_EQ(text.substr(0, text.find(':')), "page 1, object at offset " + std::to_string(monitor.InactiveStops[0].Element));
+    EXPECT_NE(text.find("stop point on a jump vector is inactive"), std::string::npos) << text;
+    TMessageContext russian;
+    russian.SetLanguage('R');
+    const TMessageScope scope(russian);
+    const std::string ru = CodePage::ToUtf8(InactiveStopText(monitor.InactiveStops[0]));
+    EXPECT_TRUE(ru.starts_with("страница 1, объект со смещением ")) << ru;
+    EXPECT_NE(ru.find("точка останова на векторе перехода не действует"), std::string::npos) << ru;
 }
 
 } // namespace

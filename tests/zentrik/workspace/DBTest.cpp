@@ -386,15 +386,23 @@ TEST_F(PageFileTest, MissingFileRaisesAndAddsNoPage) {
     EXPECT_EQ(db.PageCount(), 0);
 }
 
+// The same file however spelt only selects its page; a page of that name in another folder
+// is a page of its own (a library beside the project).
 TEST_F(PageFileTest, OpeningAnOpenPageOnlySelectsIt) {
-    const std::string name = SavedSample("Main.alp");
+    const std::string name = SavedSample("Main.alg");
+    fs::create_directory(folder_ + "/sub");
+    const std::string other = SavedSample("sub/Main.alg");
     TDB db;
     TPg& page = db.OpenPage(name);
     db.NewPage(1);
-    fs::remove(name);
-    EXPECT_EQ(&db.OpenPage("/elsewhere/MAIN.ALP"), &page);
+    EXPECT_EQ(&db.OpenPage(folder_ + "/sub/../Main.alg"), &page);
     EXPECT_EQ(db.CurrentPage(), &page);
     EXPECT_EQ(db.PageCount(), 2);
+    TPg& library = db.OpenPage(other);
+    EXPECT_NE(&library, &page);
+    EXPECT_EQ(db.PageCount(), 3);
+    fs::remove(name);
+    EXPECT_EQ(&db.OpenPage(name), &page) << "an open page needs no file";
 }
 
 TEST(ProjectTest, PagesFollowTheirTabs) {
