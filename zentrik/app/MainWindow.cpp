@@ -269,6 +269,7 @@ void TMainWindow::BuildMenus() {
     Item(C::EnableDisableMenu, object, QKeySequence(Qt::Key_F4), [&c] { c.EnableDisable(); });
     Item(C::AsOperatorAsMacroMenu, object, QKeySequence(Qt::Key_F2), [&c] { c.ToggleAsMacro(); });
     Item(C::LongBranchMenu, object, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J), [&c] { c.ToggleLongBranch(); });
+    Item(C::MirrorMenu, object, QKeySequence(Qt::CTRL | Qt::Key_M), [&c] { c.Mirror(); });
     interruptMenu_ = SubMenu(C::InterruptVectorsMenu, object);
     for (int i = 0; i < TChip::kMaxVectors; ++i) {
         QAction* item = interruptMenu_->addAction(QString());

@@ -44,6 +44,7 @@
     X(EnableDisableMenu, "Enable/Disable", "Активация/Дезактивация") \
     X(AsOperatorAsMacroMenu, "AsOperator/AsMacro", "AsOperator/AsMacro") \
     X(LongBranchMenu, "Long branch", "Long branch") \
+    X(MirrorMenu, "Mirror", "Отразить") \
     X(InterruptVectorsMenu, "Interrupt vectors", "Вектора прерываний") \
     X(RunMenu, "Run", "Запуск") \
     X(CompileMenu, "Compile", "Компилировать") \

@@ -111,6 +111,7 @@ void TAlgorithmTools::UpdateStatusBar(const TMenuInputs& in) {
     state_.Text[static_cast<size_t>(C::EnableDisableMenu)] = messages.EnableDisable(in.EnableDisableIndex);
     state_.Text[static_cast<size_t>(C::AsOperatorAsMacroMenu)] = messages.OperationWords(in.OperationIndex);
     Set(C::LongBranchMenu, in.CursorKind == 'C');
+    Set(C::MirrorMenu, in.CanMirror);
     Set(C::UndoMenu, in.CanUndo);
     Set(C::UndoToolButton, in.CanUndo);
     Set(C::SaveAllMenu, in.AnyPageChanged);

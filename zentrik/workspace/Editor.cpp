@@ -799,25 +799,30 @@ void TEditor::EnterName(const std::string& name) {
     EnterText(name, true);
 }
 
-void TEditor::Mirror() {
-    if (!CanEdit()) return;
-    ClearSelections();
+// What Mirror does to the cursor object: a condition's text first hands over to its link;
+// a vector whose last move is horizontal has no side to change.
+TEditor::TMirror TEditor::MirrorAction() const {
+    if (!CanEdit()) return TMirror::None;
     const bool even = edit_.Vector.size() % 2 == 0;
     switch (edit_.Kind) {
     case ObjKind::Label:
-    case ObjKind::Vertex: break;
-    case ObjKind::Jump:
-        if (!even) return;
-        break;
+    case ObjKind::Vertex: return TMirror::Flip;
+    case ObjKind::Jump: return even ? TMirror::Flip : TMirror::None;
     case ObjKind::Condition:
-        if (!edit_.EditingLink) {
-            BeginLinkEdit();
-            host_.Invalidate();
-            return;
-        }
-        if (!edit_.Vector.empty() && !even) return;
-        break;
-    default: return;
+        if (!edit_.EditingLink) return TMirror::LinkEdit;
+        return edit_.Vector.empty() || even ? TMirror::Flip : TMirror::None;
+    default: return TMirror::None;
+    }
+}
+
+void TEditor::Mirror() {
+    const TMirror action = MirrorAction();
+    if (action == TMirror::None) return;
+    ClearSelections();
+    if (action == TMirror::LinkEdit) {
+        BeginLinkEdit();
+        host_.Invalidate();
+        return;
     }
     PushUndo(UndoStep::Mirror);
     // A condition without moves takes its exit to the other edge of the box.

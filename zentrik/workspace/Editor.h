@@ -123,7 +123,8 @@ public:
     void BackspaceKey() override { DeleteBefore(); }
     void EnterText(const std::string& text, bool macro) override;
     void EnterName(const std::string& name) override;
-    void Mirror();
+    void Mirror() override;
+    bool CanMirror() const override { return MirrorAction() != TMirror::None; }
     void EditVector(int dx, int dy) override;
     void BeginLinkEdit();
     void ClearTextSelection() override { estr_.ClearSelection(); }
@@ -193,6 +194,8 @@ public:
     bool CaretShown() const { return caretShown_; }
 
 private:
+    enum class TMirror { None, LinkEdit, Flip };
+    TMirror MirrorAction() const;
     // Where a click found an object's text: the text's left edge, and whether it was the link name.
     struct TTextHit {
         std::optional<int> X0;

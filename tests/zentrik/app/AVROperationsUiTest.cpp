@@ -1177,5 +1177,64 @@ TEST_F(AVROperationsUi, ASetterInsertedWithItsKeyCompilesItsLines) {
     EXPECT_EQ(objects()[0].Kind, 'V');
 }
 
+// Ctrl+M and Object > Mirror take a name or link to the other side; on a condition's text
+// they take up its link. The item is enabled exactly where the command acts.
+TEST_F(AVROperationsUi, MirrorHasItsItemAndKeyWhereItActs) {
+    realEditor_ = true;
+    Open({Vertex("Top"), Field("NOP"), Condition("r16<r17", "End"), SkipTest("r16<r18", ""), Label("End"),
+          Jump("End")});
+    const TEditor& editor = app_->Editor();
+    QAction* item = window_->Action(C::MirrorMenu);
+    const auto sides = [this] {
+        Controller().CommitEdit();
+        std::vector<int> found;
+        TEObj object(app_->DB().CurrentPageVar());
+        object.Reload();
+        do found.push_back(object.Side);
+        while (object.Next());
+        return found;
+    };
+    QTest::keyClick(window_, Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(editor.CursorObject().Kind, ObjKind::Vertex);
+    struct TStep {
+        char Kind;
+        bool Enabled;          // before the key
+        bool LinkAfter;        // the condition's link is edited after the key
+        std::vector<int> Sides;
+    };
+    const TStep steps[] = {{ObjKind::Vertex, true, false, {-1, 1, 1, 1, 1, 1}},
+                           {ObjKind::Field, false, false, {-1, 1, 1, 1, 1, 1}},
+                           {ObjKind::Condition, true, true, {-1, 1, 1, 1, 1, 1}},
+                           {ObjKind::Condition, true, true, {-1, 1, 1, -1, 1, 1}},
+                           {ObjKind::Label, true, false, {-1, 1, 1, -1, -1, 1}},
+                           {ObjKind::Jump, false, false, {-1, 1, 1, -1, -1, 1}}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Kind);
+        ASSERT_EQ(editor.CursorObject().Kind, step.Kind);
+        EXPECT_EQ(item->isEnabled(), step.Enabled);
+        QTest::keyClick(window_, Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(editor.CursorObject().EditingLink, step.LinkAfter);
+        // The link of a condition whose last move is horizontal has no other side.
+        if (step.Kind == ObjKind::Condition && step.Sides[3] == 1) {
+            EXPECT_FALSE(item->isEnabled());
+            QTest::keyClick(window_, Qt::Key_M, Qt::ControlModifier);
+        } else if (step.Kind == ObjKind::Condition) {
+            EXPECT_TRUE(item->isEnabled());
+            item->trigger();
+        }
+        EXPECT_EQ(sides(), step.Sides);
+        QTest::keyClick(window_, Qt::Key_Down);
+    }
+    // Mirror steps merge as typing does: one undo takes them all back. In the data table the
+    // item rests.
+    QTest::keyClick(window_, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(sides(), (std::vector<int>{1, 1, 1, 1, 1, 1}));
+    QTest::keyClick(window_, Qt::Key_F12);
+    EXPECT_FALSE(item->isEnabled());
+    app_->Family().SetLanguage('R');
+    EXPECT_EQ(item->text().toStdString(), "Отразить");
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+}
+
 } // namespace
 } // namespace zk

@@ -494,6 +494,7 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
         {Qt::Key_F4, Qt::NoModifier, "editor.EnableDisable"},
         {Qt::Key_F2, Qt::NoModifier, "editor.ToggleAsMacro"},
         {Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, "editor.ToggleLongBranch"},
+        {Qt::Key_M, Qt::ControlModifier, "editor.Mirror"},
         {Qt::Key_F5, Qt::NoModifier, "editor.AddDeleteStopPoint"},
         {Qt::Key_F5, Qt::ControlModifier, "editor.DeleteAllStopPoints"},
         // Keyboard-map rows.
