@@ -867,6 +867,15 @@ void TEditor::EditVector(int dx, int dy) {
 
 // ---------------------------------------------------------------- selection and fragments
 
+// Nothing on the page shows the cursor object selected: taken for one command when nothing
+// is selected, it is let go after it, and no later key acts on it unseen.
+void TEditor::OnSelectionOrCursor(const std::function<void()>& command) {
+    const bool alone = selector_.Count() == 0;
+    selector_.SelectCursorIfEmpty(edit_.Offset);
+    command();
+    if (alone) selector_.ClearRanges();
+}
+
 bool TEditor::AllowsDeletion() {
     selector_.SelectCursorIfEmpty(edit_.Offset);
     if (selector_.CanDelete(edit_.Offset)) return true;
@@ -989,13 +998,15 @@ void TEditor::LeavePage() {
 void TEditor::MoveSelection(int dx, int dy) {
     if (!CanEdit() || (dx == 0 && dy == 0)) return;
     CommitEdit(true);
-    selector_.SelectCursorIfEmpty(edit_.Offset);
-    // The step first: building the web numbers the records.
-    PushUndo(UndoStep::Move);
-    const bool whole = selector_.WholeChains();
-    if (!whole) web_.Build();
-    const TCellDelta moved = selector_.Move(dx, dy);
-    if (!whole) web_.Update();
+    TCellDelta moved;
+    OnSelectionOrCursor([&] {
+        // The step first: building the web numbers the records.
+        PushUndo(UndoStep::Move);
+        const bool whole = selector_.WholeChains();
+        if (!whole) web_.Build();
+        moved = selector_.Move(dx, dy);
+        if (!whole) web_.Update();
+    });
     if (moved.Columns != 0 || moved.Rows != 0) MarkChanged();
     // Outside the selection too: the web may have dragged the cursor's vertex or re-routed
     // its arrow, and a stale cursor object would write the old record back.
@@ -1056,7 +1067,7 @@ void TEditor::EnableDisable() {
     if (!CanEdit()) return;
     CommitEdit(false);
     PushUndo(UndoStep::Unnamed);
-    selector_.EnableDisable(edit_.Offset);
+    OnSelectionOrCursor([this] { selector_.EnableDisable(edit_.Offset); });
     ReloadCursor();
     MarkChanged();
     host_.Invalidate();

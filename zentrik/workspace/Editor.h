@@ -9,6 +9,7 @@
 #include "Web.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -195,6 +196,7 @@ public:
 
 private:
     enum class TMirror { None, LinkEdit, Flip };
+    void OnSelectionOrCursor(const std::function<void()>& command);
     TMirror MirrorAction() const;
     // Where a click found an object's text: the text's left edge, and whether it was the link name.
     struct TTextHit {

@@ -1236,5 +1236,40 @@ TEST_F(AVROperationsUi, MirrorHasItsItemAndKeyWhereItActs) {
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
 }
 
+// Ctrl+arrows and F4 take the cursor object for themselves when nothing is selected; the page
+// never shows it selected, so no later key acts on it as a selection: Home then Delete
+// deletes one character, and Ctrl+arrows on another chain move that chain.
+TEST_F(AVROperationsUi, TheCursorObjectTakenForOneCommandIsNotLeftSelected) {
+    realEditor_ = true;
+    Open({Vertex("Top"), Field("NOP"), Vertex("Two", 20, 0), Field("RET")});
+    TEditor& editor = app_->Editor();
+    const auto objects = [this] {
+        Controller().CommitEdit();
+        std::vector<std::string> found;
+        TEObj object(app_->DB().CurrentPageVar());
+        object.Reload();
+        do found.push_back(object.Text + " " + std::to_string(object.Column) + "," + std::to_string(object.Row));
+        while (object.Next());
+        return found;
+    };
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Down, Qt::ControlModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(window_, Qt::Key_PageUp, Qt::ControlModifier);
+        QTest::keyClick(window_, Qt::Key_Down);
+        ASSERT_EQ(editor.CursorObject().Text, "NOP");
+        QTest::keyClick(window_, key, modifiers);
+        EXPECT_EQ(editor.Selector().Count(), 0);
+        QTest::keyClick(window_, Qt::Key_Home);
+        QTest::keyClick(window_, Qt::Key_Delete);
+        EXPECT_EQ(objects()[1].substr(0, 3), "OP ");
+        QTest::keyClicks(window_, QStringLiteral("N"));
+    }
+    EXPECT_EQ(objects(), (std::vector<std::string>{"Top 4,1", "NOP 4,2", "Two 20,0", "RET 20,1"}));
+    QTest::keyClick(window_, Qt::Key_PageDown);
+    ASSERT_EQ(editor.CursorObject().Text, "Two");
+    QTest::keyClick(window_, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(objects(), (std::vector<std::string>{"Top 4,1", "NOP 4,2", "Two 21,0", "RET 21,1"}));
+}
+
 } // namespace
 } // namespace zk
