@@ -1271,5 +1271,31 @@ TEST_F(AVROperationsUi, TheCursorObjectTakenForOneCommandIsNotLeftSelected) {
     EXPECT_EQ(objects(), (std::vector<std::string>{"Top 4,1", "NOP 4,2", "Two 21,0", "RET 21,1"}));
 }
 
+// A further page that fails to open, with the project's first tab selected, leaves the
+// project its chip: Ctrl+F9 compiles for it and the desktop file keeps it.
+TEST_F(AVROperationsUi, AFailedOpenOfAFurtherPageKeepsTheProjectsChip) {
+    Open({Vertex(), Field("NOP")});
+    ASSERT_EQ(window_->Tabs().currentIndex(), 0);
+    test::WriteFileBytes(project_ / "damaged.alg", "not a page");
+    ui_.Chosen = (project_ / "damaged.alg").string();
+    window_->Action(C::OpenMenu)->trigger();
+    EXPECT_FALSE(ui_.Errors.empty());
+    EXPECT_EQ(app_->DB().PageCount(), 1);
+    EXPECT_EQ(app_->Chip().GetChipName(), "ATMega163");
+    EXPECT_EQ(window_->Panel(2).text(), "ATMega163");
+    TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
+    bool asked = false;
+    QTimer::singleShot(0, &options, [&] {
+        asked = options.isVisible();
+        if (asked) options.reject();
+    });
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(Images(project_).empty());
+    EXPECT_EQ(app_->Chip().GetChipName(), "ATMega163");
+    window_->close();
+    EXPECT_NE(test::ReadFileBytes(project_ / "main.ini").find("Type=ATMega163\r\n"), std::string::npos);
+}
+
 } // namespace
 } // namespace zk
