@@ -526,8 +526,9 @@ void TMainWindow::KeepAutoLoad(bool keep) { keepAutoLoad_ = keep; }
 
 void TMainWindow::WriteSettings() {
     std::string autoLoad = keepAutoLoad_ ? autoLoad_ : std::string();
+    // A first page never saved is no project to reopen: the one kept stays.
     for (int i = 0; db_ && i < db_->PageCount(); ++i)
-        if (db_->Page(i)->TabIndex == 0) autoLoad = db_->Page(i)->FileName;
+        if (db_->Page(i)->TabIndex == 0 && !db_->Page(i)->FileName.empty()) autoLoad = db_->Page(i)->FileName;
     QSettings settings = Settings();
     settings.setValue(QStringLiteral("General/AutoLoad"), QString::fromStdString(autoLoad));
     settings.setValue(QStringLiteral("General/Language"), QString(QLatin1Char(family_->Language())));

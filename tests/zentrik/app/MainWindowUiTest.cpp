@@ -174,6 +174,29 @@ TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
     EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), "");
 }
 
+// After a start that failed, File > New makes no other project of a page never saved:
+// Exit keeps the failed one to reopen. Saved, the new page is the project to reopen.
+TEST_F(MainWindowUi, ANewPageNeverSavedLeavesTheProjectToReopen) {
+    const std::string gone = (folder_ / "gone.alp").string();
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        Seed("E", gone);
+        Start();
+        ASSERT_FALSE(app_->Controller().IsOpen());
+        window_->Action(C::NewMenu)->trigger();
+        ASSERT_TRUE(app_->Controller().IsOpen());
+        const std::string saved = (folder_ / "new.alp").string();
+        if (save) {
+            ui_.Chosen = saved;
+            window_->Action(C::SaveMenu)->trigger();
+        }
+        window_->Action(C::ExitMenu)->trigger();
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), save ? saved : gone);
+        app_.reset();
+    }
+}
+
 // Save As on the second tab onto the project's first page is refused before the question
 // whether to replace it: the tabs keep their names, and the first page its file.
 TEST_F(MainWindowUi, SaveAsOntoTheFileOfAnotherTabIsRefused) {
