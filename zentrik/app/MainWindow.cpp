@@ -388,13 +388,14 @@ void TMainWindow::BuildPopup() {
 
 void TMainWindow::FillInterruptVectors() {
     if (!interruptMenu_) return;
-    const std::vector<std::string> names = family_->InterruptVectorNames();
+    const std::vector<TAlgorithmAVRForm::TVectorItem> vectors = family_->InterruptVectors();
     const QList<QAction*> items = interruptMenu_->actions();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const bool used = i < static_cast<qsizetype>(names.size());
-        const std::string name = used ? names[static_cast<size_t>(i)] : std::string();
-        items[i]->setText(FromCore(name));
-        items[i]->setData(QByteArray::fromStdString(name));
+        const bool used = i < static_cast<qsizetype>(vectors.size());
+        const TAlgorithmAVRForm::TVectorItem vector = used ? vectors[static_cast<size_t>(i)] : TAlgorithmAVRForm::TVectorItem{};
+        // A chip file's caption is plain text, never a mnemonic.
+        items[i]->setText(FromCore(vector.Caption.empty() ? vector.Name : vector.Caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        items[i]->setData(QByteArray::fromStdString(vector.Name));
         items[i]->setVisible(used);
     }
 }

@@ -699,23 +699,26 @@ TEST_F(AVROperationsUi, AChipTheSimulatorCannotTakeIsShownInABox) {
 }
 
 TEST_F(AVROperationsUi, InterruptVectorItemsFollowTheChip) {
-    Open({Vertex(), Field("NOP")}, {}, "ATMega128");
+    Open({Vertex("Top"), Field("NOP")}, {}, "ATMega128");
+    // Each item shows its vector's caption and holds the name it enters.
     const auto shown = [this] {
-        std::vector<std::string> names;
+        std::vector<TAlgorithmAVRForm::TVectorItem> items;
         for (QAction* item : window_->InterruptVectorMenu().actions())
-            if (item->isVisible()) names.push_back(item->text().toStdString());
-        return names;
+            if (item->isVisible())
+                items.push_back({item->data().toByteArray().toStdString(), item->text().toStdString()});
+        return items;
     };
     EXPECT_EQ(window_->InterruptVectorMenu().actions().size(), 60);
-    const std::vector<std::string> mega = shown();
-    EXPECT_EQ(mega, app_->Family().InterruptVectorNames());
+    const std::vector<TAlgorithmAVRForm::TVectorItem> mega = shown();
+    EXPECT_EQ(mega, app_->Family().InterruptVectors());
     EXPECT_GE(mega.size(), 30u);
-    EXPECT_EQ(mega.front(), "INT0");
+    EXPECT_EQ(mega.front(), (TAlgorithmAVRForm::TVectorItem{"INT0", "External Interrupt Request 0"}));
     app_->Family().SetChipName("AT90S2313");
-    const std::vector<std::string> small = shown();
-    EXPECT_EQ(small, app_->Family().InterruptVectorNames());
+    const std::vector<TAlgorithmAVRForm::TVectorItem> small = shown();
+    EXPECT_EQ(small, app_->Family().InterruptVectors());
     EXPECT_LT(small.size(), mega.size());
     EXPECT_FALSE(small.empty());
+    for (const auto& item : small) EXPECT_NE(item.Caption, item.Name);
     app_->Family().SetChipName({});
     EXPECT_TRUE(shown().empty());
 
@@ -731,7 +734,7 @@ TEST_F(AVROperationsUi, InterruptVectorItemsFollowTheChip) {
     EXPECT_TRUE(editor_.Entered.empty());
     Controller().Mode = TController::kEditing;
     first->trigger();
-    EXPECT_EQ(editor_.Entered, std::vector<std::string>{small.front()});
+    EXPECT_EQ(editor_.Entered, std::vector<std::string>{small.front().Name});
 }
 
 // The same places on the program's own editor: its cursor, caret, link editing and marks.
@@ -774,7 +777,7 @@ TEST_F(AVROperationsUi, ErrorPlaceExecutionPointAndVectorItemsReachTheEditor) {
     Controller().CommitEdit();
     TEObj first(app_->DB().CurrentPageVar());
     first.Reload();
-    EXPECT_EQ(first.Text, app_->Family().InterruptVectorNames().front());
+    EXPECT_EQ(first.Text, app_->Family().InterruptVectors().front().Name);
     EXPECT_TRUE(first.Flags & ObjFlag::Macro);
 }
 
@@ -792,7 +795,7 @@ TEST_F(AVROperationsUi, AVectorItemNamesTheVertexWholeWhereTheCaretStandsInItsNa
     ASSERT_EQ(editor.LineEditor().Caret(), 3);
     ASSERT_FALSE(editor.LineEditor().ReplaceFirst());
     QAction* int0 = window_->InterruptVectorMenu().actions().front();
-    ASSERT_EQ(int0->text(), "INT0");
+    ASSERT_EQ(int0->data().toByteArray(), "INT0");
     ASSERT_TRUE(int0->isEnabled());
     int0->trigger();
     Controller().CommitEdit();
