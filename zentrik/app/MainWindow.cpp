@@ -118,7 +118,7 @@ void TMainWindow::Command(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         if (ui_) ui_->ShowError(error.what());
     } catch (...) {
-        if (ui_) ui_->ShowError("Unknown error");
+        if (ui_) ui_->ShowError(LanguageText("Unknown error", "Неизвестная ошибка"));
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -42,6 +43,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 namespace zk {
 namespace {
@@ -321,6 +323,40 @@ TEST_F(MainWindowUi, CaptionsOnTheActionsFollowTheLanguage) {
             EXPECT_EQ(shown.toStdString(), CodePage::ToUtf8(expected)) << letter << " " << i;
         }
     }
+}
+
+// In Russian no item of the window's own menus, in either menu set or the pop-up, reads
+// English, but the help items, which keep their captions, and the memories' short names.
+TEST_F(MainWindowUi, EveryMenuItemOfTheWindowSpeaksRussian) {
+    Seed("R", WriteProject("[Chip]\r\nType=ATMega163\r\n"));
+    Start();
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    std::set<QAction*> own;
+    for (int i = 0; i < kComponentCount; ++i) own.insert(window_->Action(static_cast<C>(i)));
+    const std::set<QString> kept = {QStringLiteral("Help"), QStringLiteral("About..."), QStringLiteral("EEPROM"),
+                                    QStringLiteral("SRAM")};
+    std::vector<std::string> english;
+    int seen = 0;
+    const std::function<void(QMenu&)> walk = [&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (!action->isVisible() || action->isSeparator() || !own.contains(action)) continue;
+            ++seen;
+            const QString text = action->text();
+            if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLower() && c.unicode() < 0x80; }) &&
+                !kept.contains(text))
+                english.push_back(text.toStdString());
+            if (action->menu()) walk(*action->menu());
+        }
+    };
+    for (const bool debug : {false, true}) {
+        if (debug) app_->Tools().ShowDebugLayout();
+        for (QAction* action : window_->menuBar()->actions()) {
+            if (action->menu()) walk(*action->menu());
+        }
+    }
+    walk(window_->PopupMenu());
+    EXPECT_GT(seen, 60);
+    EXPECT_EQ(english, std::vector<std::string>{});
 }
 
 // Without the parallel port the chip commands are disabled; a tool button says why as its
