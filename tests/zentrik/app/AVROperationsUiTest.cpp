@@ -320,7 +320,7 @@ TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectLeavesItSaved) {
             ui_.Chosen = (project_ / "blink.alp").string();
             if (c.OptionsFirst) {
                 WithOptions(apply, [this](TProjectOptionsForm&) { window_->Action(C::ProjectOptionsMenu)->trigger(); });
-                EXPECT_EQ(window_->Panel(1).text(), "Modified");
+                EXPECT_EQ(window_->Panel(1).text().toStdString(), std::string(language) == "R" ? "Изменён" : "Modified");
                 compile();
             } else {
                 WithOptions(apply, [&compile](TProjectOptionsForm&) { compile(); });

@@ -240,8 +240,8 @@ TEST_F(AlgorithmAVRFormTest, LanguageSwitchesTheFamilyCaptionsAndBothTables) {
     EXPECT_EQ(CodePage::ToUtf8(tools_.State().TextOf(TComponent::InterruptVectorsMenu)), "Прерывания");
     EXPECT_EQ(CodePage::ToUtf8(tools_.State().TextOf(TComponent::TemplatesMenu)), "Шаблоны...");
     EXPECT_EQ(messages_.AVRMessages.Language(), 'R');
-    // The debug view groups keep their English names.
-    EXPECT_EQ(tools_.State().TextOf(TComponent::DebugTimersMenu), "Timers");
+    // The debug view groups too; the debug windows' own items under them keep their names.
+    EXPECT_EQ(CodePage::ToUtf8(tools_.State().TextOf(TComponent::DebugTimersMenu)), "Таймеры");
     form_.SetLanguage('E');
     EXPECT_EQ(tools_.State().TextOf(TComponent::InterruptVectorsMenu), "Interrupts");
     EXPECT_EQ(messages_.AlgorithmMessages.Language(), 'E');
