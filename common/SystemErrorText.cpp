@@ -1,5 +1,7 @@
 #include "SystemErrorText.h"
 
+#include "FileRead.h"
+
 #include <cerrno>
 
 namespace zk {
@@ -19,6 +21,19 @@ const char* RussianText(int error) {
     }
 }
 
+// Why an input file was refused for what it is.
+const char* RussianText(TInputFileError error) {
+    switch (error) {
+    case TInputFileError::NotRegular: return "не обычный файл";
+    case TInputFileError::TooLarge: return "больше 64 МиБ";
+    case TInputFileError::Replaced: break;
+    case TInputFileError::Twice: return "назван дважды среди выходных файлов";
+    case TInputFileError::Written: return "записан ранее в том же запуске";
+    case TInputFileError::Unread: return "FIFO, который не читает ни одна программа";
+    }
+    return "прочитан в том же запуске";
+}
+
 } // namespace
 
 std::string SystemErrorText(int error, char language) {
@@ -28,6 +43,8 @@ std::string SystemErrorText(int error, char language) {
 }
 
 std::string SystemErrorText(const std::error_code& error, char language) {
+    if (error.category() == make_error_code(TInputFileError::TooLarge).category())
+        return language == 'R' ? RussianText(static_cast<TInputFileError>(error.value())) : error.message();
     if (error.category() != std::generic_category() && error.category() != std::system_category())
         return error.message();
     return SystemErrorText(error.value(), language);

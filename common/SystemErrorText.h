@@ -9,8 +9,8 @@ namespace zk {
 // permission, not the kind of device expected, busy) have Russian texts of their own;
 // every other one reads as the system gives it.
 std::string SystemErrorText(int error, char language);
-// The same for an error of any category: the system's as above, another category's (a file
-// refused for what it is) as that category gives it.
+// The same for an error of any category: the system's as above, an input file refused for
+// what it is in the language too, another category's as that category gives it.
 std::string SystemErrorText(const std::error_code& error, char language);
 
 } // namespace zk

@@ -191,13 +191,13 @@ void TAlgorithmAVRForm::SetChipName(const std::string& name) {
 
 std::string TAlgorithmAVRForm::GetChipName() { return chip_.GetChipName(); }
 
-std::vector<std::string> TAlgorithmAVRForm::InterruptVectorNames() const {
-    std::vector<std::string> names;
-    if (chip_.GetChipName().empty()) return names;
+std::vector<TAlgorithmAVRForm::TVectorItem> TAlgorithmAVRForm::InterruptVectors() const {
+    std::vector<TVectorItem> items;
+    if (chip_.GetChipName().empty()) return items;
     const auto& vectors = chip_.Model.Interrupts;
     const size_t n = std::min(vectors.size(), static_cast<size_t>(TChip::kMaxVectors));
-    for (size_t i = 0; i < n; ++i) names.push_back(vectors[i].Name);
-    return names;
+    for (size_t i = 0; i < n; ++i) items.push_back({vectors[i].Name, vectors[i].Caption});
+    return items;
 }
 
 void TAlgorithmAVRForm::TCompilerHost::ShowErrorObject(const TCompileErrorPlace& place) {

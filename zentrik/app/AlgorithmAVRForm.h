@@ -114,8 +114,13 @@ public:
     bool CheckChipDefined() override;
     bool CanTraceOver() override { return debug_.PCInAlgorithm(); }
 
-    // Names of the chip's interrupt vectors, in table order (at most 60); none without a chip.
-    std::vector<std::string> InterruptVectorNames() const;
+    // The chip's interrupt vectors, in table order (at most 60); none without a chip. An item
+    // shows the caption and enters the name.
+    struct TVectorItem {
+        std::string Name, Caption;
+        bool operator==(const TVectorItem&) const = default;
+    };
+    std::vector<TVectorItem> InterruptVectors() const;
 
     TEEMacroOptions& EEMacroOptions() { return eeOptions_; }
     TDebug& Debug() { return debug_; }

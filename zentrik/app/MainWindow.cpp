@@ -118,7 +118,7 @@ void TMainWindow::Command(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         if (ui_) ui_->ShowError(error.what());
     } catch (...) {
-        if (ui_) ui_->ShowError("Unknown error");
+        if (ui_) ui_->ShowError(LanguageText("Unknown error", "Неизвестная ошибка"));
     }
 }
 
@@ -269,6 +269,7 @@ void TMainWindow::BuildMenus() {
     Item(C::EnableDisableMenu, object, QKeySequence(Qt::Key_F4), [&c] { c.EnableDisable(); });
     Item(C::AsOperatorAsMacroMenu, object, QKeySequence(Qt::Key_F2), [&c] { c.ToggleAsMacro(); });
     Item(C::LongBranchMenu, object, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J), [&c] { c.ToggleLongBranch(); });
+    Item(C::MirrorMenu, object, QKeySequence(Qt::CTRL | Qt::Key_M), [&c] { c.Mirror(); });
     interruptMenu_ = SubMenu(C::InterruptVectorsMenu, object);
     for (int i = 0; i < TChip::kMaxVectors; ++i) {
         QAction* item = interruptMenu_->addAction(QString());
@@ -387,13 +388,14 @@ void TMainWindow::BuildPopup() {
 
 void TMainWindow::FillInterruptVectors() {
     if (!interruptMenu_) return;
-    const std::vector<std::string> names = family_->InterruptVectorNames();
+    const std::vector<TAlgorithmAVRForm::TVectorItem> vectors = family_->InterruptVectors();
     const QList<QAction*> items = interruptMenu_->actions();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const bool used = i < static_cast<qsizetype>(names.size());
-        const std::string name = used ? names[static_cast<size_t>(i)] : std::string();
-        items[i]->setText(FromCore(name));
-        items[i]->setData(QByteArray::fromStdString(name));
+        const bool used = i < static_cast<qsizetype>(vectors.size());
+        const TAlgorithmAVRForm::TVectorItem vector = used ? vectors[static_cast<size_t>(i)] : TAlgorithmAVRForm::TVectorItem{};
+        // A chip file's caption is plain text, never a mnemonic.
+        items[i]->setText(FromCore(vector.Caption.empty() ? vector.Name : vector.Caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        items[i]->setData(QByteArray::fromStdString(vector.Name));
         items[i]->setVisible(used);
     }
 }
@@ -525,8 +527,9 @@ void TMainWindow::KeepAutoLoad(bool keep) { keepAutoLoad_ = keep; }
 
 void TMainWindow::WriteSettings() {
     std::string autoLoad = keepAutoLoad_ ? autoLoad_ : std::string();
+    // A first page never saved is no project to reopen: the one kept stays.
     for (int i = 0; db_ && i < db_->PageCount(); ++i)
-        if (db_->Page(i)->TabIndex == 0) autoLoad = db_->Page(i)->FileName;
+        if (db_->Page(i)->TabIndex == 0 && !db_->Page(i)->FileName.empty()) autoLoad = db_->Page(i)->FileName;
     QSettings settings = Settings();
     settings.setValue(QStringLiteral("General/AutoLoad"), QString::fromStdString(autoLoad));
     settings.setValue(QStringLiteral("General/Language"), QString(QLatin1Char(family_->Language())));

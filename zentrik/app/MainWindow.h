@@ -87,7 +87,7 @@ public:
     void BindProjectOptions(std::function<void()> show);
     // A command whose handler lives outside the window.
     void BindCommand(TComponent component, std::function<void()> handler);
-    // The interrupt-vector items: the loaded chip's vector names, the rest hidden.
+    // The interrupt-vector items: the loaded chip's vector captions, the rest hidden.
     void FillInterruptVectors();
     QMenu& InterruptVectorMenu() { return *interruptMenu_; }
     // The debug View menu and its six groups, where the debug windows put their items.

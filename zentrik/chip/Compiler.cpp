@@ -226,12 +226,15 @@ void TCompiler::RunPass() {
                 objectEnds_.push_back(model_.Pgm.PC);
             } else if (objectCounter_ >= objectEnds_.size() || objectEnds_[objectCounter_] != model_.Pgm.PC) {
                 scanner_.SetPosition(0);
-                throw EAVRMessage::WithText("Phase error: the code of this object changed its size between the passes");
+                throw EAVRMessage::WithText(
+                    LanguageText("Phase error: the code of this object changed its size between the passes",
+                                 "Ошибка фазы: код этого объекта изменил свой размер между проходами"));
             }
             ++objectCounter_;
         }
         if (pass_ == 1 && objectCounter_ != objectEnds_.size())
-            throw EAVRMessage::WithText("Phase error: the pages changed between the passes");
+            throw EAVRMessage::WithText(LanguageText("Phase error: the pages changed between the passes",
+                                                     "Ошибка фазы: страницы изменились между проходами"));
         if (activeMonitor_) activeMonitor_->AddRelayJump(lastWasTransfer, mayRelay);
         LinkMonitor();
         MakeCurrent(remembered);

@@ -288,7 +288,8 @@ void TCustomTimer::BuildModes(const TResolveContext& context, TTimerModeFamily f
     while (present < WGM.size() && WGM[present] >= 0) ModeBits.push_back(WGM[present++]);
     for (std::size_t k = present; k < WGM.size(); ++k)
         if (WGM[k] >= 0)
-            throw ELineMessage::WithText("WGM" + std::to_string(k) + " without low WGM in " + Name);
+            throw ELineMessage::WithText("WGM" + std::to_string(k) + LanguageText(" without low WGM in ", " без младших WGM в ") +
+                                         Name);
     if (family == TTimerModeFamily::Mega163 && CTC >= 0) ModeBits.push_back(CTC);
     ModeCount = 1 << ModeBits.size();
 

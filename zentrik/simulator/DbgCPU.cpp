@@ -653,7 +653,8 @@ void TDbgCPU::Decode() {
     Opcode = TOpcode(chip_.Pgm.Words[PC]);
     const TInstruction instruction = DecodeInstruction(Opcode.Word);
     if (instruction == TInstruction::Undecoded)
-        throw EAVRMessage::WithText("Bad operation code: " + Hex(Opcode.Word, 4) + " at programm address: " + Hex(PC, 4));
+        throw EAVRMessage::WithText(LanguageText("Bad operation code: ", "Неверный код операции: ") + Hex(Opcode.Word, 4) +
+                                    LanguageText(" at programm address: ", " по адресу программы: ") + Hex(PC, 4));
     Handler = handlers[static_cast<std::size_t>(instruction)];
 }
 

@@ -43,7 +43,8 @@
     X(SetterMenu, "Setter", "Настройщик...") \
     X(EnableDisableMenu, "Enable/Disable", "Активация/Дезактивация") \
     X(AsOperatorAsMacroMenu, "AsOperator/AsMacro", "AsOperator/AsMacro") \
-    X(LongBranchMenu, "Long branch", "Long branch") \
+    X(LongBranchMenu, "Long branch", "Длинный переход") \
+    X(MirrorMenu, "Mirror", "Отразить") \
     X(InterruptVectorsMenu, "Interrupt vectors", "Вектора прерываний") \
     X(RunMenu, "Run", "Запуск") \
     X(CompileMenu, "Compile", "Компилировать") \
@@ -74,12 +75,12 @@
     X(DebugAddDeleteBreakPointsMenu, "Add/Delete", "Добавить/Удалить") \
     X(DebugDeleteAllBreakPointsMenu, "Delete All", "Удалить все") \
     X(DebugViewMenu, "View", "Открыть") \
-    X(DebugIORegistersMenu, "I/O Registers", "I/O Registers") \
+    X(DebugIORegistersMenu, "I/O Registers", "Регистры ввода-вывода") \
     X(DebugEEPROMMenu, "EEPROM", "EEPROM") \
     X(DebugSRAMMenu, "SRAM", "SRAM") \
-    X(DebugProgramMenu, "Program", "Program") \
-    X(DebugTimersMenu, "Timers", "Timers") \
-    X(DebugInterruptsMenu, "Interrupts", "Interrupts") \
+    X(DebugProgramMenu, "Program", "Программа") \
+    X(DebugTimersMenu, "Timers", "Таймеры") \
+    X(DebugInterruptsMenu, "Interrupts", "Прерывания") \
     X(DebugToggleAlgorithmDataMenu, "Toggle Algorithm/Data Table", "Переключить Алгоритм/Таблица данных") \
     X(ClosePagePopUpMenu, "Close Page", "Закрыть страницу") \
     X(ToggleAlgorithmDataPopupMenu, "Toggle Algorithm/Data Table", "Переключить Алгоритм/Таблица данных") \

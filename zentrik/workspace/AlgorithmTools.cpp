@@ -111,6 +111,7 @@ void TAlgorithmTools::UpdateStatusBar(const TMenuInputs& in) {
     state_.Text[static_cast<size_t>(C::EnableDisableMenu)] = messages.EnableDisable(in.EnableDisableIndex);
     state_.Text[static_cast<size_t>(C::AsOperatorAsMacroMenu)] = messages.OperationWords(in.OperationIndex);
     Set(C::LongBranchMenu, in.CursorKind == 'C');
+    Set(C::MirrorMenu, in.CanMirror);
     Set(C::UndoMenu, in.CanUndo);
     Set(C::UndoToolButton, in.CanUndo);
     Set(C::SaveAllMenu, in.AnyPageChanged);
@@ -121,7 +122,7 @@ void TAlgorithmTools::UpdateStatusBar(const TMenuInputs& in) {
     Set(C::CutMenu, in.CanCut);
     Set(C::PasteMenu, in.CanPaste);
     state_.Panels[0] = in.View == 1 && in.Column >= 0 ? std::to_string(in.Column) : std::string();
-    state_.Panels[1] = in.PageChanged ? "Modified" : "";
+    state_.Panels[1] = in.PageChanged ? CodePage::FromUtf8(language_ == 'R' ? "Изменён" : "Modified") : "";
     state_.Panels[2] = in.ChipName;
     Apply();
 }

@@ -21,6 +21,7 @@ struct TMenuInputs {
     int EnableDisableIndex = 0;       // the editor's indices into the caption pairs
     int OperationIndex = 0;
     char CursorKind = 0;              // kind letter of the object under the cursor, 0 none
+    bool CanMirror = false;
     bool CanUndo = false;
     bool AnyPageChanged = false;
     bool StopPointEnabled = false;

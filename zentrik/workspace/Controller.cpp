@@ -538,6 +538,7 @@ void TController::Insert(IAlgorithmView::TInsert kind) {
 }
 void TController::ToggleAsMacro() { Route(kMode0, [](IAlgorithmView& v) { v.ToggleAsMacro(); }, nullptr); }
 void TController::ToggleLongBranch() { Route(kMode0, [](IAlgorithmView& v) { v.ToggleLongBranch(); }, nullptr); }
+void TController::Mirror() { Route(kMode0, [](IAlgorithmView& v) { v.Mirror(); }, nullptr); }
 void TController::EditObject() { Route(kMode0, [](IAlgorithmView& v) { v.EditObject(); }, nullptr); }
 
 void TController::KeyPress(char c) {
@@ -690,6 +691,7 @@ void TController::UpdateMenus() {
     in.EnableDisableIndex = editor_->EnableDisableIndex();
     in.OperationIndex = editor_->OperationIndex();
     in.CursorKind = IsOpen() ? editor_->CursorKind() : 0;
+    in.CanMirror = CanEdit() && View == 1 && editor_->CanMirror();
     in.CanUndo = CanUndo();
     in.AnyPageChanged = db_.IsAnyPageChanged();
     in.StopPointEnabled = IsStopPointCommandEnabled();

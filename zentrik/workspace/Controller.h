@@ -125,6 +125,7 @@ public:
     void Insert(IAlgorithmView::TInsert kind);
     void ToggleAsMacro();
     void ToggleLongBranch();
+    void Mirror();
     void EditObject();
     void KeyPress(char c);
     void BackspaceKey();

@@ -449,8 +449,10 @@ std::size_t TPg::ReadParts(std::span<const uint8_t> bytes, const std::string& na
         if (bytes.size() < 5) ThrowFileError(name);
         format = ReadU32(bytes, 1);
         if (format > kCurrentFormat)
-            throw ELineMessage::WithText("The file: \"" + name + "\" was created in the version " +
-                                         std::to_string(format) + " and can not be loaded");
+            throw ELineMessage::WithText(LanguageText("The file: \"", "Файл: \"") + name +
+                                         LanguageText("\" was created in the version ", "\" создан в версии ") +
+                                         std::to_string(format) +
+                                         LanguageText(" and can not be loaded", " и не может быть загружен"));
         if (format < 2) throw ELineMessage(AlgMsg::kBadVersionOfFile, name + "\"");
         at = 5;
     }

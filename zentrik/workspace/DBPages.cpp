@@ -37,7 +37,7 @@ bool TDBPages::NewPage() {
     } catch (const std::exception&) {
         tabs_.Remove(tab);
         if (previous >= 0) tabs_.Select(previous);
-        ui_.ShowError("Can not create new page");
+        ui_.ShowError(LanguageText("Can not create new page", "Невозможно создать новую страницу"));
         return false;
     }
     return true;

@@ -799,25 +799,30 @@ void TEditor::EnterName(const std::string& name) {
     EnterText(name, true);
 }
 
-void TEditor::Mirror() {
-    if (!CanEdit()) return;
-    ClearSelections();
+// What Mirror does to the cursor object: a condition's text first hands over to its link;
+// a vector whose last move is horizontal has no side to change.
+TEditor::TMirror TEditor::MirrorAction() const {
+    if (!CanEdit()) return TMirror::None;
     const bool even = edit_.Vector.size() % 2 == 0;
     switch (edit_.Kind) {
     case ObjKind::Label:
-    case ObjKind::Vertex: break;
-    case ObjKind::Jump:
-        if (!even) return;
-        break;
+    case ObjKind::Vertex: return TMirror::Flip;
+    case ObjKind::Jump: return even ? TMirror::Flip : TMirror::None;
     case ObjKind::Condition:
-        if (!edit_.EditingLink) {
-            BeginLinkEdit();
-            host_.Invalidate();
-            return;
-        }
-        if (!edit_.Vector.empty() && !even) return;
-        break;
-    default: return;
+        if (!edit_.EditingLink) return TMirror::LinkEdit;
+        return edit_.Vector.empty() || even ? TMirror::Flip : TMirror::None;
+    default: return TMirror::None;
+    }
+}
+
+void TEditor::Mirror() {
+    const TMirror action = MirrorAction();
+    if (action == TMirror::None) return;
+    ClearSelections();
+    if (action == TMirror::LinkEdit) {
+        BeginLinkEdit();
+        host_.Invalidate();
+        return;
     }
     PushUndo(UndoStep::Mirror);
     // A condition without moves takes its exit to the other edge of the box.
@@ -861,6 +866,15 @@ void TEditor::EditVector(int dx, int dy) {
 }
 
 // ---------------------------------------------------------------- selection and fragments
+
+// Nothing on the page shows the cursor object selected: taken for one command when nothing
+// is selected, it is let go after it, and no later key acts on it unseen.
+void TEditor::OnSelectionOrCursor(const std::function<void()>& command) {
+    const bool alone = selector_.Count() == 0;
+    selector_.SelectCursorIfEmpty(edit_.Offset);
+    command();
+    if (alone) selector_.ClearRanges();
+}
 
 bool TEditor::AllowsDeletion() {
     selector_.SelectCursorIfEmpty(edit_.Offset);
@@ -984,13 +998,15 @@ void TEditor::LeavePage() {
 void TEditor::MoveSelection(int dx, int dy) {
     if (!CanEdit() || (dx == 0 && dy == 0)) return;
     CommitEdit(true);
-    selector_.SelectCursorIfEmpty(edit_.Offset);
-    // The step first: building the web numbers the records.
-    PushUndo(UndoStep::Move);
-    const bool whole = selector_.WholeChains();
-    if (!whole) web_.Build();
-    const TCellDelta moved = selector_.Move(dx, dy);
-    if (!whole) web_.Update();
+    TCellDelta moved;
+    OnSelectionOrCursor([&] {
+        // The step first: building the web numbers the records.
+        PushUndo(UndoStep::Move);
+        const bool whole = selector_.WholeChains();
+        if (!whole) web_.Build();
+        moved = selector_.Move(dx, dy);
+        if (!whole) web_.Update();
+    });
     if (moved.Columns != 0 || moved.Rows != 0) MarkChanged();
     // Outside the selection too: the web may have dragged the cursor's vertex or re-routed
     // its arrow, and a stale cursor object would write the old record back.
@@ -1051,7 +1067,7 @@ void TEditor::EnableDisable() {
     if (!CanEdit()) return;
     CommitEdit(false);
     PushUndo(UndoStep::Unnamed);
-    selector_.EnableDisable(edit_.Offset);
+    OnSelectionOrCursor([this] { selector_.EnableDisable(edit_.Offset); });
     ReloadCursor();
     MarkChanged();
     host_.Invalidate();

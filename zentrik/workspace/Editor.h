@@ -9,6 +9,7 @@
 #include "Web.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -123,7 +124,8 @@ public:
     void BackspaceKey() override { DeleteBefore(); }
     void EnterText(const std::string& text, bool macro) override;
     void EnterName(const std::string& name) override;
-    void Mirror();
+    void Mirror() override;
+    bool CanMirror() const override { return MirrorAction() != TMirror::None; }
     void EditVector(int dx, int dy) override;
     void BeginLinkEdit();
     void ClearTextSelection() override { estr_.ClearSelection(); }
@@ -193,6 +195,9 @@ public:
     bool CaretShown() const { return caretShown_; }
 
 private:
+    enum class TMirror { None, LinkEdit, Flip };
+    void OnSelectionOrCursor(const std::function<void()>& command);
+    TMirror MirrorAction() const;
     // Where a click found an object's text: the text's left edge, and whether it was the link name.
     struct TTextHit {
         std::optional<int> X0;

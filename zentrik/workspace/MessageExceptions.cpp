@@ -26,6 +26,10 @@ EMessage::EMessage(Table table, int index, const std::string& text)
 const std::string& AlgorithmText(int index) { return CurrentMessages().AlgorithmMessages.Messages(index); }
 const std::string& AVRText(int index) { return CurrentMessages().AVRMessages.Messages(index); }
 
+std::string LanguageText(const char* english, const char* russian) {
+    return CodePage::FromUtf8(CurrentMessages().AVRMessages.Language() == 'R' ? russian : english);
+}
+
 std::string OutOfLimitText(int64_t value, int64_t limit) {
     return std::to_string(value) + AVRText(AVRMsg::kOutOfLimit) + std::to_string(limit);
 }

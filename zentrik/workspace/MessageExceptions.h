@@ -52,6 +52,9 @@ private:
 // Shorthands for building composed texts: the current language's table texts.
 const std::string& AlgorithmText(int index);
 const std::string& AVRText(int index);
+// A text of the program's own outside the message tables, in the messages' language
+// (Windows-1251; both given in UTF-8).
+std::string LanguageText(const char* english, const char* russian);
 // The texts appended to the limit messages: "227, out of limit: 223" after an address,
 // "8 ( Can be from 0 to 7 )" after "Index is " (Last as the message writes it: "7 )", "31)").
 std::string OutOfLimitText(int64_t value, int64_t limit);

@@ -306,7 +306,7 @@ bool TPObj::Next(std::span<const uint8_t> b) {
     if (next == b.size()) return false;
     // Records are checked when a page is loaded and when one is written, so a chain
     // that runs past the end is a broken buffer: stop rather than guess.
-    if (length < 3 || next > b.size()) throw ELineMessage::WithText("Error of End!");
+    if (length < 3 || next > b.size()) throw ELineMessage::WithText(LanguageText("Error of End!", "Ошибка конца цепочки!"));
     offset_ = static_cast<uint32_t>(next);
     LoadHeader(b);
     if (!IsVertexKind(parts_.Kind)) ++row_;

@@ -78,7 +78,8 @@ bool TRFile::LoadProject(const std::string& name) {
         if (!name.empty()) ReportOpenFailure(ui_, error, name);
         // Left open without a page, the project would lose it from its desktop file at the next save.
         if (project) host_.CloseAllPages();
-        else if (host_.SelectedTab() == 0) host_.ClearChip();
+        // The chip is the project's: it goes only when no project stays open.
+        if (host_.TabCount() == 0) host_.ClearChip();
         throw;
     }
 }

@@ -140,6 +140,9 @@ public:
     virtual void InsertRowAbove() {}
     virtual void InsertRowBelow() {}
     virtual void EditVector(int /*dx*/, int /*dy*/) {}
+    // A name or link to the other side; on a condition's text, its link taken up for editing.
+    virtual void Mirror() {}
+    virtual bool CanMirror() const { return false; }
     // Text entered at the caret, in macro form when asked (the cliche window).
     virtual void EnterText(const std::string&, bool /*macro*/) {}
     // A name in macro form for the vertex or label under the cursor, in place of its whole

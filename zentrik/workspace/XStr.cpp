@@ -52,10 +52,8 @@ int DigitLimit(int base) {
     throw error;
 }
 
-const std::string& TrailingTextMessage() {
-    static const std::string english = "Unexpected text after the value";
-    static const std::string russian = CodePage::FromUtf8("Лишний текст после значения");
-    return CurrentMessages().AlgorithmMessages.Language() == 'R' ? russian : english;
+std::string TrailingTextMessage() {
+    return LanguageText("Unexpected text after the value", "Лишний текст после значения");
 }
 
 } // namespace

@@ -320,7 +320,7 @@ TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectLeavesItSaved) {
             ui_.Chosen = (project_ / "blink.alp").string();
             if (c.OptionsFirst) {
                 WithOptions(apply, [this](TProjectOptionsForm&) { window_->Action(C::ProjectOptionsMenu)->trigger(); });
-                EXPECT_EQ(window_->Panel(1).text(), "Modified");
+                EXPECT_EQ(window_->Panel(1).text().toStdString(), std::string(language) == "R" ? "Изменён" : "Modified");
                 compile();
             } else {
                 WithOptions(apply, [&compile](TProjectOptionsForm&) { compile(); });
@@ -699,23 +699,26 @@ TEST_F(AVROperationsUi, AChipTheSimulatorCannotTakeIsShownInABox) {
 }
 
 TEST_F(AVROperationsUi, InterruptVectorItemsFollowTheChip) {
-    Open({Vertex(), Field("NOP")}, {}, "ATMega128");
+    Open({Vertex("Top"), Field("NOP")}, {}, "ATMega128");
+    // Each item shows its vector's caption and holds the name it enters.
     const auto shown = [this] {
-        std::vector<std::string> names;
+        std::vector<TAlgorithmAVRForm::TVectorItem> items;
         for (QAction* item : window_->InterruptVectorMenu().actions())
-            if (item->isVisible()) names.push_back(item->text().toStdString());
-        return names;
+            if (item->isVisible())
+                items.push_back({item->data().toByteArray().toStdString(), item->text().toStdString()});
+        return items;
     };
     EXPECT_EQ(window_->InterruptVectorMenu().actions().size(), 60);
-    const std::vector<std::string> mega = shown();
-    EXPECT_EQ(mega, app_->Family().InterruptVectorNames());
+    const std::vector<TAlgorithmAVRForm::TVectorItem> mega = shown();
+    EXPECT_EQ(mega, app_->Family().InterruptVectors());
     EXPECT_GE(mega.size(), 30u);
-    EXPECT_EQ(mega.front(), "INT0");
+    EXPECT_EQ(mega.front(), (TAlgorithmAVRForm::TVectorItem{"INT0", "External Interrupt Request 0"}));
     app_->Family().SetChipName("AT90S2313");
-    const std::vector<std::string> small = shown();
-    EXPECT_EQ(small, app_->Family().InterruptVectorNames());
+    const std::vector<TAlgorithmAVRForm::TVectorItem> small = shown();
+    EXPECT_EQ(small, app_->Family().InterruptVectors());
     EXPECT_LT(small.size(), mega.size());
     EXPECT_FALSE(small.empty());
+    for (const auto& item : small) EXPECT_NE(item.Caption, item.Name);
     app_->Family().SetChipName({});
     EXPECT_TRUE(shown().empty());
 
@@ -731,7 +734,7 @@ TEST_F(AVROperationsUi, InterruptVectorItemsFollowTheChip) {
     EXPECT_TRUE(editor_.Entered.empty());
     Controller().Mode = TController::kEditing;
     first->trigger();
-    EXPECT_EQ(editor_.Entered, std::vector<std::string>{small.front()});
+    EXPECT_EQ(editor_.Entered, std::vector<std::string>{small.front().Name});
 }
 
 // The same places on the program's own editor: its cursor, caret, link editing and marks.
@@ -774,7 +777,7 @@ TEST_F(AVROperationsUi, ErrorPlaceExecutionPointAndVectorItemsReachTheEditor) {
     Controller().CommitEdit();
     TEObj first(app_->DB().CurrentPageVar());
     first.Reload();
-    EXPECT_EQ(first.Text, app_->Family().InterruptVectorNames().front());
+    EXPECT_EQ(first.Text, app_->Family().InterruptVectors().front().Name);
     EXPECT_TRUE(first.Flags & ObjFlag::Macro);
 }
 
@@ -792,7 +795,7 @@ TEST_F(AVROperationsUi, AVectorItemNamesTheVertexWholeWhereTheCaretStandsInItsNa
     ASSERT_EQ(editor.LineEditor().Caret(), 3);
     ASSERT_FALSE(editor.LineEditor().ReplaceFirst());
     QAction* int0 = window_->InterruptVectorMenu().actions().front();
-    ASSERT_EQ(int0->text(), "INT0");
+    ASSERT_EQ(int0->data().toByteArray(), "INT0");
     ASSERT_TRUE(int0->isEnabled());
     int0->trigger();
     Controller().CommitEdit();
@@ -1175,6 +1178,126 @@ TEST_F(AVROperationsUi, ASetterInsertedWithItsKeyCompilesItsLines) {
     QTest::keyClick(window_, Qt::Key_Backspace, Qt::AltModifier);
     ASSERT_EQ(objects().size(), 1u);
     EXPECT_EQ(objects()[0].Kind, 'V');
+}
+
+// Ctrl+M and Object > Mirror take a name or link to the other side; on a condition's text
+// they take up its link. The item is enabled exactly where the command acts.
+TEST_F(AVROperationsUi, MirrorHasItsItemAndKeyWhereItActs) {
+    realEditor_ = true;
+    Open({Vertex("Top"), Field("NOP"), Condition("r16<r17", "End"), SkipTest("r16<r18", ""), Label("End"),
+          Jump("End")});
+    const TEditor& editor = app_->Editor();
+    QAction* item = window_->Action(C::MirrorMenu);
+    const auto sides = [this] {
+        Controller().CommitEdit();
+        std::vector<int> found;
+        TEObj object(app_->DB().CurrentPageVar());
+        object.Reload();
+        do found.push_back(object.Side);
+        while (object.Next());
+        return found;
+    };
+    QTest::keyClick(window_, Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(editor.CursorObject().Kind, ObjKind::Vertex);
+    struct TStep {
+        char Kind;
+        bool Enabled;          // before the key
+        bool LinkAfter;        // the condition's link is edited after the key
+        std::vector<int> Sides;
+    };
+    const TStep steps[] = {{ObjKind::Vertex, true, false, {-1, 1, 1, 1, 1, 1}},
+                           {ObjKind::Field, false, false, {-1, 1, 1, 1, 1, 1}},
+                           {ObjKind::Condition, true, true, {-1, 1, 1, 1, 1, 1}},
+                           {ObjKind::Condition, true, true, {-1, 1, 1, -1, 1, 1}},
+                           {ObjKind::Label, true, false, {-1, 1, 1, -1, -1, 1}},
+                           {ObjKind::Jump, false, false, {-1, 1, 1, -1, -1, 1}}};
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Kind);
+        ASSERT_EQ(editor.CursorObject().Kind, step.Kind);
+        EXPECT_EQ(item->isEnabled(), step.Enabled);
+        QTest::keyClick(window_, Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(editor.CursorObject().EditingLink, step.LinkAfter);
+        // The link of a condition whose last move is horizontal has no other side.
+        if (step.Kind == ObjKind::Condition && step.Sides[3] == 1) {
+            EXPECT_FALSE(item->isEnabled());
+            QTest::keyClick(window_, Qt::Key_M, Qt::ControlModifier);
+        } else if (step.Kind == ObjKind::Condition) {
+            EXPECT_TRUE(item->isEnabled());
+            item->trigger();
+        }
+        EXPECT_EQ(sides(), step.Sides);
+        QTest::keyClick(window_, Qt::Key_Down);
+    }
+    // Mirror steps merge as typing does: one undo takes them all back. In the data table the
+    // item rests.
+    QTest::keyClick(window_, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(sides(), (std::vector<int>{1, 1, 1, 1, 1, 1}));
+    QTest::keyClick(window_, Qt::Key_F12);
+    EXPECT_FALSE(item->isEnabled());
+    app_->Family().SetLanguage('R');
+    EXPECT_EQ(item->text().toStdString(), "Отразить");
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+}
+
+// Ctrl+arrows and F4 take the cursor object for themselves when nothing is selected; the page
+// never shows it selected, so no later key acts on it as a selection: Home then Delete
+// deletes one character, and Ctrl+arrows on another chain move that chain.
+TEST_F(AVROperationsUi, TheCursorObjectTakenForOneCommandIsNotLeftSelected) {
+    realEditor_ = true;
+    Open({Vertex("Top"), Field("NOP"), Vertex("Two", 20, 0), Field("RET")});
+    TEditor& editor = app_->Editor();
+    const auto objects = [this] {
+        Controller().CommitEdit();
+        std::vector<std::string> found;
+        TEObj object(app_->DB().CurrentPageVar());
+        object.Reload();
+        do found.push_back(object.Text + " " + std::to_string(object.Column) + "," + std::to_string(object.Row));
+        while (object.Next());
+        return found;
+    };
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Down, Qt::ControlModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(window_, Qt::Key_PageUp, Qt::ControlModifier);
+        QTest::keyClick(window_, Qt::Key_Down);
+        ASSERT_EQ(editor.CursorObject().Text, "NOP");
+        QTest::keyClick(window_, key, modifiers);
+        EXPECT_EQ(editor.Selector().Count(), 0);
+        QTest::keyClick(window_, Qt::Key_Home);
+        QTest::keyClick(window_, Qt::Key_Delete);
+        EXPECT_EQ(objects()[1].substr(0, 3), "OP ");
+        QTest::keyClicks(window_, QStringLiteral("N"));
+    }
+    EXPECT_EQ(objects(), (std::vector<std::string>{"Top 4,1", "NOP 4,2", "Two 20,0", "RET 20,1"}));
+    QTest::keyClick(window_, Qt::Key_PageDown);
+    ASSERT_EQ(editor.CursorObject().Text, "Two");
+    QTest::keyClick(window_, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(objects(), (std::vector<std::string>{"Top 4,1", "NOP 4,2", "Two 21,0", "RET 21,1"}));
+}
+
+// A further page that fails to open, with the project's first tab selected, leaves the
+// project its chip: Ctrl+F9 compiles for it and the desktop file keeps it.
+TEST_F(AVROperationsUi, AFailedOpenOfAFurtherPageKeepsTheProjectsChip) {
+    Open({Vertex(), Field("NOP")});
+    ASSERT_EQ(window_->Tabs().currentIndex(), 0);
+    test::WriteFileBytes(project_ / "damaged.alg", "not a page");
+    ui_.Chosen = (project_ / "damaged.alg").string();
+    window_->Action(C::OpenMenu)->trigger();
+    EXPECT_FALSE(ui_.Errors.empty());
+    EXPECT_EQ(app_->DB().PageCount(), 1);
+    EXPECT_EQ(app_->Chip().GetChipName(), "ATMega163");
+    EXPECT_EQ(window_->Panel(2).text(), "ATMega163");
+    TProjectOptionsForm& options = app_->AVRWindows().ProjectOptions();
+    bool asked = false;
+    QTimer::singleShot(0, &options, [&] {
+        asked = options.isVisible();
+        if (asked) options.reject();
+    });
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(Images(project_).empty());
+    EXPECT_EQ(app_->Chip().GetChipName(), "ATMega163");
+    window_->close();
+    EXPECT_NE(test::ReadFileBytes(project_ / "main.ini").find("Type=ATMega163\r\n"), std::string::npos);
 }
 
 } // namespace

@@ -113,10 +113,10 @@ TEST_F(AlgorithmAVRFormTest, OnChipDebuggingNeedsTheChipsMonitorAndAPort) {
 TEST_F(AlgorithmAVRFormTest, TheChipIsSelectedByName) {
     form_.SetChipName("ATMega163");
     EXPECT_EQ(form_.GetChipName(), "ATMega163");
-    EXPECT_FALSE(form_.InterruptVectorNames().empty());
+    EXPECT_FALSE(form_.InterruptVectors().empty());
     form_.SetChipName({});
     EXPECT_EQ(form_.GetChipName(), "");
-    EXPECT_TRUE(form_.InterruptVectorNames().empty());
+    EXPECT_TRUE(form_.InterruptVectors().empty());
 }
 
 // A project whose chip file cannot be read has no chip: the programmer hears of it and the
@@ -132,7 +132,7 @@ TEST_F(AlgorithmAVRFormTest, AChipThatCannotBeReadLeavesNoChipButTheProjectKeeps
     form_.LoadProjectIni(ini);
     EXPECT_EQ(diagnostics_.Errors.size(), 1u);
     EXPECT_EQ(form_.GetChipName(), "");
-    EXPECT_TRUE(form_.InterruptVectorNames().empty());
+    EXPECT_TRUE(form_.InterruptVectors().empty());
     EXPECT_FALSE(form_.CanRunWithChip());
     EXPECT_EQ(programmer.Calls,
               (std::vector<std::string>{"ChipLoaded ", "ChipLoaded ATMega163", "ChipLoaded ", "LoadCounter"}));
@@ -240,8 +240,8 @@ TEST_F(AlgorithmAVRFormTest, LanguageSwitchesTheFamilyCaptionsAndBothTables) {
     EXPECT_EQ(CodePage::ToUtf8(tools_.State().TextOf(TComponent::InterruptVectorsMenu)), "Прерывания");
     EXPECT_EQ(CodePage::ToUtf8(tools_.State().TextOf(TComponent::TemplatesMenu)), "Шаблоны...");
     EXPECT_EQ(messages_.AVRMessages.Language(), 'R');
-    // The debug view groups keep their English names.
-    EXPECT_EQ(tools_.State().TextOf(TComponent::DebugTimersMenu), "Timers");
+    // The debug view groups too; the debug windows' own items under them keep their names.
+    EXPECT_EQ(CodePage::ToUtf8(tools_.State().TextOf(TComponent::DebugTimersMenu)), "Таймеры");
     form_.SetLanguage('E');
     EXPECT_EQ(tools_.State().TextOf(TComponent::InterruptVectorsMenu), "Interrupts");
     EXPECT_EQ(messages_.AlgorithmMessages.Language(), 'E');

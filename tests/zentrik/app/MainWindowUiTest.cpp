@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -42,6 +43,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 namespace zk {
 namespace {
@@ -174,6 +176,29 @@ TEST_F(MainWindowUi, AProjectThatFailedAtTheStartStaysTheOneToReopen) {
     EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), "");
 }
 
+// After a start that failed, File > New makes no other project of a page never saved:
+// Exit keeps the failed one to reopen. Saved, the new page is the project to reopen.
+TEST_F(MainWindowUi, ANewPageNeverSavedLeavesTheProjectToReopen) {
+    const std::string gone = (folder_ / "gone.alp").string();
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        Seed("E", gone);
+        Start();
+        ASSERT_FALSE(app_->Controller().IsOpen());
+        window_->Action(C::NewMenu)->trigger();
+        ASSERT_TRUE(app_->Controller().IsOpen());
+        const std::string saved = (folder_ / "new.alp").string();
+        if (save) {
+            ui_.Chosen = saved;
+            window_->Action(C::SaveMenu)->trigger();
+        }
+        window_->Action(C::ExitMenu)->trigger();
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_EQ(Settings().value("General/AutoLoad").toString().toStdString(), save ? saved : gone);
+        app_.reset();
+    }
+}
+
 // Save As on the second tab onto the project's first page is refused before the question
 // whether to replace it: the tabs keep their names, and the first page its file.
 TEST_F(MainWindowUi, SaveAsOntoTheFileOfAnotherTabIsRefused) {
@@ -298,6 +323,40 @@ TEST_F(MainWindowUi, CaptionsOnTheActionsFollowTheLanguage) {
             EXPECT_EQ(shown.toStdString(), CodePage::ToUtf8(expected)) << letter << " " << i;
         }
     }
+}
+
+// In Russian no item of the window's own menus, in either menu set or the pop-up, reads
+// English, but the help items, which keep their captions, and the memories' short names.
+TEST_F(MainWindowUi, EveryMenuItemOfTheWindowSpeaksRussian) {
+    Seed("R", WriteProject("[Chip]\r\nType=ATMega163\r\n"));
+    Start();
+    ASSERT_TRUE(app_->Controller().IsOpen());
+    std::set<QAction*> own;
+    for (int i = 0; i < kComponentCount; ++i) own.insert(window_->Action(static_cast<C>(i)));
+    const std::set<QString> kept = {QStringLiteral("Help"), QStringLiteral("About..."), QStringLiteral("EEPROM"),
+                                    QStringLiteral("SRAM")};
+    std::vector<std::string> english;
+    int seen = 0;
+    const std::function<void(QMenu&)> walk = [&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (!action->isVisible() || action->isSeparator() || !own.contains(action)) continue;
+            ++seen;
+            const QString text = action->text();
+            if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLower() && c.unicode() < 0x80; }) &&
+                !kept.contains(text))
+                english.push_back(text.toStdString());
+            if (action->menu()) walk(*action->menu());
+        }
+    };
+    for (const bool debug : {false, true}) {
+        if (debug) app_->Tools().ShowDebugLayout();
+        for (QAction* action : window_->menuBar()->actions()) {
+            if (action->menu()) walk(*action->menu());
+        }
+    }
+    walk(window_->PopupMenu());
+    EXPECT_GT(seen, 60);
+    EXPECT_EQ(english, std::vector<std::string>{});
 }
 
 // Without the parallel port the chip commands are disabled; a tool button says why as its
@@ -494,6 +553,7 @@ TEST_F(MainWindowUi, EveryShortcutReachesItsCommand) {
         {Qt::Key_F4, Qt::NoModifier, "editor.EnableDisable"},
         {Qt::Key_F2, Qt::NoModifier, "editor.ToggleAsMacro"},
         {Qt::Key_J, Qt::ControlModifier | Qt::AltModifier, "editor.ToggleLongBranch"},
+        {Qt::Key_M, Qt::ControlModifier, "editor.Mirror"},
         {Qt::Key_F5, Qt::NoModifier, "editor.AddDeleteStopPoint"},
         {Qt::Key_F5, Qt::ControlModifier, "editor.DeleteAllStopPoints"},
         // Keyboard-map rows.

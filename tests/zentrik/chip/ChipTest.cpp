@@ -253,14 +253,14 @@ TEST_F(ChipLoading, TheReasonsOfTheBoxSpeakRussian) {
 }
 
 // The box names a folder of Cyrillic letters as it is spelt, and a file refused for its size
-// says so, not that it is missing, in either language.
+// says so, not that it is missing, in the interface's language.
 TEST_F(ChipLoading, TheBoxNamesTheFileAndItsReasonAsTheyAre) {
     const std::filesystem::path cyrillic = folder_ / "Кристаллы";
     std::filesystem::create_directories(cyrillic);
     { std::ofstream huge(cyrillic / "Huge.Chp"); }
     std::filesystem::resize_file(cyrillic / "Huge.Chp", kMaxInputFileSize + 1);
-    const std::string tooLarge = make_error_code(TInputFileError::TooLarge).message();
     for (const char language : {'E', 'R'}) {
+        const std::string tooLarge = language == 'R' ? "больше 64 МиБ" : "larger than 64 MiB";
         SCOPED_TRACE(language);
         TMessageContext messages;
         messages.SetLanguage(language);

@@ -620,6 +620,12 @@ TEST(CompilerTest, CodeSizeThatDiffersBetweenPassesIsAPhaseError) {
     EXPECT_THROW(run.compiler.Compile(), EAbort);
     EXPECT_EQ(run.compiler.LastError().Message.substr(0, 12), "Phase error:");
     EXPECT_EQ(run.compiler.LastError().ObjectNumber, 3);
+    TMessageContext russian;
+    russian.SetLanguage('R');
+    TMessageScope scope(russian);
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_EQ(CodePage::ToUtf8(run.compiler.LastError().Message),
+              "Ошибка фазы: код этого объекта изменил свой размер между проходами");
 }
 
 } // namespace

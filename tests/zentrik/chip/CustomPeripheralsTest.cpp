@@ -1,5 +1,7 @@
 #include "ChipTestSupport.h"
 
+#include "common/CodePage.h"
+#include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
 
 #include <gtest/gtest.h>
@@ -533,6 +535,12 @@ TEST(CustomTimers, LoadingAChipWithAWGMGapLeavesNoChip) {
     EXPECT_EQ(chip.GetChipName(), "");
     ASSERT_EQ(diagnostics.Errors.size(), 1u);
     EXPECT_NE(diagnostics.Errors[0].find("WGM1 without low WGM in Timer/Counter0"), std::string::npos);
+    TMessageContext russian;
+    russian.SetLanguage('R');
+    TMessageScope scope(russian);
+    EXPECT_FALSE(chip.Load(folder, "Gap"));
+    ASSERT_EQ(diagnostics.Errors.size(), 2u);
+    EXPECT_NE(CodePage::ToUtf8(diagnostics.Errors[1]).find("WGM1 без младших WGM в Timer/Counter0"), std::string::npos);
     std::filesystem::remove_all(folder);
 }
 

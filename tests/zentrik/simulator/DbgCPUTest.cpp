@@ -2,6 +2,7 @@
 
 #include "CpuFixture.h"
 #include "zentrik/simulator/InstructionSet.h"
+#include "common/CodePage.h"
 
 namespace zk {
 namespace {
@@ -16,6 +17,8 @@ TEST_F(Cpu, UndecodedWordStopsWithItsTextAndCountsTheCycle) {
     Program({0x0001});
     cpu->PC = 0;
     EXPECT_EQ(ErrorOfInstruction(), "Bad operation code: 0001 at programm address: 0000");
+    messages.SetLanguage('R');
+    EXPECT_EQ(CodePage::ToUtf8(ErrorOfInstruction()), "Неверный код операции: 0001 по адресу программы: 0000");
 }
 
 TEST(Decoder, StageOrderDecides) {

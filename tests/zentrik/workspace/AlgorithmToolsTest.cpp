@@ -43,10 +43,12 @@ TEST_F(AlgorithmToolsTest, CaptionsFollowTheLanguage) {
         {C::DebugStopPointsMenu, "Stoppoints", "Точки останова"},
         {C::DebugViewMenu, "View", "Открыть"},
         {C::InterruptVectorsMenu, "Interrupt vectors", "Вектора прерываний"},
+        {C::LongBranchMenu, "Long branch", "Длинный переход"},
+        {C::MirrorMenu, "Mirror", "Отразить"},
+        {C::DebugTimersMenu, "Timers", "Таймеры"},
         // Form captions stay in both languages.
         {C::HelpGroupMenu, "?", "?"},
         {C::AboutMenu, "About...", "About..."},
-        {C::DebugTimersMenu, "Timers", "Timers"},
     };
     // Another letter leaves the language in force.
     for (char letter : {'R', 'E', 'R', 'x'}) {
@@ -77,6 +79,11 @@ TEST_F(AlgorithmToolsTest, RefreshFollowsTheEditorAndTheView) {
     EXPECT_EQ(tools_.State().Panels, (std::array<std::string, 3>{"12", "Modified", "ATMega163"}));
     EXPECT_EQ(tools_.State().TextOf(C::EnableDisableMenu), messages_.AlgorithmMessages.EnableDisable(1));
     EXPECT_EQ(tools_.State().TextOf(C::AsOperatorAsMacroMenu), messages_.AlgorithmMessages.OperationWords(1));
+    // The panel speaks the language too.
+    tools_.SetLanguage('R');
+    tools_.UpdateStatusBar(in);
+    EXPECT_EQ(CodePage::ToUtf8(tools_.State().Panels[1]), "Изменён");
+    tools_.SetLanguage('E');
 
     in.View = 0;
     in.CursorKind = 'F';
@@ -108,6 +115,7 @@ TEST_F(AlgorithmToolsTest, EachEnablingRuleHasItsInput) {
         {[](TMenuInputs& in) { in.CursorIsTarget = true; }, {C::InterruptVectorsMenu}},
         {[](TMenuInputs& in) { in.CanCut = true; }, {C::CutMenu}},
         {[](TMenuInputs& in) { in.CanPaste = true; }, {C::PasteMenu}},
+        {[](TMenuInputs& in) { in.CanMirror = true; }, {C::MirrorMenu}},
     };
     for (const TRule& rule : rules) {
         TMenuInputs in;

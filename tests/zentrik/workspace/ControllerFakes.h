@@ -41,6 +41,8 @@ public:
     bool CanInsert(TInsert) const override { return Ready; }
     bool IsStopPointCommandEnabled() const override { return Ready; }
     void ToggleLongBranch() override { Add("ToggleLongBranch"); }
+    void Mirror() override { Add("Mirror"); }
+    bool CanMirror() const override { return Ready; }
     void DeleteAllStopPoints() override { Add("DeleteAllStopPoints"); }
     void ChainUp() override { Add("ChainUp"); }
     void EditVector(int dx, int dy) override { Add("EditVector " + std::to_string(dx) + " " + std::to_string(dy)); }

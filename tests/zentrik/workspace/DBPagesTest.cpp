@@ -83,7 +83,7 @@ TEST_F(PageTabs, LoadingAProjectReadsItsDesktopThroughTheOwner) {
     files.LoadProject(Write("main.alp"));
     EXPECT_EQ(window_.Desktops, 1);
     EXPECT_THROW(files.LoadProject((folder_ / "none.alg").string()), std::exception);
-    EXPECT_EQ(window_.ChipsCleared, 1) << "the first tab is selected again after the failure";
+    EXPECT_EQ(window_.ChipsCleared, 0) << "the project stays open with its chip";
 }
 
 TEST_F(PageTabs, ClosingTheMiddleTabThenTheLast) {

@@ -2,6 +2,7 @@
 #include "RecordingSink.h"
 #include "tests/support/TestFiles.h"
 
+#include "common/CodePage.h"
 #include "zentrik/workspace/DB.h"
 #include "zentrik/workspace/MessageContext.h"
 #include "zentrik/workspace/MessageExceptions.h"
@@ -283,10 +284,14 @@ TEST_F(PageFileTest, NewerVersionIsRefusedAndNoPageStays) {
     const std::string name = Write("v5.alg", test::PageFile(5, test::SampleBlock(), test::SampleRecords()));
     EXPECT_EQ(ErrorOf([&] { db.OpenPage(name); }),
               "The file: \"" + name + "\" was created in the version 5 and can not be loaded");
+    context_.SetLanguage('R');
+    EXPECT_EQ(CodePage::ToUtf8(ErrorOf([&] { db.OpenPage(name); })),
+              "Файл: \"" + name + "\" создан в версии 5 и не может быть загружен");
+    context_.SetLanguage('E');
     EXPECT_EQ(db.PageCount(), 1);
     EXPECT_EQ(db.CurrentPage(), &first);
     EXPECT_FALSE(fs::exists(folder_ + "/v5.al~"));
-    EXPECT_EQ(sink_.Beeps, 1);
+    EXPECT_EQ(sink_.Beeps, 2);
 }
 
 // The backup is the last copy that loaded: a refused file leaves it alone.

@@ -116,13 +116,22 @@ TEST(AVRMessagesTest, StartsInEnglish) {
     EXPECT_EQ(table.Messages(137), "Register index can be 0,2,4...30");
 }
 
+// The free room of program memory and of EEPROM reads alike in the compile report: a colon
+// before the number, in both languages.
+TEST(AVRMessagesTest, TheFreeRoomTextsEndWithAColon) {
+    TBothLanguages t;
+    for (const int index : {91, 132}) {
+        EXPECT_TRUE(t.english.Messages(index).ends_with("Free: ")) << index;
+        EXPECT_TRUE(t.russian.Messages(index).ends_with(Cp("Свободно: "))) << index;
+    }
+}
+
 TEST(AVRMessagesTest, InheritedRussianTextsAreKeptVerbatim) {
     TBothLanguages t;
     EXPECT_EQ(t.russian.Messages(1), Cp("В начале неоходим объект \"TEXT\"."));
     EXPECT_EQ(t.russian.Messages(86), Cp(" ) не соответствует выбранному типу"));
     EXPECT_EQ(t.russian.Messages(101), Cp("Програмный счётчик вышел за предел программы"));
     EXPECT_EQ(t.russian.Messages(103), Cp(", меньше границы контроля "));
-    EXPECT_EQ(t.russian.Messages(132), Cp(" байт.\r\nСвободно "));
     EXPECT_EQ(t.russian.Messages(137), Cp("Индекс регистра должен быть кратен 2"));
     // The one letter outside the basic Cyrillic block survives the conversion.
     EXPECT_NE(t.russian.Messages(101).find('\xB8'), std::string::npos);

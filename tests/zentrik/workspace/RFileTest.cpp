@@ -105,11 +105,24 @@ TEST_F(RFileTest, EmptyNameFailsWithoutABox) {
     EXPECT_TRUE(ui_.Errors.empty());
 }
 
-TEST_F(RFileTest, FailureOnTheFirstTabClearsTheChip) {
-    db_.NewPage(0);
-    EXPECT_ANY_THROW(file_.LoadProject(folder_ + "/none.alg"));
+// A page that fails to open takes the chip along only when no project stays open: a further
+// page, whatever tab is selected, leaves the project its chip.
+TEST_F(RFileTest, AFailedOpenClearsTheChipOnlyWithoutAProject) {
+    EXPECT_ANY_THROW(file_.LoadProject(folder_ + "/none.alp"));
     EXPECT_EQ(tabs_.ChipsCleared, 1);
     EXPECT_EQ(ui_.Errors.size(), 1u);
+    const std::string damaged = Write("damaged.alg", {'x'});
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        db_.CloseAll();
+        db_.NewPage(0);
+        db_.NewPage(1);
+        db_.SelectPageByTab(tab);
+        tabs_.ChipsCleared = 0;
+        EXPECT_ANY_THROW(file_.LoadProject(damaged));
+        EXPECT_EQ(tabs_.ChipsCleared, 0);
+        EXPECT_EQ(db_.PageCount(), 2);
+    }
 }
 
 TEST_F(RFileTest, SaveAsksForANameOnceAndNamesTheTab) {

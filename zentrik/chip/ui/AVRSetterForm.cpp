@@ -288,10 +288,11 @@ bool TAVRSetterDialog::Execute(uint16_t& page, std::vector<uint8_t>& data) {
 
 void TAVRSetterDialog::SyncTabs() {
     const bool was = std::exchange(updating_, true);
-    for (const TAVRSetterForm::TTab& tab : model_.Tabs()) {
-        pages_->setTabText(tab.Page, FromCore(tab.Caption));
-        pages_->setTabVisible(tab.Page, tab.Visible);
-    }
+    const std::vector<TAVRSetterForm::TTab> tabs = model_.Tabs();
+    for (const TAVRSetterForm::TTab& tab : tabs) pages_->setTabVisible(tab.Page, tab.Visible);
+    // The texts come last: the tab bar lays its tabs out again at a text change, which an
+    // unchanged visibility after a changed one would leave undone (gaps, stale tabs).
+    for (const TAVRSetterForm::TTab& tab : tabs) pages_->setTabText(tab.Page, FromCore(tab.Caption));
     updating_ = was;
 }
 

@@ -493,5 +493,61 @@ TEST_F(AVRSetterFormUi, ABoxChangedWithoutAClickReachesThePage) {
     EXPECT_EQ(data, R(10, {{2, 1}}));
 }
 
+// The tabs follow every chip load, in the window or not, and stand side by side without a
+// gap where a page the chip lacks was.
+TEST_F(AVRSetterFormUi, TheTabsFollowEveryChipLoadWithoutGaps) {
+    TBench bench("AT90S8515");
+    const auto shown = [&bench] {
+        std::vector<int> tabs;
+        for (int tab = 0; tab < bench.Dialog.Pages().count(); ++tab)
+            if (bench.Dialog.Pages().isTabVisible(tab)) tabs.push_back(tab);
+        return tabs;
+    };
+    const auto modelTabs = [&bench] {
+        std::vector<int> tabs;
+        for (const TAVRSetterForm::TTab& tab : bench.Model.Tabs())
+            if (tab.Visible) tabs.push_back(tab.Page);
+        return tabs;
+    };
+    // Each tab starts where the one before it ends, or at the start of a row.
+    const auto gaps = [&bench] {
+        std::vector<int> found;
+        const QTabBar& bar = *bench.Dialog.Pages().tabBar();
+        QRect last;
+        for (int tab = 0; tab < bar.count(); ++tab) {
+            if (!bar.isTabVisible(tab)) continue;
+            const QRect here = bar.tabRect(tab);
+            if (here.isEmpty() || (!last.isNull() && here.top() == last.top() && here.left() != last.right() + 1))
+                found.push_back(tab);
+            last = here;
+        }
+        return found;
+    };
+    const std::vector<int> s8515 = modelTabs();
+    uint16_t page = SetterPage::WDT;
+    Bytes data;
+    bench.InOptions = [&bench] { EXPECT_TRUE(bench.Chip.Load("ATtiny11")); };
+    bench.Run(page, data, [&] {
+        EXPECT_EQ(shown(), s8515);
+        QTest::mouseClick(bench.Dialog.ValueLabel("WDTCPUOptionsLabel")->ValueLabel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(shown(), modelTabs());
+        QTest::keyClick(&bench.Dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(bench.Chip.Load("AT90S8515"));
+    EXPECT_EQ(modelTabs(), s8515);
+    bench.Run(page, data, [&] {
+        EXPECT_EQ(shown(), s8515);
+        EXPECT_EQ(gaps(), std::vector<int>{});
+    });
+    EXPECT_TRUE(bench.Chip.Load("ATMega128"));
+    bench.Run(page, data, [&] { EXPECT_EQ(gaps(), std::vector<int>{}); });
+    EXPECT_TRUE(bench.Chip.Load("AT90S8515"));
+    bench.Run(page, data, [&] {
+        EXPECT_EQ(shown(), s8515);
+        EXPECT_EQ(gaps(), std::vector<int>{});
+    });
+}
+
 } // namespace
 } // namespace zk
