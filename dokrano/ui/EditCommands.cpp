@@ -243,6 +243,26 @@ void ClearTextProperty(QTextEdit& editor, int property) {
     cursor.endEditBlock();
 }
 
+bool TextHas(const QTextEdit& editor, const QTextCharFormat& change) {
+    const QMap<int, QVariant> properties = change.properties();
+    const auto has = [&](const QTextCharFormat& format) {
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            if (format.property(it.key()) != it.value()) return false;
+        return true;
+    };
+    const QTextCursor cursor = editor.textCursor();
+    if (!cursor.hasSelection()) return has(editor.currentCharFormat());
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    for (QTextBlock block = editor.document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() < end && fragment.position() + fragment.length() > start && !has(fragment.charFormat()))
+                return false;
+        }
+    return true;
+}
+
 qreal SizeOfText(const QString& text) {
     bool ok = false;
     const int size = text.trimmed().toInt(&ok);

@@ -42,6 +42,10 @@ void ClearParagraphProperty(QTextCursor cursor, int property);
 // Removes a character property from the selected text, or from the format typed next.
 void ClearTextProperty(QTextEdit& editor, int property);
 
+// Whether every part of the selected text (without a selection, the format typed next) has
+// each property of Change already.
+bool TextHas(const QTextEdit& editor, const QTextCharFormat& change);
+
 // The size box's text as a size: its number, else 10.
 qreal SizeOfText(const QString& text);
 

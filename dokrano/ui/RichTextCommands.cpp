@@ -535,7 +535,9 @@ void TRichTextCommands::SizeChosen(const QString& text) {
     if (updating_ || text.isEmpty() || !editor_.isEnabled()) return;
     QTextCharFormat change;
     change.setFontPointSize(SizeOfText(text));
-    if (editor_.currentCharFormat().fontPointSize() == change.fontPointSize()) return;
+    // Leaving the box, or Enter after a choice, applies it again: a step only when it changes
+    // some part of the selection.
+    if (TextHas(editor_, change)) return;
     MergeText(change);
     if (editor_.window()->isVisible()) editor_.setFocus();
 }

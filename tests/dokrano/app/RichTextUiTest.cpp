@@ -257,6 +257,43 @@ TEST_F(RichTextTest, TheFontDialogOverSeveralFontsChangesOnlyWhatWasChanged) {
     }
 }
 
+// A size typed into the box over a selection of two sizes reaches every part of it, also when
+// the caret's part has that size already; typed again, it adds no step.
+TEST_F(RichTextTest, TheSizeBoxSizesEveryPartOfTheSelection) {
+    editor->setPlainText("alpha beta");
+    for (const auto& [from, to, size] : {std::tuple{0, 5, 20}, std::tuple{5, 10, 16}}) {
+        Select(from, to);
+        QTextCharFormat part;
+        part.setFontPointSize(size);
+        editor->textCursor().mergeCharFormat(part);
+    }
+    editor->document()->clearUndoRedoStacks();
+    editor->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(editor->textCursor().selectedText(), "alpha beta");
+    const auto typeSize = [&](const QString& size) {
+        commands->cmbFontSize->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), commands->cmbFontSize);
+        commands->cmbFontSize->clearEditText();
+        QTest::keyClicks(commands->cmbFontSize->lineEdit(), size);
+        QTest::keyClick(commands->cmbFontSize->lineEdit(), Qt::Key_Return);
+    };
+    typeSize("16");
+    for (int at = 1; at <= 10; ++at) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(at);
+        EXPECT_EQ(cursor.charFormat().fontPointSize(), 16) << at;
+    }
+    const int steps = editor->document()->availableUndoSteps();
+    EXPECT_GE(steps, 1);
+    typeSize("16");
+    editor->setFocus();
+    EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
+}
+
 TEST_F(RichTextTest, BoldOverTwoFormatsAddsAtMostTwoAndFindsThemAgain) {
     Select(6, 10);
     commands->ItalicAction->trigger();
