@@ -184,6 +184,15 @@ QString Decoded(const QByteArray& bytes, TTextEncoding encoding) {
 
 QString DecodeText(const QByteArray& bytes, TTextEncoding encoding) { return StorableText(Decoded(bytes, encoding)); }
 
+std::optional<QString> FileText(const QByteArray& bytes) {
+    const QString text = Decoded(bytes, TTextEncoding::Automatic);
+    static const QString controls = QStringLiteral("\a\b\t\n\v\f\r\x1b");
+    const bool binary = std::any_of(text.begin(), text.end(),
+                                    [](QChar c) { return (c < QChar(0x20) && !controls.contains(c)) || c == QChar(0x7F); });
+    if (binary) return std::nullopt;
+    return StorableText(text);
+}
+
 QString StorableText(QString text) {
     text.removeIf([](QChar c) { return (c < QChar(0x20) && c != '\t' && c != '\n' && c != '\r') || c == QChar(0x7F); });
     return text;
@@ -399,17 +408,32 @@ void InsertDocument(QTextCursor cursor, QTextDocument& source) {
 
 } // namespace
 
-uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
-    QTextDocument source;
-    const uint32_t problems = ReadRtfDocument(rtf, source, TBrokenPictures::LeftOut);
-    if (!(problems & rpStructure)) InsertDocument(cursor, source);
+uint32_t ReadBroughtRtf(std::string_view rtf, QTextDocument& document, TLeftOut& leftOut) {
+    const uint32_t problems = ReadRtfDocument(rtf, document, TBrokenPictures::LeftOut);
+    if (problems & rpPicture) {
+        // A picture the reader cannot show at all it keeps as a box; the others it left out.
+        QTextDocument kept;
+        ReadRtfDocument(rtf, kept, TBrokenPictures::Kept);
+        leftOut.Undecodable += int(Pictures(kept).size() - Pictures(document).size());
+    }
     return problems;
 }
 
-void InsertHtml(QTextCursor cursor, const QString& html) {
-    THtmlDocument source;
-    ReadHtmlDocument(html, source);
+uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf, TLeftOut& leftOut) {
+    QTextDocument source;
+    TLeftOut read;
+    const uint32_t problems = ReadBroughtRtf(rtf, source, read);
+    if (problems & rpStructure) return problems;
     InsertDocument(cursor, source);
+    leftOut += read;
+    return problems;
+}
+
+TLeftOut InsertHtml(QTextCursor cursor, const QString& html) {
+    THtmlDocument source;
+    const TLeftOut leftOut = ReadHtmlDocument(html, source);
+    InsertDocument(cursor, source);
+    return leftOut;
 }
 
 bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg) {

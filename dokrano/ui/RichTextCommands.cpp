@@ -276,12 +276,13 @@ void TRichTextCommands::Copy() { editor_.copy(); }
 void TRichTextCommands::Paste() { Edit(QStringLiteral("Вставка"), [this] { editor_.paste(); }); }
 
 void TRichTextCommands::PasteAs(TPasteFormat format, const QMimeData& data) {
+    TLeftOut leftOut;
     Edit(QStringLiteral("Вставка"), [&] {
         switch (format) {
         case TPasteFormat::Rtf:
             for (const QString& type : RtfMimeTypes)
                 if (data.hasFormat(type)) {
-                    InsertRtf(editor_.textCursor(), data.data(type).toStdString());
+                    InsertRtf(editor_.textCursor(), data.data(type).toStdString(), leftOut);
                     return;
                 }
             return;
@@ -290,10 +291,11 @@ void TRichTextCommands::PasteAs(TPasteFormat format, const QMimeData& data) {
             if (data.hasText()) editor_.textCursor().insertText(StorableText(data.text()));
             return;
         case TPasteFormat::Bitmap:
-            InsertPastedPicture(editor_.textCursor(), data);
+            if (HasPicture(data) && !InsertPastedPicture(editor_.textCursor(), data)) ++leftOut.Undecodable;
             return;
         }
     });
+    editor_.ReportLeftOut(leftOut);
 }
 
 void TRichTextCommands::DeleteSelection() {
@@ -335,11 +337,13 @@ void TRichTextCommands::InsertFile() {
     const std::optional<QByteArray> bytes = ReadChosenFile(ui_, chosen->Path, QStringLiteral("Ошибка чтения файла"));
     if (!bytes) return;
     bool read = true;
+    TLeftOut leftOut;
     Edit(QStringLiteral("Вставка файла"), [&] {
-        if (chosen->Type == 1) read = !(InsertRtf(editor_.textCursor(), bytes->toStdString()) & rpStructure);
+        if (chosen->Type == 1) read = !(InsertRtf(editor_.textCursor(), bytes->toStdString(), leftOut) & rpStructure);
         else editor_.textCursor().insertText(DecodeText(*bytes, TextFileEncoding(chosen->Type)));
     });
     if (!read) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
+    editor_.ReportLeftOut(leftOut);
 }
 
 void TRichTextCommands::InsertPicture() {
@@ -421,12 +425,13 @@ void TRichTextCommands::Import() {
     const QTextCharFormat chars = editor_.currentCharFormat();
     const QTextBlockFormat paragraph = editor_.textCursor().blockFormat();
     QString problem;
+    TLeftOut leftOut;
     if (chosen->Type == 1) {
         // A broken file leaves the body as it was.
         QTextDocument trial;
         const uint32_t problems = ReadRtfDocument(bytes.toStdString(), trial, TBrokenPictures::LeftOut);
         if (problems & rpStructure) problem = QStringLiteral("Ошибка загрузки") + LoadProblemText(problems);
-        else ReadRtfDocument(bytes.toStdString(), *editor_.document(), TBrokenPictures::LeftOut);
+        else ReadBroughtRtf(bytes.toStdString(), *editor_.document(), leftOut);
     } else {
         editor_.clear();
         QTextCursor cursor = editor_.textCursor();
@@ -443,6 +448,7 @@ void TRichTextCommands::Import() {
     ShowCaretFormat(editor_.currentCharFormat());
     ShowParagraph();
     emit Imported();
+    editor_.ReportLeftOut(leftOut);
 }
 
 void TRichTextCommands::Export() {
