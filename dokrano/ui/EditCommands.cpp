@@ -125,8 +125,12 @@ QTextBlockFormat ParagraphStyle(Qt::Alignment alignment, int left = 0, int first
     format.setLeftMargin(left);
     format.setRightMargin(framed ? left : 0);
     format.setTextIndent(first);
-    format.setTopMargin(spacing);
-    format.setBottomMargin(spacing);
+    // Only the framed styles set a spacing; the others show on paragraphs of any spacing (HTML
+    // gives its paragraphs some).
+    if (spacing != 0) {
+        format.setTopMargin(spacing);
+        format.setBottomMargin(spacing);
+    }
     format.setProperty(BoxedParagraphProperty, framed);
     if (background.isValid()) format.setBackground(background);
     return format;
@@ -144,7 +148,8 @@ bool Shows(const QTextCharFormat& format, const QTextCharFormat& style) {
 bool Shows(const QTextBlockFormat& format, const QTextBlockFormat& style) {
     return (format.alignment() & Qt::AlignHorizontal_Mask) == (style.alignment() & Qt::AlignHorizontal_Mask) &&
            format.leftMargin() == style.leftMargin() && format.rightMargin() == style.rightMargin() &&
-           format.textIndent() == style.textIndent() && format.topMargin() == style.topMargin() &&
+           format.textIndent() == style.textIndent() &&
+           (!style.hasProperty(QTextFormat::BlockTopMargin) || format.topMargin() == style.topMargin()) &&
            format.boolProperty(BoxedParagraphProperty) == style.boolProperty(BoxedParagraphProperty) &&
            format.background() == style.background();
 }
@@ -186,10 +191,7 @@ QString DecodeText(const QByteArray& bytes, TTextEncoding encoding) { return Sto
 
 std::optional<QString> FileText(const QByteArray& bytes) {
     const QString text = Decoded(bytes, TTextEncoding::Automatic);
-    static const QString controls = QStringLiteral("\a\b\t\n\v\f\r\x1b");
-    const bool binary = std::any_of(text.begin(), text.end(),
-                                    [](QChar c) { return (c < QChar(0x20) && !controls.contains(c)) || c == QChar(0x7F); });
-    if (binary) return std::nullopt;
+    if (text.contains(QChar(0))) return std::nullopt;
     return StorableText(text);
 }
 

@@ -30,9 +30,8 @@ enum class TTextEncoding {
 // Without StorableText's control characters.
 QString DecodeText(const QByteArray& bytes, TTextEncoding encoding);
 // The text of a file brought in whole (pasted or dropped), read as TTextEncoding::Automatic
-// reads it; none when its bytes are no text: they hold a control character no text file does
-// (any but tab, line and page breaks, backspace, bell and escape), as pictures and other binary
-// data do.
+// reads it (without StorableText's control characters); none when its bytes are no text: read
+// so, they hold a zero character, as pictures and other binary data do and text never does.
 std::optional<QString> FileText(const QByteArray& bytes);
 // Text without the control characters a body cannot store (those below a blank but tab, line
 // feed and carriage return, and DEL), which the editor would show as boxes.

@@ -248,7 +248,7 @@ TEST_F(ClipboardTest, APictureThatDoesNotDecodeIsNotInserted) {
 
 // A file pasted or dropped goes in when it is a picture that decodes, RTF or text; anything
 // else (a damaged picture, other binary data) is refused in a box naming it, and nothing of it
-// is inserted. Text is what the automatic file insertion reads.
+// is inserted. Text is what the automatic file insertion reads, unless it holds a zero.
 TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
     QByteArray damaged = Bytes(PictureFile("photo.jpg", "JPEG"));
     damaged[0] = 0;
@@ -275,6 +275,7 @@ TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
         {"Windows-1251 text", "\xcf\xf0\xe8", "При", 0, ""},
         {"UTF-16 text", QByteArray("\xff\xfe\x1f\x04\x40\x04", 6), "Пр", 0, ""},
         {"escape sequences", "\x1b[1mbold\x1b[0m", "[1mbold[0m", 0, ""},
+        {"UTF-16 without its mark", QByteArray("a\0b\0", 4), "", 0, notInserted},
         {"RTF by its content", "{\\rtf1\\ansi rich\\par}", "rich", 0, ""},
     };
     for (const bool drop : {false, true}) {

@@ -1,8 +1,10 @@
 #include "RichTextFixture.h"
+#include "common/DataDir.h"
 #include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/EditCommands.h"
 #include "dokrano/ui/FindDialog.h"
 #include "dokrano/ui/FontChoice.h"
+#include "dokrano/ui/TemplateSource.h"
 #include "tests/dokrano/ui/ShownLines.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -330,6 +332,39 @@ TEST_F(RichTextTest, CaretShowsItsFormatInTheBoxesWithoutApplyingIt) {
     EXPECT_FALSE(commands->BoldAction->isChecked());
     EXPECT_EQ(commands->cmbText->currentText(), "Normal text");
     EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
+}
+
+// Bodies built from HTML, the shipped templates' among them, show the style of the paragraph
+// at the caret in the paragraph box, as other bodies do: the spacing HTML gives paragraphs
+// names no other style.
+TEST_F(RichTextTest, TheParagraphBoxShowsTheStyleOfBodiesBuiltFromHtml) {
+    const auto expectShown = [&](TForm1& form, const std::function<QString(const QTextBlock&)>& expected) {
+        int paragraphs = 0;
+        for (TDkItem* item : form.AllItems()) {
+            Click(form, item);
+            QTextEdit& body = form.Editor();
+            for (QTextBlock block = body.document()->begin(); block.isValid(); block = block.next()) {
+                if (block.text().trimmed().isEmpty()) continue;
+                body.setTextCursor(QTextCursor(block));
+                ++paragraphs;
+                EXPECT_EQ(form.RichText->cmbPara->currentText(), expected(block))
+                    << item->text(0).toStdString() << ": " << block.text().left(40).toStdString();
+            }
+        }
+        return paragraphs;
+    };
+    SaveToFile(BuildTemplate("= 1 A\n<p>left</p><p align=\"center\">centre</p><p align=\"right\">right</p>"
+                             "<ul><li>item</li></ul><table><tr><td>cell</td></tr></table>\n"),
+               folder / "built.dk");
+    TForm1* built = main->OpenDocument(File("built.dk"));
+    ASSERT_NE(built, nullptr);
+    const std::map<QString, QString> styles = {{"left", "Left"}, {"centre", "Centered"}, {"right", "Right"},
+                                               {"item", "Left"}, {"cell", "Left"}};
+    EXPECT_EQ(expectShown(*built, [&](const QTextBlock& block) { return styles.at(block.text()); }), 5);
+
+    TForm1* shipped = main->OpenDocument(Q(DataDirectory() / "data_dk.dk"));
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_GT(expectShown(*shipped, [](const QTextBlock&) { return QString("Left"); }), 50);
 }
 
 // Text that names no font is the editor's "Normal text", in the editor, its boxes and its RTF;
@@ -1016,8 +1051,9 @@ TEST_F(RichTextTest, ControlCharactersOfTextBroughtInAreLeftOut) {
              commands->Import();
          }},
         {"dropped", [&] {
+             // A zero would make the file binary data, which is not brought in.
              auto* data = new QMimeData;
-             data->setUrls({QUrl::fromLocalFile(file)});
+             data->setUrls({QUrl::fromLocalFile(Fixture("controls-dropped.txt", text.chopped(1)))});
              QApplication::clipboard()->setMimeData(data);
              editor->paste();
          }},
