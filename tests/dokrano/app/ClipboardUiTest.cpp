@@ -174,6 +174,14 @@ TEST_F(ClipboardTest, APictureThatDoesNotDecodeIsNotInserted) {
     const QString rtfFile = Fixture("garbage.rtf", "{\\rtf1 before {\\pict\\jpegblip " + garbage + "} after}");
     const auto mime = [this](const std::function<void(QMimeData&)>& fill) { return Pasting(fill); };
     const QString one = "Не вставлено картинок: 1 (данные не читаются как картинка)";
+    // "Вставить как" with the clipboard holding Bytes as Type.
+    const auto pasteAs = [this](TRichTextCommands::TPasteFormat format, const char* type, const QByteArray& bytes) {
+        return [this, format, type, bytes] {
+            QMimeData data;
+            data.setData(type, bytes);
+            commands->PasteAs(format, data);
+        };
+    };
     const struct {
         const char* name;
         std::function<void()> bring;
@@ -199,20 +207,8 @@ TEST_F(ClipboardTest, APictureThatDoesNotDecodeIsNotInserted) {
          {"error|Ошибка|Ошибка чтения файла " + truncated + "\nкартинка не читается целиком"}, ""},
         {"a dropped RTF file", mime([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(rtfFile)}); }),
          "alphabefore  after", {}, one},
-        {"pasted as a picture",
-         [&] {
-             QMimeData data;
-             data.setData("image/png", Bytes(truncated));
-             commands->PasteAs(TRichTextCommands::TPasteFormat::Bitmap, data);
-         },
-         "alpha", {}, one},
-        {"pasted as RTF",
-         [&] {
-             QMimeData data;
-             data.setData("text/rtf", Bytes(rtfFile));
-             commands->PasteAs(TRichTextCommands::TPasteFormat::Rtf, data);
-         },
-         "alphabefore  after", {}, one},
+        {"pasted as a picture", pasteAs(TRichTextCommands::TPasteFormat::Bitmap, "image/png", Bytes(truncated)), "alpha", {}, one},
+        {"pasted as RTF", pasteAs(TRichTextCommands::TPasteFormat::Rtf, "text/rtf", Bytes(rtfFile)), "alphabefore  after", {}, one},
         {"the picture command",
          [&] {
              ui.TypedFiles.push_back(IDkUi::TChosenFile{truncated, 2});
