@@ -12,6 +12,9 @@ namespace {
 
 // The fixed part of a node record; the title's length byte and characters follow.
 constexpr size_t FixedRecordSize = 39;
+// The record buffer: the fixed part and a string field of 256 bytes. A longer record is read
+// as far as the buffer goes.
+constexpr size_t RecordBufferSize = 294;
 // Smallest node block: the record size and a record with an empty title.
 constexpr size_t MinBlockSize = 4 + FixedRecordSize;
 constexpr size_t MaxTitleLength = 255;
@@ -29,7 +32,7 @@ int32_t GetInt32(std::string_view bytes, size_t at) {
 
 void WriteData(std::string& out, const TDocumentItem& item) {
     const size_t length = std::min(item.Title.size(), MaxTitleLength);
-    PutInt32(out, static_cast<int32_t>(FixedRecordSize + length + item.RecordTail.size()));
+    PutInt32(out, static_cast<int32_t>(FixedRecordSize + length));
     PutInt32(out, item.ImageIndex);
     PutInt32(out, item.SelectedIndex);
     PutInt32(out, item.StateIndex);
@@ -44,7 +47,6 @@ void WriteData(std::string& out, const TDocumentItem& item) {
     PutInt32(out, static_cast<int32_t>(item.Children.size()));
     out += static_cast<char>(length);
     out.append(item.Title, 0, length);
-    out += item.RecordTail;
     out += item.Body;
     out += item.TitleRTF;
     for (const TDocumentItem& child : item.Children) WriteData(out, child);
@@ -109,11 +111,14 @@ private:
             at_ = start;
             Fail("размер записи " + std::to_string(size) + " слишком мал");
         }
-        Need(static_cast<size_t>(size), "запись пункта");
-        const std::string_view record = bytes_.substr(at_, static_cast<size_t>(size));
+        // A record longer than its fields (a writer with more of them) is read into the buffer
+        // as far as it goes; the rest of its size is skipped after the children.
+        const size_t read = std::min(static_cast<size_t>(size), RecordBufferSize);
+        Need(read, "запись пункта");
+        const std::string_view record = bytes_.substr(at_, read);
         const auto byte = [&](size_t offset) { return static_cast<uint8_t>(record[offset]); };
         const size_t length = byte(38);
-        if (FixedRecordSize + length > record.size()) Fail("название длиннее своей записи");
+        if (FixedRecordSize + length > static_cast<size_t>(size)) Fail("название длиннее своей записи");
 
         TDocumentItem item;
         item.ImageIndex = GetInt32(record, 0);
@@ -128,7 +133,6 @@ private:
         item.Reserved = {byte(19), byte(20), byte(21)};
         item.NodeValue = GetInt32(record, 22);
         item.Title = std::string(record.substr(FixedRecordSize, length));
-        item.RecordTail = std::string(record.substr(FixedRecordSize + length));
         at_ += record.size();
 
         item.Body = Text(GetInt32(record, 26), "содержание пункта");
@@ -140,6 +144,9 @@ private:
             Fail("число подпунктов " + std::to_string(children) + " не умещается в файле");
         }
         ReadItems(item.Children, children, level + 1);
+        const size_t extra = static_cast<size_t>(size) - FixedRecordSize - length;
+        Need(extra, "запись пункта");
+        at_ += extra;
         return item;
     }
 

@@ -25,7 +25,6 @@ struct TDocumentItem {
     // Bytes of the record no field names, kept so that a file reads and writes back unchanged.
     uint8_t OtherStateBits = 0; // bits 2..7 of the state byte
     std::array<uint8_t, 3> Reserved{};
-    std::string RecordTail; // record bytes past the title (a writer with more fields)
     std::vector<TDocumentItem> Children;
 };
 

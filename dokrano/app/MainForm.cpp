@@ -293,8 +293,10 @@ void TMainForm::BuildCommands() {
     SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveAsAction = Command(QStringLiteral("Сохранить как..."), QString(), QIcon(), [this] { SaveActiveAs(); });
     SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    ExportAction = Command(QStringLiteral("Экспорт ДК"), QStringLiteral("Экспорт"), ExportIcon(), [this] { ExportActive(); });
+    // The menu item is there for every window, the button only for a document window.
+    ExportAction = Command(QStringLiteral("Экспорт ДК"), QString(), ExportIcon(), [this] { ExportActive(); });
     ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    ExportButtonAction = Command(QStringLiteral("Экспорт"), QStringLiteral("Экспорт"), ExportIcon(), [this] { ExportActive(); });
     CloseAction = Command(QStringLiteral("Закрыть"), QStringLiteral("Закрыть ДК"), icon(QStyle::SP_DialogCloseButton), [this] { CloseActive(); });
     CloseAllAction = Command(QStringLiteral("Закрыть все"), QString(), QIcon(), [this] { CloseAll(); });
     ExitAction = Command(QStringLiteral("Выход"), QString(), QIcon(), [this] { close(); });
@@ -333,7 +335,7 @@ void TMainForm::BuildCommands() {
         {QStringLiteral("Меню файл"), {NewAction, OpenAction, SaveButtonAction}},
         {QStringLiteral("Навигация"), {PreviousAction, NextAction, CloseAction}},
         {QStringLiteral("Расположение окон"), {CascadeAction, TileAction, TileVerticalAction}},
-        {QStringLiteral("Экспорт"), {ExportAction}},
+        {QStringLiteral("Экспорт"), {ExportButtonAction}},
     };
     int number = 1;
     for (const auto& [title, actions] : bars) {
@@ -353,6 +355,7 @@ void TMainForm::SetSaveCommands(bool enabled) {
     SaveButtonAction->setEnabled(enabled);
     SaveAction->setEnabled(enabled);
     SaveAsAction->setEnabled(enabled);
+    ExportAction->setEnabled(enabled);
 }
 
 void TMainForm::AddWindow(QWidget* form) {
@@ -511,12 +514,13 @@ void TMainForm::UpdateCommands() {
     const qsizetype count = mdi_->subWindowList().size();
     for (QAction* action : {PreviousAction, NextAction}) action->setEnabled(count > 1);
     ActionsMenu->setEnabled(count > 1);
-    for (QAction* action : {CloseAction, CascadeAction, TileAction, TileVerticalAction, ArrangeAction, SaveAction, SaveAsAction, CloseAllAction})
+    for (QAction* action : {CloseAction, CascadeAction, TileAction, TileVerticalAction, ArrangeAction, SaveAction, SaveAsAction,
+                            ExportAction, CloseAllAction})
         action->setEnabled(count > 0);
     WindowMenu->setEnabled(count > 0);
     TForm1* active = ActiveDocument();
     if (!active) SaveButtonAction->setEnabled(false);
-    ExportAction->setEnabled(active && !Assembling);
+    ExportButtonAction->setEnabled(active && !Assembling);
     ShowMainBarAction->setVisible(std::none_of(Bars.begin(), Bars.end(), [this](QToolBar* bar) { return bar->isVisibleTo(this); }));
     ShowDocumentBarAction->setVisible(active && active->PanelsHidden());
 }

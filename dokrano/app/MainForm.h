@@ -118,7 +118,8 @@ public:
     QAction* SaveButtonAction;
     QAction* SaveAction;
     QAction* SaveAsAction;
-    QAction* ExportAction;
+    QAction* ExportAction;       // "Экспорт ДК" of the menu
+    QAction* ExportButtonAction; // the tool button "Экспорт"
     QAction* CloseAction;
     QAction* CloseAllAction;
     QAction* ExitAction;

@@ -1,5 +1,6 @@
 #include "BodyEditor.h"
 
+#include "DkUi.h"
 #include "InputBytes.h"
 #include "ParagraphMarks.h"
 #include "Pictures.h"
@@ -23,17 +24,31 @@ TBodyEditor::TBodyEditor(QWidget* parent) : TRichTextEdit(parent), undoNames_(ne
     setFont(BodyTextFont());
 }
 
-bool TBodyEditor::InsertFile(const QString& path) {
-    const std::optional<QByteArray> read = ReadNamedFile(path);
-    if (!read) return false;
-    const QByteArray& bytes = *read;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (QImageReader(&buffer).canRead()) return InsertPicture(textCursor(), bytes);
-    if (QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0)
-        return !(InsertRtf(textCursor(), bytes.toStdString()) & rpStructure);
-    textCursor().insertText(DecodeText(bytes, TTextEncoding::Automatic));
-    return true;
+void TBodyEditor::ReportLeftOut(const TLeftOut& leftOut) {
+    const QString text = LeftOutText(leftOut);
+    if (!text.isEmpty()) emit LeftOut(text);
+}
+
+std::optional<QString> TBodyEditor::InsertFile(const QString& path, TLeftOut& leftOut) {
+    QByteArray bytes;
+    try {
+        bytes = ReadInputBytes(path);
+    } catch (const std::exception& e) {
+        return ErrorText(e);
+    }
+    const TDecodedPicture picture = DecodePicture(bytes);
+    if (InsertImage(textCursor(), picture.Image, picture.Jpeg)) return std::nullopt;
+    QBuffer buffer(&bytes);
+    if (QImageReader(&buffer).canRead()) return QStringLiteral("картинка не читается целиком");
+    if (bytes.startsWith("{\\rtf") || QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
+        if (InsertRtf(textCursor(), bytes.toStdString(), leftOut) & rpStructure)
+            return QStringLiteral("текст, параграф или стиль не описан");
+        return std::nullopt;
+    }
+    const std::optional<QString> text = FileText(bytes);
+    if (!text) return QStringLiteral("это не картинка, не RTF и не текст");
+    textCursor().insertText(*text);
+    return std::nullopt;
 }
 
 void TBodyEditor::keyPressEvent(QKeyEvent* event) {
@@ -90,31 +105,39 @@ void TBodyEditor::insertFromMimeData(const QMimeData* source) {
     QTextCursor step = textCursor();
     step.beginEditBlock();
     const int start = step.selectionStart();
-    InsertMimeData(source);
+    TLeftOut leftOut;
+    QStringList refused;
+    InsertMimeData(source, leftOut, refused);
     // Qt gives pasted plain text the format before the caret, a picture's beside one.
     QTextCursor inserted = textCursor();
     inserted.setPosition(start, QTextCursor::KeepAnchor);
     MendTextFormats(inserted);
     step.endEditBlock();
+    ReportLeftOut(leftOut);
+    if (!refused.isEmpty()) emit Refused(refused.join('\n'));
 }
 
-void TBodyEditor::InsertMimeData(const QMimeData* source) {
+void TBodyEditor::InsertMimeData(const QMimeData* source, TLeftOut& leftOut, QStringList& refused) {
     for (const QString& type : RtfMimeTypes)
         if (source->hasFormat(type)) {
-            InsertRtf(textCursor(), source->data(type).toStdString());
+            InsertRtf(textCursor(), source->data(type).toStdString(), leftOut);
             return;
         }
     if (source->hasUrls()) {
-        for (const QUrl& url : source->urls())
-            if (url.isLocalFile()) InsertFile(url.toLocalFile());
+        for (const QUrl& url : source->urls()) {
+            if (!url.isLocalFile()) continue;
+            const QString path = url.toLocalFile();
+            if (const std::optional<QString> why = InsertFile(path, leftOut))
+                refused << QStringLiteral("Ошибка чтения файла ") + path + QStringLiteral("\n") + *why;
+        }
         return;
     }
     if (HasPicture(*source) && !source->hasText()) {
-        InsertPastedPicture(textCursor(), *source);
+        if (!InsertPastedPicture(textCursor(), *source)) ++leftOut.Undecodable;
         return;
     }
     if (source->hasHtml()) {
-        InsertHtml(textCursor(), source->html());
+        leftOut += InsertHtml(textCursor(), source->html());
         return;
     }
     if (source->hasText()) textCursor().insertText(StorableText(source->text()));

@@ -1,6 +1,9 @@
 #pragma once
 #include "Clipboard.h"
 #include "EditCommands.h"
+#include "Pictures.h"
+
+#include <optional>
 
 namespace zk::dokrano {
 
@@ -11,9 +14,14 @@ class TBodyEditor final : public TRichTextEdit {
 public:
     explicit TBodyEditor(QWidget* parent);
     TUndoNames& UndoNames() { return *undoNames_; }
-    // Inserts the content of a dropped or pasted file: a picture, RTF or text; false when
-    // it cannot be read.
-    bool InsertFile(const QString& path);
+    // Tells the pictures content brought in left out (LeftOut), when there are any.
+    void ReportLeftOut(const TLeftOut& leftOut);
+
+signals:
+    // The status bar's text on pictures left out.
+    void LeftOut(const QString& status);
+    // The files of a paste or a drop that were not inserted, each with why.
+    void Refused(const QString& message);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -22,7 +30,10 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void InsertMimeData(const QMimeData* source);
+    void InsertMimeData(const QMimeData* source, TLeftOut& leftOut, QStringList& refused);
+    // Inserts the content of a dropped or pasted file: a picture that decodes, RTF or text
+    // (FileText); else inserts nothing and gives why.
+    std::optional<QString> InsertFile(const QString& path, TLeftOut& leftOut);
 
     TUndoNames* undoNames_;
 };

@@ -199,6 +199,11 @@ void TForm1::BuildCommands() {
 void TForm1::BuildRichTextCommands() {
     RichText = new TRichTextCommands(*this, *static_cast<TBodyEditor*>(editor_), ui_, [this] { return path_; });
     bars_ << RichText->Bars();
+    auto* editor = static_cast<TBodyEditor*>(editor_);
+    connect(editor, &TBodyEditor::LeftOut, this, [this](const QString& status) { host_.ShowStatus(status); });
+    // After the drop: its source waits for the drop to end.
+    connect(editor, &TBodyEditor::Refused, this, [this](const QString& message) { ui_.ShowError(QStringLiteral("Ошибка"), message); },
+            Qt::QueuedConnection);
     for (QToolBar* bar : bars_)
         connect(bar, &QToolBar::visibilityChanged, this, [this] { host_.CommandsChanged(); });
     // A file loaded into the item is its body at once.

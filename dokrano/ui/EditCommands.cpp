@@ -125,8 +125,12 @@ QTextBlockFormat ParagraphStyle(Qt::Alignment alignment, int left = 0, int first
     format.setLeftMargin(left);
     format.setRightMargin(framed ? left : 0);
     format.setTextIndent(first);
-    format.setTopMargin(spacing);
-    format.setBottomMargin(spacing);
+    // Only the framed styles set a spacing; the others show on paragraphs of any spacing (HTML
+    // gives its paragraphs some).
+    if (spacing != 0) {
+        format.setTopMargin(spacing);
+        format.setBottomMargin(spacing);
+    }
     format.setProperty(BoxedParagraphProperty, framed);
     if (background.isValid()) format.setBackground(background);
     return format;
@@ -144,7 +148,8 @@ bool Shows(const QTextCharFormat& format, const QTextCharFormat& style) {
 bool Shows(const QTextBlockFormat& format, const QTextBlockFormat& style) {
     return (format.alignment() & Qt::AlignHorizontal_Mask) == (style.alignment() & Qt::AlignHorizontal_Mask) &&
            format.leftMargin() == style.leftMargin() && format.rightMargin() == style.rightMargin() &&
-           format.textIndent() == style.textIndent() && format.topMargin() == style.topMargin() &&
+           format.textIndent() == style.textIndent() &&
+           (!style.hasProperty(QTextFormat::BlockTopMargin) || format.topMargin() == style.topMargin()) &&
            format.boolProperty(BoxedParagraphProperty) == style.boolProperty(BoxedParagraphProperty) &&
            format.background() == style.background();
 }
@@ -183,6 +188,12 @@ QString Decoded(const QByteArray& bytes, TTextEncoding encoding) {
 } // namespace
 
 QString DecodeText(const QByteArray& bytes, TTextEncoding encoding) { return StorableText(Decoded(bytes, encoding)); }
+
+std::optional<QString> FileText(const QByteArray& bytes) {
+    const QString text = Decoded(bytes, TTextEncoding::Automatic);
+    if (text.contains(QChar(0))) return std::nullopt;
+    return StorableText(text);
+}
 
 QString StorableText(QString text) {
     text.removeIf([](QChar c) { return (c < QChar(0x20) && c != '\t' && c != '\n' && c != '\r') || c == QChar(0x7F); });
@@ -241,6 +252,26 @@ void ClearTextProperty(QTextEdit& editor, int property) {
         at = std::max(runEnd, at + 1);
     }
     cursor.endEditBlock();
+}
+
+bool TextHas(const QTextEdit& editor, const QTextCharFormat& change) {
+    const QMap<int, QVariant> properties = change.properties();
+    const auto has = [&](const QTextCharFormat& format) {
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            if (format.property(it.key()) != it.value()) return false;
+        return true;
+    };
+    const QTextCursor cursor = editor.textCursor();
+    if (!cursor.hasSelection()) return has(editor.currentCharFormat());
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    for (QTextBlock block = editor.document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next())
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() < end && fragment.position() + fragment.length() > start && !has(fragment.charFormat()))
+                return false;
+        }
+    return true;
 }
 
 qreal SizeOfText(const QString& text) {
@@ -379,17 +410,32 @@ void InsertDocument(QTextCursor cursor, QTextDocument& source) {
 
 } // namespace
 
-uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf) {
-    QTextDocument source;
-    const uint32_t problems = ReadRtfDocument(rtf, source, TBrokenPictures::LeftOut);
-    if (!(problems & rpStructure)) InsertDocument(cursor, source);
+uint32_t ReadBroughtRtf(std::string_view rtf, QTextDocument& document, TLeftOut& leftOut) {
+    const uint32_t problems = ReadRtfDocument(rtf, document, TBrokenPictures::LeftOut);
+    if (problems & rpPicture) {
+        // A picture the reader cannot show at all it keeps as a box; the others it left out.
+        QTextDocument kept;
+        ReadRtfDocument(rtf, kept, TBrokenPictures::Kept);
+        leftOut.Undecodable += int(Pictures(kept).size() - Pictures(document).size());
+    }
     return problems;
 }
 
-void InsertHtml(QTextCursor cursor, const QString& html) {
-    THtmlDocument source;
-    ReadHtmlDocument(html, source);
+uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf, TLeftOut& leftOut) {
+    QTextDocument source;
+    TLeftOut read;
+    const uint32_t problems = ReadBroughtRtf(rtf, source, read);
+    if (problems & rpStructure) return problems;
     InsertDocument(cursor, source);
+    leftOut += read;
+    return problems;
+}
+
+TLeftOut InsertHtml(QTextCursor cursor, const QString& html) {
+    THtmlDocument source;
+    const TLeftOut leftOut = ReadHtmlDocument(html, source);
+    InsertDocument(cursor, source);
+    return leftOut;
 }
 
 bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg) {

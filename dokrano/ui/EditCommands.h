@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,8 @@ class QTextTable;
 
 namespace zk::dokrano {
 
+struct TLeftOut;
+
 // How the text of an inserted or imported file is encoded.
 enum class TTextEncoding {
     Automatic, // a byte-order mark, else valid UTF-8, else Windows-1251
@@ -26,6 +29,10 @@ enum class TTextEncoding {
 };
 // Without StorableText's control characters.
 QString DecodeText(const QByteArray& bytes, TTextEncoding encoding);
+// The text of a file brought in whole (pasted or dropped), read as TTextEncoding::Automatic
+// reads it (without StorableText's control characters); none when its bytes are no text: read
+// so, they hold a zero character, as pictures and other binary data do and text never does.
+std::optional<QString> FileText(const QByteArray& bytes);
 // Text without the control characters a body cannot store (those below a blank but tab, line
 // feed and carriage return, and DEL), which the editor would show as boxes.
 QString StorableText(QString text);
@@ -41,6 +48,10 @@ void MergeParagraphs(QTextCursor cursor, const QTextBlockFormat& change);
 void ClearParagraphProperty(QTextCursor cursor, int property);
 // Removes a character property from the selected text, or from the format typed next.
 void ClearTextProperty(QTextEdit& editor, int property);
+
+// Whether every part of the selected text (without a selection, the format typed next) has
+// each property of Change already.
+bool TextHas(const QTextEdit& editor, const QTextCharFormat& change);
 
 // The size box's text as a size: its number, else 10.
 qreal SizeOfText(const QString& text);
@@ -79,11 +90,14 @@ enum class TCellResult { Done, NotInTable, TooManyCells };
 // Parts: of a split (from 2). The caret keeps its place; the change is one undo step.
 TCellResult OperateOnCells(QTextCursor cursor, TCellOperation operation, int parts = 2);
 
-// Reads Rtf and inserts it at the cursor with its pictures, but for those whose data does not
-// decode; the TRtfProblem bits met. A broken structure inserts nothing.
-uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf);
-// Reads Html (as ReadHtmlDocument) and inserts it at the cursor.
-void InsertHtml(QTextCursor cursor, const QString& html);
+// Reads RTF brought into a body into Document, leaving out the pictures whose data does not
+// decode and adding them to LeftOut; the TRtfProblem bits met.
+uint32_t ReadBroughtRtf(std::string_view rtf, QTextDocument& document, TLeftOut& leftOut);
+// Reads Rtf (as ReadBroughtRtf) and inserts it at the cursor; the TRtfProblem bits met. A
+// broken structure inserts nothing.
+uint32_t InsertRtf(QTextCursor cursor, std::string_view rtf, TLeftOut& leftOut);
+// Reads Html (as ReadHtmlDocument) and inserts it at the cursor; the pictures left out.
+TLeftOut InsertHtml(QTextCursor cursor, const QString& html);
 // Jpeg: the picture's JPEG file, kept to be written as JPEG again. False for a null image.
 bool InsertImage(QTextCursor cursor, const QImage& image, const QByteArray& jpeg = {});
 // False when Bytes hold no picture Qt reads whole (WMF and EMF among them). A JPEG stays JPEG.

@@ -148,18 +148,20 @@ QString LimitTableDepth(const QString& html, int limit) {
 
 QVariant THtmlDocument::loadResource(int, const QUrl& name) { return ResourceBytes(name.toString()); }
 
-void ReadHtmlDocument(const QString& html, THtmlDocument& document) {
+TLeftOut ReadHtmlDocument(const QString& html, THtmlDocument& document) {
     // Qt's reader makes a table of its own around a cell outside a row, which the tags alone do
     // not always tell: HTML whose tables still nest too deep is read again with a lower limit.
     for (int limit = MaxTableDepth;; --limit) {
         document.setHtml(LimitTableDepth(html, limit));
         if (limit == 0 || TableDepth(*document.rootFrame()) <= MaxTableDepth) break;
     }
+    TLeftOut leftOut;
     const std::vector<TPicture> pictures = Pictures(document);
     // From the last, so that leaving one out moves none still to come.
     for (auto picture = pictures.rbegin(); picture != pictures.rend(); ++picture) {
         const TDecodedPicture decoded = DecodePicture(ResourceBytes(picture->Format.name()));
         if (decoded.Image.isNull()) {
+            ++(IsLocalResource(picture->Format.name()) ? leftOut.Undecodable : leftOut.Remote);
             QTextCursor cursor(&document);
             cursor.setPosition(picture->Position);
             cursor.deleteChar();
@@ -171,6 +173,7 @@ void ReadHtmlDocument(const QString& html, THtmlDocument& document) {
         document.addResource(QTextDocument::ImageResource, QUrl(format.name()), decoded.Image);
         SetPictureFormat(document, picture->Position, format);
     }
+    return leftOut;
 }
 
 } // namespace zk::dokrano

@@ -1,4 +1,5 @@
 #pragma once
+#include "Pictures.h"
 #include "RtfDocument.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ protected:
 // Replaces Document's content with the HTML, its tables held to MaxTableDepth. A picture is
 // a file (a relative name from the working folder, as Qt takes it) or a data: URI; each that
 // decodes becomes an image of the document (a JPEG file kept as one, to be written as JPEG
-// again), any other is left out.
-void ReadHtmlDocument(const QString& html, THtmlDocument& document);
+// again), any other is left out; gives those left out.
+TLeftOut ReadHtmlDocument(const QString& html, THtmlDocument& document);
 
 } // namespace zk::dokrano

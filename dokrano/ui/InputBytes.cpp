@@ -34,10 +34,15 @@ std::optional<QByteArray> ReadNamedFile(const QString& path) {
     }
 }
 
+bool IsLocalResource(const QString& name) {
+    const QUrl url(name);
+    return name.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive) || url.isLocalFile() || url.scheme().isEmpty();
+}
+
 QByteArray ResourceBytes(const QString& name) {
     if (name.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive)) return DataUriBytes(name);
+    if (!IsLocalResource(name)) return {};
     const QUrl url(name);
-    if (!url.isLocalFile() && !url.scheme().isEmpty()) return {};
     return ReadNamedFile(url.isLocalFile() ? url.toLocalFile() : name).value_or(QByteArray());
 }
 

@@ -15,6 +15,10 @@ QByteArray ReadInputBytes(const QString& file);
 // it cannot be read.
 std::optional<QByteArray> ReadNamedFile(const QString& path);
 
+// Whether ResourceBytes reads what Name stands for: a data: URI or a local file, not a URL
+// that would be fetched.
+bool IsLocalResource(const QString& name);
+
 // The bytes a name in HTML stands for (a picture's source, a style sheet, a background): a
 // data: URI's, or a local file's read as above (a file: URL, or a path from the working folder,
 // as Qt takes it); none for any other URL, which is never fetched.

@@ -279,7 +279,8 @@ private:
     }
 
     void Table(QTextTable* table) {
-        body_ += "<table" + Attribute("border-collapse: collapse", "t") + ">\n";
+        // As wide as the text (or the cell), in equal columns, as Dokrano shows it.
+        body_ += "<table" + Attribute("border-collapse: collapse; width: 100%; table-layout: fixed", "t") + ">\n";
         const QString cellAttribute = Attribute("border: 1px solid #000000; padding: 3px; vertical-align: top", "t");
         for (int row = 0; row < table->rows(); ++row) {
             body_ += "<tr>\n";

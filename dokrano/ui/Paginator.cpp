@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,35 @@ int PrintedPages(const QTextDocument& document, qreal pageHeight) {
     return std::clamp(int(std::ceil((bottom - 0.5) / pageHeight)), 1, document.pageCount());
 }
 
+// The page (from 0) Line of Block shows on: the layout puts a line that would cross a page's
+// end at the top of the next.
+int PageOfLine(const QTextLine& line, const QRectF& block, qreal pageHeight) {
+    return int(std::floor((block.top() + line.y() + line.height() / 2) / pageHeight));
+}
+
+// The lines of Block that show within View (in the layout's units), its background and its
+// trailing line there too, as Qt draws a paragraph.
+void DrawContinuedBlock(QPainter& painter, const QTextDocument& document, const QTextBlock& block, const QRectF& view,
+                        const QAbstractTextDocumentLayout::PaintContext& context) {
+    const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+    const QTextBlockFormat format = block.blockFormat();
+    const QTextLayout* layout = block.layout();
+    if (format.hasProperty(QTextFormat::BackgroundBrush)) painter.fillRect(rect & view, format.background());
+    painter.setPen(context.palette.color(QPalette::Text));
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const qreal middle = rect.top() + line.y() + line.height() / 2;
+        if (middle > view.top() && middle < view.bottom()) line.draw(&painter, rect.topLeft());
+    }
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) && rect.bottom() > view.top() &&
+        rect.bottom() < view.bottom()) {
+        const qreal width = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth).value(rect.width());
+        painter.setPen(context.palette.color(QPalette::Dark));
+        const qreal middle = rect.left() + rect.width() / 2;
+        painter.drawLine(QLineF(middle - width / 2, rect.bottom(), middle + width / 2, rect.bottom()));
+    }
+}
+
 } // namespace
 
 TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
@@ -102,6 +132,15 @@ TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
     document_->rootFrame()->setFrameFormat(root);
     document_->setPageSize(area_.size());
     pages_ = PrintedPages(*document_, area_.height());
+    continued_.resize(size_t(pages_));
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!block.isVisible() || layout->lineCount() < 2) continue;
+        const QRectF rect = document_->documentLayout()->blockBoundingRect(block);
+        const int first = PageOfLine(layout->lineAt(0), rect, area_.height());
+        const int last = std::min(PageOfLine(layout->lineAt(layout->lineCount() - 1), rect, area_.height()), pages_ - 1);
+        for (int page = first + 1; page <= last; ++page) continued_[size_t(page)].push_back(block);
+    }
 }
 
 TPaginator::~TPaginator() = default;
@@ -119,7 +158,14 @@ void TPaginator::DrawPage(QPainter& painter, int page) const {
     // Lines that only touch the page belong to its neighbours; the PDF then holds no hidden text.
     context.clip = view.adjusted(0, 1, 0, -1);
     context.palette.setColor(QPalette::Text, Qt::black);
+    // Qt draws a paragraph's line right above the area it draws as well: a paragraph an earlier
+    // page began is hidden from it and drawn here, each line on its own page.
+    static const std::vector<QTextBlock> none;
+    const std::vector<QTextBlock>& continued = page >= 0 && page < pages_ ? continued_[size_t(page)] : none;
+    for (QTextBlock block : continued) block.setVisible(false);
     document_->documentLayout()->draw(&painter, context);
+    for (QTextBlock block : continued) block.setVisible(true);
+    for (const QTextBlock& block : continued) DrawContinuedBlock(painter, *document_, block, context.clip, context);
     // A box reaches beyond its lines, also above a paragraph that opens the page.
     const qreal pixel = qreal(PageUnitsPerInch) / 96;
     painter.setClipRect(view.adjusted(-3 * pixel, -3 * pixel, 3 * pixel, 3 * pixel));

@@ -3,9 +3,11 @@
 #include <QPageSize>
 
 #include <memory>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
+class QTextBlock;
 class QTextDocument;
 
 namespace zk::dokrano {
@@ -47,6 +49,9 @@ private:
     std::unique_ptr<QTextDocument> document_;
     QRectF area_;
     int pages_ = 0;
+    // By page: the paragraphs an earlier page began, drawn line by line (Qt's own drawing of a
+    // paragraph also writes the line above the area it draws, into a PDF's text).
+    std::vector<std::vector<QTextBlock>> continued_;
 };
 
 } // namespace zk::dokrano

@@ -126,6 +126,18 @@ TDecodedPicture DecodePicture(const QByteArray& bytes) {
     return {image, jpeg ? bytes : QByteArray()};
 }
 
+QString LeftOutText(const TLeftOut& leftOut) {
+    const int count = leftOut.Undecodable + leftOut.Remote;
+    if (count == 0) return {};
+    const QString undecodable = QStringLiteral("данные не читаются как картинка");
+    const QString remote = QStringLiteral("адрес в сети не загружается");
+    QString why;
+    if (leftOut.Remote == 0) why = undecodable;
+    else if (leftOut.Undecodable == 0) why = remote;
+    else why = QStringLiteral("%1: %2; %3: %4").arg(undecodable).arg(leftOut.Undecodable).arg(remote).arg(leftOut.Remote);
+    return QStringLiteral("Не вставлено картинок: %1 (%2)").arg(count).arg(why);
+}
+
 QSizeF PictureSize(const QTextDocument& document, const QTextImageFormat& format) {
     const bool width = format.width() > 0, height = format.height() > 0;
     if (width && height) return {format.width(), format.height()};

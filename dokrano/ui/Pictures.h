@@ -47,6 +47,19 @@ struct TDecodedPicture {
 };
 TDecodedPicture DecodePicture(const QByteArray& bytes);
 
+// The pictures content brought into a body left out, by why.
+struct TLeftOut {
+    int Undecodable = 0; // data that does not decode whole as a picture
+    int Remote = 0;      // named by a URL that is never fetched
+    TLeftOut& operator+=(const TLeftOut& other) {
+        Undecodable += other.Undecodable;
+        Remote += other.Remote;
+        return *this;
+    }
+};
+// What the status bar says of them: how many and why; empty for none.
+QString LeftOutText(const TLeftOut& leftOut);
+
 // The size the picture is shown at, in pixels: the format's, else the image's; a side the format
 // lacks keeps the image's proportions.
 QSizeF PictureSize(const QTextDocument& document, const QTextImageFormat& format);

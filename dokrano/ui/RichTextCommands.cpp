@@ -276,12 +276,13 @@ void TRichTextCommands::Copy() { editor_.copy(); }
 void TRichTextCommands::Paste() { Edit(QStringLiteral("Вставка"), [this] { editor_.paste(); }); }
 
 void TRichTextCommands::PasteAs(TPasteFormat format, const QMimeData& data) {
+    TLeftOut leftOut;
     Edit(QStringLiteral("Вставка"), [&] {
         switch (format) {
         case TPasteFormat::Rtf:
             for (const QString& type : RtfMimeTypes)
                 if (data.hasFormat(type)) {
-                    InsertRtf(editor_.textCursor(), data.data(type).toStdString());
+                    InsertRtf(editor_.textCursor(), data.data(type).toStdString(), leftOut);
                     return;
                 }
             return;
@@ -290,10 +291,11 @@ void TRichTextCommands::PasteAs(TPasteFormat format, const QMimeData& data) {
             if (data.hasText()) editor_.textCursor().insertText(StorableText(data.text()));
             return;
         case TPasteFormat::Bitmap:
-            InsertPastedPicture(editor_.textCursor(), data);
+            if (HasPicture(data) && !InsertPastedPicture(editor_.textCursor(), data)) ++leftOut.Undecodable;
             return;
         }
     });
+    editor_.ReportLeftOut(leftOut);
 }
 
 void TRichTextCommands::DeleteSelection() {
@@ -335,12 +337,14 @@ void TRichTextCommands::InsertFile() {
     const std::optional<QByteArray> bytes = ReadChosenFile(ui_, chosen->Path, QStringLiteral("Ошибка чтения файла"));
     if (!bytes) return;
     uint32_t problems = 0;
+    TLeftOut leftOut;
     Edit(QStringLiteral("Вставка файла"), [&] {
-        if (chosen->Type == 1) problems = InsertRtf(editor_.textCursor(), bytes->toStdString());
+        if (chosen->Type == 1) problems = InsertRtf(editor_.textCursor(), bytes->toStdString(), leftOut);
         else editor_.textCursor().insertText(DecodeText(*bytes, TextFileEncoding(chosen->Type)));
     });
     if (problems & rpStructure) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
     else if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
+    editor_.ReportLeftOut(leftOut);
 }
 
 void TRichTextCommands::InsertPicture() {
@@ -423,12 +427,13 @@ void TRichTextCommands::Import() {
     const QTextBlockFormat paragraph = editor_.textCursor().blockFormat();
     QString problem;
     uint32_t problems = 0;
+    TLeftOut leftOut;
     if (chosen->Type == 1) {
         // A broken file leaves the body as it was.
         QTextDocument trial;
         problems = ReadRtfDocument(bytes.toStdString(), trial, TBrokenPictures::LeftOut);
         if (problems & rpStructure) problem = QStringLiteral("Ошибка загрузки") + LoadProblemText(problems);
-        else ReadRtfDocument(bytes.toStdString(), *editor_.document(), TBrokenPictures::LeftOut);
+        else ReadBroughtRtf(bytes.toStdString(), *editor_.document(), leftOut);
     } else {
         editor_.clear();
         QTextCursor cursor = editor_.textCursor();
@@ -446,6 +451,7 @@ void TRichTextCommands::Import() {
     ShowParagraph();
     emit Imported();
     if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
+    editor_.ReportLeftOut(leftOut);
 }
 
 void TRichTextCommands::Export() {
@@ -538,7 +544,9 @@ void TRichTextCommands::SizeChosen(const QString& text) {
     if (updating_ || text.isEmpty() || !editor_.isEnabled()) return;
     QTextCharFormat change;
     change.setFontPointSize(SizeOfText(text));
-    if (editor_.currentCharFormat().fontPointSize() == change.fontPointSize()) return;
+    // Leaving the box, or Enter after a choice, applies it again: a step only when it changes
+    // some part of the selection.
+    if (TextHas(editor_, change)) return;
     MergeText(change);
     if (editor_.window()->isVisible()) editor_.setFocus();
 }

@@ -22,9 +22,13 @@ namespace zk::dokrano {
 
 namespace {
 
-constexpr int TableWidth = 9000; // twips
+// The width of a table in a document that states no page, in twips: readers take pages of
+// their own then.
+constexpr int UnpagedTableWidth = 9000;
 
 int Twips(qreal pixels) { return static_cast<int>(std::lround(pixels * 15)); }
+
+int TwipsOfMillimetres(qreal millimetres) { return static_cast<int>(std::lround(millimetres * 1440 / 25.4)); }
 
 std::u32string Ucs4(const QString& text) {
     const QList<uint> units = text.toUcs4();
@@ -76,7 +80,8 @@ private:
             if (QtsBesideTable(it)) continue;
             if (QTextTable* table = qobject_cast<QTextTable*>(it.currentFrame())) {
                 if (!first) body_.Control("par");
-                Table(table, 1, TableWidth);
+                // As wide as the text, as Dokrano shows and prints it.
+                Table(table, 1, TextWidth());
                 first = true;
                 continue;
             }
@@ -437,13 +442,20 @@ private:
         if (!page_.isValid()) return;
         const QSizeF paper = page_.pageSize().size(QPageSize::Millimeter);
         const QMarginsF margins = page_.margins(QPageLayout::Millimeter);
-        const auto twips = [](qreal millimetres) { return static_cast<int>(std::lround(millimetres * 1440 / 25.4)); };
-        out.Control("paperw", twips(paper.width()));
-        out.Control("paperh", twips(paper.height()));
-        out.Control("margl", twips(margins.left()));
-        out.Control("margr", twips(margins.right()));
-        out.Control("margt", twips(margins.top()));
-        out.Control("margb", twips(margins.bottom()));
+        out.Control("paperw", TwipsOfMillimetres(paper.width()));
+        out.Control("paperh", TwipsOfMillimetres(paper.height()));
+        out.Control("margl", TwipsOfMillimetres(margins.left()));
+        out.Control("margr", TwipsOfMillimetres(margins.right()));
+        out.Control("margt", TwipsOfMillimetres(margins.top()));
+        out.Control("margb", TwipsOfMillimetres(margins.bottom()));
+    }
+
+    // The width of the text between the margins PageSetup writes, in twips.
+    int TextWidth() const {
+        if (!page_.isValid()) return UnpagedTableWidth;
+        const QMarginsF margins = page_.margins(QPageLayout::Millimeter);
+        return TwipsOfMillimetres(page_.pageSize().size(QPageSize::Millimeter).width()) - TwipsOfMillimetres(margins.left()) -
+               TwipsOfMillimetres(margins.right());
     }
 
     void ListTables(TRtfWriter& out) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <functional>
 
@@ -40,9 +41,11 @@ const std::string EveryField = Hex(
     "29000000 | ffffffff 05000000 07000000 feffffff | 02 | 03 | 01 | 000000 | 78563412 |"
     "02000000 | 03000000 | 00000000 | 02 4869 | 7b78 | 7b797d");
 
+// A record 3 bytes longer than its fields, one child: the 3 bytes are read with the record and
+// skipped again after the children.
 const std::string LongRecord = Hex(
     "2b000000 | 00000000 00000000 ffffffff ffffffff | 00 | 04 | 02 | 0a0b0c | 00000000 |"
-    "02000000 | 00000000 | 00000000 | 01 54 | aabbcc | 6f6b");
+    "02000000 | 00000000 | 01000000 | 01 54 | aabbcc | 6f6b") + Block('c', 0) + Hex("ddeeff");
 
 struct TByteCase {
     const char* name;
@@ -92,16 +95,6 @@ TEST(DkFileTest, HandWrittenStreamsReadAsLaidOutAndWriteBackUnchanged) {
              EXPECT_EQ(tree.Item({0, 1}).Title, "c");
              EXPECT_EQ(tree.Item({1}).Title, "d");
          }},
-        {"record longer than its title", Hex("01000000") + LongRecord,
-         [](const TDocumentTree& tree) {
-             const TDocumentItem& item = tree.Item({0});
-             EXPECT_EQ(item.Title, "T");
-             EXPECT_EQ(item.RecordTail, Hex("aabbcc"));
-             EXPECT_EQ(item.Body, "ok") << "the body follows the whole record";
-             EXPECT_EQ(item.OtherStateBits, 4);
-             EXPECT_FALSE(item.Checked);
-             EXPECT_EQ(item.Expanded, 2);
-         }},
     };
     for (const TByteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +102,44 @@ TEST(DkFileTest, HandWrittenStreamsReadAsLaidOutAndWriteBackUnchanged) {
         c.check(tree);
         EXPECT_EQ(SaveToStream(tree), c.bytes);
     }
+}
+
+// A record longer than its fields is read as far as the record buffer goes (294 bytes); the
+// rest of its size is skipped after its children. Such records are written back with their
+// fields alone.
+TEST(DkFileTest, RecordsLongerThanTheirFieldsAreSkippedAfterTheChildren) {
+    const std::string beyondBuffer = Hex("2c010000 | 00000000 00000000 ffffffff ffffffff | 00 | 00 | 00 | 000000 | 00000000 |"
+                                         "02000000 | 00000000 | 00000000 | 01 55") +
+                                     std::string(254, '\x11') + "ok" + std::string(300 - 40, '\x22');
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t count;
+    } cases[] = {
+        {"3 bytes more, a child", Hex("02000000") + LongRecord + Block('d', 0), 3},
+        {"beyond the buffer", Hex("02000000") + beyondBuffer + Block('d', 0), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDocumentTree tree = LoadFromStream(c.bytes);
+        const TDocumentItem& item = tree.Item({0});
+        EXPECT_EQ(item.Body, "ok");
+        EXPECT_EQ(tree.Count(), c.count);
+        EXPECT_EQ(tree.Item({1}).Title, "d") << "the sibling follows the skipped bytes";
+        const std::string saved = SaveToStream(tree);
+        EXPECT_EQ(saved.substr(4, 4), Hex("28000000")) << "the record's own size";
+        EXPECT_EQ(SaveToStream(LoadFromStream(saved)), saved);
+    }
+    const TDocumentTree tree = LoadFromStream(Hex("01000000") + LongRecord);
+    const TDocumentItem& item = tree.Item({0});
+    EXPECT_EQ(item.Title, "T");
+    EXPECT_EQ(item.Children.at(0).Title, "c");
+    EXPECT_EQ(item.OtherStateBits, 4);
+    EXPECT_FALSE(item.Checked);
+    EXPECT_EQ(item.Expanded, 2);
+    EXPECT_EQ(item.Reserved, (std::array<uint8_t, 3>{0x0a, 0x0b, 0x0c}));
+    // The skipped bytes must be there.
+    EXPECT_THROW(LoadFromStream(Hex("01000000") + LongRecord.substr(0, LongRecord.size() - 1)), EDkFormat);
 }
 
 TEST(DkFileTest, WritingCutsTitlesAndReadingCutsTextsAtTheirFirstZero) {
@@ -179,7 +210,7 @@ TEST(DkFileTest, DamagedStreamsAreRefusedWithTheOffset) {
 
 TEST(DkFileTest, EveryPrefixOfAFileIsRefused) {
     const std::string whole = Hex("03000000") + EveryField + Block('1', 1) + Block('2', 1) + Block('3', 0) + LongRecord;
-    ASSERT_EQ(LoadFromStream(whole).Count(), 5u);
+    ASSERT_EQ(LoadFromStream(whole).Count(), 6u);
     for (size_t size = 0; size < whole.size(); ++size)
         EXPECT_THROW(LoadFromStream(std::string_view(whole).substr(0, size)), EDkFormat) << size;
 }

@@ -8,6 +8,7 @@
 #include "dokrano/ui/Paginator.h"
 #include "dokrano/ui/RtfDocument.h"
 #include "dokrano/ui/TemplateSource.h"
+#include "tools/common/HeadlessQt.h"
 
 #include <QGuiApplication>
 #include <QPageSize>
@@ -191,7 +192,7 @@ int Run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zk::tools::PrepareHeadlessQt();
     // Qt sees the program's name alone: the tool's words are its own, a document named
     // "-reverse" included.
     int qtArgc = 1;

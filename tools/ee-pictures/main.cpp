@@ -3,6 +3,7 @@
 // before the write rather than after it.
 // usage: ee-pictures FOLDER
 #include "common/FileWrite.h"
+#include "tools/common/HeadlessQt.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ee-pictures FOLDER\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zk::tools::PrepareHeadlessQt();
     QGuiApplication app(argc, argv);
     for (int n = 0; n < 4; ++n) {
         const std::filesystem::path file = std::filesystem::path(argv[1]) / ("EE" + std::to_string(n) + ".bmp");

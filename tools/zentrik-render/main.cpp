@@ -4,6 +4,7 @@
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "tools/common/ArgumentReader.h"
+#include "tools/common/HeadlessQt.h"
 #include "zentrik/chip/AVRSetterForm.h"
 #include "zentrik/chip/AVRDataTable.h"
 #include "zentrik/chip/Chip.h"
@@ -167,7 +168,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zentrik-render: %s\n%s", error.what(), usage);
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zk::tools::PrepareHeadlessQt();
     // Qt sees the program's name alone: the driver's words are its own, an OUT named
     // "-platform" included.
     int qtArgc = 1;

@@ -112,7 +112,8 @@ TEST_F(AssemblyTest, AssemblesIntoANewWindowLeavingTheDocumentAndTheClipboardAlo
     EXPECT_EQ(form.EditingItem(), Item(form, "Задачи"));
     EXPECT_EQ(form.Tree().currentItem(), Item(form, "Задачи"));
     EXPECT_EQ(form.Editor().toPlainText(), "tasks texttyped ");
-    EXPECT_FALSE(main->ExportAction->isEnabled()) << "the assembled window is active";
+    EXPECT_FALSE(main->ExportButtonAction->isEnabled()) << "the assembled window is active";
+    EXPECT_TRUE(main->ExportAction->isEnabled()) << "the menu item is there for every window";
     EXPECT_EQ(ui.Take(), QStringList());
 }
 
@@ -130,7 +131,7 @@ TEST_F(AssemblyTest, AFailedAssemblyIsReportedAndLeavesNoWindow) {
     EXPECT_FALSE(main->Assembling);
     EXPECT_FALSE(main->AStatusProgressPanel2->isVisible());
     EXPECT_EQ(main->AStatusPanel3->Text(), "");
-    EXPECT_TRUE(main->ExportAction->isEnabled());
+    EXPECT_TRUE(main->ExportButtonAction->isEnabled());
 }
 
 // A body that is not RTF is told by its item once the window stands; the others go in.

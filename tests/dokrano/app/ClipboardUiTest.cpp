@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -53,6 +54,19 @@ protected:
         editor->setPlainText(text);
         editor->moveCursor(QTextCursor::End);
     }
+
+    // Drops Data on the editor as another program would, at the start of its text.
+    void Drop(QMimeData& data) {
+        const QPoint at(1, 1);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->viewport(), &drop);
+    }
+
+    QString Status() const { return main->AStatusPanel3->Text(); }
 
     // Pastes what Fill puts into the clipboard's data.
     std::function<void()> Pasting(const std::function<void(QMimeData&)>& fill) {
@@ -152,55 +166,144 @@ TEST_F(ClipboardTest, PastedJpegStaysJpegAndPastedTablesNestToTheLimit) {
     EXPECT_TRUE(editor->toPlainText().contains("d12"));
 }
 
-// A picture that does not decode whole comes in by no way; the text around it does.
+// A picture that does not decode whole comes in by no way; the text around it does. The status
+// bar says what was left out and why; a file brought in whole that is refused is told in a box.
 TEST_F(ClipboardTest, APictureThatDoesNotDecodeIsNotInserted) {
     const QString truncated = PictureFile("half.png", "PNG", true);
     const QByteArray garbage = QByteArray("garbage, no picture at all").toHex();
     const QString rtfFile = Fixture("garbage.rtf", "{\\rtf1 before {\\pict\\jpegblip " + garbage + "} after}");
     const auto mime = [this](const std::function<void(QMimeData&)>& fill) { return Pasting(fill); };
+    const QString one = "Не вставлено картинок: 1 (данные не читаются как картинка)";
+    // "Вставить как" with the clipboard holding Bytes as Type.
+    const auto pasteAs = [this](TRichTextCommands::TPasteFormat format, const char* type, const QByteArray& bytes) {
+        return [this, format, type, bytes] {
+            QMimeData data;
+            data.setData(type, bytes);
+            commands->PasteAs(format, data);
+        };
+    };
     const struct {
         const char* name;
         std::function<void()> bring;
         QString text; // the body after, but for a picture
         QStringList said;
+        QString status;
     } cases[] = {
-        {"a pasted picture file", mime([&](QMimeData& data) { data.setData("image/png", Bytes(truncated)); }), "alpha", {}},
+        {"a pasted picture file", mime([&](QMimeData& data) { data.setData("image/png", Bytes(truncated)); }), "alpha", {}, one},
         {"pasted HTML", mime([&](QMimeData& data) { data.setHtml("before <img src=\"" + truncated + "\"> after"); }),
-         "alphabefore  after", {}},
+         "alphabefore  after", {}, one},
+        {"pasted HTML naming pictures on the net and in no file",
+         mime([&](QMimeData& data) {
+             data.setHtml("before <img src=\"https://example.org/a.png\"><img src=\"" + truncated + "\"><img src=\"" +
+                          File("missing.png") + "\"> after");
+         }),
+         "alphabefore  after", {},
+         "Не вставлено картинок: 3 (данные не читаются как картинка: 2; адрес в сети не загружается: 1)"},
         {"pasted RTF, PNG", mime([&](QMimeData& data) { data.setData("text/rtf", "{\\rtf1 before {\\pict\\pngblip " + garbage + "} after}"); }),
-         "alphabefore  after", {}},
+         "alphabefore  after", {}, one},
         {"pasted RTF, JPEG", mime([&](QMimeData& data) { data.setData("application/rtf", Bytes(rtfFile)); }),
-         "alphabefore  after", {}},
-        {"a dropped file", mime([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(truncated)}); }), "alpha", {}},
-        {"pasted as a picture",
-         [&] {
-             QMimeData data;
-             data.setData("image/png", Bytes(truncated));
-             commands->PasteAs(TRichTextCommands::TPasteFormat::Bitmap, data);
-         },
-         "alpha", {}},
+         "alphabefore  after", {}, one},
+        {"a dropped file", mime([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(truncated)}); }), "alpha",
+         {"error|Ошибка|Ошибка чтения файла " + truncated + "\nкартинка не читается целиком"}, ""},
+        {"a dropped RTF file", mime([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(rtfFile)}); }),
+         "alphabefore  after", {}, one},
+        {"pasted as a picture", pasteAs(TRichTextCommands::TPasteFormat::Bitmap, "image/png", Bytes(truncated)), "alpha", {}, one},
+        {"pasted as RTF", pasteAs(TRichTextCommands::TPasteFormat::Rtf, "text/rtf", Bytes(rtfFile)), "alphabefore  after", {}, one},
         {"the picture command",
          [&] {
              ui.TypedFiles.push_back(IDkUi::TChosenFile{truncated, 2});
              commands->InsertPicture();
          },
          "alpha",
-         {"opentyped|Вставка картинки|" + PictureTypes, "error|Ошибка|Не могу прочитать картинку из файла " + truncated}},
+         {"opentyped|Вставка картинки|" + PictureTypes, "error|Ошибка|Не могу прочитать картинку из файла " + truncated}, ""},
         {"an inserted RTF file",
          [&] {
              ui.TypedFiles.push_back(IDkUi::TChosenFile{rtfFile, 1});
              commands->InsertFile();
          },
-         "alphabefore  after", {"opentyped|Вставка файла|" + InsertFileTypes}},
+         "alphabefore  after", {"opentyped|Вставка файла|" + InsertFileTypes}, one},
+        {"an imported RTF file",
+         [&] {
+             ui.TypedFiles.push_back(IDkUi::TChosenFile{rtfFile, 1});
+             commands->Import();
+         },
+         "before  after", {"opentyped|Загрузка|" + ImportTypes}, one},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EditorAtEnd("alpha");
+        main->ShowStatus("");
         c.bring();
+        QCoreApplication::processEvents();
         EXPECT_EQ(editor->toPlainText(), c.text);
         EXPECT_EQ(Rtf().find("{\\pict"), std::string::npos);
         EXPECT_EQ(ui.Take(), c.said);
+        EXPECT_EQ(Status(), c.status);
     }
+}
+
+// A file pasted or dropped goes in when it is a picture that decodes, RTF or text; anything
+// else (a damaged picture, other binary data) is refused in a box naming it, and nothing of it
+// is inserted. Text is what the automatic file insertion reads, unless it holds a zero.
+TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
+    QByteArray damaged = Bytes(PictureFile("photo.jpg", "JPEG"));
+    damaged[0] = 0;
+    damaged[1] = 0;
+    QByteArray binary(1 << 20, Qt::Uninitialized);
+    quint32 seed = 1;
+    for (char& byte : binary) {
+        seed = seed * 1103515245 + 12345;
+        byte = char(seed >> 24);
+    }
+    const QString notInserted = "\nэто не картинка, не RTF и не текст";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text; // the body after
+        int pictures;
+        QString refusal; // after "Ошибка чтения файла <file>"
+    } cases[] = {
+        {"a JPEG without its first two bytes", damaged, "", 0, notInserted},
+        {"a megabyte of binary data", binary, "", 0, notInserted},
+        {"a zero byte in text", QByteArray("abc\0def", 7), "", 0, notInserted},
+        {"a picture", Bytes(PictureFile("dot.png", "PNG")), QString(QChar::ObjectReplacementCharacter), 1, ""},
+        {"UTF-8 text with tabs, breaks and a form feed", "При\tвет\r\nмир\f", "При\tвет\nмир", 0, ""},
+        {"Windows-1251 text", "\xcf\xf0\xe8", "При", 0, ""},
+        {"UTF-16 text", QByteArray("\xff\xfe\x1f\x04\x40\x04", 6), "Пр", 0, ""},
+        {"escape sequences", "\x1b[1mbold\x1b[0m", "[1mbold[0m", 0, ""},
+        {"UTF-16 without its mark", QByteArray("a\0b\0", 4), "", 0, notInserted},
+        {"RTF by its content", "{\\rtf1\\ansi rich\\par}", "rich", 0, ""},
+    };
+    for (const bool drop : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(drop ? "dropped: " : "pasted: ") + c.name);
+            const QString file = Fixture("brought.doc", c.bytes);
+            EditorAtEnd("");
+            auto* data = new QMimeData;
+            data->setUrls({QUrl::fromLocalFile(file)});
+            if (drop) {
+                Drop(*data);
+                delete data;
+            } else {
+                Paste(data);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->toPlainText(), c.text);
+            EXPECT_EQ(int(Pictures(*editor->document()).size()), c.pictures);
+            EXPECT_EQ(ui.Take(), c.refusal.isEmpty() ? QStringList() : QStringList{"error|Ошибка|Ошибка чтения файла " + file + c.refusal});
+        }
+    }
+
+    // Of several files, those that are refused are named in one box; the others go in.
+    const QString text = Fixture("text.txt", "words"), data1 = Fixture("one.bin", damaged), data2 = Fixture("two.bin", binary);
+    EditorAtEnd("");
+    auto* several = new QMimeData;
+    several->setUrls({QUrl::fromLocalFile(data1), QUrl::fromLocalFile(text), QUrl::fromLocalFile(data2)});
+    Paste(several);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->toPlainText(), "words");
+    EXPECT_EQ(ui.Take(), QStringList{"error|Ошибка|Ошибка чтения файла " + data1 + notInserted + "\nОшибка чтения файла " +
+                                     data2 + notInserted});
 }
 
 // A file is read only when it is a regular one, however it is named: a pipe would wait for a
@@ -217,7 +320,8 @@ TEST_F(ClipboardTest, NothingButARegularFileIsRead) {
             QString text;
             QStringList said;
         } cases[] = {
-            {"a dropped file", Pasting([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(file)}); }), "alpha", {}},
+            {"a dropped file", Pasting([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(file)}); }), "alpha",
+             {"error|Ошибка|Ошибка чтения файла " + file + refused}},
             {"a picture of pasted HTML", Pasting([&](QMimeData& data) { data.setHtml("before <img src=\"" + file + "\"> after"); }),
              "alphabefore  after", {}},
             {"a background of pasted HTML, shown",
@@ -250,6 +354,7 @@ TEST_F(ClipboardTest, NothingButARegularFileIsRead) {
             SCOPED_TRACE(file.toStdString() + ", " + c.name);
             EditorAtEnd("alpha");
             c.bring();
+            QCoreApplication::processEvents();
             EXPECT_EQ(editor->toPlainText(), c.text);
             EXPECT_TRUE(Pictures(*editor->document()).empty());
             EXPECT_EQ(ui.Take(), c.said);

@@ -45,7 +45,8 @@ TEST_F(MainFormTest, UpdateCommandsByTheNumberOfWindows) {
         QString text;
         for (QAction* action : {main->PreviousAction, main->NextAction, main->CloseAction, main->CascadeAction, main->TileAction,
                                 main->TileVerticalAction, main->SaveAction, main->SaveAsAction, main->CloseAllAction,
-                                main->ActionsMenu->menuAction(), main->WindowMenu->menuAction(), main->ExportAction})
+                                main->ActionsMenu->menuAction(), main->WindowMenu->menuAction(), main->ExportAction,
+                                main->ExportButtonAction})
             text += action->isEnabled() ? '1' : '0';
         return text;
     };
@@ -53,8 +54,8 @@ TEST_F(MainFormTest, UpdateCommandsByTheNumberOfWindows) {
         int windows;
         const char* states;
     };
-    // Export needs an active document window.
-    const TCase cases[] = {{0, "000000000000"}, {1, "001111111011"}, {2, "111111111111"}};
+    // The export button needs an active document window, the menu item any window.
+    const TCase cases[] = {{0, "0000000000000"}, {1, "0011111110111"}, {2, "1111111111111"}};
     EXPECT_EQ(main->windowTitle(), "Dokrano");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.windows);

@@ -1,8 +1,10 @@
 #include "RichTextFixture.h"
+#include "common/DataDir.h"
 #include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/EditCommands.h"
 #include "dokrano/ui/FindDialog.h"
 #include "dokrano/ui/FontChoice.h"
+#include "dokrano/ui/TemplateSource.h"
 #include "tests/dokrano/ui/ShownLines.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -257,6 +259,43 @@ TEST_F(RichTextTest, TheFontDialogOverSeveralFontsChangesOnlyWhatWasChanged) {
     }
 }
 
+// A size typed into the box over a selection of two sizes reaches every part of it, also when
+// the caret's part has that size already; typed again, it adds no step.
+TEST_F(RichTextTest, TheSizeBoxSizesEveryPartOfTheSelection) {
+    editor->setPlainText("alpha beta");
+    for (const auto& [from, to, size] : {std::tuple{0, 5, 20}, std::tuple{5, 10, 16}}) {
+        Select(from, to);
+        QTextCharFormat part;
+        part.setFontPointSize(size);
+        editor->textCursor().mergeCharFormat(part);
+    }
+    editor->document()->clearUndoRedoStacks();
+    editor->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor->window()));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(editor->textCursor().selectedText(), "alpha beta");
+    const auto typeSize = [&](const QString& size) {
+        commands->cmbFontSize->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), commands->cmbFontSize);
+        commands->cmbFontSize->clearEditText();
+        QTest::keyClicks(commands->cmbFontSize->lineEdit(), size);
+        QTest::keyClick(commands->cmbFontSize->lineEdit(), Qt::Key_Return);
+    };
+    typeSize("16");
+    for (int at = 1; at <= 10; ++at) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(at);
+        EXPECT_EQ(cursor.charFormat().fontPointSize(), 16) << at;
+    }
+    const int steps = editor->document()->availableUndoSteps();
+    EXPECT_GE(steps, 1);
+    typeSize("16");
+    editor->setFocus();
+    EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
+}
+
 TEST_F(RichTextTest, BoldOverTwoFormatsAddsAtMostTwoAndFindsThemAgain) {
     Select(6, 10);
     commands->ItalicAction->trigger();
@@ -293,6 +332,39 @@ TEST_F(RichTextTest, CaretShowsItsFormatInTheBoxesWithoutApplyingIt) {
     EXPECT_FALSE(commands->BoldAction->isChecked());
     EXPECT_EQ(commands->cmbText->currentText(), "Normal text");
     EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
+}
+
+// Bodies built from HTML, the shipped templates' among them, show the style of the paragraph
+// at the caret in the paragraph box, as other bodies do: the spacing HTML gives paragraphs
+// names no other style.
+TEST_F(RichTextTest, TheParagraphBoxShowsTheStyleOfBodiesBuiltFromHtml) {
+    const auto expectShown = [&](TForm1& form, const std::function<QString(const QTextBlock&)>& expected) {
+        int paragraphs = 0;
+        for (TDkItem* item : form.AllItems()) {
+            Click(form, item);
+            QTextEdit& body = form.Editor();
+            for (QTextBlock block = body.document()->begin(); block.isValid(); block = block.next()) {
+                if (block.text().trimmed().isEmpty()) continue;
+                body.setTextCursor(QTextCursor(block));
+                ++paragraphs;
+                EXPECT_EQ(form.RichText->cmbPara->currentText(), expected(block))
+                    << item->text(0).toStdString() << ": " << block.text().left(40).toStdString();
+            }
+        }
+        return paragraphs;
+    };
+    SaveToFile(BuildTemplate("= 1 A\n<p>left</p><p align=\"center\">centre</p><p align=\"right\">right</p>"
+                             "<ul><li>item</li></ul><table><tr><td>cell</td></tr></table>\n"),
+               folder / "built.dk");
+    TForm1* built = main->OpenDocument(File("built.dk"));
+    ASSERT_NE(built, nullptr);
+    const std::map<QString, QString> styles = {{"left", "Left"}, {"centre", "Centered"}, {"right", "Right"},
+                                               {"item", "Left"}, {"cell", "Left"}};
+    EXPECT_EQ(expectShown(*built, [&](const QTextBlock& block) { return styles.at(block.text()); }), 5);
+
+    TForm1* shipped = main->OpenDocument(Q(DataDirectory() / "data_dk.dk"));
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_GT(expectShown(*shipped, [](const QTextBlock&) { return QString("Left"); }), 50);
 }
 
 // Text that names no font is the editor's "Normal text", in the editor, its boxes and its RTF;
@@ -979,8 +1051,9 @@ TEST_F(RichTextTest, ControlCharactersOfTextBroughtInAreLeftOut) {
              commands->Import();
          }},
         {"dropped", [&] {
+             // A zero would make the file binary data, which is not brought in.
              auto* data = new QMimeData;
-             data->setUrls({QUrl::fromLocalFile(file)});
+             data->setUrls({QUrl::fromLocalFile(Fixture("controls-dropped.txt", text.chopped(1)))});
              QApplication::clipboard()->setMimeData(data);
              editor->paste();
          }},

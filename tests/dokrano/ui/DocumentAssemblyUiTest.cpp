@@ -174,7 +174,7 @@ TEST(DocumentAssemblyTest, BodiesKeepTheFormatOfTheirFirstParagraph) {
         {"spaced", fonts + "\\pard\\sb240\\sa1440 Spaced\\par}", "\\par\\pard\\par\\pard\\sb240\\sa1440{Spaced}\\par\\pard\\par}"},
         {"table", fonts + "\\trowd\\cellx3000\\pard\\intbl cell\\cell\\row\\pard after\\par}",
          "\\par\\pard\\par\\trowd\\trgaph45\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr"
-         "\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard{after}\\par\\pard\\par}"},
+         "\\brdrs\\brdrw10\\cellx10205\\pard\\intbl{cell}\\cell\\row\\pard{after}\\par\\pard\\par}"},
         {"list", fonts + listTable + "\\pard\\ls1 one\\par\\pard\\ls1 two\\par}",
          "\\par\\pard\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{one}\\par\\pard\\ls1\\ilvl0{\\listtext\\'95\\tab}{two}\\par\\pard\\par}"},
         {"list around a paragraph", fonts + listTable + "\\pard\\ls1 one\\par\\pard mid\\par\\pard\\ls1 two\\par}",
@@ -185,7 +185,7 @@ TEST(DocumentAssemblyTest, BodiesKeepTheFormatOfTheirFirstParagraph) {
          fonts + "{\\stylesheet{\\s6 Framed;}}\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par"
                  "\\trowd\\cellx3000\\pard\\intbl cell\\cell\\row}",
          "\\par\\pard\\par\\pard\\s6\\qc\\li900\\ri300\\sb75\\sa75\\box\\brdrs\\brdrw10\\par\\trowd\\trgaph45\\clbrdrt\\brdrs"
-         "\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx9000\\pard\\intbl{cell}\\cell\\row\\pard\\par\\pard}"},
+         "\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx10205\\pard\\intbl{cell}\\cell\\row\\pard\\par\\pard}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

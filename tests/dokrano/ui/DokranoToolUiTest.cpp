@@ -96,6 +96,36 @@ TEST(DokranoToolTest, HtmlNamedLikeItsPictureKeepsThePicture) {
     }
 }
 
+// The error stream holds the tool's own words alone: the items whose bodies failed to load,
+// without Qt's notes (it warns when XDG_RUNTIME_DIR is not set, say).
+TEST(DokranoToolTest, TheErrorStreamHoldsTheToolsWordsAlone) {
+    const fs::path dir = test::FreshTestFolder();
+    TDocumentTree tree;
+    TDocumentItem good, broken;
+    good.Title = "Good";
+    good.Body = "{\\rtf1\\ansi good text\\par}";
+    broken.Title = "Broken";
+    broken.Body = "not RTF";
+    tree.Items() = {good, broken};
+    SaveToFile(tree, dir / "two.dk");
+    const std::string tool = std::string(ZK_TOOLS_BINARY_DIR) + "/dokrano-tool/dokrano-tool";
+    const struct {
+        std::string arguments;
+        std::string errors;
+    } cases[] = {
+        {"export '" + (dir / "two.dk").string() + "' 1 --txt '" + (dir / "one.txt").string() + "'", ""},
+        {"assemble '" + (dir / "two.dk").string() + "' --pdf '" + (dir / "two.pdf").string() + "'",
+         "Ошибка загрузки: 2. Broken\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const test::TCommandRun run =
+            test::RunCommandStatus("env -u XDG_RUNTIME_DIR " + tool + " " + c.arguments + " 2>&1 >/dev/null");
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Output, c.errors);
+    }
+}
+
 TEST(DokranoToolTest, ExportsOneItemAndReportsFailuresByExitCode) {
     const fs::path dir = test::FreshTestFolder();
     const fs::path sample = SampleDocument(dir);

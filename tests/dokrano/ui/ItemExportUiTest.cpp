@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -71,6 +72,17 @@ TEST(ItemExportTest, HtmlIsTidyTitledAndWritesPicturesUnderFreeNumbers) {
         EXPECT_LT(numbers, html.find("номер")) << "numbers are <ol>";
         EXPECT_LT(html.find("номер"), html.find("</ol>"));
         EXPECT_LT(html.find("</ul>"), numbers);
+        // Every table as wide as the text (or its cell), in equal columns, as Dokrano shows it.
+        const QString page = QString::fromStdString(html);
+        static const QRegularExpression tableTag(R"re(<table (style|class)="([^"]*)")re");
+        int tables = 0;
+        for (auto match = tableTag.globalMatch(page); match.hasNext(); ++tables) {
+            const QRegularExpressionMatch tag = match.next();
+            const QString style = tag.captured(1) == "style" ? tag.captured(2)
+                                  : QRegularExpression("\\." + tag.captured(2) + " \\{ ([^}]*) \\}").match(page).captured(1);
+            EXPECT_TRUE(style.contains("width: 100%") && style.contains("table-layout: fixed")) << style.toStdString();
+        }
+        EXPECT_EQ(tables, 2);
         EXPECT_EQ(html.find("<style>") != std::string::npos, kind == TExportKind::HtmlCss);
         EXPECT_EQ(html.find("style=\"") != std::string::npos, kind == TExportKind::HtmlInline);
     }

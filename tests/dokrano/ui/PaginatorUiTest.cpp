@@ -1,9 +1,15 @@
 #include "dokrano/ui/Paginator.h"
 #include "dokrano/ui/RtfDocument.h"
+#include "tests/support/Command.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTextList>
+#include <QTextTable>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -176,6 +182,63 @@ TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
         EXPECT_NEAR(qreal(drawn.width()) / drawn.height(), qreal(size.width()) / size.height(), 0.02);
         EXPECT_GE(std::max(drawn.width() / area.width(), drawn.height() / area.height()), 0.98) << "as big as fits";
         EXPECT_EQ(document.begin().begin().fragment().charFormat().toImageFormat().width(), size.width());
+    }
+}
+
+// Every line is drawn on the page it shows on alone: a paragraph that a page ends goes on on
+// the next, and pdftotext (so search and copy) finds each of its words once, in the PDF and in
+// a print to a file. Paragraphs of the body, of a list and of a table cell cross pages.
+TEST(PaginatorTest, ALineIsWrittenOnlyOnThePageItShowsOn) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    int words = 0;
+    const auto paragraph = [&] {
+        QStringList text;
+        for (int i = 0; i < 120; ++i) text << QString("w%1x").arg(++words);
+        cursor.insertText(text.join(' '));
+    };
+    for (int i = 0; i < 12; ++i) {
+        paragraph();
+        cursor.insertBlock();
+    }
+    QTextListFormat list;
+    list.setStyle(QTextListFormat::ListDecimal);
+    cursor.createList(list);
+    for (int i = 0; i < 10; ++i) {
+        paragraph();
+        cursor.insertBlock();
+    }
+    QTextBlockFormat plain;
+    cursor.setBlockFormat(plain);
+    QTextTable* table = cursor.insertTable(1, 1);
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) table->cellAt(0, 0).lastCursorPosition().insertBlock();
+        cursor = table->cellAt(0, 0).lastCursorPosition();
+        paragraph();
+    }
+    const TPaginator pages(document, QPageSize(QPageSize::A4));
+    ASSERT_GE(pages.PageCount(), 5);
+
+    const std::filesystem::path folder = test::FreshTestFolder();
+    const std::filesystem::path pdf = folder / "pages.pdf", printed = folder / "printed.pdf";
+    const QByteArray bytes = pages.Pdf("pages");
+    test::WriteFileBytes(pdf, bytes.toStdString());
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(printed.string()));
+        ASSERT_TRUE(pages.Print(printer));
+    }
+    for (const std::filesystem::path& file : {pdf, printed}) {
+        SCOPED_TRACE(file.filename().string());
+        const test::TCommandRun run = test::RunCommandStatus("pdftotext '" + file.string() + "' -");
+        ASSERT_EQ(run.Status, 0);
+        std::map<int, int> seen;
+        static const QRegularExpression word("w(\\d+)x");
+        for (auto match = word.globalMatch(QString::fromStdString(run.Output)); match.hasNext();)
+            ++seen[match.next().captured(1).toInt()];
+        EXPECT_EQ(int(seen.size()), words);
+        for (const auto& [number, times] : seen) EXPECT_EQ(times, 1) << "w" << number << "x";
     }
 }
 

@@ -2,6 +2,7 @@
 #include "common/DataDir.h"
 #include "dokrano/DkFile.h"
 #include "dokrano/RtfReader.h"
+#include "dokrano/ui/Paginator.h"
 #include "dokrano/ui/RtfDocument.h"
 
 #include "DocumentShape.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPageLayout>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -311,6 +313,51 @@ TEST(RtfLibreOfficeCrossCheck, WeReadTheWordsLibreOfficeShowsOfRtfFromOtherProgr
         const QString shown = QString::fromStdString(test::ReadFileBytes(fs::path(back[i]).replace_extension(".txt")));
         EXPECT_EQ(Words(shown), Words(ours[i].toPlainText()));
     }
+
+// A length of LibreOffice's flat XML ("7.0868in", "18cm") in inches.
+double Inches(const QString& length) {
+    const double value = length.chopped(2).toDouble();
+    if (length.endsWith("in")) return value;
+    if (length.endsWith("cm")) return value / 2.54;
+    if (length.endsWith("mm")) return value / 25.4;
+    ADD_FAILURE() << length.toStdString();
+    return 0;
+}
+
+// The tables of a document that states its page (as the assembled one does) are as wide as
+// the text between its margins in LibreOffice, as in Dokrano's preview and PDF.
+TEST(RtfLibreOfficeCrossCheck, ATableIsAsWideAsTheTextOfThePage) {
+    const fs::path dir = test::FreshTestFolder();
+    QTextDocument document;
+    document.setHtml("<p>before</p><table><tr><td>a</td><td>b</td><td>c</td></tr></table><p>between</p>"
+                     "<table><tr><td>one</td><td><table><tr><td>x</td><td>y</td></tr></table></td></tr></table>");
+    document.setProperty(RtfPageProperty, QVariant::fromValue(QPageLayout(
+                                              QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                              QMarginsF(LeftMarginMm, TopMarginMm, RightMarginMm, BottomMarginMm),
+                                              QPageLayout::Millimeter)));
+    test::WriteFileBytes(dir / "paged.rtf", WriteRtfDocument(document));
+    Convert(dir / "profile", "--convert-to fodt", dir, {dir / "paged.rtf"});
+    const QString xml = QString::fromStdString(test::ReadFileBytes(dir / "paged.fodt"));
+    const QRegularExpressionMatch page = QRegularExpression(
+        R"re(<style:page-layout-properties[^>]*fo:page-width="([^"]+)"[^>]*fo:margin-left="([^"]+)"[^>]*fo:margin-right="([^"]+)")re")
+                                             .match(xml);
+    ASSERT_TRUE(page.hasMatch());
+    const double text = Inches(page.captured(1)) - Inches(page.captured(2)) - Inches(page.captured(3));
+    EXPECT_NEAR(text, (210 - LeftMarginMm - RightMarginMm) / 25.4, 0.002);
+    // The two tables of the body, then the one inside a cell, in the order they open.
+    std::map<QString, double> styles;
+    static const QRegularExpression style(R"re(<style:style style:name="([^"]+)" style:family="table">\s*<style:table-properties style:width="([^"]+)")re");
+    for (auto match = style.globalMatch(xml); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        styles[found.captured(1)] = Inches(found.captured(2));
+    }
+    std::vector<double> widths;
+    static const QRegularExpression table(R"re(<table:table table:name="[^"]*" table:style-name="([^"]+)")re");
+    for (auto match = table.globalMatch(xml); match.hasNext();) widths.push_back(styles[match.next().captured(1)]);
+    ASSERT_EQ(widths.size(), 3u) << xml.toStdString();
+    EXPECT_NEAR(widths[0], text, 0.002);
+    EXPECT_NEAR(widths[1], text, 0.002);
+    EXPECT_NEAR(widths[2], text / 2, 0.01) << "a table inside a cell is as wide as the cell";
 }
 
 void CollectBodies(const std::vector<TDocumentItem>& items, std::vector<std::string>& bodies) {
