@@ -313,6 +313,7 @@ TEST(RtfLibreOfficeCrossCheck, WeReadTheWordsLibreOfficeShowsOfRtfFromOtherProgr
         const QString shown = QString::fromStdString(test::ReadFileBytes(fs::path(back[i]).replace_extension(".txt")));
         EXPECT_EQ(Words(shown), Words(ours[i].toPlainText()));
     }
+}
 
 // A length of LibreOffice's flat XML ("7.0868in", "18cm") in inches.
 double Inches(const QString& length) {
