@@ -35,7 +35,22 @@ TIORegisterRef TResolveContext::RegisterNoCase(std::string_view name) const {
 int32_t TResolveContext::Bit(std::string_view name) const {
     const auto& bits = Model.IOBits;
     for (int32_t i = static_cast<int32_t>(bits.size()) - 1; i >= 0; --i)
-        if (bits[i].Name == name) return i;
+        if (bits[i].Name == name) {
+            Note(i);
+            return i;
+        }
+    return -1;
+}
+
+void TResolveContext::Note(int32_t bit) const {
+    if (!Found || bit < 0) return;
+    if (Found->size() <= static_cast<std::size_t>(bit)) Found->resize(static_cast<std::size_t>(bit) + 1);
+    (*Found)[bit] = 1;
+}
+
+int32_t TResolveContext::Bit(std::initializer_list<std::string_view> spellings) const {
+    for (std::string_view name : spellings)
+        if (const int32_t bit = Bit(name); bit >= 0) return bit;
     return -1;
 }
 

@@ -2,6 +2,7 @@
 #include "ChipDiagnostics.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     const TWComponents& Model;
     const TMnemonics& Mnemonics;
     IChipDiagnostics& Diagnostics;
+    // When set, every bit a lookup finds: the check that a chip spells no bit in a way no
+    // descriptor looks for.
+    std::vector<uint8_t>* Found = nullptr;
 
     // The last register with that name.
     TIORegisterRef Register(std::string_view name) const;
@@ -46,6 +50,10 @@ public:
     TIORegisterRef RegisterAt(int32_t index) const;
     // The last bit with that name.
     int32_t Bit(std::string_view name) const;
+    // The bit of the first name the chip has: the datasheets spell some bits more than one way.
+    int32_t Bit(std::initializer_list<std::string_view> spellings) const;
+    // A bit a descriptor found by a scan of its own.
+    void Note(int32_t bit) const;
     // I/O address of a bit's register; -1 for no bit.
     int32_t BitIOAddress(int32_t bit) const;
     int32_t RegisterIOAddress(int32_t registerIndex) const;
