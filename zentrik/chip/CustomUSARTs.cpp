@@ -66,6 +66,7 @@ void TCustomUSART::ScanNames(const TResolveContext& context) {
     }
     Present = UDR.Present();
     if (!Present) return;
+    for (const TIORegisterRef& ref : {UDR, UBRRL, UBRRH, UCSRA, UCSRB, UCSRC}) context.NoteRegister(ref.Index);
     UBRRMax = UBRRH.Present() ? 4095 : 255;
 
     const std::array<std::pair<std::string_view, int32_t*>, 6> early = {

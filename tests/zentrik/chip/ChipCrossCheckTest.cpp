@@ -901,12 +901,17 @@ TEST_P(ChipCrossCheck, GroupsMatchTheDescriptors) {
     EXPECT_EQ(kind == TStackPointer::WithSPH, Chip().Model.SRAM.SRAMSize > 0x100);
 }
 
-// The bits of the chip no descriptor finds by name.
-std::set<std::string> BitsNoDescriptorFinds(const TChip& chip) {
-    std::vector<uint8_t> found;
+// The bits of the chip no descriptor finds by name, and its registers of no bit that none
+// finds.
+struct TUnfound {
+    std::set<std::string> Bits, Registers;
+};
+TUnfound NamesNoDescriptorFinds(const TChip& chip) {
+    TResolveContext::TFound trace;
+    std::vector<uint8_t>& found = trace.Bits;
     TCollectedDiagnostics diagnostics;
     TResolveContext context(chip.Model, chip.Mnemonics, diagnostics);
-    context.Found = &found;
+    context.Found = &trace;
     TCustomComponents components = chip.Components;
     components.Resolve(context);
     const auto& bits = chip.Model.IOBits;
@@ -918,9 +923,16 @@ std::set<std::string> BitsNoDescriptorFinds(const TChip& chip) {
             if (found[j] && !found[i] && bits[j].IOAddress == bits[i].IOAddress && bits[j].Bit + 1 == bits[i].Bit &&
                 stem(bits[j].Name) == stem(bits[i].Name) && stem(bits[i].Name) != bits[i].Name)
                 found[i] = 1, j = 0;
-    std::set<std::string> missed;
+    TUnfound missed;
     for (std::size_t i = 0; i < bits.size(); ++i)
-        if (!found[i]) missed.insert(bits[i].Name);
+        if (!found[i]) missed.Bits.insert(bits[i].Name);
+    const auto& registers = chip.Model.IORegisters.Items;
+    trace.Registers.resize(registers.size());
+    for (std::size_t r = 0; r < registers.size(); ++r) {
+        const bool hasBits = std::any_of(bits.begin(), bits.end(),
+                                         [&](const TIOBitRecord& bit) { return bit.IOAddress == registers[r].IOAddress; });
+        if (!trace.Registers[r] && !hasBits) missed.Registers.insert(registers[r].Name);
+    }
     return missed;
 }
 
@@ -939,8 +951,13 @@ const std::set<std::string> kBitsNoDescriptorModels = {
 // A descriptor that looks for a name the chip spells otherwise takes the bit for missing:
 // every other bit of every chip must reach a descriptor by its name.
 TEST_P(ChipCrossCheck, EveryModelledBitReachesADescriptorByItsName) {
-    for (const std::string& name : BitsNoDescriptorFinds(Chip()))
+    const TUnfound unfound = NamesNoDescriptorFinds(Chip());
+    for (const std::string& name : unfound.Bits)
         EXPECT_TRUE(kBitsNoDescriptorModels.count(name)) << name << " is found by no descriptor";
+    // A register of no bit is read whole: a descriptor must find it, the oscillator
+    // calibration and the TWI bit rate aside.
+    for (const std::string& name : unfound.Registers)
+        EXPECT_TRUE(name == "OSCCAL" || name == "TWBR") << name << " is found by no descriptor";
 }
 
 // The reset flags of MCUSR (MCUCSR) from bit 0 up: the datasheet's where avr-libc gives none.
