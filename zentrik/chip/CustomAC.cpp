@@ -24,8 +24,7 @@ void TcustomAC::Resolve(const TResolveContext& context, const TCustomPins& pins)
     ACIE = context.Bit("ACIE");
     ACI = context.Bit("ACI");
     ACO = context.Bit("ACO");
-    const int32_t acbg = context.Bit("ACBG");
-    Bandgap = acbg >= 0 ? acbg : context.Bit("AINBG");
+    Bandgap = context.Bit({"ACBG", "AINBG", "GREF"});
     ACME = context.Bit("ACME");
     ACD = context.Bit("ACD");
     if (ACIS0 < 0) context.Warn("Can not detect ACIS");

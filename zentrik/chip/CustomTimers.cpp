@@ -216,6 +216,10 @@ void TCustomTimer::FindRegisters(const TResolveContext& context) {
     if (!TCCR[0].Present() && !TCCR[1].Present() && !TCCR[2].Present()) context.Warn("Can not detect TCCRA");
 
     OCRL[0] = context.Register("OCR" + n);
+    if (!OCRL[0].Present()) {   // a timer with one compare register of 16 bits
+        OCRL[0] = context.Register("OCR" + n + "L");
+        OCRH[0] = context.Register("OCR" + n + "H");
+    }
     static constexpr std::array<char, 3> kChannels = {'A', 'B', 'C'};
     for (std::size_t c = 0; c < kChannels.size(); ++c) {
         if (c == 0 && OCRL[0].Present()) continue;

@@ -28,6 +28,11 @@ bool IsNamed(std::string_view name, std::string_view base, std::string_view suff
 
 } // namespace
 
+std::array<int32_t*, 20> TCustomUSART::BitFields() {
+    return {&UMSEL, &UCPOL, &USBS, &UBRR8, &MPCM, &U2X, &Overrun, &FE, &UPE, &UDRE, &TXC, &RXC,
+            &TXB8, &RXB8, &TXEN, &RXEN, &UDRIE, &TXCIE, &RXCIE, &URSEL};
+}
+
 void TCustomUSART::ScanNames(const TResolveContext& context) {
     const std::string& s = Suffix;
     Name.clear();
@@ -40,9 +45,7 @@ void TCustomUSART::ScanNames(const TResolveContext& context) {
     CharacterSizeName.clear();
     SharedUBRRHI = 0;
     UDR = UBRRL = UBRRH = UCSRA = UCSRB = UCSRC = {};
-    for (int32_t* bit : {&UMSEL, &UCPOL, &USBS, &UBRR8, &MPCM, &U2X, &Overrun, &FE, &UPE, &UDRE, &TXC, &RXC,
-                         &TXB8, &RXB8, &TXEN, &RXEN, &UDRIE, &TXCIE, &RXCIE, &URSEL})
-        *bit = -1;
+    for (int32_t* bit : BitFields()) *bit = -1;
     TCustomComponents::ClearBitList(UCSZBits);
     TCustomComponents::ClearBitList(UPMBits);
 
@@ -63,6 +66,7 @@ void TCustomUSART::ScanNames(const TResolveContext& context) {
     }
     Present = UDR.Present();
     if (!Present) return;
+    for (const TIORegisterRef& ref : {UDR, UBRRL, UBRRH, UCSRA, UCSRB, UCSRC}) context.NoteRegister(ref.Index);
     UBRRMax = UBRRH.Present() ? 4095 : 255;
 
     const std::array<std::pair<std::string_view, int32_t*>, 6> early = {
@@ -92,10 +96,15 @@ void TCustomUSART::ScanNames(const TResolveContext& context) {
         if (IsNamed(name, "UBRR", s, "8")) UBRR8 = i;
         if (IsNamed(name, "OR", s)) Overrun = i, OverrunName = "OR";
         if (IsNamed(name, "DOR", s)) Overrun = i, OverrunName = "DOR";
+        // The first USARTs' datasheets name the parity error PE.
+        if (IsNamed(name, "PE", s)) UPE = i;
         for (const auto& [base, field] : late)
             if (IsNamed(name, base, s)) *field = i;
         if (IsNamed(name, "CHR9", s)) UCSZBits[0] = i, CharacterSizeName = "CHR9";
     }
+    for (int32_t* bit : BitFields()) context.Note(*bit);
+    for (int32_t bit : UCSZBits) context.Note(bit);
+    for (int32_t bit : UPMBits) context.Note(bit);
     Synchronous = UMSEL >= 0;
     Name = (Synchronous ? "USART" : "UART") + s;
 }

@@ -60,6 +60,8 @@ public:
     static TValueList ClockPolarityList();
 
 private:
+    // The single bits ScanNames finds.
+    std::array<int32_t*, 20> BitFields();
     void ScanNames(const TResolveContext& context);
     void BuildCharacterSizes(const TResolveContext& context);
     void BuildParityModes(const TResolveContext& context);

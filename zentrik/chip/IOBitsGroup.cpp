@@ -23,6 +23,7 @@ bool TIOBitsGroup::Resolve(const TResolveContext& context) {
         Bits.clear();
         return false;
     }
+    context.Note(Bits[0].Index);
     for (std::size_t b = 1; b < Bits.size(); ++b) Bits[b].Index = context.Bit(Bits[b].Name);
 
     while (Count < static_cast<int32_t>(Bits.size()) && Bits[Count].Index >= 0) ++Count;

@@ -2,6 +2,7 @@
 #include "ChipDiagnostics.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ public:
     const TWComponents& Model;
     const TMnemonics& Mnemonics;
     IChipDiagnostics& Diagnostics;
+    // When set, every bit and register a lookup finds: the check that a chip spells no name
+    // in a way no descriptor looks for.
+    struct TFound {
+        std::vector<uint8_t> Bits, Registers;
+    };
+    TFound* Found = nullptr;
 
     // The last register with that name.
     TIORegisterRef Register(std::string_view name) const;
@@ -46,11 +53,20 @@ public:
     TIORegisterRef RegisterAt(int32_t index) const;
     // The last bit with that name.
     int32_t Bit(std::string_view name) const;
+    // The bit of the first name the chip has: the datasheets spell some bits more than one way.
+    int32_t Bit(std::initializer_list<std::string_view> spellings) const;
+    // A bit and a register a descriptor found by a scan of its own.
+    void Note(int32_t bit) const;
+    void NoteRegister(int32_t index) const;
     // I/O address of a bit's register; -1 for no bit.
     int32_t BitIOAddress(int32_t bit) const;
     int32_t RegisterIOAddress(int32_t registerIndex) const;
 
     void Warn(const std::string& text) const { Diagnostics.Warning(text); }
+
+private:
+    // The register a lookup found, noted.
+    TIORegisterRef Taken(int32_t index) const;
 };
 
 } // namespace zk

@@ -68,28 +68,23 @@ bool TDbgAllInterrupts::IsResetVector(const TInterruptRecord& vector) { return v
 bool TDbgAllInterrupts::IsPending(int32_t vector) const {
     const TInterruptRecord& v = chip_.Interrupts[vector];
     if (IsResetVector(v) || !chip_.GetIOBit(v.EnableBit)) return false;
-    bool level;
-    if (v.FlagBit != -1)
-        level = chip_.GetIOBit(v.FlagBit);
-    else if (v.Pin != -1 && pins_)
-        level = pins_->GetPinLevel(v.Pin);
-    else
-        return false;
-    return level == (v.ActiveLevel != 0);
+    if (v.FlagBit != -1) return chip_.GetIOBit(v.FlagBit) == (v.ActiveLevel != 0);
+    return v.Pin != -1 && pins_ && PinRequest(v.Pin, v.ActiveLevel != 0);
+}
+
+bool TDbgAllInterrupts::PinRequest(int32_t pin, bool activeHigh) const {
+    if (requests_)
+        if (const int32_t latched = requests_->Request(pin); latched >= 0) return latched != 0;
+    return pins_->GetPinLevel(pin) == activeHigh;
 }
 
 int32_t TDbgAllInterrupts::FirstPending() const {
     const uint8_t* data = chip_.SRAM.Values.data();
     for (const TSource& s : sources_) {
         if (!(data[s.EnableAddress] & s.EnableMask)) continue;
-        bool level;
-        if (s.FlagAddress >= 0)
-            level = (data[s.FlagAddress] & s.FlagMask) != 0;
-        else if (pins_)
-            level = pins_->GetPinLevel(s.Pin);
-        else
-            continue;
-        if (level == s.ActiveHigh) return s.Vector;
+        if (s.FlagAddress >= 0 ? ((data[s.FlagAddress] & s.FlagMask) != 0) == s.ActiveHigh
+                               : pins_ && PinRequest(s.Pin, s.ActiveHigh))
+            return s.Vector;
     }
     return -1;
 }
@@ -108,6 +103,7 @@ void TDbgAllInterrupts::Take(TDbgCPU& cpu, int32_t vector) {
     // Only a flag that is active at 1 goes back by itself: an active-at-0 flag (EEPROM
     // ready, SPM ready) is the state of a control bit that entry must not set.
     if (v.ClearOnEntry && v.ActiveLevel != 0) chip_.SetIOBit(v.FlagBit, false);
+    if (v.FlagBit < 0 && v.Pin >= 0 && requests_) requests_->Taken(v.Pin);
     cpu.IOTouched = true;
     if (cpu.Sleeping) {
         cpu.Sleeping = false;

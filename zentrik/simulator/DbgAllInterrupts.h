@@ -20,6 +20,17 @@ public:
     virtual void Watch(int32_t /*pin*/) {}
 };
 
+// A model that senses a pin-sourced vector itself: an external interrupt whose chip has
+// no flag bit still latches an edge internally, as the chip does.
+class IInterruptRequests {
+public:
+    virtual ~IInterruptRequests() = default;
+    // For the vector of Pin: -1 when the pin's level decides, else 1 for a latched request.
+    virtual int32_t Request(int32_t pin) const = 0;
+    // The vector of Pin was entered.
+    virtual void Taken(int32_t pin) = 0;
+};
+
 // The model behind the all-interrupts window: binds every vector of the chip's
 // interrupt table to its enable bit, flag bit or source pin, and takes the pending
 // vector of highest priority before an instruction step. The chip files list the
@@ -33,6 +44,8 @@ public:
 
     // The pin hub, once one exists; without it no vector has a source pin.
     void SetPins(IInterruptPins* pins) { pins_ = pins; }
+    // The model that latches requests of pin-sourced vectors; without it the level decides.
+    void SetRequests(IInterruptRequests* requests) { requests_ = requests; }
 
     // Finds the bits and pins by name and marks the active-at-1 flags write-one-to-clear.
     // Gives the messages the window shows, one per missing enable or source, in vector
@@ -64,9 +77,12 @@ private:
         bool ActiveHigh = false;
     };
     void ResolveSources();
+    // A pin-sourced vector's request: latched by the requests model, else the pin's level.
+    bool PinRequest(int32_t pin, bool activeHigh) const;
 
     TWComponents& chip_;
     IInterruptPins* pins_ = nullptr;
+    IInterruptRequests* requests_ = nullptr;
     std::vector<TSource> sources_;   // in vector order
 };
 

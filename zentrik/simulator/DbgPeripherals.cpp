@@ -19,10 +19,12 @@ TDbgPeripherals::TDbgPeripherals(TChip& chip, TDebug& debug)
     debug.Attach(TDbgSlot::Comparator, AC);
     debug.Attach(TDbgSlot::ProcessTime, ProcessTime);
     debug.Interrupts().SetPins(&Pins);
+    debug.Interrupts().SetRequests(&EI);
 }
 
 TDbgPeripherals::~TDbgPeripherals() {
     debug_.Interrupts().SetPins(nullptr);
+    debug_.Interrupts().SetRequests(nullptr);
     debug_.CPU().OnWatchdogReload = nullptr;
 }
 

@@ -49,6 +49,8 @@ struct TDatasheet {
     std::vector<std::string> WritePatterns, ReadPatterns;
     // avrdude.conf memories whose entry the datasheet contradicts.
     std::set<std::string> AvrdudeWrong;
+    // The reset flags of MCUSR from bit 0 up, where avr-libc gives none.
+    std::vector<std::string> ResetFlags;
 };
 
 struct TChipSource {
@@ -106,6 +108,8 @@ std::map<std::string, std::string> Mega161AvrLibcNames() {
 const std::set<std::string> kUBRRHIBits = {"UBRR08", "UBRR09", "UBRR010", "UBRR011",
                                            "UBRR18", "UBRR19", "UBRR110", "UBRR111"};
 const std::set<std::string> kUBRRHBits = {"UBRR8", "UBRR9", "UBRR10", "UBRR11"};
+const std::vector<std::string> kExternalAndPowerOn = {"PORF", "EXTRF"};
+const std::vector<std::string> kFourResetFlags = {"PORF", "EXTRF", "BORF", "WDRF"};
 
 TDatasheet Datasheet(const std::string& document, int clock5V = 1900, int clock3V = 6000) {
     TDatasheet d;
@@ -129,6 +133,16 @@ TDatasheet EightPinDatasheet(const std::string& document) {
     });
 }
 
+TDatasheet WithResetFlags(TDatasheet d, const std::vector<std::string>& flags) {
+    d.ResetFlags = flags;
+    return d;
+}
+
+std::set<std::string> Joined(std::set<std::string> names, const std::vector<std::string>& more) {
+    names.insert(more.begin(), more.end());
+    return names;
+}
+
 const std::vector<TChipSource> kSources = {
     {.Name = "AT90S1200", .Mcu = "at90s1200", .AvrdudeId = "1200",
      .Datasheet = Datasheet("AT90S1200", [](TDatasheet& d) { d.SleepModes = {"Idle", "Power Down"}; }),
@@ -139,8 +153,8 @@ const std::vector<TChipSource> kSources = {
      .TimerClocks = {Classic, Classic}, .USARTs = {TBaudHigh::None}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true}, .SP = TStackPointer::WithoutSPH},
     {.Name = "AT90S2323", .Mcu = "at90s2323",
-     .Datasheet = EightPinDatasheet("AT90S2323"),
-     .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB021, .TimerFamily = TTimerModeFamily::Classic,
+     .Datasheet = WithResetFlags(EightPinDatasheet("AT90S2323"), kExternalAndPowerOn),
+     .BitsAvrLibcLacks = {"PORF", "EXTRF"}, .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB021, .TimerFamily = TTimerModeFamily::Classic,
      .TimerClocks = {Classic}, .WatchdogChange = TWatchdogChange::WDTOE, .SenseRegistersHoldOtherBits = {true},
      .SP = TStackPointer::WithoutSPH},
     {.Name = "AT90S2343", .Mcu = "at90s2343", .AvrdudeId = "2343", .Datasheet = Datasheet("AT90S2343"),
@@ -153,13 +167,11 @@ const std::vector<TChipSource> kSources = {
                                 d.FuseBits = {{"CKSEL0", 0}, {"CKSEL1", 1}, {"CKSEL2", 2}, {"BODEN", 3},
                                               {"BODLEVEL", 4}, {"SPIEN", 5}};
                             }),
-     .BitsAvrLibcLacks = kUBRRHBits, .AvrLibcNames = {{"OCR1AL", "OCR1L"}, {"OCR1AH", "OCR1H"}},
-     .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB345, .TimerFamily = TTimerModeFamily::Classic,
+     .BitsAvrLibcLacks = kUBRRHBits, .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB345, .TimerFamily = TTimerModeFamily::Classic,
      .TimerClocks = {Classic, Classic}, .USARTs = {TBaudHigh::OwnUBRRH}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true}, .SP = TStackPointer::WithoutSPH},
     {.Name = "AT90S4433", .Mcu = "at90s4433", .AvrdudeId = "4433", .Datasheet = Datasheet("AT90S4433"),
-     .BitsAvrLibcLacks = kUBRRHBits, .AvrLibcNames = {{"OCR1AL", "OCR1L"}, {"OCR1AH", "OCR1H"}},
-     .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB345, .TimerFamily = TTimerModeFamily::Classic,
+     .BitsAvrLibcLacks = kUBRRHBits, .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB345, .TimerFamily = TTimerModeFamily::Classic,
      .TimerClocks = {Classic, Classic}, .USARTs = {TBaudHigh::OwnUBRRH}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true}, .SP = TStackPointer::WithoutSPH},
     {.Name = "AT90S4414", .Mcu = "at90s4414", .AvrdudeId = "4414", .Datasheet = Datasheet("AT90S4414"),
@@ -196,18 +208,24 @@ const std::vector<TChipSource> kSources = {
                             [](TDatasheet& d) {
                                 d.Signature = 0x0390;
                                 d.AvrdudeWrong = {"eeprom"};
+                                d.ResetFlags = kExternalAndPowerOn;
                             }),
-     .RowsAssemblerAllows = kClassicLPM, .ProgrammerMode = -1,
+     .BitsAvrLibcLacks = {"PORF", "EXTRF"}, .RowsAssemblerAllows = kClassicLPM, .ProgrammerMode = -1,
      .TimerFamily = TTimerModeFamily::Classic, .TimerClocks = {Classic}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true}, .PinChange = true},
     // avrdude.conf gives the ATtiny11 64 bytes of EEPROM; the chip has none.
     {.Name = "ATtiny11", .Mcu = "attiny11", .AvrdudeId = "t11",
-     .Datasheet = Datasheet("ATtiny10/11", [](TDatasheet& d) { d.AvrdudeWrong = {"eeprom"}; }),
-     .RowsAssemblerAllows = kClassicLPM, .ProgrammerMode = -1,
+     .Datasheet = Datasheet("ATtiny10/11",
+                            [](TDatasheet& d) {
+                                d.AvrdudeWrong = {"eeprom"};
+                                d.ResetFlags = kExternalAndPowerOn;
+                            }),
+     .BitsAvrLibcLacks = {"PORF", "EXTRF"}, .RowsAssemblerAllows = kClassicLPM, .ProgrammerMode = -1,
      .TimerFamily = TTimerModeFamily::Classic, .TimerClocks = {Classic}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true}, .PinChange = true},
-    {.Name = "ATtiny12", .Mcu = "attiny12", .AvrdudeId = "t12", .Datasheet = Datasheet("ATtiny12"),
-     .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB021,
+    {.Name = "ATtiny12", .Mcu = "attiny12", .AvrdudeId = "t12",
+     .Datasheet = WithResetFlags(Datasheet("ATtiny12"), kFourResetFlags),
+     .BitsAvrLibcLacks = {"PORF", "EXTRF", "BORF", "WDRF"}, .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB021,
      .TimerFamily = TTimerModeFamily::Classic, .TimerClocks = {Classic}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true}, .PinChange = true},
     {.Name = "ATtiny15", .Mcu = "attiny15", .AvrdudeId = "t15", .Datasheet = Datasheet("ATtiny15"),
@@ -215,16 +233,17 @@ const std::vector<TChipSource> kSources = {
      .TimerClocks = {Classic, Tiny15}, .WatchdogChange = TWatchdogChange::WDTOE, .SenseRegistersHoldOtherBits = {true},
      .PinChange = true},
     {.Name = "ATtiny22", .Mcu = "attiny22",
-     .Datasheet = EightPinDatasheet("ATtiny22"),
-     .AvrLibcNames = {{"RCEN", "CKSEL"}}, .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB021,
+     .Datasheet = WithResetFlags(EightPinDatasheet("ATtiny22"), kExternalAndPowerOn),
+     .BitsAvrLibcLacks = {"PORF", "EXTRF"}, .AvrLibcNames = {{"RCEN", "CKSEL"}}, .RowsAssemblerAllows = kClassicLPM, .ISPPortBits = kIspPB021,
      .TimerFamily = TTimerModeFamily::Classic, .TimerClocks = {Classic}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true}, .SP = TStackPointer::WithoutSPH},
     {.Name = "ATMega161", .Mcu = "atmega161", .AvrdudeId = "m161",
      .Datasheet = Datasheet("ATmega161",
                             [](TDatasheet& d) {
                                 d.SleepModes = {"Idle", "Reserved", "Power Down", "Power Save"};
+                                d.ResetFlags = kFourResetFlags;
                             }),
-     .BitsAvrLibcLacks = kUBRRHIBits, .AvrLibcNames = Mega161AvrLibcNames(), .ProgrammerMode = 2, .MonitorGroup = 1,
+     .BitsAvrLibcLacks = Joined(kUBRRHIBits, kFourResetFlags), .AvrLibcNames = Mega161AvrLibcNames(), .ProgrammerMode = 2, .MonitorGroup = 1,
      .ISPPortBits = kIspPB567, .TimerFamily = Classic163, .TimerClocks = {Classic, Classic, AS},
      .USARTs = {TBaudHigh::UBRRHILow, TBaudHigh::UBRRHIHigh}, .WatchdogChange = TWatchdogChange::WDTOE,
      .SenseRegistersHoldOtherBits = {true, true}, .SP = TStackPointer::WithSPH},
@@ -880,6 +899,121 @@ TEST_P(ChipCrossCheck, GroupsMatchTheDescriptors) {
     EXPECT_EQ(kind, source.SP);
     // Sixteen bits of stack pointer exactly when the data space goes beyond one byte.
     EXPECT_EQ(kind == TStackPointer::WithSPH, Chip().Model.SRAM.SRAMSize > 0x100);
+}
+
+// The bits of the chip no descriptor finds by name, and its registers of no bit that none
+// finds.
+struct TUnfound {
+    std::set<std::string> Bits, Registers;
+};
+TUnfound NamesNoDescriptorFinds(const TChip& chip) {
+    TResolveContext::TFound trace;
+    std::vector<uint8_t>& found = trace.Bits;
+    TCollectedDiagnostics diagnostics;
+    TResolveContext context(chip.Model, chip.Mnemonics, diagnostics);
+    context.Found = &trace;
+    TCustomComponents components = chip.Components;
+    components.Resolve(context);
+    const auto& bits = chip.Model.IOBits;
+    found.resize(bits.size());
+    // A field is read from its lowest bit up: WDP1 and WDP2 go with WDP0, UBRR9 with UBRR8.
+    const auto stem = [](const std::string& name) { return name.substr(0, name.find_last_not_of("0123456789") + 1); };
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (found[j] && !found[i] && bits[j].IOAddress == bits[i].IOAddress && bits[j].Bit + 1 == bits[i].Bit &&
+                stem(bits[j].Name) == stem(bits[i].Name) && stem(bits[i].Name) != bits[i].Name)
+                found[i] = 1, j = 0;
+    TUnfound missed;
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        if (!found[i]) missed.Bits.insert(bits[i].Name);
+    const auto& registers = chip.Model.IORegisters.Items;
+    trace.Registers.resize(registers.size());
+    for (std::size_t r = 0; r < registers.size(); ++r) {
+        const bool hasBits = std::any_of(bits.begin(), bits.end(),
+                                         [&](const TIOBitRecord& bit) { return bit.IOAddress == registers[r].IOAddress; });
+        if (!trace.Registers[r] && !hasBits) missed.Registers.insert(registers[r].Name);
+    }
+    return missed;
+}
+
+// What no descriptor models: reset flags beside the watchdog's, external memory, self-
+// programming, the TWI's own address, vector placement, JTAG and on-chip debug, the clock
+// divider, the high bits of RAMPZ and the AT90S2333/4433's ADC bandgap input (the simulated
+// ADC converts the one value the user sets, whatever its input).
+const std::set<std::string> kBitsNoDescriptorModels = {
+    "ACDBG",
+    "PORF",  "EXTRF", "BORF",  "JTRF",  "SRE",   "SRW",   "SRL0",  "SRL1",   "SRL2",  "SRW00", "SRW01", "SRW10",
+    "SRW11", "XMBK",  "XMM0",  "XMM1",  "XMM2",  "BLBSET", "PGERS", "PGWRT", "SPMEN", "SPMIE", "RWWSB", "RWWSRE",
+    "ASB",   "ASRE",  "TWA0",  "TWA1",  "TWA2",  "TWA3",  "TWA4",  "TWA5",   "TWA6",  "IVCE",  "IVSEL", "JTD",
+    "IDRD",  "OCDR0", "OCDR1", "OCDR2", "OCDR3", "OCDR4", "OCDR5", "OCDR6",  "XDIV0", "XDIV1", "XDIV2", "XDIV3",
+    "XDIV4", "XDIV5", "XDIV6", "XDIVEN", "RAMPZ0"};
+
+// A descriptor that looks for a name the chip spells otherwise takes the bit for missing:
+// every other bit of every chip must reach a descriptor by its name.
+TEST_P(ChipCrossCheck, EveryModelledBitReachesADescriptorByItsName) {
+    const TUnfound unfound = NamesNoDescriptorFinds(Chip());
+    for (const std::string& name : unfound.Bits)
+        EXPECT_TRUE(kBitsNoDescriptorModels.count(name)) << name << " is found by no descriptor";
+    // A register of no bit is read whole: a descriptor must find it, the oscillator
+    // calibration and the TWI bit rate aside.
+    for (const std::string& name : unfound.Registers)
+        EXPECT_TRUE(name == "OSCCAL" || name == "TWBR") << name << " is found by no descriptor";
+}
+
+// The reset flags of MCUSR (MCUCSR) from bit 0 up: the datasheet's where avr-libc gives none.
+TEST_P(ChipCrossCheck, ResetFlagsOfTheDatasheet) {
+    std::vector<std::string> expected = Datasheet().ResetFlags;
+    if (expected.empty()) {
+        const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
+        for (const char* flag : {"PORF", "EXTRF", "BORF", "WDRF", "JTRF"})
+            if (libc.Value(flag)) expected.push_back(flag);
+    }
+    std::map<int, std::string> flags;
+    for (const TIORegisterRecord& reg : Chip().Model.IORegisters.Items) {
+        if (reg.Name != "MCUSR" && reg.Name != "MCUCSR") continue;
+        for (const TIOBitRecord& bit : Chip().Model.IOBits)
+            if (bit.IOAddress == reg.IOAddress && bit.Name.ends_with("RF")) flags[bit.Bit] = bit.Name;
+    }
+    std::vector<std::string> actual;
+    for (const auto& [number, name] : flags) {
+        EXPECT_EQ(number, static_cast<int>(actual.size())) << name;
+        actual.push_back(name);
+    }
+    EXPECT_EQ(actual, expected);
+    const bool wdrf = std::find(expected.begin(), expected.end(), "WDRF") != expected.end();
+    EXPECT_EQ(Chip().Components.WDT.WDRF >= 0, wdrf);
+}
+
+// Each compare register of the chip, however many channels its timer has, is its timer's.
+TEST_P(ChipCrossCheck, EveryCompareRegisterReachesItsTimer) {
+    static const std::regex compare(R"(OCR(\d)[ABC]?[LH]?)");
+    const TCustomTimers& timers = Chip().Components.Timers;
+    for (int32_t r = 0; r < static_cast<int32_t>(Chip().Model.IORegisters.Items.size()); ++r) {
+        const std::string& name = Chip().Model.IORegisters.Items[r].Name;
+        std::smatch m;
+        if (!std::regex_match(name, m, compare)) continue;
+        SCOPED_TRACE(name);
+        const int32_t number = std::stoi(m[1]);
+        const TCustomTimer* timer = nullptr;
+        for (int32_t t = 0; t < timers.Count; ++t)
+            if (timers.Timers[t].NumberText == m[1].str()) timer = &timers.Timers[t];
+        ASSERT_NE(timer, nullptr) << "no timer " << number;
+        bool found = false;
+        for (std::size_t c = 0; c < timer->OCRL.size(); ++c) found |= timer->OCRL[c].Index == r || timer->OCRH[c].Index == r;
+        EXPECT_TRUE(found);
+    }
+}
+
+// A USART with parity has its parity error flag, however the datasheet spells it.
+TEST_P(ChipCrossCheck, ParityErrorFlagOfEachUSARTWithParity) {
+    for (const TCustomUSART& usart : Chip().Components.USARTs.USARTs) {
+        if (!usart.Present || usart.UPMBits[0] < 0) continue;
+        SCOPED_TRACE(usart.Name);
+        ASSERT_GE(usart.UPE, 0);
+        const std::string name = Chip().Model.IOBits[usart.UPE].Name;
+        EXPECT_TRUE(name == "UPE" + usart.Suffix || name == "PE" + usart.Suffix) << name;
+        EXPECT_EQ(Chip().Model.IOBits[usart.UPE].IOAddress + Chip().Model.IORegisters.PortsOrg, usart.UCSRA.Address);
+    }
 }
 
 TEST_P(ChipCrossCheck, WatchdogOscillatorFromTheDatasheet) {

@@ -131,6 +131,15 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
 // The second pass takes the first pass's classification of a statement again: every
 // value in it must be the second pass's (the first pass reads every value as 0), and a
 // name whose address is a value must be looked up again.
+// The datasheet's name of a single compare register compiles.
+TEST(CompilerTest, SingleCompareRegisterCompilesUnderItsDatasheetName) {
+    for (const char* chip : {"AT90S2333", "AT90S4433"})
+        for (const char* field : {"r16->OCR1L", "r16->OCR1H"}) {
+            SCOPED_TRACE(std::string(chip) + " " + field);
+            EXPECT_EQ(CompilePage({Vertex(), Field(field), Field("NOP")}, chip, "compare_register").Error, "");
+        }
+}
+
 TEST(CompilerTest, SecondPassStatementsGetTheirOwnValues) {
     struct TCase {
         std::string Name;

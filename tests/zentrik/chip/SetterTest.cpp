@@ -250,6 +250,11 @@ TEST(SetterSummary, SuppliedChips) {
         {"ATMega161", EI, R(60, {{3, 1}, {27, 1}, {41, 1}, {44, 1}}),
          "*** MASK : ***\r\n   INT0: Disable\r\n   INT1: Disable\r\n   INT2: Enable\r\n"
          "*** SENCE : ***\r\n   ISC2 : rising edge"},
+        // Sense 01 of the ATtiny chips' INT0 is any logical change.
+        {"ATtiny10", EI, R(60, {{25, 1}, {43, 1}}), "*** SENCE : ***\r\n   ISC0 : any logical change"},
+        {"ATtiny11", EI, R(60, {{25, 1}, {43, 1}}), "*** SENCE : ***\r\n   ISC0 : any logical change"},
+        {"ATtiny12", EI, R(60, {{25, 1}, {43, 1}}), "*** SENCE : ***\r\n   ISC0 : any logical change"},
+        {"ATtiny15", EI, R(60, {{25, 1}, {43, 1}}), "*** SENCE : ***\r\n   ISC0 : any logical change"},
         // ATtiny15's Timer1 counts the 16-times fast peripheral clock.
         {"ATtiny15", Timer1, R(42, {{1, 1}, {12, 1}}), "CS : CK * 16\r\nMode : Normal\r\nCOM1A : Disconnected"},
         {"ATtiny15", Timer1, R(42, {{1, 11}, {12, 1}}), "CS : CK / 64\r\nMode : Normal\r\nCOM1A : Disconnected"},

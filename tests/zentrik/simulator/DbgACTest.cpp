@@ -56,6 +56,27 @@ TEST_P(Comparator, BandgapReplacesThePositiveInput) {
     EXPECT_FALSE(b.GetBit("ACO"));
 }
 
+// Each spelling of the bandgap bit switches the positive input: above the negative input of
+// 150, below that of 250, whatever AC+ carries.
+TEST_P(Comparator, BandgapBitOfEverySpellingReplacesThePositiveInput) {
+    const std::pair<const char*, const char*> chips[] = {
+        {"ATMega128", "ACBG"}, {"ATtiny12", "AINBG"}, {"AT90S4433", "AINBG"}, {"ATtiny15", "GREF"}};
+    for (const auto& [chip, bandgap] : chips) {
+        SCOPED_TRACE(chip);
+        TBench bench(chip, GetParam());
+        const TcustomAC& d = bench.Loaded.Components.AC;
+        ASSERT_EQ(d.Bandgap, bench.Bit(bandgap));
+        bench.SetBit(bandgap, true);
+        bench.Models->Pins.SetPinAnalog(d.PlusPin, 1023);
+        bench.Models->Pins.SetPinAnalog(d.MinusPin, 150);
+        bench.Debug->InstructionStep();
+        EXPECT_TRUE(bench.GetBit("ACO"));
+        bench.Models->Pins.SetPinAnalog(d.MinusPin, 250);
+        bench.Debug->InstructionStep();
+        EXPECT_FALSE(bench.GetBit("ACO"));
+    }
+}
+
 TEST_P(Comparator, NegativeInputFromTheADCMultiplexer) {
     b.SetBit("ACME", true);
     b.Set("ADMUX", 2);

@@ -162,6 +162,35 @@ TEST(USARTFrames, NineBitParityCoversTheNinthBit) {
     }
 }
 
+// A frame whose parity bit is wrong sets the parity error flag however the chip names it:
+// UPE0 on the ATmega128, PE on the ATmega323.
+TEST(USARTFrames, WrongParityBitSetsTheParityErrorFlag) {
+    TMessageContext messages;
+    TMessageScope scope(messages);
+    struct TCase {
+        const char* Chip;
+        const char *UBRRL, *UCSRB, *UCSRC;
+        uint8_t EvenParity8Bit;
+        const char* ParityError;
+    };
+    const TCase cases[] = {{"ATMega128", "UBRR0L", "UCSR0B", "UCSR0C", 0x26, "UPE0"},
+                           {"ATMega323", "UBRRL", "UCSRB", "UCSRC", 0xA6, "PE"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Chip);
+        TLine line(c.Chip, true, "");
+        TBench& b = line.Bench;
+        b.Set(c.UBRRL, 3);
+        b.Set(c.UCSRC, c.EvenParity8Bit);
+        b.Set(c.UCSRB, RXEN | TXEN);
+        line.Partner.Send(TFrames{{0x01, true}, {0x01}});
+        line.RunFrames(1);
+        EXPECT_TRUE(b.GetBit(c.ParityError));
+        line.CPU().ReadData(line.Descriptor().UDR.Address);
+        line.RunFrames(1);
+        EXPECT_FALSE(b.GetBit(c.ParityError));
+    }
+}
+
 // The made-up chip's UBRRH shares UCSRC's address: URSEL picks the register written; a
 // read gives UBRRH, a read in the next cycle UCSRC.
 TEST(USARTFrames, URSELSelectsUBRRHOrUCSRC) {

@@ -179,6 +179,18 @@ TEST_P(Watchdog, TimeOutFollowsTheWDPNowInWDTCR) {
     EXPECT_EQ(b.Debug->CyclesFromStart(), 1050u);
 }
 
+// Every chip whose datasheet gives MCUSR a watchdog reset flag shows a watchdog reset in it.
+TEST(WatchdogResetFlag, SetOnEveryChipThatHasIt) {
+    for (const char* chip : {"AT90S2333", "AT90S4433", "ATtiny12", "ATtiny15", "ATMega161", "ATMega163", "ATMega323",
+                             "ATMega128"}) {
+        SCOPED_TRACE(chip);
+        TBench b(chip, true);
+        b.Set("WDTCR", 1 << 3);
+        while (b.Debug->CyclesFromStart() == b.Cycles()) b.Debug->InstructionStep();
+        EXPECT_TRUE(b.GetBit("WDRF"));
+    }
+}
+
 // A clock of 0 gives time-outs of one cycle, never 0 or below.
 TEST_P(Watchdog, TimeOutLastsAtLeastOneCycle) {
     TBench b(GetParam().Chip, GetParam().Fast);
