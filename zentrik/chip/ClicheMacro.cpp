@@ -63,6 +63,7 @@ enum : int {
     kHighRegister = 1,
     kConstant = 2,
     kVariable = 3,
+    kDataAddress = 4,
     kPort = 16,
     kEEVariable = 20,
     kEEConstant = 21,
@@ -214,6 +215,7 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
 
     TMOp found;
     std::size_t length = 0;
+    int64_t address = -1;   // data address of an I/O or memory operand known here
     if (starts("EEVAR")) {
         if (nextEEPROM_ >= operands_.EEPROMVariables.size()) return false;
         found.Kind = kEEVariable;
@@ -227,6 +229,7 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         const TClicheVariable& v = operands_.Variables[static_cast<std::size_t>(found.Index)];
         found.Size = v.Size;
         found.IO16 = v.IsIORegister && v.Size == 2;
+        if (v.IsIORegister) address = v.Address;
         length = 3;
     } else if (starts("[") || starts("EE[")) {
         const std::size_t close = upper.find(']');
@@ -239,6 +242,7 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (HasConstant(found.Kind)) {
             if (nextConstant_ >= operands_.Constants.size()) return false;
             found.Index = static_cast<int32_t>(nextConstant_++);
+            if (found.Kind == kDataAddress) address = operands_.Constants[static_cast<std::size_t>(found.Index)].Value;
         }
         length = form.size();
     } else if (starts("R")) {
@@ -259,8 +263,10 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (nextPort_ >= operands_.Ports.size()) return false;
         found.Kind = kPort;
         found.Index = static_cast<int32_t>(nextPort_++);
-        found.Size = operands_.Ports[static_cast<std::size_t>(found.Index)].Size;
+        const TClichePort& port = operands_.Ports[static_cast<std::size_t>(found.Index)];
+        found.Size = port.Size;
         found.IO16 = found.Size == 2;
+        address = int64_t{port.IOAddress} + chip_.IORegisters.PortsOrg;
         length = 1;
     } else {
         return false;
@@ -272,6 +278,10 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         found.Size = operands_.Formats[nextFormat_++];
         ++position;
     }
+    // A register latched through TEMP is one 16-bit register, however it is named.
+    if (address >= 0 && found.Size >= 2)
+        found.IO16 = found.IO16 || std::any_of(chip_.IORegisters.Latched.begin(), chip_.IORegisters.Latched.end(),
+                                               [&](int32_t low) { return low >= address && low + 1 < address + found.Size; });
     op = found;
     return true;
 }
@@ -333,7 +343,7 @@ void TClicheMacro::ClassifyOperation() {
     if (code_ < 0)
         Raise(kUnknownMacroOperation);
     highFirst_ = (code_ >= 14 && code_ <= 16) || (code_ == 0 && second_.IO16);
-    if (code_ != 0 && first_.Kind == kPort && first_.IO16)
+    if (code_ != 0 && first_.IO16)
         Raise(kDoubleIORecipient);
 }
 
@@ -430,6 +440,17 @@ void TClicheMacro::CompileTransfer() {
     const bool useR16 = (!IsRegisterKind(a.Kind) && !IsRegisterKind(b.Kind)) ||
                         (a.Kind == kConstant && b.Kind == kLowRegister);
     const int n = smallerSize_;
+    // Between two latched registers the source is read low byte first and the receiver
+    // written high byte first, so both bytes wait in r16 and r17.
+    if (a.IO16 && b.IO16) {
+        if (n != 2 || b.Size != 2)
+            RaiseLine(AlgMsg::kCanNotBeCreated);
+        Statement(Piece(a, kSingle, 0) + "->r16");
+        Statement(Piece(a, kSingle, 1) + "->r17");
+        Statement("r17->" + Piece(b, kSingle, 1));
+        Statement("r16->" + Piece(b, kSingle, 0));
+        return;
+    }
     const bool clearUpper = a.Kind != kConstant && b.Size > n;
     bool zeroLoaded = false;
     // Upper bytes are cleared in the stepping order too, so a 16-bit I/O register still

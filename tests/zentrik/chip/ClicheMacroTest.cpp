@@ -1,8 +1,10 @@
+#include "ChipTestSupport.h"
 #include "ClicheFixture.h"
 
 #include "zentrik/chip/Abort.h"
 #include "zentrik/chip/ClicheMacro.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,86 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
             EXPECT_EQ(std::string(e.what()), c.Message);
             EXPECT_EQ(e.Column(), 0);
         }
+    }
+}
+
+// A supplied chip with a translator and a macro expander on it.
+struct SuppliedMacroChip {
+    TLoadedChip loaded;
+    TWComponents& chip = loaded.Chip.Model;
+    TXStr scanner;
+    TExpression expression{scanner};
+    TCliche cliche{chip, loaded.Chip.Mnemonics, scanner, expression};
+    TClicheMacro macro{cliche, chip, scanner};
+
+    explicit SuppliedMacroChip(const std::string& name) {
+        ParseInto(loaded, GenerateChip(ReadTextFile(ChipDescriptionPath(name))), name);
+        expression.SetNameCallback(chip.ReferenceCallback(scanner));
+        chip.Reset();
+    }
+    std::string NameAt(int32_t dataAddress) const {
+        for (const TIORegisterRecord& r : chip.IORegisters.Items)
+            if (r.IOAddress + chip.IORegisters.PortsOrg == dataAddress) return r.Name;
+        ADD_FAILURE() << "no register at " << dataAddress;
+        return {};
+    }
+    std::vector<uint16_t> Macro(const std::string& text) {
+        chip.Pgm.Reset();
+        cliche.Clear();
+        macro.CompileMacroOperation(text);
+        return {chip.Pgm.Words.begin(), chip.Pgm.Words.begin() + chip.Pgm.PC};
+    }
+    std::vector<uint16_t> Plain(const Statements& statements) {
+        chip.Pgm.Reset();
+        for (const std::string& s : statements) {
+            cliche.Clear();
+            EXPECT_TRUE(cliche.Emit(s)) << s;
+        }
+        return {chip.Pgm.Words.begin(), chip.Pgm.Words.begin() + chip.Pgm.PC};
+    }
+};
+
+// A register that latches its high byte in TEMP takes both bytes when its low byte is
+// written: every chip's counters, compare and capture registers, named by their low byte
+// with a two-byte format, are written high byte first and read low byte first.
+TEST(ClicheMacroTest, LatchedRegistersOfEveryChipAreWrittenHighByteFirst) {
+    int chipsWithLatches = 0;
+    for (const std::string& name : kChipNames) {
+        SuppliedMacroChip m(name);
+        chipsWithLatches += m.chip.IORegisters.Latched.empty() ? 0 : 1;
+        for (int32_t low : m.chip.IORegisters.Latched) {
+            const std::string l = m.NameAt(low), h = m.NameAt(low + 1);
+            SCOPED_TRACE(name + " " + l);
+            EXPECT_EQ(m.Macro("r24:Int16->" + l + ":Int16"), m.Plain({"r25->" + h, "r24->" + l}));
+            EXPECT_EQ(m.Macro("Z->" + l + ":Int16"), m.Plain({"r31->" + h, "r30->" + l}));
+            EXPECT_EQ(m.Macro("r24->" + l + ":Int16"), m.Plain({"0->r16", "r16->" + h, "r24->" + l}));
+            EXPECT_EQ(m.Macro("$1234->" + l + ":Int16"), m.Plain({"18->r16", "r16->" + h, "52->r16", "r16->" + l}));
+            EXPECT_EQ(m.Macro(l + ":Int16->r24:Int16"), m.Plain({l + "->r24", h + "->r25"}));
+            for (const std::string& operation : {l + ":Int16+r24:Int16", l + ":Int16++", "-" + l + ":Int16-",
+                                                 l + ":Int16&$FF", "<<" + l + ":Int16", l + ":Int16>>"}) {
+                SCOPED_TRACE(operation);
+                try {
+                    m.Macro(operation);
+                    ADD_FAILURE() << "no error";
+                } catch (const EMessage& e) {
+                    EXPECT_EQ(e.Index(), AVRMsg::kDoubleIORecipient);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(chipsWithLatches, 13);
+}
+
+TEST(ClicheMacroTest, OneLatchedRegisterIntoAnotherReadsLowAndWritesHighFirst) {
+    SuppliedMacroChip m("ATMega128");
+    EXPECT_EQ(m.Macro("TCNT1L:Int16->OCR3AL:Int16"),
+              m.Plain({"TCNT1L->r16", "TCNT1H->r17", "r17->OCR3AH", "r16->OCR3AL"}));
+    EXPECT_EQ(m.Macro("TCNT1L:Int16->r20:Int16"), m.Plain({"TCNT1L->r20", "TCNT1H->r21"}));
+    try {
+        m.Macro("TCNT1L:Int32->OCR1BL:Int32");
+        ADD_FAILURE() << "no error";
+    } catch (const EMessage& e) {
+        EXPECT_EQ(std::string(e.what()), "Such operation can not be created");
     }
 }
 
