@@ -142,6 +142,15 @@ constexpr TBracketForm kBracketForms[] = {
     {"EE[Z++]", 27},
 };
 
+// The pointer pair (26, 28, 30) a form moves, -1 when it moves none.
+int MovedPointer(int kind) {
+    if (kind >= kEEPointerFirst && kind <= kEEPointerLast) return 26 + 2 * ((kind - kEEPointerFirst) / 2);
+    if (kind == 6 || kind == 7) return 26;
+    if (kind == 9 || kind == 10) return 28;
+    if (kind == 13 || kind == 14) return 30;
+    return -1;
+}
+
 bool HasConstant(int kind) { return kind == kConstant || kind == 4 || kind == 11 || kind == 15 || kind == kEEConstant; }
 
 // A register operand with register Number among its bytes from byte From on.
@@ -406,8 +415,9 @@ std::string TClicheMacro::Piece(const TMOp& op, int templateColumn, int byteInde
 }
 
 void TClicheMacro::ReadInto(const TMOp& op, int templateColumn, int byteIndex, int registerNumber) {
+    // The read of a read-modify-write leaves the pointer where the write back needs it.
     if (op.EEPROM)
-        ExpandEEPROMTransfer(op, byteIndex, true, registerNumber);
+        ExpandEEPROMTransfer(op, byteIndex, true, registerNumber, templateColumn != kRead);
     else
         Statement(Piece(op, templateColumn, byteIndex) + "->" + Reg(registerNumber));
 }
@@ -503,6 +513,9 @@ void TClicheMacro::CompileOperation() {
     const int n = smallerSize_;
     const int total = hasSecond && b.Size < a.Size ? std::max(n, a.Size) : n;
     const bool zeroExtended = total > n && code_ != 2 && code_ != 3;
+    // The second operand would move the pointer between the read and the write back.
+    if (hasSecond && MovedPointer(a.Kind) >= 0 && MovedPointer(a.Kind) == MovedPointer(b.Kind))
+        RaiseLine(AlgMsg::kCanNotBeCreated);
     // An operand kept in r16 or r17 would be overwritten before it is used.
     if ((useR16 && (Holds(a, 16) || Holds(b, 16))) || ((useR17 || zeroExtended) && Holds(a, 17)) ||
         (IsDirectEEPROMKind(a.Kind) && Holds(b, 17)))
@@ -685,7 +698,8 @@ void TClicheMacro::WaitForWrite() {
     cliche_.SetTargetAddress(saved);
 }
 
-void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber) {
+void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber,
+                                        bool movePointer) {
     if (!read && options_.WaitEEWEBefore)
         WaitForWrite();
     const bool wide = chip_.EEPROM.AddressWidth != 1;
@@ -723,9 +737,9 @@ void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read
             Statement(Reg(low) + "->" + IOName("EEARL"));
             Statement(Reg(low + 1) + "->" + IOName("EEARH"));
         }
-        if (postIncrement || byteIndex < op.Size - 1)
+        if (movePointer && (postIncrement || byteIndex < op.Size - 1))
             Statement(letter + "+1");
-        else
+        else if (movePointer)
             Statement(letter + "-" + Decimal(op.Size - 1));
     }
 

@@ -44,8 +44,9 @@ public:
 
     // Template with the byte index and the operands at OperandIndex filled in.
     std::string ExpandTemplate(std::string_view pattern, int byteIndex, int operandIndex) const;
-    // One byte of an EEPROM operand read into, or written from, register Register.
-    void ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber);
+    // One byte of an EEPROM operand read into, or written from, register Register; a
+    // pointer form then moves its pointer unless MovePointer is false.
+    void ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber, bool movePointer = true);
 
 private:
     void Prepare(std::string_view text);

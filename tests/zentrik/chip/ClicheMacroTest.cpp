@@ -124,6 +124,20 @@ TEST(ClicheMacroTest, EEPROMOptionsPlaceTheWaitAndTheInterruptLock) {
               Golden({"32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@6"}));
 }
 
+// A read-modify-write through an EEPROM pointer reads and writes back each byte at one
+// address; the pointer moves once per byte, at the write back.
+TEST(ClicheMacroTest, EEPROMPointerReadModifyWriteKeepsItsByte) {
+    const TEEMacroOptions plain{false, false, false};
+    EXPECT_EQ(Expand("EE[X++]+r22", false, false, plain),
+              Golden({"r26->EEARL", "r27->EEARH", "1->EERE", "EEDR->r16", "r16+r22", "r26->EEARL", "r27->EEARH",
+                      "X+1", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@10"}));
+    EXPECT_EQ(Expand("EE[Y]:Int16&r22:Int16", false, false, plain),
+              Golden({"r28->EEARL", "r29->EEARH", "1->EERE", "EEDR->r16", "r16&r22", "r28->EEARL", "r29->EEARH",
+                      "Y+1", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@10",
+                      "r28->EEARL", "r29->EEARH", "1->EERE", "EEDR->r16", "r16&r23", "r28->EEARL", "r29->EEARH",
+                      "Y-1", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@22"}));
+}
+
 TEST(ClicheMacroTest, ConditionsExpandIntoComparesAndBranches) {
     struct TCase {
         std::string Condition;
@@ -169,6 +183,10 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
         {"r16->r17 5", false, "Unknown macrooperation"},
         {"X+Y+Z", false, "Too many registers"},
         {"EE[X]:Int16+r20:Int16", false, "Such operation can not be created"},
+        // The second operand would move the pointer between the first's read and write back.
+        {"EE[X++]^EE[X++]", false, "Such operation can not be created"},
+        {"[Y++]+EE[Y]", false, "Such operation can not be created"},
+        {"[Z++]&[Z++]", false, "Such operation can not be created"},
         {"r16:Int16--", true, "One-byte working register expected"},
         {"r20:Int16=r22", true, "The format of operands must be equal"},
         {"r20:Int16<EE[X]", true, "Such operation can not be created"},
