@@ -700,7 +700,9 @@ void TClicheMacro::WaitForWrite() {
 
 void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber,
                                         bool movePointer) {
-    if (!read && options_.WaitEEWEBefore)
+    // Without the wait after each write, a read waits too: it would move the address of
+    // the pending write, and the chip reads nothing during a write.
+    if (options_.WaitEEWEBefore)
         WaitForWrite();
     const bool wide = chip_.EEPROM.AddressWidth != 1;
     const bool direct = IsDirectEEPROMKind(op.Kind);

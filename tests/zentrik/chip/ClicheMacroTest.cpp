@@ -124,6 +124,16 @@ TEST(ClicheMacroTest, EEPROMOptionsPlaceTheWaitAndTheInterruptLock) {
               Golden({"32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@6"}));
 }
 
+// Without the wait after each write, a read waits for the pending write as a write does.
+TEST(ClicheMacroTest, WaitBeforeMakesReadsWaitToo) {
+    EXPECT_EQ(Expand("EB->r20", false, false, {true, false, true}),
+              Golden({"S:EEWE=0", "RJMP@0", "32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EERE", "EEDR->r20"}));
+    EXPECT_EQ(Expand("EE[Z]->r20", false, false, {true, false, true}),
+              Golden({"S:EEWE=0", "RJMP@0", "r30->EEARL", "r31->EEARH", "Z-0", "1->EERE", "EEDR->r20"}));
+    EXPECT_EQ(Expand("EB->r20", false, false, {false, false, true}),
+              Golden({"32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EERE", "EEDR->r20"}));
+}
+
 // A read-modify-write through an EEPROM pointer reads and writes back each byte at one
 // address; the pointer moves once per byte, at the write back.
 TEST(ClicheMacroTest, EEPROMPointerReadModifyWriteKeepsItsByte) {
