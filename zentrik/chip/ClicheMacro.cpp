@@ -142,13 +142,19 @@ constexpr TBracketForm kBracketForms[] = {
     {"EE[Z++]", 27},
 };
 
-// The pointer pair (26, 28, 30) a form moves, -1 when it moves none.
-int MovedPointer(int kind) {
+// The pointer pair (26, 28, 30) a form goes through, -1 for none.
+int PointerOf(int kind) {
     if (kind >= kEEPointerFirst && kind <= kEEPointerLast) return 26 + 2 * ((kind - kEEPointerFirst) / 2);
-    if (kind == 6 || kind == 7) return 26;
-    if (kind == 9 || kind == 10) return 28;
-    if (kind == 13 || kind == 14) return 30;
+    if (kind >= 5 && kind <= 7) return 26;
+    if (kind >= 8 && kind <= 11) return 28;
+    if (kind >= 12 && kind <= 15) return 30;
     return -1;
+}
+
+// Forms that move their pointer: pre-decrement, post-increment and the EEPROM pointers.
+bool MovesPointer(int kind) {
+    return kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 13 || kind == 14 ||
+           (kind >= kEEPointerFirst && kind <= kEEPointerLast);
 }
 
 bool HasConstant(int kind) { return kind == kConstant || kind == 4 || kind == 11 || kind == 15 || kind == kEEConstant; }
@@ -356,6 +362,13 @@ void TClicheMacro::ClassifyOperation() {
         Raise(kDoubleIORecipient);
 }
 
+// One operand would move the pointer the other goes through between their accesses.
+void TClicheMacro::CheckPointers() const {
+    const int pointer = PointerOf(first_.Kind);
+    if (pointer >= 0 && pointer == PointerOf(second_.Kind) && (MovesPointer(first_.Kind) || MovesPointer(second_.Kind)))
+        RaiseLine(AlgMsg::kCanNotBeCreated);
+}
+
 void TClicheMacro::CheckOrder(const TMOp& op) const {
     if (op.Kind < 0 || op.Size <= 1)
         return;
@@ -445,8 +458,12 @@ void TClicheMacro::CompileTransfer() {
     const TMOp& b = second_;
     if (b.Kind == kConstant)
         Raise(kConstantReceiver);
+    // The source is as wide as the bytes taken from it: a plain EEPROM pointer steps back by these.
+    if (a.Kind != kConstant)
+        first_.Size = std::min(a.Size, smallerSize_);
     CheckOrder(a);
     CheckOrder(b);
+    CheckPointers();
     const bool useR16 = (!IsRegisterKind(a.Kind) && !IsRegisterKind(b.Kind)) ||
                         (a.Kind == kConstant && b.Kind == kLowRegister);
     const int n = smallerSize_;
@@ -504,8 +521,11 @@ void TClicheMacro::CompileOperation() {
     const TMOp& b = second_;
     if (a.Kind == kConstant)
         Raise(kConstantReceiver);
+    if (b.Kind >= 0 && b.Kind != kConstant)
+        second_.Size = std::min(b.Size, smallerSize_);
     CheckOrder(a);
     CheckOrder(b);
+    CheckPointers();
     const bool hasSecond = b.Kind >= 0;
     const bool useR16 = !IsRegisterKind(a.Kind) || (a.Kind == kLowRegister && (code_ == 11 || code_ == 12));
     const bool useR17 = hasSecond && (IsMemoryKind(b.Kind) || (b.Kind == kConstant && code_ == 6) ||
@@ -513,9 +533,6 @@ void TClicheMacro::CompileOperation() {
     const int n = smallerSize_;
     const int total = hasSecond && b.Size < a.Size ? std::max(n, a.Size) : n;
     const bool zeroExtended = total > n && code_ != 2 && code_ != 3;
-    // The second operand would move the pointer between the read and the write back.
-    if (hasSecond && MovedPointer(a.Kind) >= 0 && MovedPointer(a.Kind) == MovedPointer(b.Kind))
-        RaiseLine(AlgMsg::kCanNotBeCreated);
     // An operand kept in r16 or r17 would be overwritten before it is used.
     if ((useR16 && (Holds(a, 16) || Holds(b, 16))) || ((useR17 || zeroExtended) && Holds(a, 17)) ||
         (IsDirectEEPROMKind(a.Kind) && Holds(b, 17)))
@@ -607,11 +624,15 @@ void TClicheMacro::CompileRelation(bool longBranch) {
     highFirst_ = false;
     CheckOrder(a);
     CheckOrder(b);
+    CheckPointers();
     const int n = smallerSize_;
-    // Moving an EEPROM pointer between the bytes would lose the carry of CPC.
-    for (const TMOp* op : {&a, &b})
-        if (ordering && n > 1 && op->Kind >= kEEPointerFirst)
+    // Moving an EEPROM pointer between the bytes would lose the carry of CPC; a plain
+    // pointer steps back after its last byte, which an unequal byte branches past.
+    for (const TMOp* op : {&a, &b}) {
+        const bool plain = op->Kind == 22 || op->Kind == 24 || op->Kind == 26;
+        if (n > 1 && op->Kind >= kEEPointerFirst && (ordering || plain))
             RaiseLine(AlgMsg::kCanNotBeCreated);
+    }
     // An operand kept in r16 or r17 would be overwritten before it is compared.
     if ((useR16 && Holds(b, 16)) || (useR17 && Holds(a, 17)) || (ordering && b.Kind == kConstant && Holds(a, 17, 1)) ||
         (IsDirectEEPROMKind(a.Kind) && Holds(b, 17)))

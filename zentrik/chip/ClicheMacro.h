@@ -56,6 +56,7 @@ private:
     void ClassifyOperation();
     void ClassifyCondition();
     void CheckOrder(const TMOp& op) const;
+    void CheckPointers() const;
     std::vector<int> ByteOrder(int count) const;
 
     void CompileTransfer();

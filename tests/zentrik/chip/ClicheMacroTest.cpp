@@ -148,6 +148,13 @@ TEST(ClicheMacroTest, EEPROMPointerReadModifyWriteKeepsItsByte) {
                       "Y-1", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@22"}));
 }
 
+// A plain EEPROM pointer steps back by the bytes taken from it, not by its format.
+TEST(ClicheMacroTest, PlainEEPROMPointerStepsBackOverTheBytesTaken) {
+    EXPECT_EQ(Expand("EE[Z]:Int32->r20:Int16"),
+              Golden({"r30->EEARL", "r31->EEARH", "Z+1", "1->EERE", "EEDR->r20", "r30->EEARL", "r31->EEARH", "Z-1",
+                      "1->EERE", "EEDR->r21"}));
+}
+
 TEST(ClicheMacroTest, ConditionsExpandIntoComparesAndBranches) {
     struct TCase {
         std::string Condition;
@@ -197,6 +204,11 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
         {"EE[X++]^EE[X++]", false, "Such operation can not be created"},
         {"[Y++]+EE[Y]", false, "Such operation can not be created"},
         {"[Z++]&[Z++]", false, "Such operation can not be created"},
+        {"[X]+[X++]", false, "Such operation can not be created"},
+        {"[--Y]->[Y+1]", false, "Such operation can not be created"},
+        {"[X++]=[X]", true, "Such operation can not be created"},
+        // An unequal byte branches past where a plain EEPROM pointer steps back.
+        {"EE[X]:Int16=r20:Int16", true, "Such operation can not be created"},
         {"r16:Int16--", true, "One-byte working register expected"},
         {"r20:Int16=r22", true, "The format of operands must be equal"},
         {"r20:Int16<EE[X]", true, "Such operation can not be created"},
