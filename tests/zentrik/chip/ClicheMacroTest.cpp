@@ -313,6 +313,8 @@ TEST(ClicheMacroTest, OneLatchedRegisterIntoAnotherReadsLowAndWritesHighFirst) {
     EXPECT_EQ(m.Macro("TCNT1L:Int16->OCR3AL:Int16"),
               m.Plain({"TCNT1L->r16", "TCNT1H->r17", "r17->OCR3AH", "r16->OCR3AL"}));
     EXPECT_EQ(m.Macro("TCNT1L:Int16->r20:Int16"), m.Plain({"TCNT1L->r20", "TCNT1H->r21"}));
+    // Named by its data address.
+    EXPECT_EQ(m.Macro("Z->[$4C]:Int16"), m.Plain({"r31->[77]", "r30->[76]"}));
     try {
         m.Macro("TCNT1L:Int32->OCR1BL:Int32");
         ADD_FAILURE() << "no error";
