@@ -100,7 +100,7 @@ std::string Format(int size) { return size == 1 ? ":Int8" : size == 2 ? ":Int16"
 // A statement of the table: family, operator and both operands with their sizes.
 struct TCase {
     enum TFamily { Transfer, Binary, Unary, Condition } Family;
-    std::string Operator;   // "+" "-" "&" "!" "^"; "++" "--" "-A-" ">>" ">A>>" "±A>>" "<<A" "<<A<" "A"; relations
+    std::string Operator;   // "+" "-" "&" "!" "^"; "++" "--" "-A-" "A>>" ">A>>" "±A>>" "<<A" "<<A<" "A"; relations
     TForm A, B;
     int SizeA = 1, SizeB = 1;
     uint64_t Constant = 0;
@@ -114,7 +114,7 @@ struct TCase {
         const std::string a = Operand(A, SizeA);
         switch (Family) {
         case Transfer: return a + "->" + Operand(B, SizeB);
-        case Binary: return a + Operator + Operand(B, SizeB);
+        case Binary:
         case Condition: return a + Operator + Operand(B, SizeB);
         case Unary: break;
         }
@@ -132,7 +132,7 @@ struct TState {
     bool Carry = false;
 };
 
-// The registers written only by the prologue and the I/O registers a statement may name.
+// The I/O registers a statement may name; the program's prologue sets them.
 constexpr int kIORegisters[] = {0x51, 0x61, 0x4A, 0x4B, 0x86, 0x87};
 
 // What a statement does to the state, or the message that refuses it.
@@ -141,7 +141,7 @@ public:
     explicit TModel(TState state) : s_(std::move(state)) {}
 
     std::string Run(const TCase& c) {
-        ptr0_[26] = Word(26), ptr0_[28] = Word(28), ptr0_[30] = Word(30);
+        Pointers();
         if (const std::string refused = Refusal(c); !refused.empty()) return refused;
         switch (c.Family) {
         case TCase::Transfer: RunTransfer(c); break;
@@ -152,6 +152,19 @@ public:
         return {};
     }
     const TState& State() const { return s_; }
+
+    // The state with the low Bytes bytes of a condition's operands made equal, so that equal
+    // and partly equal operands are tested as often as unequal ones.
+    TState Equalized(const TCase& c, int bytes) {
+        Pointers();
+        const int n = Smaller(c);
+        for (int i = 0; i < std::min(bytes, n); ++i) {
+            uint8_t& a = Space(c.A)[At(c.A, i, n)];
+            if (c.B.Space == TSpace::Constant) a = static_cast<uint8_t>(c.Constant >> 8 * i);
+            else Space(c.B)[At(c.B, i, n)] = a;
+        }
+        return s_;
+    }
 
 private:
     static bool Carries(const TCase& c) {
@@ -165,7 +178,7 @@ private:
         if (c.Family == TCase::Transfer) return c.B.Latched;
         return c.Family == TCase::Unary && c.Operator.ends_with(">>");
     }
-    // The bytes a statement steps through for each operand.
+    // The bytes taken from the second operand.
     static int Smaller(const TCase& c) {
         if (c.Family == TCase::Unary) return c.SizeA;
         if (c.B.Space == TSpace::Constant) return c.SizeA;
@@ -198,7 +211,9 @@ private:
         return {};
     }
 
-    int Word(int r) const { return s_.Data[r] | s_.Data[r + 1] << 8; }
+    void Pointers() {
+        for (int r : {26, 28, 30}) ptr0_[r] = s_.Data[r] | s_.Data[r + 1] << 8;
+    }
     std::vector<uint8_t>& Space(const TForm& f) { return f.Space == TSpace::EEPROM ? s_.EEPROM : s_.Data; }
     // Where byte i of an operand stepped through Bytes bytes lies.
     int At(const TForm& f, int i, int bytes) const {
@@ -514,7 +529,8 @@ TEST_P(MacroModelCrossCheck, StatementsDoWhatTheModelSays) {
         const bool eeprom = c.A.Space == TSpace::EEPROM || c.B.Space == TSpace::EEPROM;
         if (waitBefore && !eeprom) continue;
         SCOPED_TRACE(c.Text() + (c.Long ? " (long)" : ""));
-        const TState start = Start(random);
+        TState start = Start(random);
+        if (c.Family == TCase::Condition && random() % 2) start = TModel(start).Equalized(c, 1 + random() % 4);
         TModel model(start);
         const std::string expected = model.Run(c);
         std::vector<uint16_t> words;
