@@ -461,21 +461,24 @@ void TClicheMacro::CompileTransfer() {
     // The source is as wide as the bytes taken from it: a plain EEPROM pointer steps back by these.
     if (a.Kind != kConstant)
         first_.Size = std::min(a.Size, smallerSize_);
-    CheckOrder(a);
-    CheckOrder(b);
-    CheckPointers();
     const bool useR16 = (!IsRegisterKind(a.Kind) && !IsRegisterKind(b.Kind)) ||
                         (a.Kind == kConstant && b.Kind == kLowRegister);
     const int n = smallerSize_;
-    // Between two latched registers the source is read low byte first and the receiver
-    // written high byte first, so both bytes wait in r16 and r17.
-    if (a.IO16 && b.IO16) {
-        if (n != 2 || b.Size != 2)
-            RaiseLine(AlgMsg::kCanNotBeCreated);
-        Statement(Piece(a, kSingle, 0) + "->r16");
-        Statement(Piece(a, kSingle, 1) + "->r17");
-        Statement("r17->" + Piece(b, kSingle, 1));
-        Statement("r16->" + Piece(b, kSingle, 0));
+    // A latched receiver takes its high byte first; a source that is latched too, or can
+    // only be stepped upward, is read low byte first, both bytes waiting in r16 and r17.
+    const bool readUp = a.IO16 || (Ti_MOp[static_cast<std::size_t>(a.Kind)].Order & kDownward) == 0;
+    const bool bothScratch = b.IO16 && useR16 && a.Kind != kConstant && n == 2 && b.Size == 2 && readUp;
+    if (a.IO16 && b.IO16 && !bothScratch)
+        RaiseLine(AlgMsg::kCanNotBeCreated);
+    highFirst_ = highFirst_ && !bothScratch;
+    CheckOrder(a);
+    CheckOrder(b);
+    CheckPointers();
+    if (bothScratch) {
+        ReadInto(a, kSingle, 0, 16);
+        ReadInto(a, kSingle, 1, 17);
+        WriteFrom(b, 1, 17);
+        WriteFrom(b, 0, 16);
         return;
     }
     const bool clearUpper = a.Kind != kConstant && b.Size > n;

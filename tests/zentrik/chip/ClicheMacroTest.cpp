@@ -308,11 +308,13 @@ TEST(ClicheMacroTest, LatchedRegistersOfEveryChipAreWrittenHighByteFirst) {
     EXPECT_EQ(chipsWithLatches, 13);
 }
 
-TEST(ClicheMacroTest, OneLatchedRegisterIntoAnotherReadsLowAndWritesHighFirst) {
+TEST(ClicheMacroTest, LatchedReceiverOfALowFirstSourceTakesBothBytesThroughScratch) {
     SuppliedMacroChip m("ATMega128");
     EXPECT_EQ(m.Macro("TCNT1L:Int16->OCR3AL:Int16"),
               m.Plain({"TCNT1L->r16", "TCNT1H->r17", "r17->OCR3AH", "r16->OCR3AL"}));
     EXPECT_EQ(m.Macro("TCNT1L:Int16->r20:Int16"), m.Plain({"TCNT1L->r20", "TCNT1H->r21"}));
+    // A source stepped upward only is read low byte first the same way.
+    EXPECT_EQ(m.Macro("[X++]->OCR3AL:Int16"), m.Plain({"[X++]->r16", "[X++]->r17", "r17->OCR3AH", "r16->OCR3AL"}));
     // Named by its data address.
     EXPECT_EQ(m.Macro("Z->[$4C]:Int16"), m.Plain({"r31->[77]", "r30->[76]"}));
     try {

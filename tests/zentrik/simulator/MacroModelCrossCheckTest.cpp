@@ -194,8 +194,10 @@ private:
         // Each operand as many bytes as it is stepped through.
         const int bytesA = c.Family == TCase::Transfer ? n : c.SizeA;
         const int bytesB = c.Family == TCase::Transfer ? c.SizeB : n;
-        if (c.Family == TCase::Transfer && c.A.Latched && c.B.Latched) return {};
-        const bool high = HighFirst(c);
+        // A latched receiver of a source read low byte first: both bytes wait in r16 and r17.
+        const bool bothScratch = c.Family == TCase::Transfer && c.B.Latched && c.A.Space != TSpace::Register &&
+                                 c.A.Space != TSpace::Constant && n == 2 && (c.A.Latched || !c.A.Down);
+        const bool high = HighFirst(c) && !bothScratch;
         for (const auto& [form, bytes] : {std::pair{&c.A, bytesA}, std::pair{&c.B, bytesB}}) {
             if (form == &c.B && (!hasB || constant)) continue;
             if (bytes > 1 && !(high ? form->Down : form->Up)) return kRefused;
