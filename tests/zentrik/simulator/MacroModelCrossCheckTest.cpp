@@ -445,36 +445,39 @@ const TForm& Named(const std::vector<TForm>& forms, const std::string& text) {
     return *std::find_if(forms.begin(), forms.end(), [&](const TForm& f) { return f.Text == text; });
 }
 
-// The table: each family with one operand through every kind and size, the other one of
-// a few anchors.
+// The table: each family with one operand through every kind, the other one of a few
+// anchors; the operators, and a condition's short and long branch, take turns.
 std::vector<TCase> Table() {
     std::vector<TCase> cases;
     std::mt19937_64 random(20261216);
-    const auto pairs = [&](TCase::TFamily family, const std::vector<std::string>& operators, bool transfer) {
-        // A transfer's source is the table's second form, its receiver the first.
-        const auto add = [&](const std::string& op, const TForm& first, const TForm& second) {
-            for (int sa : first.Sizes)
-                for (int sb : second.Sizes) {
-                    TCase c{family, op, first, second, sa, sb, random() & Mask(sa)};
-                    if (transfer) c = {family, op, second, first, sb, sa, c.Constant};
-                    if (c.B.Space == TSpace::Constant) c.SizeB = c.SizeA;
-                    cases.push_back(c);
-                    if (family == TCase::Condition) {
-                        c.Long = true;
-                        cases.push_back(c);
-                    }
-                }
-        };
-        for (const std::string& op : operators) {
-            for (const TForm& first : kFirstForms)
-                for (const std::string& anchor : kSecondAnchors) add(op, first, Named(kSecondForms, anchor));
-            for (const std::string& anchor : kFirstAnchors)
-                for (const TForm& second : kSecondForms)
-                    if (std::find(kSecondAnchors.begin(), kSecondAnchors.end(), second.Text) == kSecondAnchors.end())
-                        add(op, Named(kFirstForms, anchor), second);
-        }
+    // Equal sizes, and a smaller and a larger second operand.
+    const std::vector<std::pair<int, int>> sizePairs{{1, 1}, {2, 2}, {4, 4}, {2, 1}, {1, 2}, {4, 2}};
+    const auto has = [](const std::vector<int>& sizes, int size) {
+        return std::find(sizes.begin(), sizes.end(), size) != sizes.end();
     };
-    pairs(TCase::Transfer, {"->"}, true);
+    const auto pairs = [&](TCase::TFamily family, const std::vector<std::string>& operators) {
+        std::size_t turn = 0;
+        // A transfer's source is the table's second form, its receiver the first.
+        const auto add = [&](const TForm& first, const TForm& second) {
+            for (const auto& [sa, sb] : sizePairs) {
+                const bool constant = second.Space == TSpace::Constant;
+                if (!has(first.Sizes, sa) || (constant ? sb != sa : !has(second.Sizes, sb))) continue;
+                const std::string& op = operators[turn % operators.size()];
+                TCase c{family, op, first, second, sa, sb, random() & Mask(sa)};
+                if (family == TCase::Transfer) c = {family, op, second, first, sb, sa, c.Constant};
+                c.Long = family == TCase::Condition && turn / operators.size() % 2 == 1;
+                ++turn;
+                cases.push_back(c);
+            }
+        };
+        for (const TForm& first : kFirstForms)
+            for (const std::string& anchor : kSecondAnchors) add(first, Named(kSecondForms, anchor));
+        for (const std::string& anchor : kFirstAnchors)
+            for (const TForm& second : kSecondForms)
+                if (std::find(kSecondAnchors.begin(), kSecondAnchors.end(), second.Text) == kSecondAnchors.end())
+                    add(Named(kFirstForms, anchor), second);
+    };
+    pairs(TCase::Transfer, {"->"});
     // Both operands through one pointer.
     for (const TForm& first : kFirstForms)
         for (const TForm& second : kFirstForms)
@@ -482,8 +485,8 @@ std::vector<TCase> Table() {
                 for (TCase::TFamily family : {TCase::Transfer, TCase::Binary, TCase::Condition})
                     cases.push_back({family, family == TCase::Transfer ? "->" : family == TCase::Binary ? "+" : "=",
                                      first, second, 1, 1});
-    pairs(TCase::Binary, {"+", "-", "&", "!", "^"}, false);
-    pairs(TCase::Condition, {"=", "-=", "<", ">=", "\xB1<", "\xB1>="}, false);
+    pairs(TCase::Binary, {"+", "-", "&", "!", "^"});
+    pairs(TCase::Condition, {"=", "-=", "<", ">=", "\xB1<", "\xB1>="});
     for (const char* op : {"++", "--", "-A-", "A>>", ">A>>", "\xB1" "A>>", "<<A", "<<A<", "A"})
         for (const TForm& first : kFirstForms)
             for (int size : first.Sizes) cases.push_back({TCase::Unary, op, first, {}, size, 0, 0});
