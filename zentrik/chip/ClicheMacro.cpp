@@ -470,7 +470,8 @@ void TClicheMacro::CompileTransfer() {
     const bool bothScratch = b.IO16 && useR16 && a.Kind != kConstant && n == 2 && b.Size == 2 && readUp;
     if (a.IO16 && b.IO16 && !bothScratch)
         RaiseLine(AlgMsg::kCanNotBeCreated);
-    highFirst_ = highFirst_ && !bothScratch;
+    if (bothScratch)
+        highFirst_ = false;   // the source is stepped upward
     CheckOrder(a);
     CheckOrder(b);
     CheckPointers();
@@ -524,6 +525,7 @@ void TClicheMacro::CompileOperation() {
     const TMOp& b = second_;
     if (a.Kind == kConstant)
         Raise(kConstantReceiver);
+    // The second operand is as wide as the bytes taken from it.
     if (b.Kind >= 0 && b.Kind != kConstant)
         second_.Size = std::min(b.Size, smallerSize_);
     CheckOrder(a);
@@ -632,7 +634,7 @@ void TClicheMacro::CompileRelation(bool longBranch) {
     // Moving an EEPROM pointer between the bytes would lose the carry of CPC; a plain
     // pointer steps back after its last byte, which an unequal byte branches past.
     for (const TMOp* op : {&a, &b}) {
-        const bool plain = op->Kind == 22 || op->Kind == 24 || op->Kind == 26;
+        const bool plain = (op->Kind - kEEPointerFirst) % 2 == 0;
         if (n > 1 && op->Kind >= kEEPointerFirst && (ordering || plain))
             RaiseLine(AlgMsg::kCanNotBeCreated);
     }

@@ -24,7 +24,7 @@ struct TMOp {
     int32_t Kind = -1;      // row of Ti_MOp, -1 none
     int32_t Index = 0;      // into its operand list
     bool EEPROM = false;
-    bool IO16 = false;      // a 16-bit I/O register
+    bool IO16 = false;      // a 16-bit I/O register, or one latched through TEMP: written high byte first
     int32_t Register = -1;  // register kinds: the number of the lowest byte
 };
 
