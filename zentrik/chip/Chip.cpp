@@ -136,6 +136,7 @@ void TChip::Parse(std::span<const uint8_t> data, const std::string& name) {
     TIgnoredDiagnostics ignored;
     IChipDiagnostics& diagnostics = diagnostics_ ? *diagnostics_ : ignored;
     Components.Resolve(TResolveContext(Model, Mnemonics, diagnostics));
+    Model.IORegisters.Latched = Components.Timers.LatchedRegisters();
 }
 
 void TChip::ReadIORegisters(TChipReader& reader) {

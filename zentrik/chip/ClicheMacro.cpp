@@ -63,6 +63,7 @@ enum : int {
     kHighRegister = 1,
     kConstant = 2,
     kVariable = 3,
+    kDataAddress = 4,
     kPort = 16,
     kEEVariable = 20,
     kEEConstant = 21,
@@ -141,6 +142,21 @@ constexpr TBracketForm kBracketForms[] = {
     {"EE[Z++]", 27},
 };
 
+// The pointer pair (26, 28, 30) a form goes through, -1 for none.
+int PointerOf(int kind) {
+    if (kind >= kEEPointerFirst && kind <= kEEPointerLast) return 26 + 2 * ((kind - kEEPointerFirst) / 2);
+    if (kind >= 5 && kind <= 7) return 26;
+    if (kind >= 8 && kind <= 11) return 28;
+    if (kind >= 12 && kind <= 15) return 30;
+    return -1;
+}
+
+// Forms that move their pointer: pre-decrement, post-increment and the EEPROM pointers.
+bool MovesPointer(int kind) {
+    return kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 13 || kind == 14 ||
+           (kind >= kEEPointerFirst && kind <= kEEPointerLast);
+}
+
 bool HasConstant(int kind) { return kind == kConstant || kind == 4 || kind == 11 || kind == 15 || kind == kEEConstant; }
 
 // A register operand with register Number among its bytes from byte From on.
@@ -214,6 +230,7 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
 
     TMOp found;
     std::size_t length = 0;
+    int64_t address = -1;   // data address of an I/O or memory operand known here
     if (starts("EEVAR")) {
         if (nextEEPROM_ >= operands_.EEPROMVariables.size()) return false;
         found.Kind = kEEVariable;
@@ -227,6 +244,7 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         const TClicheVariable& v = operands_.Variables[static_cast<std::size_t>(found.Index)];
         found.Size = v.Size;
         found.IO16 = v.IsIORegister && v.Size == 2;
+        if (v.IsIORegister) address = v.Address;
         length = 3;
     } else if (starts("[") || starts("EE[")) {
         const std::size_t close = upper.find(']');
@@ -239,6 +257,7 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (HasConstant(found.Kind)) {
             if (nextConstant_ >= operands_.Constants.size()) return false;
             found.Index = static_cast<int32_t>(nextConstant_++);
+            if (found.Kind == kDataAddress) address = operands_.Constants[static_cast<std::size_t>(found.Index)].Value;
         }
         length = form.size();
     } else if (starts("R")) {
@@ -259,8 +278,10 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (nextPort_ >= operands_.Ports.size()) return false;
         found.Kind = kPort;
         found.Index = static_cast<int32_t>(nextPort_++);
-        found.Size = operands_.Ports[static_cast<std::size_t>(found.Index)].Size;
+        const TClichePort& port = operands_.Ports[static_cast<std::size_t>(found.Index)];
+        found.Size = port.Size;
         found.IO16 = found.Size == 2;
+        address = int64_t{port.IOAddress} + chip_.IORegisters.PortsOrg;
         length = 1;
     } else {
         return false;
@@ -272,6 +293,10 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         found.Size = operands_.Formats[nextFormat_++];
         ++position;
     }
+    // A register latched through TEMP is one 16-bit register, however it is named.
+    if (address >= 0 && found.Size >= 2)
+        found.IO16 = found.IO16 || std::any_of(chip_.IORegisters.Latched.begin(), chip_.IORegisters.Latched.end(),
+                                               [&](int32_t low) { return low >= address && low + 1 < address + found.Size; });
     op = found;
     return true;
 }
@@ -333,8 +358,15 @@ void TClicheMacro::ClassifyOperation() {
     if (code_ < 0)
         Raise(kUnknownMacroOperation);
     highFirst_ = (code_ >= 14 && code_ <= 16) || (code_ == 0 && second_.IO16);
-    if (code_ != 0 && first_.Kind == kPort && first_.IO16)
+    if (code_ != 0 && first_.IO16)
         Raise(kDoubleIORecipient);
+}
+
+// One operand would move the pointer the other goes through between their accesses.
+void TClicheMacro::CheckPointers() const {
+    const int pointer = PointerOf(first_.Kind);
+    if (pointer >= 0 && pointer == PointerOf(second_.Kind) && (MovesPointer(first_.Kind) || MovesPointer(second_.Kind)))
+        RaiseLine(AlgMsg::kCanNotBeCreated);
 }
 
 void TClicheMacro::CheckOrder(const TMOp& op) const {
@@ -396,8 +428,9 @@ std::string TClicheMacro::Piece(const TMOp& op, int templateColumn, int byteInde
 }
 
 void TClicheMacro::ReadInto(const TMOp& op, int templateColumn, int byteIndex, int registerNumber) {
+    // The read of a read-modify-write leaves the pointer where the write back needs it.
     if (op.EEPROM)
-        ExpandEEPROMTransfer(op, byteIndex, true, registerNumber);
+        ExpandEEPROMTransfer(op, byteIndex, true, registerNumber, templateColumn != kRead);
     else
         Statement(Piece(op, templateColumn, byteIndex) + "->" + Reg(registerNumber));
 }
@@ -425,11 +458,30 @@ void TClicheMacro::CompileTransfer() {
     const TMOp& b = second_;
     if (b.Kind == kConstant)
         Raise(kConstantReceiver);
-    CheckOrder(a);
-    CheckOrder(b);
+    // The source is as wide as the bytes taken from it: a plain EEPROM pointer steps back by these.
+    if (a.Kind != kConstant)
+        first_.Size = std::min(a.Size, smallerSize_);
     const bool useR16 = (!IsRegisterKind(a.Kind) && !IsRegisterKind(b.Kind)) ||
                         (a.Kind == kConstant && b.Kind == kLowRegister);
     const int n = smallerSize_;
+    // A latched receiver takes its high byte first; a source that is latched too, or can
+    // only be stepped upward, is read low byte first, both bytes waiting in r16 and r17.
+    const bool readUp = a.IO16 || (Ti_MOp[static_cast<std::size_t>(a.Kind)].Order & kDownward) == 0;
+    const bool bothScratch = b.IO16 && useR16 && a.Kind != kConstant && n == 2 && b.Size == 2 && readUp;
+    if (a.IO16 && b.IO16 && !bothScratch)
+        RaiseLine(AlgMsg::kCanNotBeCreated);
+    if (bothScratch)
+        highFirst_ = false;   // the source is stepped upward
+    CheckOrder(a);
+    CheckOrder(b);
+    CheckPointers();
+    if (bothScratch) {
+        ReadInto(a, kSingle, 0, 16);
+        ReadInto(a, kSingle, 1, 17);
+        WriteFrom(b, 1, 17);
+        WriteFrom(b, 0, 16);
+        return;
+    }
     const bool clearUpper = a.Kind != kConstant && b.Size > n;
     bool zeroLoaded = false;
     // Upper bytes are cleared in the stepping order too, so a 16-bit I/O register still
@@ -473,8 +525,12 @@ void TClicheMacro::CompileOperation() {
     const TMOp& b = second_;
     if (a.Kind == kConstant)
         Raise(kConstantReceiver);
+    // The second operand is as wide as the bytes taken from it.
+    if (b.Kind >= 0 && b.Kind != kConstant)
+        second_.Size = std::min(b.Size, smallerSize_);
     CheckOrder(a);
     CheckOrder(b);
+    CheckPointers();
     const bool hasSecond = b.Kind >= 0;
     const bool useR16 = !IsRegisterKind(a.Kind) || (a.Kind == kLowRegister && (code_ == 11 || code_ == 12));
     const bool useR17 = hasSecond && (IsMemoryKind(b.Kind) || (b.Kind == kConstant && code_ == 6) ||
@@ -573,11 +629,15 @@ void TClicheMacro::CompileRelation(bool longBranch) {
     highFirst_ = false;
     CheckOrder(a);
     CheckOrder(b);
+    CheckPointers();
     const int n = smallerSize_;
-    // Moving an EEPROM pointer between the bytes would lose the carry of CPC.
-    for (const TMOp* op : {&a, &b})
-        if (ordering && n > 1 && op->Kind >= kEEPointerFirst)
+    // Moving an EEPROM pointer between the bytes would lose the carry of CPC; a plain
+    // pointer steps back after its last byte, which an unequal byte branches past.
+    for (const TMOp* op : {&a, &b}) {
+        const bool plain = (op->Kind - kEEPointerFirst) % 2 == 0;
+        if (n > 1 && op->Kind >= kEEPointerFirst && (ordering || plain))
             RaiseLine(AlgMsg::kCanNotBeCreated);
+    }
     // An operand kept in r16 or r17 would be overwritten before it is compared.
     if ((useR16 && Holds(b, 16)) || (useR17 && Holds(a, 17)) || (ordering && b.Kind == kConstant && Holds(a, 17, 1)) ||
         (IsDirectEEPROMKind(a.Kind) && Holds(b, 17)))
@@ -664,8 +724,11 @@ void TClicheMacro::WaitForWrite() {
     cliche_.SetTargetAddress(saved);
 }
 
-void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber) {
-    if (!read && options_.WaitEEWEBefore)
+void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber,
+                                        bool movePointer) {
+    // Without the wait after each write, a read waits too: it would move the address of
+    // the pending write, and the chip reads nothing during a write.
+    if (options_.WaitEEWEBefore)
         WaitForWrite();
     const bool wide = chip_.EEPROM.AddressWidth != 1;
     const bool direct = IsDirectEEPROMKind(op.Kind);
@@ -702,9 +765,9 @@ void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read
             Statement(Reg(low) + "->" + IOName("EEARL"));
             Statement(Reg(low + 1) + "->" + IOName("EEARH"));
         }
-        if (postIncrement || byteIndex < op.Size - 1)
+        if (movePointer && (postIncrement || byteIndex < op.Size - 1))
             Statement(letter + "+1");
-        else
+        else if (movePointer)
             Statement(letter + "-" + Decimal(op.Size - 1));
     }
 

@@ -24,7 +24,7 @@ struct TMOp {
     int32_t Kind = -1;      // row of Ti_MOp, -1 none
     int32_t Index = 0;      // into its operand list
     bool EEPROM = false;
-    bool IO16 = false;      // a 16-bit I/O register
+    bool IO16 = false;      // a 16-bit I/O register, or one latched through TEMP: written high byte first
     int32_t Register = -1;  // register kinds: the number of the lowest byte
 };
 
@@ -44,8 +44,9 @@ public:
 
     // Template with the byte index and the operands at OperandIndex filled in.
     std::string ExpandTemplate(std::string_view pattern, int byteIndex, int operandIndex) const;
-    // One byte of an EEPROM operand read into, or written from, register Register.
-    void ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber);
+    // One byte of an EEPROM operand read into, or written from, register Register; a
+    // pointer form then moves its pointer unless MovePointer is false.
+    void ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read, int registerNumber, bool movePointer = true);
 
 private:
     void Prepare(std::string_view text);
@@ -55,6 +56,7 @@ private:
     void ClassifyOperation();
     void ClassifyCondition();
     void CheckOrder(const TMOp& op) const;
+    void CheckPointers() const;
     std::vector<int> ByteOrder(int count) const;
 
     void CompileTransfer();

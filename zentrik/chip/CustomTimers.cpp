@@ -459,4 +459,19 @@ void TCustomTimers::Resolve(const TResolveContext& context, const TCustomPins& p
     }
 }
 
+std::vector<int32_t> TCustomTimers::LatchedRegisters() const {
+    std::vector<int32_t> lows;
+    for (int32_t i = 0; i < Count && i < kMaxTimers; ++i) {
+        const TCustomTimer& t = Timers[static_cast<std::size_t>(i)];
+        if (t.Width != 2) continue;
+        const auto pair = [&](const TIORegisterRef& low, const TIORegisterRef& high) {
+            if (low.Present() && high.Present()) lows.push_back(low.Address);
+        };
+        pair(t.TCNTL, t.TCNTH);
+        for (std::size_t c = 0; c < t.OCRL.size(); ++c) pair(t.OCRL[c], t.OCRH[c]);
+        pair(t.ICRL, t.ICRH);
+    }
+    return lows;
+}
+
 } // namespace zk

@@ -141,6 +141,9 @@ public:
     static void Generate(TGeneratorChipFile& generator);
     void Load(TChipReader& reader);
     void Resolve(const TResolveContext& context, const TCustomPins& pins);
+    // Data addresses of the low bytes of the 16-bit registers that latch their high byte
+    // in TEMP: the counters, compare and capture registers of the 16-bit timers.
+    std::vector<int32_t> LatchedRegisters() const;
 };
 
 } // namespace zk

@@ -164,7 +164,10 @@ void TWorkingRegisters::Declare(const std::string& name, int64_t first, int size
     NextNumber = number + size;
 }
 
-void TIORegisters::Clear() { Items.clear(); }
+void TIORegisters::Clear() {
+    Items.clear();
+    Latched.clear();
+}
 
 void TIORegisters::Reset() {
     if (Items.size() > static_cast<std::size_t>(ChipCount))

@@ -201,6 +201,8 @@ public:
     int32_t PortsSize = 0;
     int32_t PortsOrg = 0;
     TPortCurrent Current;
+    // Data addresses of the low bytes of the registers written through TEMP, high byte first.
+    std::vector<int32_t> Latched;
 
     void Clear();
     // Drops the user's aliases: the table keeps the chip's ChipCount records.

@@ -40,6 +40,8 @@ public:
         return value.value_or(-1);
     }
     const std::map<std::string, long long>& Registers() const { return registers_; }
+    // 16-bit SFR name -> data address of its low byte.
+    const std::map<std::string, long long>& WideRegisters() const { return wideRegisters_; }
     const std::map<std::string, long long>& Values() const { return values_; }
     // Vector numbers of every NAME_vect defined as _VECTOR(n).
     std::set<long long> VectorNumbers() const {

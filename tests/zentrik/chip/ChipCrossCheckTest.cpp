@@ -383,6 +383,16 @@ TEST_P(ChipCrossCheck, RegistersMatchAvrLibcBothWays) {
     }
 }
 
+// The macro statements write these high byte first: avr-libc's 16-bit timer registers.
+TEST_P(ChipCrossCheck, LatchedRegistersAreTheSixteenBitTimerRegisters) {
+    static const std::regex timerRegister(R"((TCNT|OCR|ICR)\d[A-C]?)");
+    std::set<long long> expected;
+    for (const auto& [name, address] : TAvrLibc::Of(GetParam().Mcu).WideRegisters())
+        if (std::regex_match(name, timerRegister)) expected.insert(address);
+    const std::vector<int32_t>& latched = Chip().Model.IORegisters.Latched;
+    EXPECT_EQ(std::set<long long>(latched.begin(), latched.end()), expected);
+}
+
 TEST_P(ChipCrossCheck, BitNumbersMatchAvrLibc) {
     const TAvrLibc& libc = TAvrLibc::Of(GetParam().Mcu);
     int checked = 0;

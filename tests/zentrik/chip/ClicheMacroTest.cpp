@@ -1,8 +1,10 @@
+#include "ChipTestSupport.h"
 #include "ClicheFixture.h"
 
 #include "zentrik/chip/Abort.h"
 #include "zentrik/chip/ClicheMacro.h"
 #include "zentrik/workspace/MessageExceptions.h"
+#include "zentrik/workspace/MessageIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,37 @@ TEST(ClicheMacroTest, EEPROMOptionsPlaceTheWaitAndTheInterruptLock) {
               Golden({"32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@6"}));
 }
 
+// Without the wait after each write, a read waits for the pending write as a write does.
+TEST(ClicheMacroTest, WaitBeforeMakesReadsWaitToo) {
+    EXPECT_EQ(Expand("EB->r20", false, false, {true, false, true}),
+              Golden({"S:EEWE=0", "RJMP@0", "32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EERE", "EEDR->r20"}));
+    EXPECT_EQ(Expand("EE[Z]->r20", false, false, {true, false, true}),
+              Golden({"S:EEWE=0", "RJMP@0", "r30->EEARL", "r31->EEARH", "Z-0", "1->EERE", "EEDR->r20"}));
+    EXPECT_EQ(Expand("EB->r20", false, false, {false, false, true}),
+              Golden({"32->r17", "r17->EEARL", "0->r17", "r17->EEARH", "1->EERE", "EEDR->r20"}));
+}
+
+// A read-modify-write through an EEPROM pointer reads and writes back each byte at one
+// address; the pointer moves once per byte, at the write back.
+TEST(ClicheMacroTest, EEPROMPointerReadModifyWriteKeepsItsByte) {
+    const TEEMacroOptions plain{false, false, false};
+    EXPECT_EQ(Expand("EE[X++]+r22", false, false, plain),
+              Golden({"r26->EEARL", "r27->EEARH", "1->EERE", "EEDR->r16", "r16+r22", "r26->EEARL", "r27->EEARH",
+                      "X+1", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@10"}));
+    EXPECT_EQ(Expand("EE[Y]:Int16&r22:Int16", false, false, plain),
+              Golden({"r28->EEARL", "r29->EEARH", "1->EERE", "EEDR->r16", "r16&r22", "r28->EEARL", "r29->EEARH",
+                      "Y+1", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@10",
+                      "r28->EEARL", "r29->EEARH", "1->EERE", "EEDR->r16", "r16&r23", "r28->EEARL", "r29->EEARH",
+                      "Y-1", "r16->EEDR", "1->EEWE", "S:EEWE=0", "RJMP@22"}));
+}
+
+// A plain EEPROM pointer steps back by the bytes taken from it, not by its format.
+TEST(ClicheMacroTest, PlainEEPROMPointerStepsBackOverTheBytesTaken) {
+    EXPECT_EQ(Expand("EE[Z]:Int32->r20:Int16"),
+              Golden({"r30->EEARL", "r31->EEARH", "Z+1", "1->EERE", "EEDR->r20", "r30->EEARL", "r31->EEARH", "Z-1",
+                      "1->EERE", "EEDR->r21"}));
+}
+
 TEST(ClicheMacroTest, ConditionsExpandIntoComparesAndBranches) {
     struct TCase {
         std::string Condition;
@@ -167,6 +200,15 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
         {"r16->r17 5", false, "Unknown macrooperation"},
         {"X+Y+Z", false, "Too many registers"},
         {"EE[X]:Int16+r20:Int16", false, "Such operation can not be created"},
+        // The second operand would move the pointer between the first's read and write back.
+        {"EE[X++]^EE[X++]", false, "Such operation can not be created"},
+        {"[Y++]+EE[Y]", false, "Such operation can not be created"},
+        {"[Z++]&[Z++]", false, "Such operation can not be created"},
+        {"[X]+[X++]", false, "Such operation can not be created"},
+        {"[--Y]->[Y+1]", false, "Such operation can not be created"},
+        {"[X++]=[X]", true, "Such operation can not be created"},
+        // An unequal byte branches past where a plain EEPROM pointer steps back.
+        {"EE[X]:Int16=r20:Int16", true, "Such operation can not be created"},
         {"r16:Int16--", true, "One-byte working register expected"},
         {"r20:Int16=r22", true, "The format of operands must be equal"},
         {"r20:Int16<EE[X]", true, "Such operation can not be created"},
@@ -196,6 +238,90 @@ TEST(ClicheMacroTest, RefusedStatementsNameTheirFault) {
             EXPECT_EQ(std::string(e.what()), c.Message);
             EXPECT_EQ(e.Column(), 0);
         }
+    }
+}
+
+// A supplied chip with a translator and a macro expander on it.
+struct SuppliedMacroChip {
+    TLoadedChip loaded;
+    TWComponents& chip = loaded.Chip.Model;
+    TXStr scanner;
+    TExpression expression{scanner};
+    TCliche cliche{chip, loaded.Chip.Mnemonics, scanner, expression};
+    TClicheMacro macro{cliche, chip, scanner};
+
+    explicit SuppliedMacroChip(const std::string& name) {
+        ParseInto(loaded, GenerateChip(ReadTextFile(ChipDescriptionPath(name))), name);
+        expression.SetNameCallback(chip.ReferenceCallback(scanner));
+        chip.Reset();
+    }
+    std::string NameAt(int32_t dataAddress) const {
+        for (const TIORegisterRecord& r : chip.IORegisters.Items)
+            if (r.IOAddress + chip.IORegisters.PortsOrg == dataAddress) return r.Name;
+        ADD_FAILURE() << "no register at " << dataAddress;
+        return {};
+    }
+    std::vector<uint16_t> Macro(const std::string& text) {
+        chip.Pgm.Reset();
+        cliche.Clear();
+        macro.CompileMacroOperation(text);
+        return {chip.Pgm.Words.begin(), chip.Pgm.Words.begin() + chip.Pgm.PC};
+    }
+    std::vector<uint16_t> Plain(const Statements& statements) {
+        chip.Pgm.Reset();
+        for (const std::string& s : statements) {
+            cliche.Clear();
+            EXPECT_TRUE(cliche.Emit(s)) << s;
+        }
+        return {chip.Pgm.Words.begin(), chip.Pgm.Words.begin() + chip.Pgm.PC};
+    }
+};
+
+// A register that latches its high byte in TEMP takes both bytes when its low byte is
+// written: every chip's counters, compare and capture registers, named by their low byte
+// with a two-byte format, are written high byte first and read low byte first.
+TEST(ClicheMacroTest, LatchedRegistersOfEveryChipAreWrittenHighByteFirst) {
+    int chipsWithLatches = 0;
+    for (const std::string& name : kChipNames) {
+        SuppliedMacroChip m(name);
+        chipsWithLatches += m.chip.IORegisters.Latched.empty() ? 0 : 1;
+        for (int32_t low : m.chip.IORegisters.Latched) {
+            const std::string l = m.NameAt(low), h = m.NameAt(low + 1);
+            SCOPED_TRACE(name + " " + l);
+            EXPECT_EQ(m.Macro("r24:Int16->" + l + ":Int16"), m.Plain({"r25->" + h, "r24->" + l}));
+            EXPECT_EQ(m.Macro("Z->" + l + ":Int16"), m.Plain({"r31->" + h, "r30->" + l}));
+            EXPECT_EQ(m.Macro("r24->" + l + ":Int16"), m.Plain({"0->r16", "r16->" + h, "r24->" + l}));
+            EXPECT_EQ(m.Macro("$1234->" + l + ":Int16"), m.Plain({"18->r16", "r16->" + h, "52->r16", "r16->" + l}));
+            EXPECT_EQ(m.Macro(l + ":Int16->r24:Int16"), m.Plain({l + "->r24", h + "->r25"}));
+            for (const std::string& operation : {l + ":Int16+r24:Int16", l + ":Int16++", "-" + l + ":Int16-",
+                                                 l + ":Int16&$FF", "<<" + l + ":Int16", l + ":Int16>>"}) {
+                SCOPED_TRACE(operation);
+                try {
+                    m.Macro(operation);
+                    ADD_FAILURE() << "no error";
+                } catch (const EMessage& e) {
+                    EXPECT_EQ(e.Index(), AVRMsg::kDoubleIORecipient);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(chipsWithLatches, 13);
+}
+
+TEST(ClicheMacroTest, LatchedReceiverOfALowFirstSourceTakesBothBytesThroughScratch) {
+    SuppliedMacroChip m("ATMega128");
+    EXPECT_EQ(m.Macro("TCNT1L:Int16->OCR3AL:Int16"),
+              m.Plain({"TCNT1L->r16", "TCNT1H->r17", "r17->OCR3AH", "r16->OCR3AL"}));
+    EXPECT_EQ(m.Macro("TCNT1L:Int16->r20:Int16"), m.Plain({"TCNT1L->r20", "TCNT1H->r21"}));
+    // A source stepped upward only is read low byte first the same way.
+    EXPECT_EQ(m.Macro("[X++]->OCR3AL:Int16"), m.Plain({"[X++]->r16", "[X++]->r17", "r17->OCR3AH", "r16->OCR3AL"}));
+    // Named by its data address.
+    EXPECT_EQ(m.Macro("Z->[$4C]:Int16"), m.Plain({"r31->[77]", "r30->[76]"}));
+    try {
+        m.Macro("TCNT1L:Int32->OCR1BL:Int32");
+        ADD_FAILURE() << "no error";
+    } catch (const EMessage& e) {
+        EXPECT_EQ(std::string(e.what()), "Such operation can not be created");
     }
 }
 

@@ -63,6 +63,11 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
     const std::vector<TErrorCase> cases{
         {"no template", {Vertex(), Field("5->r5")}, "Template not found", 2, 1},
         {"unknown macro", {Vertex(), Macro("r16??")}, "Unknown macrooperation", 2, 1},
+        {"operation into a latched register", {Vertex(), Macro("TCNT1L:Int16+r24:Int16")},
+         "The double I\\O register can not be recipient of result in such macrooperation", 2, 1},
+        {"operation into a user's name of a latched register",
+         {TextHead("I/O Registers:"), TextLine("TCNT1L Count"), Vertex(), Macro("Count:Int16++")},
+         "The double I\\O register can not be recipient of result in such macrooperation", 4, 1},
         {"jump without target", {Vertex(), Jump("")}, "Vector without address", 2, 1},
         {"jump to no name", {Vertex(), Jump("Nowhere")}, "Vector without address", 2, 1, true},
         {"skip expected", {Vertex(), SkipTest("r16<r17", "")}, "\"SKIP\" - condition expected", 2, 1, true},
