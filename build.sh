@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # ./build.sh run [ARGS]  installs what is missing, builds, and starts Zentrik
+# ./build.sh build       installs what is missing and builds everything, starting nothing
 # ./build.sh test        installs what is missing, builds, runs every test, then the core
 #                        unit tests once more under AddressSanitizer and UBSan
 set -euo pipefail
@@ -59,6 +60,11 @@ case "${1:-}" in
     build build
     exec build/zentrik/app/zentrik "$@"
     ;;
+  build)
+    install_packages
+    use_ccache
+    build build
+    ;;
   test)
     install_packages
     use_ccache
@@ -71,7 +77,7 @@ case "${1:-}" in
       ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit
     ;;
   *)
-    echo "usage: $0 run [ARGS] | test" >&2
+    echo "usage: $0 run [ARGS] | build | test" >&2
     exit 2
     ;;
 esac
