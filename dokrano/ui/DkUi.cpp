@@ -3,8 +3,8 @@
 #include "FontChoice.h"
 #include "InputBytes.h"
 #include "TableSizeForm.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
-#include "common/FileWrite.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

@@ -4,6 +4,7 @@
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
 #include "Obj.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 

@@ -5,7 +5,7 @@
 #include "MessageIndex.h"
 #include "Ui.h"
 #include "XStr.h"
-#include "common/FileWrite.h"
+#include "common/FileIdentity.h"
 
 #include <algorithm>
 #include <exception>
