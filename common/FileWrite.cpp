@@ -148,7 +148,8 @@ void WaitForFifoReaders(bool wait) { fifoWait = wait; }
 TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode, TTargetRule rule)
     : target_(target), place_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
-    if (rule != TTargetRule::Own)
+    const bool inPlace = rule == TTargetRule::Output || rule == TTargetRule::Save;
+    if (inPlace)
         if (const std::optional<int> descriptor = OwnDescriptor(target)) {
             OpenDevice(descriptor, false);
             return;
@@ -159,7 +160,7 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
         if (errno != ENOENT) Fail(std::error_code(errno, std::generic_category()));
         old.st_mode = 0;
     }
-    if (rule != TTargetRule::Own && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
+    if (inPlace && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
         OpenDevice({}, S_ISFIFO(old.st_mode));
         return;
     }

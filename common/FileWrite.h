@@ -35,8 +35,11 @@ inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TMode
 // a block device) is refused. Save (a document saved where it was opened): as Output, but
 // the file a link leads to is written and the link stays. Own (a file the program keeps for
 // itself: registrations, markers): whatever is there but a folder is replaced, a link
-// whatever it leads to, never written through or waited on.
-enum class TTargetRule { Output, Save, Own };
+// whatever it leads to, never written through or waited on. Backup (a copy the program makes
+// beside a file the user named, under a name the user never gave): as Output, but what is
+// there, links followed, must be a regular file; a device or FIFO is refused at once
+// (TInputFileError::NotRegular), never written or waited on.
+enum class TTargetRule { Output, Save, Own, Backup };
 
 // Whether a write to a FIFO waits for a reader to come, as the shell's does (the command
 // lines; so unless told), or refuses a FIFO that no program reads (TInputFileError::Unread):

@@ -423,7 +423,7 @@ void TPg::LoadFromFile(const std::string& name) {
     // Only a file that loads replaces the backup: a damaged one must not destroy the
     // last good copy.
     try {
-        WriteFileReplacing(BackupFileName(name), bytes, ModeOf(name));
+        WriteFileReplacing(BackupFileName(name), bytes, ModeOf(name), TTargetRule::Backup);
     } catch (const std::exception&) {
         Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
     }
