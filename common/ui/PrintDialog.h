@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace zk {
+
+// Runs the print dialog on Printer; true when the user chose to print. Once the user says to
+// print to a file, MayWrite is asked first, before the dialog's own check opens the file (a
+// FIFO that no program reads would hold the window for ever): false keeps the dialog open,
+// MayWrite having said why.
+bool ExecPrintDialog(QPrinter& printer, QWidget* parent, const std::function<bool(const QString& file)>& mayWrite);
+
+// The file Printer prints to, a PDF; empty for a printer.
+QString PrintFile(const QPrinter& printer);
+
+} // namespace zk
