@@ -735,6 +735,34 @@ TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
     EXPECT_EQ(EntriesIn(dir), targets.size() + 1);
 }
 
+// A backup, a name the user never gave, is made only as a plain file: whatever else is there,
+// links followed, is refused at once (a FIFO is not waited on, even where writes wait for a
+// FIFO's reader) and stays; a link to a file is replaced as an output's is.
+TEST(FileWriteTest, ABackupIsRefusedWhereNoPlainFileIsThere) {
+    const fs::path dir = test::FreshTestFolder();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir / "fifo", dir / "to-fifo");
+    fs::create_symlink("/dev/null", dir / "null");
+    fs::create_directory(dir / "folder");
+    for (const char* name : {"fifo", "to-fifo", "null", "folder"}) {
+        SCOPED_TRACE(name);
+        const auto before = fs::symlink_status(dir / name).type();
+        try {
+            WriteFileReplacing(dir / name, std::string_view("backup"), {}, TTargetRule::Backup);
+            ADD_FAILURE() << "written";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_TRUE(e.code() == std::errc::is_a_directory || e.code() == TInputFileError::NotRegular) << e.code();
+        }
+        EXPECT_EQ(fs::symlink_status(dir / name).type(), before);
+    }
+    test::WriteFileBytes(dir / "page.alg", "page");
+    fs::create_symlink(dir / "page.alg", dir / "page.al~");
+    WriteFileReplacing(dir / "page.al~", std::string_view("backup"), {}, TTargetRule::Backup);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "page.al~")));
+    EXPECT_EQ(test::ReadFileBytes(dir / "page.alg"), "page");
+    EXPECT_EQ(EntriesIn(dir), 6u) << "no temporary file is left";
+}
+
 // The program's own files (registrations, markers) are never written through nor waited on:
 // a FIFO, a device or a link there, one to a folder or to a file it may not write included,
 // is replaced; a folder stays.
