@@ -233,15 +233,15 @@ def shared_prefix(work):
 
 
 def home_through_a_link(work):
-    """The home folder reached through a link, installed into: the uninstall is refused and
-    nothing is deleted."""
+    """The home folder reached through a link, installed into by another user (the install
+    refuses its own user's home): the uninstall is refused and nothing is deleted."""
     real = os.path.join(work, "real")
     os.makedirs(real)
     link = os.path.join(work, "home")
     os.symlink(real, link)
     user = Sandbox(work, home=link)
     write(os.path.join(real, "letter.txt"))
-    user.install(link)
+    Sandbox(os.path.join(work, "installer")).install(link)
     user.register(link)
     user.uninstall(link, keys=("n", "y", "Return"))
     expect_kept([os.path.join(real, "letter.txt")])
