@@ -9,13 +9,13 @@ namespace zk {
 
 bool ExecPrintDialog(QPrinter& printer, QWidget* parent, const std::function<bool(const QString& file)>& mayWrite) {
     QPrintDialog dialog(&printer, parent);
-    // The dialog's form names its file field; its own check of the fields runs after ours.
+    // The dialog's form names its file field; a printer still gets the dialog's own check.
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
     auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     if (buttons && file && QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-            if (file->isEnabled() && !mayWrite(file->text())) return;
-            QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+            if (!file->isEnabled()) QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+            else if (mayWrite(file->text())) dialog.accept();
         });
     return dialog.exec() == QDialog::Accepted;
 }

@@ -123,7 +123,7 @@ void TFrmRtf::PrintClick() {
     const auto mayWrite = [this](const QString& file) {
         const std::optional<QString> refusal = PrintRefusal(source_, file);
         if (refusal) ui_.ShowError(QStringLiteral("Ошибка"), *refusal);
-        return !refusal;
+        return !refusal && MayReplace(ui_, DkCaption, file);
     };
     if (!ui_.SetUpPrinter(printer, mayWrite)) return;
     const std::unique_ptr<TPaginator> pages = Pages(printer.pageLayout().pageSize());

@@ -178,6 +178,10 @@ bool IsNameTaken(const QString& file) {
     return info.exists() || info.isSymLink();
 }
 
+bool MayReplace(IDkUi& ui, const QString& caption, const QString& file) {
+    return !IsNameTaken(file) || ui.AskYesNo(caption, file + QStringLiteral(" уже существует.\nЗаменить его?"));
+}
+
 std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
                                          const std::function<std::optional<QString>(const QString& last)>& choose,
                                          const std::function<std::optional<QString>(const QString& file)>& refusal) {
@@ -189,8 +193,7 @@ std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
             ui.ShowError(QStringLiteral("Ошибка"), *refused);
             return std::nullopt;
         }
-        if (!IsNameTaken(*file) || ui.AskYesNo(caption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
-            return file;
+        if (MayReplace(ui, caption, *file)) return file;
         last = *file;
     }
 }

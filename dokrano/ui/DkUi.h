@@ -51,8 +51,8 @@ public:
     // chosen type's index. It asks before overwriting.
     virtual std::optional<std::pair<QString, int>> ChooseTypedSaveFile(const QString& caption, const QStringList& types) = 0;
     // The printer set-up dialog on Printer; true for OK. A file chosen to print to is put to
-    // MayWrite when the user says OK, before the dialog touches it: false keeps the dialog
-    // open, MayWrite having said why.
+    // MayWrite when the user says OK, before the dialog touches it or asks anything: false
+    // keeps the dialog open, MayWrite having said why.
     virtual bool SetUpPrinter(QPrinter& printer, const std::function<bool(const QString& file)>& mayWrite) = 0;
     // Shows Dialog modally.
     virtual void ShowModal(QDialog& dialog) = 0;
@@ -121,10 +121,14 @@ bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, 
 // Whether a file holds the name, or a link does, one that leads nowhere included.
 bool IsNameTaken(const QString& file);
 
+// Whether File may be written as far as what is there goes: nothing is (IsNameTaken), or the
+// user says Yes to "<file> уже существует.\nЗаменить его?" under Caption.
+bool MayReplace(IDkUi& ui, const QString& caption, const QString& file);
+
 // The file a save or an export is to write, named in Choose's dialog (given the file named
 // last, empty the first time). A file Refusal has a message for is refused with it before
-// anything is asked; a name taken (IsNameTaken) is written only after a Yes to "<file> уже
-// существует.\nЗаменить его?" under Caption, and a No opens the dialog again.
+// anything is asked; a name taken is written only as MayReplace says, and a No opens the
+// dialog again.
 std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
                                          const std::function<std::optional<QString>(const QString& last)>& choose,
                                          const std::function<std::optional<QString>(const QString& file)>& refusal);

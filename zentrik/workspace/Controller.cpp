@@ -481,9 +481,8 @@ void TController::Print() {
     if (!IsOpen() || Mode != kEditing || !printing_) return;
     IPrintableView* view = CurrentView().Printable();
     if (!view) return;
-    // The dialog asks itself whether a file there is replaced.
     const std::optional<std::string> file =
-        ui_.ChoosePrinter([this](const std::string& name) { return MayReplaceFile(ui_, db_, name); });
+        ui_.ChoosePrinter([this](const std::string& name) { return MayWriteFile(ui_, db_, name); });
     if (!file) return;
     if (file->empty()) return printing_->Print(*view, {});
     // Asked again where the dialog could not ask.

@@ -38,7 +38,7 @@ public:
     virtual bool AskYesNo(const std::string& text) = 0;
     // The print dialog: nothing when cancelled, else the file the user chose to print to, empty
     // for a printer. A file chosen is put to MayWrite when the user says to print, before the
-    // dialog touches it: false keeps the dialog open, MayWrite having said why.
+    // dialog touches it or asks anything: false keeps the dialog open, MayWrite having said why.
     virtual std::optional<std::string> ChoosePrinter(const std::function<bool(const std::string& file)>& mayWrite) = 0;
     // Opens a link ("mailto:..." or a web address) in the desktop's program for it.
     virtual void OpenUrl(const std::string& url) = 0;

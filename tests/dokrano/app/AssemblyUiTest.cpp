@@ -332,6 +332,19 @@ TEST_F(AssemblyTest, PrintsOnceUnderTheCaptionOrNothingWhenCancelled) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "print"), fs::directory_iterator()), 1)
         << "no temporary file is left";
 
+    // A file there is replaced only after Yes, asked before the dialog closes.
+    zk::test::WriteFileBytes(pdf, "older");
+    for (const bool yes : {false, true}) {
+        ui.YesNo.push_back(yes);
+        ui.Printers.push_back([&](QPrinter& printer) {
+            printer.setOutputFileName(Q(pdf));
+            return true;
+        });
+        assembled.PrintButton->click();
+        EXPECT_EQ(ui.Take(), (QStringList{"printer||", "yesno|Dokrano|" + Q(pdf) + " уже существует.\nЗаменить его?"}));
+        EXPECT_EQ(zk::test::ReadFileBytes(pdf).substr(0, 5), yes ? "%PDF-" : "older");
+    }
+
     fs::remove(pdf);
     ui.Printers.push_back([&](QPrinter& printer) {
         printer.setOutputFileName(Q(pdf));

@@ -56,7 +56,8 @@ protected:
 };
 
 // A FIFO that no program reads is put to the check before the dialog opens it, which would
-// wait for a reader for ever: refused, the dialog stays until cancelled.
+// wait for a reader for ever: refused, the dialog stays until cancelled. A file allowed is left
+// to the print, as a link that leads nowhere is, which the dialog's own check would make a file.
 TEST_F(PrintDialogUi, TheFileIsCheckedBeforeTheDialogTouchesIt) {
     const fs::path fifo = folder_ / "blink.alp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -69,6 +70,14 @@ TEST_F(PrintDialogUi, TheFileIsCheckedBeforeTheDialogTouchesIt) {
     EXPECT_EQ(Choose(pdf, {QDialogButtonBox::Ok}, true), pdf.string());
     EXPECT_EQ(Asked, std::vector<std::string>{pdf.string()});
     EXPECT_FALSE(fs::exists(pdf)) << "the print writes it, not the dialog";
+
+    Asked.clear();
+    const fs::path link = folder_ / "link.pdf";
+    fs::create_symlink(folder_ / "nowhere.pdf", link);
+    EXPECT_EQ(Choose(link, {QDialogButtonBox::Ok}, true), link.string());
+    EXPECT_EQ(Asked, std::vector<std::string>{link.string()});
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(folder_ / "nowhere.pdf"));
 }
 
 } // namespace

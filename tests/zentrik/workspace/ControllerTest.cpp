@@ -497,7 +497,8 @@ TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
 
 // Printing to a file goes through the file writer under the windows' rules: refused over an
 // open page, the project's .ini, a backup, a folder, a FIFO or a device before the dialog
-// touches it, and else made as a new file that then takes the name.
+// touches it or asks anything, a file there replaced only after Yes, and made as a new file
+// that then takes the name.
 TEST_F(ControllerTest, PrintToAFileIsWrittenAsTheWindowsWriteFiles) {
     struct TPrinting : IPrinting {
         std::vector<std::string> Files;
@@ -531,6 +532,7 @@ TEST_F(ControllerTest, PrintToAFileIsWrittenAsTheWindowsWriteFiles) {
         rig_.Controller.Print();
         ASSERT_EQ(rig_.Ui.Errors.size(), 1u);
         EXPECT_EQ(rig_.Ui.Errors[0].substr(0, 17), "Can not save file");
+        EXPECT_TRUE(rig_.Ui.Questions.empty());
         EXPECT_TRUE(printing.Files.empty());
         EXPECT_EQ(state(), before);
     }
@@ -539,7 +541,14 @@ TEST_F(ControllerTest, PrintToAFileIsWrittenAsTheWindowsWriteFiles) {
     fs::permissions(folder_ / "proj.alp", fs::perms::owner_read | fs::perms::owner_write);
     test::WriteFileBytes(folder_ / "page.pdf", "older");
     rig_.Ui.PrintFile = (folder_ / "page.pdf").string();
+    rig_.Ui.Yes = false;
     rig_.Controller.Print();
+    EXPECT_EQ(rig_.Ui.Questions.size(), 1u);
+    EXPECT_TRUE(printing.Files.empty());
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "page.pdf"), "older");
+    rig_.Ui.Yes = true;
+    rig_.Controller.Print();
+    EXPECT_EQ(rig_.Ui.Questions.size(), 2u);
     EXPECT_TRUE(rig_.Ui.Errors.empty());
     ASSERT_EQ(printing.Files.size(), 1u);
     EXPECT_NE(printing.Files[0], rig_.Ui.PrintFile) << "printed into a new file";
