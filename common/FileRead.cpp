@@ -1,6 +1,6 @@
 #include "FileRead.h"
 
-#include "FileWrite.h"
+#include "FileIdentity.h"
 #include "FreshMemory.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "FileWrite.h"
 
+#include "FileIdentity.h"
 #include "FileRead.h"
 
 #include <algorithm>
@@ -81,6 +82,26 @@ std::optional<int> OwnDescriptor(const fs::path& target) {
     return std::nullopt;
 }
 
+// An access list as the system stores it (a version word, then entries of a tag, the rights
+// and an id, little-endian) with the owner's rights of Mode and the owning group's and
+// others' rights less Lacking. The users and groups it names and its mask keep theirs: what
+// each of them may do stays, and only the mode's own classes follow the rule.
+std::string AccessListWithin(std::string list, mode_t mode, mode_t lacking) {
+    constexpr std::size_t kHeader = 4, kEntry = 8;
+    constexpr unsigned kOwnerTag = 0x01, kGroupTag = 0x04, kOthersTag = 0x20;
+    for (std::size_t at = kHeader; at + kEntry <= list.size(); at += kEntry) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(list[at + i])); };
+        const unsigned tag = byte(0) | byte(1) << 8;
+        unsigned rights = byte(2) | byte(3) << 8;
+        if (tag == kOwnerTag) rights = mode >> 6 & 7;
+        else if (tag == kGroupTag) rights &= ~(lacking >> 3) & 7;
+        else if (tag == kOthersTag) rights = mode & ~lacking & 7;
+        list[at + 2] = static_cast<char>(rights & 0xFF);
+        list[at + 3] = static_cast<char>(rights >> 8);
+    }
+    return list;
+}
+
 // Writes the whole of Bytes to Fd.
 std::error_code WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -124,24 +145,11 @@ private:
 
 void WaitForFifoReaders(bool wait) { fifoWait = wait; }
 
-bool IsSameFile(const fs::path& a, const fs::path& b) {
-    std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
-}
-
-bool IsSameTarget(const fs::path& a, const fs::path& b) {
-    if (IsSameFile(a, b)) return true;
-    std::error_code error;
-    const fs::path placeA = fs::weakly_canonical(fs::absolute(a, error), error);
-    if (error) return false;
-    const fs::path placeB = fs::weakly_canonical(fs::absolute(b, error), error);
-    return !error && placeA == placeB;
-}
-
 TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TModeSource>& mode, TTargetRule rule)
     : target_(target), place_(target) {
     if (target.filename().empty()) Fail(std::make_error_code(std::errc::is_a_directory));
-    if (rule != TTargetRule::Own)
+    const bool inPlace = rule == TTargetRule::Output || rule == TTargetRule::Save;
+    if (inPlace)
         if (const std::optional<int> descriptor = OwnDescriptor(target)) {
             OpenDevice(descriptor, false);
             return;
@@ -152,7 +160,7 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
         if (errno != ENOENT) Fail(std::error_code(errno, std::generic_category()));
         old.st_mode = 0;
     }
-    if (rule != TTargetRule::Own && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
+    if (inPlace && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
         OpenDevice({}, S_ISFIFO(old.st_mode));
         return;
     }
@@ -182,21 +190,24 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
         }
     }
     Create(place_, replacing ? 0600 : 0666 & ~lacking);
-    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, (old.st_mode | added) & ~lacking, kept);
+    if (replacing) KeepOwnerAndMode(old.st_uid, old.st_gid, old.st_mode | added, lacking, kept);
 }
 
-// The owner where the process may give it (the group at least), File's access list, then the
-// mode, which a change of owner could have cut and which bounds what the list gives.
-void TTemporaryFile::KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, const fs::path& file) {
+// The owner where the process may give it (the group at least), the mode less Lacking, then
+// File's access list, which a change of owner could have cut. A file with no list gets none
+// of its folder's.
+void TTemporaryFile::KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, mode_t lacking, const fs::path& file) {
     if (::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group);
-    KeepAccessList(file);
-    if (::fchmod(fd_, mode & 07777) != 0) Fail(std::error_code(errno, std::generic_category()));
+    const std::string list = AccessListOf(file);
+    if (::fchmod(fd_, mode & ~lacking & 07777) != 0) Fail(std::error_code(errno, std::generic_category()));
+    // The mode's group bits are the list's mask: the list sets them itself, after the mode.
+    const std::string kept = AccessListWithin(list, mode, lacking);
+    if (!list.empty() ? ::fsetxattr(fd_, kAccessList, kept.data(), kept.size(), 0) != 0
+                      : ::fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP)
+        Fail(std::error_code(errno, std::generic_category()));
 }
 
-// The users and groups File's access list names beyond its mode keep their rights, and the
-// group gets none that only the list's mask held; a file with no list gets none of its
-// folder's.
-void TTemporaryFile::KeepAccessList(const fs::path& file) {
+std::string TTemporaryFile::AccessListOf(const fs::path& file) {
     std::string list;
     ssize_t size = ::getxattr(file.c_str(), kAccessList, nullptr, 0);
     if (size > 0) {
@@ -204,9 +215,8 @@ void TTemporaryFile::KeepAccessList(const fs::path& file) {
         size = ::getxattr(file.c_str(), kAccessList, list.data(), list.size());
     }
     if (size < 0 && errno != ENODATA && errno != ENOTSUP) Fail(std::error_code(errno, std::generic_category()));
-    if (size > 0 ? ::fsetxattr(fd_, kAccessList, list.data(), static_cast<std::size_t>(size), 0) != 0
-                 : ::fremovexattr(fd_, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP)
-        Fail(std::error_code(errno, std::generic_category()));
+    list.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return list;
 }
 
 // Opened now, so that a device the process may not write is refused before any file of its
@@ -374,7 +384,9 @@ TTemporaryFile& TFileGroup::Stage(const fs::path& target, bool rewrite) {
     }
 }
 
+// The devices and FIFOs first: one that fails then leaves every file of the group as it was.
 void TFileGroup::Commit() {
+    std::stable_partition(staged_.begin(), staged_.end(), [](const auto& file) { return file->InPlace(); });
     try {
         for (const auto& file : staged_) {
             file->Commit();

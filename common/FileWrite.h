@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,18 +13,12 @@
 
 namespace zk {
 
-// True when both paths lead to one existing file, however they are spelt (links and
-// relative paths included).
-bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
-// The same, or for files not made yet, the same place once the links of their folders are
-// followed: where two writes would land on one file.
-bool IsSameTarget(const std::filesystem::path& a, const std::filesystem::path& b);
-
 // Where a written file's mode follows another file's. Same: the mode and access list of File
 // (and, where the process may give it, its owner), for a copy of File that is refreshed from
 // it, with its owner's write bit so that it can be. Within: no read or write bit for group or
-// others that File lacks (all of them when File cannot be read), for a file made from File.
-// Without one a new file takes the umask's mode and a replaced one keeps its own.
+// others that File lacks (all of them when File cannot be read), for a file made from File;
+// the users and groups a replaced file's access list names keep their rights. Without one a
+// new file takes the umask's mode and a replaced one keeps its own.
 struct TModeSource {
     enum class TRule { Same, Within };
     TRule Rule;
@@ -40,8 +35,11 @@ inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TMode
 // a block device) is refused. Save (a document saved where it was opened): as Output, but
 // the file a link leads to is written and the link stays. Own (a file the program keeps for
 // itself: registrations, markers): whatever is there but a folder is replaced, a link
-// whatever it leads to, never written through or waited on.
-enum class TTargetRule { Output, Save, Own };
+// whatever it leads to, never written through or waited on. Backup (a copy the program makes
+// beside a file the user named, under a name the user never gave): as Output, but what is
+// there, links followed, must be a regular file; a device or FIFO is refused at once
+// (TInputFileError::NotRegular), never written or waited on.
+enum class TTargetRule { Output, Save, Own, Backup };
 
 // Whether a write to a FIFO waits for a reader to come, as the shell's does (the command
 // lines; so unless told), or refuses a FIFO that no program reads (TInputFileError::Unread):
@@ -77,8 +75,8 @@ private:
     void CopyToDevice();
     [[noreturn]] void Fail(std::error_code error);
     void Discard() noexcept;
-    void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, const std::filesystem::path& file);
-    void KeepAccessList(const std::filesystem::path& file);
+    void KeepOwnerAndMode(uid_t owner, gid_t group, mode_t mode, mode_t lacking, const std::filesystem::path& file);
+    std::string AccessListOf(const std::filesystem::path& file);
 
     std::filesystem::path target_;
     std::filesystem::path place_;  // what Commit replaces: Target, or the file its link leads to (Save)
@@ -89,9 +87,9 @@ private:
 };
 
 // Files replaced together: each is written to a temporary file beside its target, and
-// only once every one is written does Commit rename them over their targets. A group
-// destroyed before Commit removes its temporary files, so a failed write changes no
-// target. Write and Commit throw std::filesystem::filesystem_error naming the target.
+// only once every one is written does Commit rename them over their targets, and only once
+// every device and FIFO of the group has taken its content. A group destroyed before Commit
+// removes its temporary files, so a failed write changes no file. Write and Commit throw std::filesystem::filesystem_error naming the target.
 // No write replaces a kept file or a file read in a live TInputRun of the thread, nor a
 // file the group or such a run writes already, however either is spelt: one output would
 // be lost. Each file committed joins the live runs as their output. Every file of the

@@ -67,6 +67,13 @@ std::string StripQuotes(const std::string& value) {
     return value;
 }
 
+// Value as it is written so that reading gives it back byte for byte: in quotes when reading
+// would otherwise trim it or take quotes of its own away.
+std::string StoredValue(const std::string& value) {
+    const bool trimmed = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    return trimmed || StripQuotes(value).size() != value.size() ? '"' + value + '"' : value;
+}
+
 bool ParseInteger(const std::string& text, int32_t& result) {
     size_t i = 0;
     bool negative = false;
@@ -180,7 +187,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue) const {
     int32_t value;
-    return ParseInteger(ReadString(section, ident, ""), value) ? value : defaultValue;
+    return ParseInteger(Trim(ReadString(section, ident, "")), value) ? value : defaultValue;
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const {
@@ -201,7 +208,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
     auto entry = std::find_if(found->entries.begin(), found->entries.end(),
                               [&](const TEntry& e) { return EqualNoCase(e.name, key); });
     if (entry == found->entries.end()) entry = found->entries.insert(found->entries.end(), TEntry{key, {}, false});
-    entry->value = Trim(value);
+    entry->value = StoredValue(value);
     entry->hasValue = true;
 }
 

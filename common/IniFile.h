@@ -12,9 +12,11 @@ namespace zk {
 
 // An INI file with the semantics of the Windows profile functions: section and key names match
 // without regard to case (ASCII and Cyrillic), sections and keys stay in the order they were first
-// written, names are trimmed but otherwise kept verbatim ("\ Port B"), values are trimmed and a
-// value in matching quotes is read without them. Texts are 8-bit bytes. Comment lines (";")
-// survive a load and save. Lines end in CRLF on save; CRLF and LF are both read.
+// written, names are trimmed but otherwise kept verbatim ("\ Port B"), values are read trimmed and
+// a value in matching quotes is read without them. A value written reads back byte for byte (a
+// file name with a leading blank, say): it is put in quotes where reading would change it. Texts
+// are 8-bit bytes. Comment lines (";") survive a load and save. Lines end in CRLF on save; CRLF
+// and LF are both read.
 //
 // The file is read once by the constructor and changed in memory; UpdateFile writes it.
 class TIniFile {

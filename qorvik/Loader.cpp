@@ -5,8 +5,8 @@
 #include "ImageFile.h"
 #include "LoaderError.h"
 #include "Text.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
-#include "common/FileWrite.h"
 
 namespace qorvik {
 

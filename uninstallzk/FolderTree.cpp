@@ -164,6 +164,17 @@ bool IsRefusedFolder(const std::string& folder, const std::string& home) {
     return !home.empty() && (home == folder || home.starts_with(folder + '/'));
 }
 
+bool IsRefusedPrefix(const std::string& prefix, const std::string& home) {
+    const auto resolved = [](const std::string& path) {
+        std::error_code error;
+        std::string text = std::filesystem::weakly_canonical(path, error).string();
+        if (error) text = std::filesystem::path(path).lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/') text.pop_back();
+        return text;
+    };
+    return IsRefusedFolder(resolved(prefix), home.empty() ? home : resolved(home));
+}
+
 std::optional<TManifest> ReadMarker(IFolder& folder, const std::string& name) {
     const auto text = folder.Read(name, kMaxManifest);
     return text ? ParseManifest(*text) : std::nullopt;

@@ -12,6 +12,9 @@ namespace zk {
 // Folders no uninstall may work in: "/", /usr, /opt, the user's home and every folder above
 // it. Both paths are resolved ones.
 bool IsRefusedFolder(const std::string& folder, const std::string& home);
+// Whether an installation into Prefix, there or not yet, could not be uninstalled: the folder
+// it is once the links of the disk are followed is refused, Home followed alike.
+bool IsRefusedPrefix(const std::string& prefix, const std::string& home);
 
 // The manifest of the marker Name in Folder; nothing when it is no regular file or cannot be read.
 std::optional<TManifest> ReadMarker(IFolder& folder, const std::string& name);

@@ -4,6 +4,7 @@
 
 #include "NewSelectForm.h"
 #include "common/DataDir.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "dokrano/DkFile.h"

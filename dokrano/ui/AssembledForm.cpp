@@ -120,7 +120,12 @@ void TFrmRtf::PrintClick() {
     printer.setCopyCount(1);
     printer.setCollateCopies(false);
     printer.setFullPage(true);
-    if (!ui_.SetUpPrinter(printer)) return;
+    const auto mayWrite = [this](const QString& file) {
+        const std::optional<QString> refusal = PrintRefusal(source_, file);
+        if (refusal) ui_.ShowError(QStringLiteral("Ошибка"), *refusal);
+        return !refusal && MayReplace(ui_, DkCaption, file);
+    };
+    if (!ui_.SetUpPrinter(printer, mayWrite)) return;
     const std::unique_ptr<TPaginator> pages = Pages(printer.pageLayout().pageSize());
     if (pages->PageCount() == 0) return;
     TWaitCursor wait;

@@ -3,8 +3,9 @@
 #include "FontChoice.h"
 #include "InputBytes.h"
 #include "TableSizeForm.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
-#include "common/FileWrite.h"
+#include "common/ui/PrintDialog.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -14,11 +15,15 @@
 #include <QSpinBox>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 
+#include <cerrno>
 #include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zk::dokrano {
 
@@ -100,9 +105,8 @@ void TQtDkUi::PrepareExport(QFileDialog& dialog) const {
     follow(dialog.selectedNameFilter());
 }
 
-bool TQtDkUi::SetUpPrinter(QPrinter& printer) {
-    QPrintDialog dialog(&printer, parent_);
-    return dialog.exec() == QDialog::Accepted;
+bool TQtDkUi::SetUpPrinter(QPrinter& printer, const std::function<bool(const QString& file)>& mayWrite) {
+    return ExecPrintDialog(printer, parent_, mayWrite);
 }
 
 void TQtDkUi::ShowModal(QDialog& dialog) { dialog.exec(); }
@@ -174,6 +178,10 @@ bool IsNameTaken(const QString& file) {
     return info.exists() || info.isSymLink();
 }
 
+bool MayReplace(IDkUi& ui, const QString& caption, const QString& file) {
+    return !IsNameTaken(file) || ui.AskYesNo(caption, file + QStringLiteral(" уже существует.\nЗаменить его?"));
+}
+
 std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
                                          const std::function<std::optional<QString>(const QString& last)>& choose,
                                          const std::function<std::optional<QString>(const QString& file)>& refusal) {
@@ -185,8 +193,7 @@ std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
             ui.ShowError(QStringLiteral("Ошибка"), *refused);
             return std::nullopt;
         }
-        if (!IsNameTaken(*file) || ui.AskYesNo(caption, *file + QStringLiteral(" уже существует.\nЗаменить его?")))
-            return file;
+        if (MayReplace(ui, caption, *file)) return file;
         last = *file;
     }
 }
@@ -194,6 +201,18 @@ std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
 std::optional<QString> SourceRefusal(const QString& source, const QString& file) {
     if (source.isEmpty() || !IsSameFile(source.toStdString(), file.toStdString())) return std::nullopt;
     return WriteFailure(file, std::system_error(make_error_code(TInputFileError::Replaced)));
+}
+
+std::optional<QString> PrintRefusal(const QString& source, const QString& file) {
+    if (std::optional<QString> refusal = SourceRefusal(source, file)) return refusal;
+    struct stat target {};
+    if (::stat(file.toStdString().c_str(), &target) != 0) return std::nullopt;
+    if (!S_ISREG(target.st_mode))
+        return WriteFailure(file, std::system_error(S_ISDIR(target.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                                                            : make_error_code(TInputFileError::NotRegular)));
+    if (::faccessat(AT_FDCWD, file.toStdString().c_str(), W_OK, AT_EACCESS) != 0)
+        return WriteFailure(file, std::system_error(std::error_code(errno, std::generic_category())));
+    return std::nullopt;
 }
 
 QString FilterSuffix(const QString& filter) {

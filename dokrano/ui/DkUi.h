@@ -50,8 +50,10 @@ public:
     // A save dialog titled Caption offering the file Types ("Name (*.ext)"); the file and the
     // chosen type's index. It asks before overwriting.
     virtual std::optional<std::pair<QString, int>> ChooseTypedSaveFile(const QString& caption, const QStringList& types) = 0;
-    // The printer set-up dialog on Printer; true for OK.
-    virtual bool SetUpPrinter(QPrinter& printer) = 0;
+    // The printer set-up dialog on Printer; true for OK. A file chosen to print to is put to
+    // MayWrite when the user says OK, before the dialog touches it or asks anything: false
+    // keeps the dialog open, MayWrite having said why.
+    virtual bool SetUpPrinter(QPrinter& printer, const std::function<bool(const QString& file)>& mayWrite) = 0;
     // Shows Dialog modally.
     virtual void ShowModal(QDialog& dialog) = 0;
     // Confirmation box with Yes, No and Cancel under Caption.
@@ -84,7 +86,7 @@ public:
     std::optional<QString> ChooseSaveFile(const QString& start) override;
     std::optional<QString> ChooseOpenFile() override;
     std::optional<std::pair<QString, int>> ChooseTypedSaveFile(const QString& caption, const QStringList& types) override;
-    bool SetUpPrinter(QPrinter& printer) override;
+    bool SetUpPrinter(QPrinter& printer, const std::function<bool(const QString& file)>& mayWrite) override;
     void ShowModal(QDialog& dialog) override;
     TAnswer Question(const QString& caption, const QString& text) override;
     std::optional<QString> InputValue(const QString& caption, const QString& prompt, const QString& value) override;
@@ -119,10 +121,14 @@ bool WriteFromDocument(IDkUi& ui, const QString& source, const QString& target, 
 // Whether a file holds the name, or a link does, one that leads nowhere included.
 bool IsNameTaken(const QString& file);
 
+// Whether File may be written as far as what is there goes: nothing is (IsNameTaken), or the
+// user says Yes to "<file> уже существует.\nЗаменить его?" under Caption.
+bool MayReplace(IDkUi& ui, const QString& caption, const QString& file);
+
 // The file a save or an export is to write, named in Choose's dialog (given the file named
 // last, empty the first time). A file Refusal has a message for is refused with it before
-// anything is asked; a name taken (IsNameTaken) is written only after a Yes to "<file> уже
-// существует.\nЗаменить его?" under Caption, and a No opens the dialog again.
+// anything is asked; a name taken is written only as MayReplace says, and a No opens the
+// dialog again.
 std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
                                          const std::function<std::optional<QString>(const QString& last)>& choose,
                                          const std::function<std::optional<QString>(const QString& file)>& refusal);
@@ -130,6 +136,9 @@ std::optional<QString> ChooseFileToWrite(IDkUi& ui, const QString& caption,
 // The refusal of a file made from the document in Source that is Source itself, however
 // named: WriteFromDocument's message, told before the file is asked to be replaced.
 std::optional<QString> SourceRefusal(const QString& source, const QString& file);
+// The same, and of a file no print may replace: no file at all (a folder, a device, a FIFO,
+// which the print dialog would open and wait on) or one its user may not write.
+std::optional<QString> PrintRefusal(const QString& source, const QString& file);
 
 // The extension of a name filter's first mask ("htm" of "HTML (*.htm *.html)"); empty for "*".
 QString FilterSuffix(const QString& filter);

@@ -208,16 +208,6 @@ TEST(FileWriteTest, GroupRefusesAKeptFileHoweverItIsNamed) {
     EXPECT_EQ(test::ReadFileBytes(dir / "prog.bin"), "image");
 }
 
-TEST(FileWriteTest, IsSameTargetSeesThroughSpellings) {
-    const fs::path dir = test::FreshTestFolder();
-    test::WriteFileBytes(dir / "x.prg", "x");
-    EXPECT_TRUE(IsSameTarget(dir / "x.prg", dir / "." / "x.prg"));
-    EXPECT_TRUE(IsSameTarget(dir / "new.prg", dir / "new.prg"));
-    EXPECT_FALSE(IsSameTarget(dir / "x.prg", dir / "x.hex"));
-    fs::create_hard_link(dir / "x.prg", dir / "x.hex");
-    EXPECT_TRUE(IsSameTarget(dir / "x.prg", dir / "x.hex"));
-}
-
 // Two outputs of one group naming one file, however spelt, would lose the first: the
 // second is refused, whether the file is there already or not, and nothing is written.
 TEST(FileWriteTest, GroupRefusesAFileItWritesAlready) {
@@ -433,6 +423,31 @@ TEST(FileWriteTest, AReplacedFileKeepsItsAccessList) {
     }
     EXPECT_EQ(AccessListOf(plain), "");
     EXPECT_EQ(test::ReadFileBytes(page), "saved");
+
+    // An output no more open than its input narrows the owning group and others only: a user
+    // the list names may still write it.
+    const fs::path image = dir / "page.hex";
+    ASSERT_EQ(::removexattr(page.c_str(), kAccessListName), 0);
+    const struct {
+        mode_t Input;
+        std::string Expected;
+    } cases[] = {
+        {0644, AccessList({{kOwner, 6, kNoId}, {kUser, 6, 65534}, {kGroup, 4, kNoId}, {kMask, 6, kNoId}, {kOthers, 4, kNoId}})},
+        {0600, AccessList({{kOwner, 6, kNoId}, {kUser, 6, 65534}, {kGroup, 0, kNoId}, {kMask, 6, kNoId}, {kOthers, 0, kNoId}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Input);
+        ::chmod(page.c_str(), c.Input);
+        test::WriteFileBytes(image, "old");
+        const std::string shared =
+            AccessList({{kOwner, 6, kNoId}, {kUser, 6, 65534}, {kGroup, 4, kNoId}, {kMask, 6, kNoId}, {kOthers, 4, kNoId}});
+        ASSERT_EQ(::setxattr(image.c_str(), kAccessListName, shared.data(), shared.size(), 0), 0);
+        TFileGroup group(ModeWithin(page));
+        group.Write(image, "new");
+        group.Commit();
+        EXPECT_EQ(AccessListOf(image), c.Expected);
+        EXPECT_EQ(test::ReadFileBytes(image), "new");
+    }
 }
 
 // A copy takes the mode of what it copies; a file made from another has no group or others
@@ -577,6 +592,30 @@ TEST(FileWriteTest, ADeviceOrAFifoIsWrittenInPlace) {
     EXPECT_EQ(EntriesIn(dir), devices.size() + 3) << "no temporary file is left";
 }
 
+// A device that fails its write leaves every file of its group as it was, whatever the order
+// the group was given its files in.
+TEST(FileWriteTest, AFailedDeviceWriteReplacesNoFileOfItsGroup) {
+    const fs::path dir = test::FreshTestFolder();
+    fs::create_symlink("/dev/full", dir / "EE_main.hex");
+    test::WriteFileBytes(dir / "main.hex", "old image");
+    test::WriteFileBytes(dir / "main.lst", "old list");
+    TFileGroup group;
+    group.Write(dir / "main.hex", "new image");
+    group.Write(dir / "EE_main.hex", "eeprom");
+    group.Write(dir / "main.lst", "new list");
+    try {
+        group.Commit();
+        ADD_FAILURE() << "a full device took the bytes";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::no_space_on_device) << e.what();
+        EXPECT_EQ(e.path1(), dir / "EE_main.hex");
+    }
+    EXPECT_EQ(test::ReadFileBytes(dir / "main.hex"), "old image");
+    EXPECT_EQ(test::ReadFileBytes(dir / "main.lst"), "old list");
+    EXPECT_TRUE(fs::is_symlink(dir / "EE_main.hex"));
+    EXPECT_EQ(EntriesIn(dir), 3u) << "no temporary file is left";
+}
+
 // A process that does not wait for a FIFO's reader (one with windows, which would hang with
 // every document they hold) refuses a FIFO no program reads at once and leaves it as it
 // was; one that is read gets the bytes.
@@ -694,6 +733,34 @@ TEST(FileWriteTest, AnyOtherTargetThatIsNoRegularFileIsRefused) {
     ::close(server);
     EXPECT_EQ(test::ReadFileBytes(dir / "main.hex"), "old");
     EXPECT_EQ(EntriesIn(dir), targets.size() + 1);
+}
+
+// A backup, a name the user never gave, is made only as a plain file: whatever else is there,
+// links followed, is refused at once (a FIFO is not waited on, even where writes wait for a
+// FIFO's reader) and stays; a link to a file is replaced as an output's is.
+TEST(FileWriteTest, ABackupIsRefusedWhereNoPlainFileIsThere) {
+    const fs::path dir = test::FreshTestFolder();
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir / "fifo", dir / "to-fifo");
+    fs::create_symlink("/dev/null", dir / "null");
+    fs::create_directory(dir / "folder");
+    for (const char* name : {"fifo", "to-fifo", "null", "folder"}) {
+        SCOPED_TRACE(name);
+        const auto before = fs::symlink_status(dir / name).type();
+        try {
+            WriteFileReplacing(dir / name, std::string_view("backup"), {}, TTargetRule::Backup);
+            ADD_FAILURE() << "written";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_TRUE(e.code() == std::errc::is_a_directory || e.code() == TInputFileError::NotRegular) << e.code();
+        }
+        EXPECT_EQ(fs::symlink_status(dir / name).type(), before);
+    }
+    test::WriteFileBytes(dir / "page.alg", "page");
+    fs::create_symlink(dir / "page.alg", dir / "page.al~");
+    WriteFileReplacing(dir / "page.al~", std::string_view("backup"), {}, TTargetRule::Backup);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "page.al~")));
+    EXPECT_EQ(test::ReadFileBytes(dir / "page.alg"), "page");
+    EXPECT_EQ(EntriesIn(dir), 6u) << "no temporary file is left";
 }
 
 // The program's own files (registrations, markers) are never written through nor waited on:

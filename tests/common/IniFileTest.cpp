@@ -166,12 +166,34 @@ TEST_F(IniFileTest, ReadsLfCrLfBlanksAndComments) {
                          "\r\n[Last]\r\nend=no newline\r\n");
 }
 
-TEST_F(IniFileTest, WrittenNamesAndValuesAreTrimmed) {
+// Names are trimmed as the profile functions trim them; a value, a file name most of all,
+// reads back as it was written, also from the file and after the next save.
+TEST_F(IniFileTest, WrittenNamesAreTrimmedAndValuesReadBackByteForByte) {
     TIniFile ini(path_);
-    ini.WriteString("  \\ Port B ", "  Bit name ", "  two  words  ");
+    ini.WriteString("  \\ Port B ", "  Bit name ", "two  words");
     EXPECT_EQ(ini.ReadSections(), Names{"\\ Port B"});
     EXPECT_EQ(ini.ReadSection("\\ Port B"), Names{"Bit name"});
-    EXPECT_EQ(ini.ReadString("\\ Port B", "Bit name", ""), "two  words");
+    const std::pair<std::string, std::string> values[] = {
+        {"two  words", "two  words"},      {" lead.alg", "\" lead.alg\""}, {"trail.alg ", "\"trail.alg \""},
+        {"\tx\x1A", "\"\tx\x1A\""},       {"  ", "\"  \""},               {"\"q\"", "\"\"q\"\""},
+        {"'q'", "\"'q'\""},                {"\"", "\""},                    {"\"x'", "\"x'"},
+        {"", ""},                          {"a = b", "a = b"},              {"\xC8\xEC\xFF \xFF", "\xC8\xEC\xFF \xFF"},
+    };
+    int n = 0;
+    for (const auto& [value, stored] : values) ini.WriteString("Files", "File" + std::to_string(n++), value);
+    ini.UpdateFile();
+    const std::string text = ReadRaw();
+    n = 0;
+    for (const auto& [value, stored] : values) {
+        SCOPED_TRACE(value);
+        const std::string key = "File" + std::to_string(n++);
+        EXPECT_NE(text.find("\r\n" + key + "=" + stored + "\r\n"), std::string::npos) << text;
+        EXPECT_EQ(ini.ReadString("Files", key, "none"), value);
+        TIniFile again(path_);
+        EXPECT_EQ(again.ReadString("Files", key, "none"), value);
+        again.UpdateFile();
+        EXPECT_EQ(TIniFile(path_).ReadString("Files", key, "none"), value);
+    }
 }
 
 TEST_F(IniFileTest, DuplicateSectionsAndEmptyNames) {
@@ -197,12 +219,15 @@ TEST_F(IniFileTest, Integers) {
         {"2147483648", 99}, {"0x100000000", 99}, {"12abc", 99}, {"", 99}, {"0x", 99},
         {"-", 99},          {"1 2", 99},        {"0x1G", 99},        {"abc", 99},
     };
-    TIniFile ini(path_);
+    // As the file holds them.
     for (const auto& [text, value] : cases) {
-        ini.WriteString("N", "v", text);
-        EXPECT_EQ(ini.ReadInteger("N", "v", 99), value) << '"' << text << '"';
+        WriteRaw(std::string("[N]\r\nv=") + text + "\r\n");
+        EXPECT_EQ(TIniFile(path_).ReadInteger("N", "v", 99), value) << '"' << text << '"';
     }
+    TIniFile ini(path_);
     EXPECT_EQ(ini.ReadInteger("N", "missing", -3), -3);
+    ini.WriteString("N", "v", " 42 ");
+    EXPECT_EQ(ini.ReadInteger("N", "v", 99), 42);
 
     const std::pair<const char*, bool> bools[] = {{"1", true}, {"0", false}, {"2", true}, {"0x0", false}, {"yes", true}};
     for (const auto& [text, value] : bools) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -543,6 +544,46 @@ TEST(DriverRuns, OutputsToDevicesAndFifosAreWrittenInPlace) {
     }
     ::close(server);
     EXPECT_EQ(Snapshot(dir / "folder"), before);
+}
+
+// A compile writes both images or neither: an image that goes to a device that fails leaves the
+// other as it was. A page backup, a name the user never gave, is made only as a plain file: a
+// FIFO, a device or a folder in its place is left out at once, never waited on or written.
+TEST(DriverRuns, ACompileWritesBothImagesOrNeitherAndNoBackupToAFifo) {
+    const fs::path dir = FreshTestFolder();
+    WritePage(dir, "main.alp", {Vertex(), Field("NOP")});
+    const std::string compile = "cd " + Quoted(dir) + " && timeout 20 " + Tool("zentrik-compile") + " main.alp --chip ATMega163";
+    WriteFileBytes(dir / "main.hex", "old image");
+    fs::create_symlink("/dev/full", dir / "EE_main.hex");
+    TCommandRun run = RunCommandStatus(compile + " 2>&1");
+    EXPECT_EQ(run.Status, 1) << run.Output;
+    EXPECT_NE(run.Output.find("No space left on device [EE_main.hex]"), std::string::npos) << run.Output;
+    EXPECT_EQ(ReadFileBytes(dir / "main.hex"), "old image");
+    fs::remove(dir / "EE_main.hex");
+
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    const struct {
+        const char* What;
+        std::function<void(const fs::path&)> Make;
+    } backups[] = {
+        {"a FIFO", [](const fs::path& backup) { ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0); }},
+        {"a link to a FIFO", [&](const fs::path& backup) { fs::create_symlink(dir / "fifo", backup); }},
+        {"a link to a device", [](const fs::path& backup) { fs::create_symlink("/dev/null", backup); }},
+        {"a folder", [](const fs::path& backup) { fs::create_directory(backup); }},
+    };
+    for (const auto& row : backups) {
+        SCOPED_TRACE(row.What);
+        const fs::path backup = dir / "main.al~";
+        fs::remove(dir / "main.hex");
+        fs::remove(backup);
+        row.Make(backup);
+        const auto type = fs::symlink_status(backup).type();
+        run = RunCommandStatus(compile + " 2>&1");
+        EXPECT_EQ(run.Status, 0) << run.Output;
+        EXPECT_TRUE(fs::is_regular_file(dir / "main.hex"));
+        EXPECT_EQ(fs::symlink_status(backup).type(), type);
+    }
 }
 
 // The compile's stack limit holds in the driver as in the window: a push at the end of

@@ -193,6 +193,40 @@ TEST(FolderTreeCheck, RefusesWhatIsNoMarkedInstallationOfTheVersionComparingReso
     EXPECT_TRUE(CheckInstallation(tree, "/opt/gone", kHome, "V40").Gone);
 }
 
+// The install refuses a prefix the uninstaller would refuse, on the disk as it is, whether the
+// prefix is there yet or not.
+TEST(FolderTreeOnDisk, APrefixIsRefusedWhereTheUninstallerWouldRefuseItsFolder) {
+    const fs::path dir = test::FreshTestFolder();
+    const fs::path home = dir / "home" / "user";
+    fs::create_directories(home);
+    fs::create_symlink(home, dir / "to-home");
+    fs::create_symlink("/usr", dir / "to-usr");
+    const struct {
+        std::string Prefix;
+        bool Refused;
+    } cases[] = {
+        {"/", true},
+        {"/usr", true},
+        {"/usr/", true},
+        {"//usr", true},
+        {"/usr/local/..", true},
+        {"/opt", true},
+        {home.string(), true},
+        {home.string() + "/", true},
+        {(dir / "home").string(), true},
+        {(dir / "to-home").string(), true},
+        {(dir / "to-usr").string(), true},
+        {(dir / "home" / "user" / ".." / "user").string(), true},
+        {"/usr/local", false},
+        {"/opt/zk", false},
+        {(home / ".local").string(), false},
+        {(home / "new" / "zk").string(), false},
+        {(dir / "to-usr" / "local").string(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsRefusedPrefix(c.Prefix, home.string()), c.Refused) << c.Prefix;
+    EXPECT_TRUE(IsRefusedPrefix((dir / "home").string(), (dir / "to-home").string())) << "the home followed too";
+}
+
 TEST(Manifest, ReadsDigestsAndRefusesControlCharacters) {
     const std::string digest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
     using TEntries = std::vector<TManifestEntry>;

@@ -6,9 +6,20 @@ set(zk_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
   message(FATAL_ERROR "${CMAKE_INSTALL_PREFIX}: the prefix is not an absolute path: nothing was installed")
 endif()
-# CMake's list of the installed files would cut such a path in two, and End could not list them.
-if(zk_root MATCHES ";")
-  message(FATAL_ERROR "${zk_root}: a prefix with ';' cannot be listed in the installation's manifest: nothing was installed")
+# CMake's list of the installed files would cut such a path in two, or read its brackets and
+# backslashes as its own, and End could not list them.
+if(zk_root MATCHES "[][;\\]")
+  message(FATAL_ERROR "${zk_root}: a prefix with ';', '[', ']' or '\\' cannot be listed in the installation's manifest: nothing was installed")
+endif()
+# End writes the marker with the build's own manifest reader: without it, nothing is installed.
+if(NOT EXISTS "${ZK_MERGE_MANIFEST}")
+  message(FATAL_ERROR "${ZK_MERGE_MANIFEST} is not built, and without it the installation's marker cannot be written: nothing was installed")
+endif()
+# What is installed can always be uninstalled: the uninstaller's own rule says where it cannot.
+execute_process(COMMAND "${ZK_MERGE_MANIFEST}" --check-prefix "${zk_root}" ERROR_VARIABLE zk_refusal RESULT_VARIABLE zk_status)
+if(NOT zk_status EQUAL 0)
+  string(STRIP "${zk_refusal}" zk_refusal)
+  message(FATAL_ERROR "${zk_refusal}: nothing was installed")
 endif()
 file(GLOB_RECURSE zk_scripts "${ZK_BUILD_DIR}/cmake_install.cmake")
 set(zk_candidates)
@@ -32,11 +43,6 @@ foreach(zk_folder IN LISTS zk_candidates)
     list(APPEND ZK_FOLDERS_BEFORE "${zk_folder}")
   endif()
 endforeach()
-
-# End writes the marker with the build's own manifest reader: without it, nothing is installed.
-if(NOT EXISTS "${ZK_MERGE_MANIFEST}")
-  message(FATAL_ERROR "${ZK_MERGE_MANIFEST} is not built, and without it the installation's marker cannot be written: nothing was installed")
-endif()
 
 # End reads the earlier manifest and replaces the marker, but never a folder.
 set(zk_marker "${zk_root}/${ZK_MARKER}")

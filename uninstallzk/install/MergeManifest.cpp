@@ -1,15 +1,27 @@
 // zk-merge-manifest MARKER NEW: prints the manifest that an install writes over MARKER, NEW
 // holding what this install made; says on the error output why nothing of the earlier one is
 // kept. Exits 1 when the uninstaller could not read NEW.
+// zk-merge-manifest --check-prefix PREFIX: exits 1, saying why, when the uninstaller would
+// refuse to remove an installation in PREFIX (the home folder is $HOME, as the uninstaller's).
 #include "common/FileRead.h"
 #include "uninstallzk/EarlierManifest.h"
+#include "uninstallzk/FolderTree.h"
 
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {
-        std::cerr << "usage: zk-merge-manifest MARKER NEW\n";
+        std::cerr << "usage: zk-merge-manifest MARKER NEW | --check-prefix PREFIX\n";
         return 2;
+    }
+    if (std::string_view(argv[1]) == "--check-prefix") {
+        const char* home = std::getenv("HOME");
+        if (!zk::IsRefusedPrefix(argv[2], home ? home : "")) return 0;
+        std::cerr << argv[2] << ": the uninstaller removes nothing from /, /usr, /opt, the home folder or a folder "
+                                "above it\n";
+        return 1;
     }
     std::optional<zk::TManifest> installed;
     try {

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -484,7 +485,20 @@ std::string TMainWindow::ProgramTitle() const {
 
 void TMainWindow::SetCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
 
-void TMainWindow::Print(IPrintableView& view) { PrintView(view, printer_(), paintBox_->logicalDpiX()); }
+void TMainWindow::Print(IPrintableView& view, const std::string& file) {
+    QPrinter& printer = printer_();
+    if (file.empty()) return PrintView(view, printer, paintBox_->logicalDpiX());
+    // The dialog offers the user's own name again next time.
+    const QString chosen = printer.outputFileName();
+    printer.setOutputFileName(QString::fromStdString(file));
+    try {
+        PrintView(view, printer, paintBox_->logicalDpiX());
+    } catch (...) {
+        printer.setOutputFileName(chosen);
+        throw;
+    }
+    printer.setOutputFileName(chosen);
+}
 
 void TMainWindow::ShowHelp(const QString& page) {
     if (!help_) {

@@ -124,8 +124,8 @@ public:
     std::string ProgramTitle() const override;
     void SetCaption(const std::string& text) override;
 
-    // IPrinting, on the printer the print dialog set up.
-    void Print(IPrintableView& view) override;
+    // IPrinting, on the printer the print dialog set up, or into File.
+    void Print(IPrintableView& view, const std::string& file) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

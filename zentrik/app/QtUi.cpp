@@ -1,5 +1,6 @@
 #include "QtUi.h"
 
+#include "common/ui/PrintDialog.h"
 #include "zentrik/workspace/ui/QtText.h"
 
 #include <QDesktopServices>
@@ -7,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QUrl>
@@ -93,9 +93,10 @@ QPrinter& TQtUi::Printer() {
     return *printer_;
 }
 
-bool TQtUi::ChoosePrinter() {
-    QPrintDialog dialog(&Printer(), parent_);
-    return dialog.exec() == QDialog::Accepted;
+std::optional<std::string> TQtUi::ChoosePrinter(const std::function<bool(const std::string& file)>& mayWrite) {
+    if (!ExecPrintDialog(Printer(), parent_, [&](const QString& file) { return mayWrite(file.toStdString()); }))
+        return std::nullopt;
+    return PrintFile(Printer()).toStdString();
 }
 
 void TQtUi::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }

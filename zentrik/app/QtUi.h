@@ -26,7 +26,7 @@ public:
     void ShowMessage(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
-    bool ChoosePrinter() override;
+    std::optional<std::string> ChoosePrinter(const std::function<bool(const std::string& file)>& mayWrite) override;
     void OpenUrl(const std::string& url) override;
     std::string DocumentsFolder() override;
 

@@ -3,6 +3,7 @@
 #include "Chip.h"
 #include "CustomComponents.h"
 #include "Mnemonics.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 

@@ -480,8 +480,14 @@ void TController::PageChanged() {
 void TController::Print() {
     if (!IsOpen() || Mode != kEditing || !printing_) return;
     IPrintableView* view = CurrentView().Printable();
-    if (!view || !ui_.ChoosePrinter()) return;
-    printing_->Print(*view);
+    if (!view) return;
+    const std::optional<std::string> file =
+        ui_.ChoosePrinter([this](const std::string& name) { return MayWriteFile(ui_, db_, name); });
+    if (!file) return;
+    if (file->empty()) return printing_->Print(*view, {});
+    // Asked again where the dialog could not ask.
+    if (!MayReplaceFile(ui_, db_, *file)) return;
+    WritePicture(*file, [&](TFileGroup& output) { printing_->Print(*view, output.Stage(*file).Path().string()); });
 }
 
 void TController::PrintToMetafile() {
@@ -491,14 +497,18 @@ void TController::PrintToMetafile() {
     const std::filesystem::path proposal = std::filesystem::path(db_.CurrentPage()->FileName).replace_extension(".wmf");
     auto name = ui_.ChooseFile(TFileDialog::Metafile, proposal.string());
     if (!name || !MayWriteFile(ui_, db_, *name)) return;
+    WritePicture(*name, [&](TFileGroup& output) { zk::PrintToMetafile(*view, *name, &output); });
+}
+
+void TController::WritePicture(const std::string& name, const std::function<void(TFileGroup& output)>& write) {
     try {
         // A picture of the page never replaces a page, nor is it open to whom the page is closed.
         TFileGroup output(ModeWithin(db_.CurrentPage()->FileName));
         db_.KeepPages(output);
-        zk::PrintToMetafile(*view, *name, &output);
+        write(output);
         output.Commit();
     } catch (const std::exception&) {
-        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(*name) + "\"");
+        ui_.ShowError(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(name) + "\"");
     }
 }
 

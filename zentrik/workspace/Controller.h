@@ -13,6 +13,7 @@ namespace zk {
 class IFamilyOperations;
 class TAlgorithmTools;
 class TDB;
+class TFileGroup;
 class TIniFile;
 class TPg;
 
@@ -36,7 +37,8 @@ public:
 class IPrinting {
 public:
     virtual ~IPrinting() = default;
-    virtual void Print(IPrintableView& view) = 0;
+    // On the printer, or into File (a PDF) when one is given.
+    virtual void Print(IPrintableView& view, const std::string& file) = 0;
 };
 
 // A modal dialog the controller opens: the environment options.
@@ -203,6 +205,9 @@ private:
     void TakePage();
     // After the last page closed: no chip, the document commands disabled, the bare caption.
     void NoProjectLeft();
+    // Writes a picture of the current page into the file Name through Write: it replaces no
+    // page and is no more open than the page; a failure is shown.
+    void WritePicture(const std::string& name, const std::function<void(TFileGroup& output)>& write);
 
     // What the page tabs ask of the controller and the family.
     class TPageOwner final : public IPageOwner {

@@ -5,6 +5,7 @@
 #include "MessageIndex.h"
 #include "Obj.h"
 #include "XStr.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 
@@ -423,7 +424,7 @@ void TPg::LoadFromFile(const std::string& name) {
     // Only a file that loads replaces the backup: a damaged one must not destroy the
     // last good copy.
     try {
-        WriteFileReplacing(BackupFileName(name), bytes, ModeOf(name));
+        WriteFileReplacing(BackupFileName(name), bytes, ModeOf(name), TTargetRule::Backup);
     } catch (const std::exception&) {
         Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
     }

@@ -8,8 +8,14 @@
 #include "common/CodePage.h"
 #include "common/DataDir.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zk {
 
@@ -26,17 +32,20 @@ std::string SaveFailure(const std::string& name) {
     return AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + CodePage::FromUtf8(error ? name : full.string()) + "\"";
 }
 
-// Why nothing may be written at Name, as a message number; -1 when it may. Both pages would
-// bear the name, and each save would lose the other; Zentrik writes over its own files again,
-// losing what was saved there; a page or a picture is a file, and the next load refuses a
-// page anywhere else.
-int SaveRefusal(const TDB& db, const std::string& name, const TPg* except) {
-    if (db.PageOfFile(name, except)) return AlgMsg::kFileOfAnOpenPage;
-    if (db.IsOwnFile(name)) return AlgMsg::kOwnFileOfTheProject;
+// Why nothing may be written at Name, the text after the failure and the name; nothing when
+// it may. Both pages would bear the name, and each save would lose the other; Zentrik writes
+// over its own files again, losing what was saved there; a page or a picture is a file, and the
+// next load refuses a page anywhere else; a file its user may not write is not replaced.
+std::optional<std::string> SaveRefusal(const TDB& db, const std::string& name, const TPg* except) {
+    if (db.PageOfFile(name, except)) return AlgorithmText(AlgMsg::kFileOfAnOpenPage);
+    if (db.IsOwnFile(name)) return AlgorithmText(AlgMsg::kOwnFileOfTheProject);
     std::error_code error;
     const std::filesystem::file_status target = std::filesystem::status(name, error);
-    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) return AlgMsg::kNotAFile;
-    return -1;
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
+        return AlgorithmText(AlgMsg::kNotAFile);
+    if (std::filesystem::exists(target) && ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return ReasonText(std::error_code(errno, std::generic_category()));
+    return std::nullopt;
 }
 
 } // namespace
@@ -84,11 +93,14 @@ bool TRFile::LoadProject(const std::string& name) {
     }
 }
 
+bool MayReplaceFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except) {
+    const std::optional<std::string> refusal = SaveRefusal(db, name, except);
+    if (refusal) ui.ShowError(SaveFailure(name) + "\r\n" + *refusal);
+    return !refusal;
+}
+
 bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except) {
-    if (const int refusal = SaveRefusal(db, name, except); refusal >= 0) {
-        ui.ShowError(SaveFailure(name) + "\r\n" + AlgorithmText(refusal));
-        return false;
-    }
+    if (!MayReplaceFile(ui, db, name, except)) return false;
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) return true;
     return ui.AskYesNo("\"" + CodePage::FromUtf8(name) + "\"" + AlgorithmText(AlgMsg::kAlreadyExists));

@@ -33,9 +33,10 @@ public:
 void ReportOpenFailure(IUi& ui, const std::exception& error, const std::string& name);
 
 // Whether a file may be written at Name, asked before anything is written: no open page but
-// Except has that file, nor is it a file the project writes itself or no file at all (a
-// folder, a device; else a box says so), and nothing is there or the user says Yes to
-// replacing it.
+// Except has that file, nor is it a file the project writes itself, no file at all (a
+// folder, a device, a FIFO) or a file its user may not write (else a box says so).
+bool MayReplaceFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except = nullptr);
+// The same, and then nothing is there or the user says Yes to replacing it.
 bool MayWriteFile(IUi& ui, const TDB& db, const std::string& name, const TPg* except = nullptr);
 
 // The file commands: open, save, save as and the save question.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,8 +36,10 @@ public:
     virtual void ShowInformation(const std::string& text) = 0;
     // Question box with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& text) = 0;
-    // The print dialog; true when the user chose to print.
-    virtual bool ChoosePrinter() = 0;
+    // The print dialog: nothing when cancelled, else the file the user chose to print to, empty
+    // for a printer. A file chosen is put to MayWrite when the user says to print, before the
+    // dialog touches it or asks anything: false keeps the dialog open, MayWrite having said why.
+    virtual std::optional<std::string> ChoosePrinter(const std::function<bool(const std::string& file)>& mayWrite) = 0;
     // Opens a link ("mailto:..." or a web address) in the desktop's program for it.
     virtual void OpenUrl(const std::string& url) = 0;
     // The user's documents folder, a file-system name.

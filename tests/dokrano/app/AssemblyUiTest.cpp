@@ -5,6 +5,7 @@
 #include "dokrano/ui/AssembledForm.h"
 #include "dokrano/ui/PreviewForm.h"
 #include "dokrano/ui/RichTextCommands.h"
+#include "tests/support/PlainUser.h"
 
 #include <QAction>
 #include <QImage>
@@ -24,6 +25,8 @@
 #include <functional>
 #include <iterator>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace zk::dokrano::test {
 namespace {
@@ -330,6 +333,19 @@ TEST_F(AssemblyTest, PrintsOnceUnderTheCaptionOrNothingWhenCancelled) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "print"), fs::directory_iterator()), 1)
         << "no temporary file is left";
 
+    // A file there is replaced only after Yes, asked before the dialog closes.
+    zk::test::WriteFileBytes(pdf, "older");
+    for (const bool yes : {false, true}) {
+        ui.YesNo.push_back(yes);
+        ui.Printers.push_back([&](QPrinter& printer) {
+            printer.setOutputFileName(Q(pdf));
+            return true;
+        });
+        assembled.PrintButton->click();
+        EXPECT_EQ(ui.Take(), (QStringList{"printer||", "yesno|Dokrano|" + Q(pdf) + " уже существует.\nЗаменить его?"}));
+        EXPECT_EQ(zk::test::ReadFileBytes(pdf).substr(0, 5), yes ? "%PDF-" : "older");
+    }
+
     fs::remove(pdf);
     ui.Printers.push_back([&](QPrinter& printer) {
         printer.setOutputFileName(Q(pdf));
@@ -347,6 +363,38 @@ TEST_F(AssemblyTest, PrintsOnceUnderTheCaptionOrNothingWhenCancelled) {
     const QStringList log = ui.Take();
     ASSERT_EQ(log.size(), 2);
     EXPECT_TRUE(log[1].startsWith("error|Ошибка|")) << log[1].toStdString();
+
+    // Nothing that is no file, which the dialog would open and wait on, nor a file its user may
+    // not write: refused when the dialog says OK.
+    const fs::path fifo = folder / "print" / "fifo.pdf", dir = folder / "print" / "dir.pdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir);
+    for (const auto& [file, why] : {std::pair(fifo, "это не обычный файл"), std::pair(dir, "это папка")}) {
+        ui.Printers.push_back([file](QPrinter& printer) {
+            printer.setOutputFileName(Q(file));
+            return true;
+        });
+        assembled.PrintButton->click();
+        EXPECT_EQ(ui.Take(), (QStringList{"printer||", "error|Ошибка|Ошибка сохранения\n" + Q(file) + ": " + why}));
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    const std::string failures = zk::test::AsPlainUser({folder / "print"}, [&] {
+        const fs::path locked = folder / "print" / "locked.pdf";
+        zk::test::WriteFileBytes(locked, "locked");
+        ::chmod(locked.c_str(), 0444);
+        ui.Printers.push_back([locked](QPrinter& printer) {
+            printer.setOutputFileName(Q(locked));
+            return true;
+        });
+        assembled.PrintButton->click();
+        const QStringList log = ui.Take();
+        std::string failures;
+        if (log.value(1) != "error|Ошибка|Ошибка сохранения\n" + Q(locked) + ": нет доступа")
+            failures += log.join("\n").toStdString() + "\n";
+        if (zk::test::ReadFileBytes(locked) != "locked") failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 TEST_F(AssemblyTest, PreviewPagesAndZoom) {

@@ -89,9 +89,11 @@ public:
         Log << "typedsave|" + caption + "|" + types.join(";");
         return Next(TypedSaveFiles, std::optional<std::pair<QString, int>>());
     }
-    bool SetUpPrinter(QPrinter& printer) override {
+    // As the user who set Printer up and, were its file refused, then cancelled.
+    bool SetUpPrinter(QPrinter& printer, const std::function<bool(const QString& file)>& mayWrite) override {
         Log << "printer||";
-        return Next(Printers, std::function<bool(QPrinter&)>([](QPrinter&) { return false; }))(printer);
+        if (!Next(Printers, std::function<bool(QPrinter&)>([](QPrinter&) { return false; }))(printer)) return false;
+        return printer.outputFileName().isEmpty() || mayWrite(printer.outputFileName());
     }
     void ShowModal(QDialog& dialog) override {
         Log << "modal|" + dialog.windowTitle() + "|";

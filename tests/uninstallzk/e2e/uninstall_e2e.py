@@ -46,7 +46,7 @@ class Sandbox:
         """Gives cmake's exit code and its messages; an install that does not end is a failure."""
         try:
             run = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE, text=True, timeout=120)
+                                 stderr=subprocess.PIPE, text=True, timeout=120, env=self.env)
         except subprocess.TimeoutExpired:
             fail("the install into " + prefix + " did not end")
         if check and run.returncode != 0:
@@ -233,15 +233,15 @@ def shared_prefix(work):
 
 
 def home_through_a_link(work):
-    """The home folder reached through a link, installed into: the uninstall is refused and
-    nothing is deleted."""
+    """The home folder reached through a link, installed into by another user (the install
+    refuses its own user's home): the uninstall is refused and nothing is deleted."""
     real = os.path.join(work, "real")
     os.makedirs(real)
     link = os.path.join(work, "home")
     os.symlink(real, link)
     user = Sandbox(work, home=link)
     write(os.path.join(real, "letter.txt"))
-    user.install(link)
+    Sandbox(os.path.join(work, "installer")).install(link)
     user.register(link)
     user.uninstall(link, keys=("n", "y", "Return"))
     expect_kept([os.path.join(real, "letter.txt")])
@@ -278,15 +278,22 @@ def prefix_spelt_with_a_dot(work):
     expect_there([mine])
 
 
-def prefix_with_a_semicolon(work):
-    """A prefix with ';', which would cut the paths of the installed files in two: the install
-    stops before it installs anything, and says why."""
+def prefixes_refused(work):
+    """A prefix with ';', '[', ']' or '\\', which CMake's list of the installed files would cut
+    in two or read as its own, and a prefix the uninstaller would never remove anything from
+    (the home folder, a folder above it, either through a link): the install stops before it
+    installs anything, and says why."""
     user = Sandbox(work)
-    folder = os.path.join(work, "a;b")
-    code, messages = user.install(os.path.join(folder, "zk"), check=False)
-    if code == 0 or "';'" not in messages or "nothing was installed" not in " ".join(messages.split()):
-        fail("the install into a prefix with ';' went on:\n" + messages)
-    expect_gone([folder])
+    os.symlink(user.home, os.path.join(work, "to-home"))
+    cases = [(os.path.join(work, name), os.path.join(work, name, "zk"), "'" + mark + "'")
+             for name, mark in (("a;b", ";"), ("p[x", "["), ("p]x", "]"), ("p\\x", "\\"))]
+    cases += [(os.path.join(user.home, "bin"), prefix, "the home folder")
+              for prefix in (user.home, os.path.join(work, "to-home"), work, user.home + "/")]
+    for made, prefix, why in cases:
+        code, messages = user.install(prefix, check=False)
+        if code == 0 or why not in messages or "nothing was installed" not in " ".join(messages.split()):
+            fail("the install into " + prefix + " went on:\n" + messages)
+        expect_gone([made])
 
 
 def relative_prefix(work):
@@ -585,7 +592,7 @@ def folder_value_with_a_comma(work):
 
 
 CASES = [vendor_folder_with_dokrano, others_defaults_stay, shared_prefix, home_through_a_link,
-         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefix_with_a_semicolon, relative_prefix,
+         reinstalled_elsewhere, prefix_spelt_with_a_dot, prefixes_refused, relative_prefix,
          prefix_with_a_line_end, manifest_reader_not_built, prefix_through_a_link_with_dokrano,
          undeletable_then_retry, changed_files_kept, nul_in_a_manifest_line,
          earlier_manifest_read_as_the_uninstaller_reads_it, crlf_marker, marker_not_a_file, crlf_mime_apps,

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace zk {
@@ -469,13 +471,30 @@ TEST_F(AlgorithmViewUi, BothPrintCommandsPrintThePage) {
 
     QPrinter& printer = app_->Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((folder_ / "page.pdf").string()));
+    printer.setOutputFileName(QString::fromStdString((folder_ / "chosen.pdf").string()));
+    ui_.PrintFile = (folder_ / "page.pdf").string();
     window_->Action(TComponent::ToPrinterMenu)->trigger();
     EXPECT_EQ(ui_.PrintDialogs, 1);
+    EXPECT_TRUE(ui_.Errors.empty());
     run = test::RunCommandStatus("pdftotext '" + (folder_ / "page.pdf").string() + "' - 2>&1");
     EXPECT_EQ(run.Status, 0) << run.Output;
     for (const char* text : {"Start", "NOP", "a=b", "inc r1"})
         EXPECT_NE(run.Output.find(text), std::string::npos) << text << "\n" << run.Output;
+    EXPECT_EQ(printer.outputFileName().toStdString(), (folder_ / "chosen.pdf").string()) << "the dialog's name stays";
+
+    // Never over the open page, and a FIFO no program reads at once: the window goes on.
+    const fs::path pageFile = folder_ / "main.alp";
+    const std::string page = test::ReadFileBytes(pageFile);
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    for (const std::string& file : {pageFile.string(), (folder_ / "fifo").string()}) {
+        SCOPED_TRACE(file);
+        ui_.Errors.clear();
+        ui_.PrintFile = file;
+        window_->Action(TComponent::ToPrinterMenu)->trigger();
+        EXPECT_EQ(ui_.Errors.size(), 1u);
+    }
+    EXPECT_EQ(test::ReadFileBytes(pageFile), page);
+    EXPECT_TRUE(fs::is_fifo(folder_ / "fifo"));
 }
 
 } // namespace

@@ -201,7 +201,7 @@ TEST_F(DataViewUi, BothPrintCommandsPrintTheTable) {
 
     QPrinter& printer = app_->Printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString((folder_ / "table.pdf").string()));
+    ui_.PrintFile = (folder_ / "table.pdf").string();
     window_->Action(C::ToPrinterMenu)->trigger();
     EXPECT_EQ(ui_.PrintDialogs, 1);
     run = test::RunCommandStatus("pdftotext '" + (folder_ / "table.pdf").string() + "' - 2>&1");

@@ -1,6 +1,7 @@
 #include "ControllerFakes.h"
 #include "PageFixtures.h"
 #include "RecordingSink.h"
+#include "tests/support/PlainUser.h"
 #include "tests/support/TestFiles.h"
 
 #include "zentrik/workspace/MessageExceptions.h"
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+
+#include <sys/stat.h>
 
 namespace zk {
 namespace {
@@ -427,7 +431,10 @@ TEST_F(ControllerTest, ToggleViewIsRefusedDuringADragAndWithoutAProject) {
 TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     struct TPrinting : IPrinting {
         int Jobs = 0;
-        void Print(IPrintableView&) override { ++Jobs; }
+        void Print(IPrintableView&, const std::string& file) override {
+            ++Jobs;
+            EXPECT_EQ(file, "");
+        }
     } printing;
     OpenProject();
     rig_.Controller.BindPrinting(&printing);
@@ -486,6 +493,83 @@ TEST_F(ControllerTest, PrintAndMetafileTakeTheCurrentView) {
     rig_.Controller.Mode = TController::kSimulating;
     rig_.Controller.Print();
     EXPECT_EQ(rig_.Ui.PrintDialogs, 2);
+}
+
+// Printing to a file goes through the file writer under the windows' rules: refused over an
+// open page, the project's .ini, a backup, a folder, a FIFO or a device before the dialog
+// touches it or asks anything, a file there replaced only after Yes, and made as a new file
+// that then takes the name.
+TEST_F(ControllerTest, PrintToAFileIsWrittenAsTheWindowsWriteFiles) {
+    struct TPrinting : IPrinting {
+        std::vector<std::string> Files;
+        void Print(IPrintableView&, const std::string& file) override {
+            Files.push_back(file);
+            test::WriteFileBytes(file, "%PDF-1.4 page");
+        }
+    } printing;
+    OpenProject();
+    rig_.Controller.BindPrinting(&printing);
+    rig_.Controller.SaveDesktop();
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    fs::create_directory(folder_ / "folder");
+    fs::create_symlink("/dev/null", folder_ / "null");
+    // Every name in the folder with its kind, and a file with its bytes.
+    const auto state = [&] {
+        std::map<std::string, std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const fs::file_status status = entry.symlink_status();
+            names[entry.path().filename().string()] = fs::is_regular_file(status)
+                                                          ? test::ReadFileBytes(entry.path())
+                                                          : std::to_string(static_cast<int>(status.type()));
+        }
+        return names;
+    };
+    const auto before = state();
+    for (const char* name : {"proj.alp", "./proj.alp", "proj.ini", "proj.al~", "fifo", "folder", "null"}) {
+        SCOPED_TRACE(name);
+        rig_.Ui.Errors.clear();
+        rig_.Ui.PrintFile = (folder_ / name).string();
+        rig_.Controller.Print();
+        ASSERT_EQ(rig_.Ui.Errors.size(), 1u);
+        EXPECT_EQ(rig_.Ui.Errors[0].substr(0, 17), "Can not save file");
+        EXPECT_TRUE(rig_.Ui.Questions.empty());
+        EXPECT_TRUE(printing.Files.empty());
+        EXPECT_EQ(state(), before);
+    }
+    rig_.Ui.Errors.clear();
+    const test::TUmask mask(022);
+    fs::permissions(folder_ / "proj.alp", fs::perms::owner_read | fs::perms::owner_write);
+    test::WriteFileBytes(folder_ / "page.pdf", "older");
+    rig_.Ui.PrintFile = (folder_ / "page.pdf").string();
+    rig_.Ui.Yes = false;
+    rig_.Controller.Print();
+    EXPECT_EQ(rig_.Ui.Questions.size(), 1u);
+    EXPECT_TRUE(printing.Files.empty());
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "page.pdf"), "older");
+    rig_.Ui.Yes = true;
+    rig_.Controller.Print();
+    EXPECT_EQ(rig_.Ui.Questions.size(), 2u);
+    EXPECT_TRUE(rig_.Ui.Errors.empty());
+    ASSERT_EQ(printing.Files.size(), 1u);
+    EXPECT_NE(printing.Files[0], rig_.Ui.PrintFile) << "printed into a new file";
+    EXPECT_FALSE(fs::exists(printing.Files[0]));
+    EXPECT_EQ(test::ReadFileBytes(folder_ / "page.pdf"), "%PDF-1.4 page");
+    EXPECT_EQ(fs::status(folder_ / "page.pdf").permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A file its user may not write is refused as well.
+    const std::string failures = test::AsPlainUser({folder_}, [&] {
+        test::WriteFileBytes(folder_ / "locked.pdf", "locked");
+        ::chmod((folder_ / "locked.pdf").c_str(), 0444);
+        rig_.Ui.PrintFile = (folder_ / "locked.pdf").string();
+        rig_.Controller.Print();
+        std::string failures;
+        if (rig_.Ui.Errors.size() != 1u || rig_.Ui.Errors[0].find("Permission denied") == std::string::npos)
+            failures += "no refusal\n";
+        if (printing.Files.size() != 1u) failures += "printed\n";
+        if (test::ReadFileBytes(folder_ / "locked.pdf") != "locked") failures += "replaced\n";
+        return failures;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 // An interrupt-vector item or a cliche enters its text, only where the algorithm may change.

@@ -149,7 +149,8 @@ TEST_F(DesktopTest, PageNamesAreFoundWithoutRegardToCase) {
 }
 
 // A name the code page spells is kept in it, as stored projects have it; any other in the
-// file system's own bytes, so that the next start still finds the page.
+// file system's own bytes, so that the next start still finds the page, whatever blanks or
+// quotes it begins or ends with.
 TEST_F(DesktopTest, APageNameRoundTripsInAnySpelling) {
     struct TCase {
         std::string Page;
@@ -159,6 +160,10 @@ TEST_F(DesktopTest, APageNameRoundTripsInAnySpelling) {
         {"страница.alg", CodePage::FromUtf8("страница.alg")},
         {"日本.alg", "日本.alg"},
         {"\xFF\xFE.alg", "\xFF\xFE.alg"},
+        // Blanks and quotes that reading the .ini would take away.
+        {" lead.alg", "\" lead.alg\""},
+        {"\tтаб.alg", "\"\t" + CodePage::FromUtf8("таб.alg") + "\""},
+        {"'q.alg'", "\"'q.alg'\""},
     };
     WritePage("proj.alp");
     for (const TCase& c : cases) {

@@ -33,9 +33,11 @@ public:
         Questions.push_back(text);
         return Yes;
     }
-    bool ChoosePrinter() override {
+    // As the user who chose PrintFile (empty: a printer) and, were it refused, then cancelled.
+    std::optional<std::string> ChoosePrinter(const std::function<bool(const std::string& file)>& mayWrite) override {
         ++PrintDialogs;
-        return Print;
+        if (!Print || (!PrintFile.empty() && !mayWrite(PrintFile))) return std::nullopt;
+        return PrintFile;
     }
     void OpenUrl(const std::string& url) override { Urls.push_back(url); }
     std::string DocumentsFolder() override { return Documents; }
@@ -51,6 +53,7 @@ public:
     // The answer to the OK/No questions.
     bool Ok = true;
     bool Print = true;
+    std::string PrintFile;
     int PrintDialogs = 0;
 };
 
