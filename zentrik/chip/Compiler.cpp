@@ -5,6 +5,7 @@
 #include "Chip.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
+#include "common/FileIdentity.h"
 #include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "common/FreshMemory.h"
