@@ -17,6 +17,7 @@
 #include "zentrik/workspace/XStr.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace zk {
 
@@ -415,14 +416,18 @@ bool TCompiler::NextStatement() {
 
 // A file a page names ("Compile:", "Load:") is joined to the project's folder, ".." and
 // absolute names included, and found as the project's pages are: the exact name first,
-// then one that differs from it only in case, as pages written elsewhere spell it. A name
-// without extension gets Extension.
+// then one that differs from it only in case, as pages written elsewhere spell it; in the
+// letters of the name first, then in its bytes. A name without extension gets Extension.
 std::filesystem::path TCompiler::ProjectFile(const std::string& name, const char* extension) const {
-    std::string portable = name;
-    std::replace(portable.begin(), portable.end(), '\\', '/');
-    std::filesystem::path file = std::filesystem::path(db_.PageFileName(0)).parent_path() / portable;
-    if (file.extension().empty()) file += extension;
-    return FindFileNoCase(file.parent_path(), file.filename().string()).value_or(file);
+    std::vector<std::filesystem::path> files;
+    for (std::string portable : FileNameSpellings(name)) {
+        std::replace(portable.begin(), portable.end(), '\\', '/');
+        std::filesystem::path file = std::filesystem::path(db_.PageFileName(0)).parent_path() / portable;
+        if (file.extension().empty()) file += extension;
+        if (auto found = FindFileNoCase(file.parent_path(), file.filename().string())) return *found;
+        files.push_back(file);
+    }
+    return files.front();
 }
 
 bool TCompiler::CompileInclude() {
@@ -447,7 +452,11 @@ bool TCompiler::CompileInclude() {
         RaiseAt(kBadFileName);
 
     includes_.push_back({db_.CurrentPage(), cursor_.Offset(), cursor_.Row(), cursor_.Column()});
-    db_.OpenPage(file.string());
+    try {
+        db_.OpenPage(file.string());
+    } catch (const std::system_error& error) {
+        throw CanNotOpenFileMessage(file, ReasonText(error.code()));
+    }
     MakeCurrent(db_.CurrentPage());
     if (collecting_) dataTable_.AddCurrentPage();
     pageOpened_ = true;
