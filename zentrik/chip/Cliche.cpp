@@ -326,10 +326,14 @@ bool TCliche::Encode(const TChipMnemonic& row) {
 
     if (bitIndex_ >= 0) w ^= static_cast<uint32_t>(bitIndex_);
 
-    if (f & LongJump) {
+    // A label's origin may lie past the program memory; nothing may jump there.
+    const auto checkTarget = [&](int column) {
         const int32_t last = chip_.Pgm.ProgramSize - 1;
         if (k < 0 || k > last)
-            Raise(kColumn, kProgramAddress, AddressRangeText(k, 0, last));
+            Raise(column, kProgramAddress, AddressRangeText(k, 0, last));
+    };
+    if (f & LongJump) {
+        checkTarget(kColumn);
         const uint32_t h = static_cast<uint32_t>(k / 65536);
         w ^= (h & 1) + ((h & 0x3E) << 3);
     }
@@ -345,6 +349,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
                 if (d < -64 || d > 63) Raise(0, kVectorTooLong);
                 w ^= (static_cast<uint32_t>(d) & 0x7F) << 3;
             }
+            checkTarget(kIsTarget ? 0 : kColumn);
         }
     }
 

@@ -615,6 +615,11 @@ void TCompiler::CompileLabel() {
             RaiseAt(kAlreadyDeclaredAs, " " + AVRText(kLabelName));
         }
         interruptVectors_.push_back(vector);
+        // The vector may not lead past the program memory, where an origin may have gone.
+        if (pgm.PC >= pgm.ProgramSize) {
+            scanner_.SetPosition(0);
+            RaiseAt(kProgramAddress, AddressRangeText(pgm.PC, 0, int64_t{pgm.ProgramSize} - 1));
+        }
         AddStopWithoutCall(TNoCallReason::InterruptVector);
         const auto ref = static_cast<int32_t>(cursor_.Offset());
         if (chip_.Family == 1) {
