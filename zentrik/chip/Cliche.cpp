@@ -37,6 +37,8 @@ std::string Decimal(int64_t value) { return std::to_string(value); }
 TCliche::TCliche(TWComponents& chip, const TMnemonics& mnemonics, TXStr& scanner, TExpression& expression)
     : chip_(chip), mnemonics_(mnemonics), scanner_(scanner), expression_(expression) {}
 
+bool TCliche::SecondPass() const { return expression_.CompilerPass() != 0; }
+
 void TCliche::Clear() {
     ClearOperands();
     targetAddress_ = kNoTarget;
@@ -242,7 +244,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
     std::array<TClicheRegister, kMaxOperands> regs;
     std::size_t registers = std::min(operands_.Registers.size(), kMaxOperands);
     std::copy_n(operands_.Registers.begin(), registers, regs.begin());
-    const bool secondPass = expression_.CompilerPass() != 0;
+    const bool secondPass = SecondPass();
 
     // The constant, or the object's target when the statement writes none.
     bool kIsTarget = operands_.Constants.empty();
