@@ -216,7 +216,7 @@ void TCompiler::RunPass() {
             if (objectFlags_ & ObjFlag::Disabled)
                 continue;
             if (activeMonitor_)
-                activeMonitor_->AddRelayJump(lastWasTransfer, mayRelay && cursor_.Kind() != ObjKind::Jump);
+                activeMonitor_->AddRelayJump(lastWasTransfer, mayRelay && !JumpComesNext());
             cliche_.Clear();
             cliche_.SetElementRef(static_cast<int32_t>(cursor_.Offset()));
             CompileObject();
@@ -411,6 +411,17 @@ bool TCompiler::StepObject() {
 bool TCompiler::NextStatement() {
     while (NextObject())
         if (!CompileInclude()) return true;
+    return false;
+}
+
+// A relay in front of a label that a table entry follows would take the entry's place.
+bool TCompiler::JumpComesNext() const {
+    TPObj ahead = cursor_;
+    do {
+        if (ahead.Flags() & ObjFlag::Disabled) continue;
+        if (ahead.Kind() == ObjKind::Jump) return true;
+        if (ahead.Kind() != ObjKind::Label && ahead.Kind() != ObjKind::Vertex) return false;
+    } while (ahead.NextObject());
     return false;
 }
 
