@@ -41,21 +41,25 @@ bool IsBareFileName(const std::string& name) {
 }
 
 // A regular file first; else what else bears the name, so that its reader says why it is
-// refused rather than that nothing is there.
+// refused rather than that nothing is there. Of several names differing only in case the
+// lowest in byte order wins: the folder's own listing order differs between file systems.
 std::optional<fs::path> FindFileNoCase(const fs::path& folder, const std::string& name) {
     if (!IsBareFileName(name)) return std::nullopt;
     std::error_code ec;
     fs::path exact = folder / name;
     if (fs::is_regular_file(exact, ec)) return exact;
-    std::optional<fs::path> other;
+    std::optional<fs::path> regular, other;
     if (fs::exists(exact, ec)) other = exact;
+    const auto keepLowest = [](std::optional<fs::path>& kept, const fs::path& found) {
+        if (!kept || found.filename().string() < kept->filename().string()) kept = found;
+    };
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!EqualNoCase(it->path().filename().string(), name)) continue;
         std::error_code kind;
-        if (it->is_regular_file(kind)) return it->path();
-        if (!other && it->exists(kind)) other = it->path();
+        if (it->is_regular_file(kind)) keepLowest(regular, it->path());
+        else if (it->exists(kind) && !(other && *other == exact)) keepLowest(other, it->path());
     }
-    return other;
+    return regular ? regular : other;
 }
 
 } // namespace zk

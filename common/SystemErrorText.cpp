@@ -17,6 +17,10 @@ const char* RussianText(int error) {
     case EPERM: return "Операция не позволена";
     case ENOTTY: return "Неприемлемый ioctl для устройства";
     case EBUSY: return "Устройство или ресурс заняты";
+    case ELOOP: return "Слишком много уровней символических ссылок";
+    case ENOTDIR: return "Это не каталог";
+    case EISDIR: return "Это каталог";
+    case ENAMETOOLONG: return "Слишком длинное имя файла";
     default: return nullptr;
     }
 }

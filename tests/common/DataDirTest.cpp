@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace zk {
 namespace {
@@ -37,6 +40,20 @@ TEST_F(DataDirTest, FindsWhatElseBearsTheNameAfterARegularFile) {
     EXPECT_EQ(FindFileNoCase(dir_, "at90S2313.chp"), dir_ / "AT90S2313.Chp");
     fs::create_symlink("nowhere", dir_ / "dangling.chp");
     EXPECT_FALSE(FindFileNoCase(dir_, "dangling.chp"));
+}
+
+// Of several names that differ from the one asked for only in case, the lowest in byte order
+// is found, whatever order the folder lists them in.
+TEST_F(DataDirTest, OfNamesDifferingInCaseTheLowestIsFound) {
+    std::vector<std::string> names{"lib.ALG", "LIB.alg", "Lib.alg", "lIb.alg"};
+    std::sort(names.begin(), names.end());
+    int order = 0;
+    do {
+        const fs::path folder = dir_ / ("order" + std::to_string(order++));
+        fs::create_directory(folder);
+        for (const std::string& name : names) std::ofstream(folder / name) << name;
+        EXPECT_EQ(FindFileNoCase(folder, "lib.alg"), folder / "LIB.alg") << order;
+    } while (std::next_permutation(names.begin(), names.end()));
 }
 
 TEST_F(DataDirTest, RefusesNamesThatLeaveTheFolder) {

@@ -37,6 +37,8 @@ std::string Decimal(int64_t value) { return std::to_string(value); }
 TCliche::TCliche(TWComponents& chip, const TMnemonics& mnemonics, TXStr& scanner, TExpression& expression)
     : chip_(chip), mnemonics_(mnemonics), scanner_(scanner), expression_(expression) {}
 
+bool TCliche::SecondPass() const { return expression_.CompilerPass() != 0; }
+
 void TCliche::Clear() {
     ClearOperands();
     targetAddress_ = kNoTarget;
@@ -242,7 +244,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
     std::array<TClicheRegister, kMaxOperands> regs;
     std::size_t registers = std::min(operands_.Registers.size(), kMaxOperands);
     std::copy_n(operands_.Registers.begin(), registers, regs.begin());
-    const bool secondPass = expression_.CompilerPass() != 0;
+    const bool secondPass = SecondPass();
 
     // The constant, or the object's target when the statement writes none.
     bool kIsTarget = operands_.Constants.empty();
@@ -326,10 +328,14 @@ bool TCliche::Encode(const TChipMnemonic& row) {
 
     if (bitIndex_ >= 0) w ^= static_cast<uint32_t>(bitIndex_);
 
-    if (f & LongJump) {
+    // A label's origin may lie past the program memory; nothing may jump there.
+    const auto checkTarget = [&](int column) {
         const int32_t last = chip_.Pgm.ProgramSize - 1;
         if (k < 0 || k > last)
-            Raise(kColumn, kProgramAddress, AddressRangeText(k, 0, last));
+            Raise(column, kProgramAddress, AddressRangeText(k, 0, last));
+    };
+    if (f & LongJump) {
+        checkTarget(kColumn);
         const uint32_t h = static_cast<uint32_t>(k / 65536);
         w ^= (h & 1) + ((h & 0x3E) << 3);
     }
@@ -345,6 +351,7 @@ bool TCliche::Encode(const TChipMnemonic& row) {
                 if (d < -64 || d > 63) Raise(0, kVectorTooLong);
                 w ^= (static_cast<uint32_t>(d) & 0x7F) << 3;
             }
+            checkTarget(kIsTarget ? 0 : kColumn);
         }
     }
 

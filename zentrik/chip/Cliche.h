@@ -65,6 +65,8 @@ public:
     // statement that needs a target and has none is refused with "Vector without address".
     void SetTargetAddress(int32_t address) { targetAddress_ = address; }
     int32_t TargetAddress() const { return targetAddress_; }
+    // The first pass gives every constant 0: an address is known in the second pass only.
+    bool SecondPass() const;
 
     // The algorithm object being compiled; stored with every word.
     void SetElementRef(int32_t ref) { elementRef_ = ref; }

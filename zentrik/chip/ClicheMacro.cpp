@@ -257,7 +257,10 @@ bool TClicheMacro::ReadOperand(std::size_t& position, TMOp& op) {
         if (HasConstant(found.Kind)) {
             if (nextConstant_ >= operands_.Constants.size()) return false;
             found.Index = static_cast<int32_t>(nextConstant_++);
-            if (found.Kind == kDataAddress) address = operands_.Constants[static_cast<std::size_t>(found.Index)].Value;
+            if (found.Kind == kDataAddress) {
+                address = operands_.Constants[static_cast<std::size_t>(found.Index)].Value;
+                found.AddressUnknown = !cliche_.SecondPass();
+            }
         }
         length = form.size();
     } else if (starts("R")) {
@@ -472,7 +475,9 @@ void TClicheMacro::CompileTransfer() {
         RaiseLine(AlgMsg::kCanNotBeCreated);
     if (bothScratch)
         highFirst_ = false;   // the source is stepped upward
-    CheckOrder(a);
+    // Whether a receiver named by its data address is latched, and so the order its source
+    // is read in, the second pass knows: the first places the same number of words.
+    if (!b.AddressUnknown) CheckOrder(a);
     CheckOrder(b);
     CheckPointers();
     if (bothScratch) {

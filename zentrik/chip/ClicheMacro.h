@@ -26,6 +26,7 @@ struct TMOp {
     bool EEPROM = false;
     bool IO16 = false;      // a 16-bit I/O register, or one latched through TEMP: written high byte first
     int32_t Register = -1;  // register kinds: the number of the lowest byte
+    bool AddressUnknown = false;  // a data address the first pass does not know yet
 };
 
 // Macro operations and macro conditions: a statement on operands of one to four bytes

@@ -18,6 +18,7 @@
 #include "zentrik/workspace/XStr.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace zk {
 
@@ -216,7 +217,7 @@ void TCompiler::RunPass() {
             if (objectFlags_ & ObjFlag::Disabled)
                 continue;
             if (activeMonitor_)
-                activeMonitor_->AddRelayJump(lastWasTransfer, mayRelay && cursor_.Kind() != ObjKind::Jump);
+                activeMonitor_->AddRelayJump(lastWasTransfer, mayRelay && !JumpComesNext());
             cliche_.Clear();
             cliche_.SetElementRef(static_cast<int32_t>(cursor_.Offset()));
             CompileObject();
@@ -414,16 +415,31 @@ bool TCompiler::NextStatement() {
     return false;
 }
 
+// A relay in front of a label that a table entry follows would take the entry's place.
+bool TCompiler::JumpComesNext() const {
+    TPObj ahead = cursor_;
+    do {
+        if (ahead.Flags() & ObjFlag::Disabled) continue;
+        if (ahead.Kind() == ObjKind::Jump) return true;
+        if (ahead.Kind() != ObjKind::Label && ahead.Kind() != ObjKind::Vertex) return false;
+    } while (ahead.NextObject());
+    return false;
+}
+
 // A file a page names ("Compile:", "Load:") is joined to the project's folder, ".." and
 // absolute names included, and found as the project's pages are: the exact name first,
-// then one that differs from it only in case, as pages written elsewhere spell it. A name
-// without extension gets Extension.
+// then one that differs from it only in case, as pages written elsewhere spell it; in the
+// letters of the name first, then in its bytes. A name without extension gets Extension.
 std::filesystem::path TCompiler::ProjectFile(const std::string& name, const char* extension) const {
-    std::string portable = name;
-    std::replace(portable.begin(), portable.end(), '\\', '/');
-    std::filesystem::path file = std::filesystem::path(db_.PageFileName(0)).parent_path() / portable;
-    if (file.extension().empty()) file += extension;
-    return FindFileNoCase(file.parent_path(), file.filename().string()).value_or(file);
+    std::vector<std::filesystem::path> files;
+    for (std::string portable : FileNameSpellings(name)) {
+        std::replace(portable.begin(), portable.end(), '\\', '/');
+        std::filesystem::path file = std::filesystem::path(db_.PageFileName(0)).parent_path() / portable;
+        if (file.extension().empty()) file += extension;
+        if (auto found = FindFileNoCase(file.parent_path(), file.filename().string())) return *found;
+        files.push_back(file);
+    }
+    return files.front();
 }
 
 bool TCompiler::CompileInclude() {
@@ -448,7 +464,11 @@ bool TCompiler::CompileInclude() {
         RaiseAt(kBadFileName);
 
     includes_.push_back({db_.CurrentPage(), cursor_.Offset(), cursor_.Row(), cursor_.Column()});
-    db_.OpenPage(file.string());
+    try {
+        db_.OpenPage(file.string());
+    } catch (const std::system_error& error) {
+        throw CanNotOpenFileMessage(file, ReasonText(error.code()));
+    }
     MakeCurrent(db_.CurrentPage());
     if (collecting_) dataTable_.AddCurrentPage();
     pageOpened_ = true;
@@ -607,6 +627,11 @@ void TCompiler::CompileLabel() {
             RaiseAt(kAlreadyDeclaredAs, " " + AVRText(kLabelName));
         }
         interruptVectors_.push_back(vector);
+        // The vector may not lead past the program memory, where an origin may have gone.
+        if (pgm.PC >= pgm.ProgramSize) {
+            scanner_.SetPosition(0);
+            RaiseAt(kProgramAddress, AddressRangeText(pgm.PC, 0, int64_t{pgm.ProgramSize} - 1));
+        }
         AddStopWithoutCall(TNoCallReason::InterruptVector);
         const auto ref = static_cast<int32_t>(cursor_.Offset());
         if (chip_.Family == 1) {

@@ -99,6 +99,9 @@ private:
     bool NextObject();
     bool StepObject();
     bool NextStatement();
+    // Whether the next words on the page come from a jump arrow: labels and vertices on
+    // the way place none.
+    bool JumpComesNext() const;
     bool CompileInclude();
     void CompileObject();
     void CompileOperation();

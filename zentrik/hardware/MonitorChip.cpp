@@ -128,8 +128,7 @@ void TMonitorChip::PlaceImage() {
     try {
         bytes = ReadInputBytes(file);
     } catch (const std::system_error& error) {
-        throw ELineMessage(AlgMsg::kCanNotOpenFile,
-                           " \"" + FileNameText(file) + "\". (" + ReasonText(error.code()) + ")");
+        throw CanNotOpenFileMessage(file, ReasonText(error.code()));
     }
     const auto words = static_cast<int32_t>(bytes.size() / 2);
     pgm.CheckSpace(words);

@@ -39,7 +39,7 @@ void PutU32(uint8_t* p, uint32_t v) {
 }
 
 [[noreturn]] void ThrowFileError(const std::string& name) {
-    throw ELineMessage(AlgMsg::kErrorInFile, " \"" + name + "\"");
+    throw ELineMessage(AlgMsg::kErrorInFile, " \"" + FileNameText(name) + "\"");
 }
 
 std::optional<uint32_t> StringEnd(std::span<const uint8_t> b, size_t at) {
@@ -426,7 +426,7 @@ void TPg::LoadFromFile(const std::string& name) {
     try {
         WriteFileReplacing(BackupFileName(name), bytes, ModeOf(name), TTargetRule::Backup);
     } catch (const std::exception&) {
-        Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + BackupFileName(name) + "\"");
+        Report(AlgorithmText(AlgMsg::kCanNotSaveFile) + "\"" + FileNameText(BackupFileName(name)) + "\"");
     }
     TP0 algorithm(TP0::kStep);
     algorithm.Adopt(std::move(bytes), records);
@@ -450,11 +450,11 @@ std::size_t TPg::ReadParts(std::span<const uint8_t> bytes, const std::string& na
         if (bytes.size() < 5) ThrowFileError(name);
         format = ReadU32(bytes, 1);
         if (format > kCurrentFormat)
-            throw ELineMessage::WithText(LanguageText("The file: \"", "Файл: \"") + name +
+            throw ELineMessage::WithText(LanguageText("The file: \"", "Файл: \"") + FileNameText(name) +
                                          LanguageText("\" was created in the version ", "\" создан в версии ") +
                                          std::to_string(format) +
                                          LanguageText(" and can not be loaded", " и не может быть загружен"));
-        if (format < 2) throw ELineMessage(AlgMsg::kBadVersionOfFile, name + "\"");
+        if (format < 2) throw ELineMessage(AlgMsg::kBadVersionOfFile, FileNameText(name) + "\"");
         at = 5;
     }
     auto versionEnd = StringEnd(bytes, at);

@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "MessageExceptions.h"
 #include "MessageIndex.h"
+#include "XStr.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
 #include "common/FileWrite.h"
@@ -136,11 +137,13 @@ bool TController::LoadDesktop() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     const fs::path folder = fs::path(name).parent_path();
     for (const auto& entry : listed) {
-        const std::string page = CodePage::ToUtf8(entry.second);
+        const std::vector<std::string> spellings = FileNameSpellings(entry.second);
+        const std::string& page = spellings.front();
         try {
             const fs::path place = folder.empty() ? fs::path(".") : folder;
-            auto file = ListedPage(place, page);
-            if (!file) file = ListedPage(place, entry.second);
+            std::optional<fs::path> file;
+            for (const std::string& spelling : spellings)
+                if (!file) file = ListedPage(place, spelling);
             if (!file) throw std::runtime_error("not found");
             pages_.OpenPage(file->string());
         } catch (const std::exception& error) {

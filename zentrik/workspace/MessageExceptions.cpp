@@ -45,6 +45,10 @@ std::string ReasonText(const std::error_code& error) {
 
 std::string FileNameText(const std::filesystem::path& file) { return CodePage::FromUtf8(file.string()); }
 
+ELineMessage CanNotOpenFileMessage(const std::filesystem::path& file, const std::string& reason) {
+    return ELineMessage(AlgMsg::kCanNotOpenFile, " \"" + FileNameText(file) + "\". (" + reason + ")");
+}
+
 std::string IndexRangeText(int64_t index, const std::string& last) {
     return std::to_string(index) + AVRText(AVRMsg::kCanBeFrom) + last;
 }

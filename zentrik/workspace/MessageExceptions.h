@@ -64,6 +64,8 @@ std::string AddressRangeText(int64_t value, int64_t lowest, int64_t last);
 // name as it is spelt: both in Windows-1251 to go into a message.
 std::string ReasonText(const std::error_code& error);
 std::string FileNameText(const std::filesystem::path& file);
+// "Can not open file: "name". (reason)": a file the program reads that does not open.
+ELineMessage CanNotOpenFileMessage(const std::filesystem::path& file, const std::string& reason);
 std::string IndexRangeText(int64_t index, const std::string& last);
 
 } // namespace zk

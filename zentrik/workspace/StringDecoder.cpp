@@ -39,7 +39,7 @@ std::optional<unsigned char> ReadValue(std::string_view line, size_t& pos) {
 }
 
 [[noreturn]] void RaiseBadTable(const fs::path& file, const std::string& line) {
-    throw ELineMessage(AlgMsg::kCanNotOpenFile, " \"" + FileNameText(file) + "\". (" + line + ")");
+    throw CanNotOpenFileMessage(file, line);
 }
 
 } // namespace

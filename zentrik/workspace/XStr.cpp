@@ -295,4 +295,10 @@ void TXStr::RaiseLineMessage(int index, const std::string& appended) const {
     RaiseAt(ELineMessage(index, appended), position_);
 }
 
+std::vector<std::string> FileNameSpellings(const std::string& text) {
+    std::vector<std::string> spellings{CodePage::ToUtf8(text)};
+    if (spellings.front() != text) spellings.push_back(text);
+    return spellings;
+}
+
 } // namespace zk

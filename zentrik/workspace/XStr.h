@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk {
 
@@ -38,6 +39,10 @@ constexpr bool EqualNoCase(std::string_view a, std::string_view b) {
         if (a[i] != b[i] && UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
     return true;
 }
+
+// The spellings of a file name written in a page (in Windows-1251): its letters as the file
+// system spells them (UTF-8) first, then its bytes as written, as stored projects hold either.
+std::vector<std::string> FileNameSpellings(const std::string& text);
 
 // The line scanner shared by everything that parses a line: statements, conditions,
 // text blocks, data-table cells, chip descriptions and values typed into dialogs.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace zk::test {
 namespace {
@@ -101,6 +102,14 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
          "EEPROM address: -1, below the lowest allowed: 0", 2, 1},
         {"an origin past the program memory", {Vertex(), Label("1030 Xq"), Field("NOP")},
          "Program address: 1031, out of limit: 1023", 3, 4},
+        {"a call past the program memory", {Vertex(), Field("Far"), Label("$500 Far")},
+         "Program address: 1280, out of limit: 1023", 2, 1},
+        {"a jump arrow past the program memory", {Vertex(), Field("NOP"), Jump("Far"), Label("1024 Far")},
+         "Program address: 1024, out of limit: 1023", 3, 1},
+        {"a branch past the program memory", {Vertex(), Label("1020 Near"), Condition("C=1", "Far"), Label("1024 Far")},
+         "Program address: 1024, out of limit: 1023", 3, 1},
+        {"an interrupt vector past the program memory", {Vertex(), Field("NOP"), Label("$400 I: INT0")},
+         "Program address: 1024, out of limit: 1023", 3, 1},
         {"SRAM count past every memory", {TextHead("SRAM:"), TextLine("Buf Int32 $40000000*$40000000*4")},
          "SRAM address: 17179869279, out of limit: 223", 2, 1},
         {"EEPROM address alone", {TextHead("EEPROM:"), TextLine("5")}, "Name or array expected", 2, 2},
@@ -515,6 +524,24 @@ TEST(CompilerTest, IncludesAndLoadsReachOtherFoldersAndAnyCase) {
     EXPECT_EQ(run.chip.Model.EEPROM.Values[1], 'y');
 }
 
+// A page spells file names in its code page: a Cyrillic name finds the file the file system
+// spells in its letters, and a file whose name holds the page's bytes as they are.
+TEST(CompilerTest, IncludesAndLoadsFindCyrillicNames) {
+    const auto root = WorkFolder("include_cyrillic");
+    const auto project = root / "Проект", lib = root / "Библиотека";
+    std::filesystem::create_directories(project);
+    std::filesystem::create_directories(lib);
+    WritePage(lib, "Задержка.alg", {Vertex(), Field("RET")});
+    WritePage(project, CodePage::FromUtf8("старая.alg"), {Vertex(), Field("4->r20")});
+    std::ofstream(project / "данные.bin", std::ios::binary) << "AB";
+    TCompileRun run(WritePage(project, "main.alp",
+                              {Vertex(), Field(CodePage::FromUtf8("Compile: ..\\Библиотека\\Задержка")),
+                               Field(CodePage::FromUtf8("Compile: старая")), Field(CodePage::FromUtf8("Load: данные.bin"))}),
+                    "AT90S2313");
+    ASSERT_NO_THROW(run.compiler.Compile()) << CodePage::ToUtf8(run.compiler.LastError().Message);
+    EXPECT_EQ(run.Words(), (std::vector<uint16_t>{0x9508, 0xE044, 0x4241}));
+}
+
 // However an include names a page that is already including it (links, "..", another
 // case of a name that only differs so), the chain is refused.
 TEST(CompilerTest, IncludeCyclesAreRefusedHoweverSpelt) {
@@ -531,6 +558,52 @@ TEST(CompilerTest, IncludeCyclesAreRefusedHoweverSpelt) {
         EXPECT_THROW(run.compiler.Compile(), EAbort);
         EXPECT_EQ(run.compiler.LastError().Message, "Bad file name");
     }
+}
+
+// An include that does not open says so as every file the compiler reads does, with the
+// name as it is spelt and the reason in the interface's language: a missing page, a folder,
+// a device or a FIFO under a page's name, a link that leads in a circle, a file as a folder.
+TEST(CompilerTest, AnIncludeThatDoesNotOpenNamesItsFileAndReason) {
+    const auto project = WorkFolder("include_unopened") / "Проект";
+    std::filesystem::create_directories(project / "folder.alg");
+    std::filesystem::create_symlink("loop.alg", project / "loop.alg");
+    std::filesystem::create_symlink("/dev/zero", project / "zero.alg");
+    ASSERT_EQ(::mkfifo((project / "fifo.alg").c_str(), 0600), 0);
+    const struct {
+        const char* Include;
+        const char* File;
+        const char* English;
+        const char* Russian;
+    } cases[] = {{"страница", "страница.alg", "No such file or directory", "Нет такого файла или каталога"},
+                 {"folder", "folder.alg", "not a regular file", "не обычный файл"},
+                 {"zero", "zero.alg", "not a regular file", "не обычный файл"},
+                 {"fifo", "fifo.alg", "not a regular file", "не обычный файл"},
+                 {"loop", "loop.alg", "Too many levels of symbolic links", "Слишком много уровней символических ссылок"},
+                 {"main.alp/inside", "main.alp/inside.alg", "Not a directory", "Это не каталог"}};
+    for (const char language : {'E', 'R'})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(1, language) + " " + c.Include);
+            TMessageContext messages;
+            messages.SetLanguage(language);
+            TMessageScope scope(messages);
+            TCompileRun run(WritePage(project, "main.alp",
+                                      {Vertex(), Field("NOP"), Field(CodePage::FromUtf8("Compile: ") + CodePage::FromUtf8(c.Include))}),
+                            "AT90S2313");
+            EXPECT_THROW(run.compiler.Compile(), EAbort);
+            const std::string file = (project / c.File).string();
+            EXPECT_EQ(CodePage::ToUtf8(run.compiler.LastError().Message),
+                      language == 'E' ? "Can not open file: \"" + file + "\". (" + c.English + ")"
+                                      : "Невозможно открыть файл: \"" + file + "\". (" + c.Russian + ")");
+            EXPECT_EQ(run.compiler.LastError().ObjectNumber, 3);
+            EXPECT_EQ(run.db.PageCount(), 1);
+        }
+    // A page that opens but does not read as one names its file as it is spelt too.
+    std::ofstream(project / "сломана.alg", std::ios::binary) << "#";
+    TCompileRun run(WritePage(project, "main.alp", {Vertex(), Field(CodePage::FromUtf8("Compile: сломана"))}),
+                    "AT90S2313");
+    EXPECT_THROW(run.compiler.Compile(), EAbort);
+    EXPECT_EQ(CodePage::ToUtf8(run.compiler.LastError().Message),
+              "Error in file: \"" + (project / "сломана.alg").string() + "\"");
 }
 
 // A label's number moves the program counter where it says, also past the program memory:

@@ -275,5 +275,31 @@ TEST(MonitorCompileTest, AStopPointNeverMovesAJump) {
     EXPECT_NE(ru.find("точка останова на векторе перехода не действует"), std::string::npos) << ru;
 }
 
+// A label or vertex between the entries of a table entered by index places no words: no
+// relay goes in front of it, where it would take the next entry's place.
+TEST(MonitorCompileTest, NoRelayTakesThePlaceOfATableEntry) {
+    TTestObject disabled = Field("NOP", ObjFlag::Disabled);
+    const TTestPage page = {Vertex(),   Field("NOP", ObjFlag::StopPoint), Label("1100"), Field("JMP"), Jump("E1"),
+                            Label("Mid"), disabled, Jump("E2"), Vertex("Part2"), Jump("E3"), Label("E1"), Field("RET"),
+                            Label("E2"), Field("RET"), Label("E3"), Field("RET")};
+    TCompileRun run(WritePage(WorkFolder("monitor-table-labels"), "main.alp", page), "AT90S8515");
+    TMonitorChip monitor(run.chip.Model);
+    monitor.ChipLoaded(run.chip);
+    monitor.Folder = ImageFolder();
+    run.compiler.SetMonitor(&monitor);
+    ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
+    const std::vector<uint16_t> words = run.Words();
+    ASSERT_FALSE(monitor.RelayPoints.empty());
+    EXPECT_EQ(monitor.RelayPoints[0].Address, 1104) << "behind the table";
+    ASSERT_EQ(words[1100], 0x9409) << "IJMP, written JMP";
+    // Entry I jumps to the I-th RET after the relay.
+    for (int i = 0; i < 3; ++i) {
+        const int at = 1101 + i;
+        ASSERT_EQ(words[at] & 0xF000, 0xC000) << at;
+        EXPECT_EQ(at + 1 + (words[at] & 0xFFF), 1105 + i) << at;
+    }
+    EXPECT_EQ(std::vector<uint16_t>(words.begin() + 1105, words.begin() + 1108), (std::vector<uint16_t>(3, kRet)));
+}
+
 } // namespace
 } // namespace zk::test

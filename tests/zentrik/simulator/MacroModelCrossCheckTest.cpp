@@ -61,8 +61,8 @@ TForm Data(const std::string& text, int address, std::vector<int> sizes = {1, 2,
 TForm Pointer(const std::string& text, TSpace space, int pointer, int step, int offset, bool up, bool down) {
     return {.Text = text, .Space = space, .Base = offset, .Pointer = pointer, .Step = step, .Up = up, .Down = down};
 }
-TForm Latched(const std::string& text, int address) {
-    TForm f = Data(text, address, {2});
+TForm Latched(const std::string& text, int address, std::vector<int> sizes = {2}) {
+    TForm f = Data(text, address, std::move(sizes));
     f.Latched = true;
     return f;
 }
@@ -79,7 +79,7 @@ const std::vector<TForm> kFirstForms{
     Pointer("[Y+2]", TSpace::Data, 28, 0, 2, true, true), Pointer("[Y++]", TSpace::Data, 28, 1, 0, true, false),
     Pointer("[--Y]", TSpace::Data, 28, -1, 0, false, true),
     Data("OCR0", 0x51, {1}), Data("DDRF", 0x61, {1}), Latched("OCR1AL", 0x4A), Latched("OCR3AL", 0x86),
-    EE("EW", 0x10), EE("EE[$20]", 0x20), EEPtr("EE[X]", 26, 0), EEPtr("EE[X++]", 26, 1), EEPtr("EE[Y]", 28, 0),
+    Latched("[$4A]", 0x4A), Latched("[$86]", 0x86), Latched("[$48]", 0x48, {2, 4}), EE("EW", 0x10), EE("EE[$20]", 0x20), EEPtr("EE[X]", 26, 0), EEPtr("EE[X++]", 26, 1), EEPtr("EE[Y]", 28, 0),
     EEPtr("EE[Y++]", 28, 1)};
 
 // Every kind a second operand (a source) may be.
@@ -88,7 +88,8 @@ const std::vector<TForm> kSecondForms{
     Data("[$118]", 0x118), Pointer("[Z]", TSpace::Data, 30, 0, 0, true, true),
     Pointer("[Z+1]", TSpace::Data, 30, 0, 1, true, true), Pointer("[Z++]", TSpace::Data, 30, 1, 0, true, false),
     Pointer("[--Z]", TSpace::Data, 30, -1, 0, false, true), Data("OCR0", 0x51, {1}), Data("DDRF", 0x61, {1}),
-    Latched("OCR1AL", 0x4A), Latched("OCR3AL", 0x86), EE("EV", 0x30), EE("EE[$40]", 0x40),
+    Latched("OCR1AL", 0x4A), Latched("OCR3AL", 0x86), Latched("[$4A]", 0x4A), Latched("[$86]", 0x86),
+    Latched("[$48]", 0x48, {2, 4}), EE("EV", 0x30), EE("EE[$40]", 0x40),
     EEPtr("EE[Z]", 30, 0), EEPtr("EE[Z++]", 30, 1)};
 
 // The few kinds the other operand takes while one operand runs through every kind.
@@ -133,7 +134,7 @@ struct TState {
 };
 
 // The I/O registers a statement may name; the program's prologue sets them.
-constexpr int kIORegisters[] = {0x51, 0x61, 0x4A, 0x4B, 0x86, 0x87};
+constexpr int kIORegisters[] = {0x51, 0x61, 0x48, 0x49, 0x4A, 0x4B, 0x86, 0x87};
 
 // What a statement does to the state, or the message that refuses it.
 class TModel {
@@ -190,13 +191,18 @@ private:
         const bool hasB = c.Family != TCase::Unary;
         const bool constant = hasB && c.B.Space == TSpace::Constant;
         if (c.Family == TCase::Condition && !constant && c.SizeA != c.SizeB) return kFormats;
-        if ((c.Family == TCase::Binary || c.Family == TCase::Unary) && c.A.Latched) return kDoubleIO;
+        // A receiver named by its data address is known as latched in the second pass only,
+        // after the first has made the refusals it can.
+        const bool intoLatched = (c.Family == TCase::Binary || c.Family == TCase::Unary) && c.A.Latched;
+        if (intoLatched && !c.A.Text.starts_with("[")) return kDoubleIO;
         // Each operand as many bytes as it is stepped through.
         const int bytesA = c.Family == TCase::Transfer ? n : c.SizeA;
         const int bytesB = c.Family == TCase::Transfer ? c.SizeB : n;
         // A latched receiver of a source read low byte first: both bytes wait in r16 and r17.
         const bool bothScratch = c.Family == TCase::Transfer && c.B.Latched && c.A.Space != TSpace::Register &&
-                                 c.A.Space != TSpace::Constant && n == 2 && (c.A.Latched || !c.A.Down);
+                                 c.A.Space != TSpace::Constant && n == 2 && c.SizeB == 2 && (c.A.Latched || !c.A.Down);
+        // Two latched registers that do not fit in r16 and r17 cannot both keep their order.
+        if (c.Family == TCase::Transfer && c.A.Latched && c.B.Latched && !bothScratch) return kRefused;
         const bool high = HighFirst(c) && !bothScratch;
         for (const auto& [form, bytes] : {std::pair{&c.A, bytesA}, std::pair{&c.B, bytesB}}) {
             if (form == &c.B && (!hasB || constant)) continue;
@@ -210,7 +216,7 @@ private:
                 return kRefused;
         // The missing bytes of the subtrahend are an immediate 0, which r0 to r15 cannot take.
         if (c.Operator == "-" && c.A.Space == TSpace::Register && c.A.Base < 16 && n < c.SizeA) return kUnknown;
-        return {};
+        return intoLatched ? kDoubleIO : std::string();
     }
 
     void Pointers() {
@@ -350,7 +356,8 @@ private:
         pgm.Reset();
         // The high byte of a latched register first.
         for (const auto& [name, address] : std::vector<std::pair<std::string, int>>{
-                 {"OCR0", 0x51}, {"DDRF", 0x61}, {"OCR1AH", 0x4B}, {"OCR1AL", 0x4A}, {"OCR3AH", 0x87}, {"OCR3AL", 0x86}}) {
+                 {"OCR0", 0x51}, {"DDRF", 0x61}, {"OCR1BH", 0x49}, {"OCR1BL", 0x48}, {"OCR1AH", 0x4B},
+                 {"OCR1AL", 0x4A}, {"OCR3AH", 0x87}, {"OCR3AL", 0x86}}) {
             Plain(std::to_string(start.Data[address]) + "->r16");
             Plain("r16->" + name);
         }
@@ -485,6 +492,17 @@ std::vector<TCase> Table() {
                 for (TCase::TFamily family : {TCase::Transfer, TCase::Binary, TCase::Condition})
                     cases.push_back({family, family == TCase::Transfer ? "->" : family == TCase::Binary ? "+" : "=",
                                      first, second, 1, 1});
+    // Every source into every latched receiver, however each is named: a receiver named by
+    // its data address is known as latched in the second pass only.
+    for (const TForm& first : kFirstForms)
+        for (const TForm& second : kSecondForms) {
+            const bool overlap = second.Space == TSpace::Data && second.Pointer < 0 &&
+                                 second.Base < first.Base + 4 && first.Base < second.Base + 4;
+            if (!first.Latched || overlap) continue;
+            for (int sa : first.Sizes)
+                for (int sb : second.Space == TSpace::Constant ? std::vector<int>{sa} : second.Sizes)
+                    cases.push_back({TCase::Transfer, "->", second, first, sb, sa, random() & Mask(sa)});
+        }
     pairs(TCase::Binary, {"+", "-", "&", "!", "^"});
     pairs(TCase::Condition, {"=", "-=", "<", ">=", "\xB1<", "\xB1>="});
     for (const char* op : {"++", "--", "-A-", "A>>", ">A>>", "\xB1" "A>>", "<<A", "<<A<", "A"})
