@@ -316,7 +316,11 @@ public:
             break;
         default: break;
         }
-        if (closed.field && !fieldResult_) ShowMacroButton(closed);
+        if (closed.field) {
+            const bool result = fieldsWithResult_.back();
+            fieldsWithResult_.pop_back();
+            if (!result) ShowMacroButton(closed);
+        }
     }
 
     bool WantsDestination(std::string_view word) override {
@@ -369,6 +373,9 @@ public:
             NoteControl(word, group);
             return;
         case TDestination::FieldInstruction:
+            // A field inside an instruction stands there for its result.
+            if (word == "fldinst") group.destination = TDestination::Ignored;
+            return;
         case TDestination::ShapeProperty:
         case TDestination::Ignored: return;
         case TDestination::Text: break;
@@ -434,10 +441,10 @@ private:
             group.destination = TDestination::Text;
         } else if (word == "field") {
             instruction_.clear(); // a field without an instruction is no link
+            if (!group.field) fieldsWithResult_.push_back(false);
             group.field = true;
-            fieldResult_ = false;
         } else if (word == "fldrslt") {
-            fieldResult_ = true;
+            if (!fieldsWithResult_.empty()) fieldsWithResult_.back() = true;
             group.link = LinkOf(instruction_);
         } else if (word == "plain") {
             chars = QTextCharFormat();
@@ -646,7 +653,8 @@ private:
             !instruction[macroButton.size()].isSpace())
             return;
         const QString rest = instruction.mid(macroButton.size()).trimmed();
-        const qsizetype nameEnd = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const qsizetype nameEnd = rest.indexOf(blank);
         if (nameEnd < 0) return;
         const QString shown = rest.mid(nameEnd).trimmed();
         if (shown.isEmpty()) return;
@@ -1068,7 +1076,7 @@ private:
     std::map<std::pair<int, int>, QTextList*> lists_;
 
     QString instruction_;
-    bool fieldResult_ = false; // the field read last has a \fldrslt
+    std::vector<bool> fieldsWithResult_; // of the open fields, innermost last: whether it has a \fldrslt
 
     QString shapeProperty_; // \sn
     bool shapePicture_ = false; // the shape read last has a picture

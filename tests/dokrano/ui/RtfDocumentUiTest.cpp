@@ -425,6 +425,11 @@ TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
          "{\\rtf1{\\header h}{\\headerf hf}{\\footerl f}x{\\*\\atnid A}{\\*\\atnauthor B}\\chatn{\\*\\annotation c}y}",
          {"xy"}, rpHeaders | rpFooters | rpComments},
         {"only headers", "{\\rtf1{\\headerr h}x}", {"x"}, rpHeaders},
+        {"a field inside a macro button's text shows its result",
+         "{\\rtf1 x{\\field{\\*\\fldinst MACROBUTTON m {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}} of {\\field{\\*\\fldinst NUMPAGES}}}} y}",
+         {"x3 of y"}, 0},
+        {"a macro button inside another field's result shows once",
+         "{\\rtf1 x{\\field{\\*\\fldinst MACROBUTTON m a}{\\fldrslt {\\field{\\*\\fldinst MACROBUTTON n b}}}} y}", {"xb y"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
