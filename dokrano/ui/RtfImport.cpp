@@ -423,10 +423,8 @@ private:
             if (destination == TDestination::Shape) shapePicture_ = false;
             return;
         }
-        if (const uint32_t leftOut = LeftOut(word)) {
-            problems_ |= leftOut;
-            group.destination = TDestination::Ignored;
-        } else if (word == "footnote") {
+        if (LeaveOut(word, group)) return;
+        if (word == "footnote") {
             BeginNote(group);
         } else if (word == "chftn") {
             noteMark_ = chars; // the note that follows gives the number
@@ -564,6 +562,15 @@ private:
         return found == leftOut.end() ? 0 : found->second;
     }
 
+    // A destination left out is named in the problems, and its text is not read.
+    bool LeaveOut(std::string_view word, TGroup& group) {
+        const uint32_t leftOut = LeftOut(word);
+        if (!leftOut) return false;
+        problems_ |= leftOut;
+        group.destination = TDestination::Ignored;
+        return true;
+    }
+
     // The words that say how notes are numbered: whether they are about endnotes, and the style.
     static std::optional<std::pair<bool, QTextListFormat::Style>> NoteNumberingWord(std::string_view word) {
         static const std::map<std::string_view, QTextListFormat::Style> styles = {
@@ -587,9 +594,10 @@ private:
     }
 
     // Inside a note: \ftnalt makes it an endnote, \chftn stands for its number; only text is
-    // kept.
+    // kept, and what the body leaves out is left out here too.
     void NoteControl(std::string_view word, TGroup& group) {
         TNote& note = notes_.back();
+        if (LeaveOut(word, group)) return;
         if (DestinationOf(word) || word == "object") group.destination = TDestination::Ignored;
         else if (word == "ftnalt") note.endnote = true;
         else if (word == "chftn") note.text += NoteNumber(note);

@@ -425,6 +425,8 @@ TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
          "{\\rtf1{\\header h}{\\headerf hf}{\\footerl f}x{\\*\\atnid A}{\\*\\atnauthor B}\\chatn{\\*\\annotation c}y}",
          {"xy"}, rpHeaders | rpFooters | rpComments},
         {"only headers", "{\\rtf1{\\headerr h}x}", {"x"}, rpHeaders},
+        {"a comment in a note", "{\\rtf1 x{\\chftn{\\footnote\\chftn a{\\*\\atnid A}\\chatn{\\*\\annotation c} b}}}",
+         {"x1", "1a b"}, rpNotes | rpComments},
         {"a field inside a macro button's text shows its result",
          "{\\rtf1 x{\\field{\\*\\fldinst MACROBUTTON m {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}} of {\\field{\\*\\fldinst NUMPAGES}}}} y}",
          {"x3 of y"}, 0},
