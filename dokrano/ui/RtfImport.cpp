@@ -981,9 +981,10 @@ private:
         format.setIndent(level + 1);
         cursor_.setBlockFormat(format);
         QTextCursor at(block);
-        at.insertText(ItemNumber(style, start + textNumbered_[key]++) + QStringLiteral(".\t"), block.begin().atEnd()
-                                                                                                 ? block.charFormat()
-                                                                                                 : block.begin().fragment().charFormat());
+        // In the format of the item's first text; a picture's without what makes it one.
+        const QTextCharFormat chars =
+            block.begin().atEnd() ? block.charFormat() : TextFormat(block.begin().fragment().charFormat());
+        at.insertText(ItemNumber(style, start + textNumbered_[key]++) + QStringLiteral(".\t"), chars);
     }
 
     void StartPicture() {

@@ -494,6 +494,11 @@ TEST(RtfDocumentTest, AListKeepsTheNumberItStartsAt) {
     EXPECT_EQ(fifth.next().next().blockFormat().indent(), 2);
     ASSERT_NE(fifth.next().next().next().textList(), nullptr) << "a list from 1 is Qt's";
     EXPECT_EQ(fifth.next().begin().fragment().charFormat().fontWeight(), QFont::Bold) << "the number in the item's format";
+    QTextDocument pictured;
+    ReadRtfDocument("{\\rtf1" + listTable + "\\ls1 {\\pict\\wmetafile8 00} x\\par}", pictured);
+    const QTextFragment number = pictured.begin().begin().fragment();
+    EXPECT_EQ(number.text(), "5.\t");
+    EXPECT_FALSE(number.charFormat().isImageFormat()) << "the number of an item that starts with a picture is text";
 }
 
 // PNG, JPEG or bitmap data that does not decode: a stored body keeps the picture as an empty
