@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QMap>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -987,6 +986,25 @@ private:
         at.insertText(ItemNumber(style, start + textNumbered_[key]++) + QStringLiteral(".\t"), chars);
     }
 
+    // The empty box that stands for a picture that does not show. A few bytes of a file may ask
+    // for a large one, and a file for many: one bit a pixel, and one image for boxes of a size.
+    QImage EmptyBox(int width, int height) {
+        QImage& box = emptyBoxes_[{width, height}];
+        if (!box.isNull()) return box;
+        box = QImage(width, height, QImage::Format_Mono);
+        box.setColorTable({QColor(Qt::white).rgb(), QColor(Qt::gray).rgb()});
+        box.fill(0);
+        for (int x = 0; x < width; ++x) {
+            box.setPixel(x, 0, 1);
+            box.setPixel(x, height - 1, 1);
+        }
+        for (int y = 0; y < height; ++y) {
+            box.setPixel(0, y, 1);
+            box.setPixel(width - 1, y, 1);
+        }
+        return box;
+    }
+
     void StartPicture() {
         pictureControls_.clear();
         pictureHex_.clear();
@@ -1036,11 +1054,7 @@ private:
         height = std::clamp<qreal>(height, 1, 4000);
         if (image.isNull()) {
             problems_ |= rpPicture;
-            image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setPen(Qt::gray);
-            painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
+            image = EmptyBox(static_cast<int>(width), static_cast<int>(height));
         }
         const QString name = QString("dkpict:%1").arg(++pictures_);
         document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -1108,6 +1122,7 @@ private:
     QByteArray pictureHex_;
     QByteArray pictureBinary_;
     int pictures_ = 0;
+    std::map<std::pair<int, int>, QImage> emptyBoxes_; // by width and height
 };
 
 } // namespace

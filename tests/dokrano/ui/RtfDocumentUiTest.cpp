@@ -1,6 +1,7 @@
 #include "dokrano/ui/RtfDocument.h"
 
 #include "dokrano/RtfReader.h"
+#include "dokrano/ui/Pictures.h"
 #include "DocumentShape.h"
 #include "ShownLines.h"
 #include "tests/support/TestFiles.h"
@@ -534,6 +535,28 @@ TEST(RtfDocumentTest, APictureThatDoesNotDecodeIsKeptInABodyAndLeftOutOfContentB
             std::erase_if(written, [](char character) { return character == '\r' || character == '\n'; });
             EXPECT_EQ(written.find(c.group.substr(c.group.find(' ') + 1)) != std::string::npos, shown) << "the data as it came";
         }
+}
+
+// A picture that does not show is an empty box of its size. A few bytes ask for a large box and
+// a file for many: boxes take a bit a pixel, and those of a size share one image.
+TEST(RtfDocumentTest, EmptyBoxesOfASizeShareOneImage) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 3; ++i) rtf += "{\\pict\\wmetafile8\\picwgoal60000\\pichgoal30000 00}";
+    rtf += "{\\pict\\wmetafile8\\picwgoal45\\pichgoal30 00}}";
+    QTextDocument document;
+    EXPECT_EQ(ReadRtfDocument(rtf, document), uint32_t(rpPicture));
+    std::vector<QImage> images;
+    for (const TPicture& picture : Pictures(document)) images.push_back(PictureImage(document, picture.Format));
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(images[0].size(), QSize(4000, 2000));
+    EXPECT_EQ(images[0].depth(), 1);
+    for (size_t i = 1; i < 3; ++i) EXPECT_EQ(images[i].constBits(), images[0].constBits()) << i;
+    const QImage& small = images[3];
+    ASSERT_EQ(small.size(), QSize(3, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(small.pixelColor(x, y), QColor(Qt::gray)) << x << "," << y << ": the border";
+    EXPECT_EQ(images[0].pixelColor(2000, 1000), QColor(Qt::white));
+    EXPECT_EQ(images[0].pixelColor(3999, 1999), QColor(Qt::gray));
 }
 
 // The table inside a cell, and the text of that cell after it.
