@@ -600,7 +600,7 @@ private:
         if (DestinationOf(word) || word == "object") group.destination = TDestination::Ignored;
         else if (word == "ftnalt") note.endnote = true;
         else if (word == "chftn") note.text += NoteNumber(note);
-        else if (word == "par" || word == "line" || word == "cell") note.text += '\n';
+        else if (word == "par" || word == "line" || word == "cell" || word == "nestcell") note.text += '\n';
     }
 
     QString NoteNumber(TNote& note) {

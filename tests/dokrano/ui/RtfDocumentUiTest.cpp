@@ -426,6 +426,10 @@ TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
          "{\\rtf1{\\header h}{\\headerf hf}{\\footerl f}x{\\*\\atnid A}{\\*\\atnauthor B}\\chatn{\\*\\annotation c}y}",
          {"xy"}, rpHeaders | rpFooters | rpComments},
         {"only headers", "{\\rtf1{\\headerr h}x}", {"x"}, rpHeaders},
+        {"a table inside a table in a note",
+         "{\\rtf1 x{\\chftn{\\footnote\\chftn\\intbl\\itap2 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx900"
+         "\\nestrow}{\\nonesttables\\par}\\itap1 c\\cell\\row}}}",
+         {"x1", "1a", "b", "c"}, rpNotes},
         {"a comment in a note", "{\\rtf1 x{\\chftn{\\footnote\\chftn a{\\*\\atnid A}\\chatn{\\*\\annotation c} b}}}",
          {"x1", "1a b"}, rpNotes | rpComments},
         {"a field inside a macro button's text shows its result",
