@@ -6,12 +6,18 @@ namespace zk {
 
 namespace {
 
+// The C library's name of a Windows code page: most are "CP" and the number, these not.
 std::string ConverterName(int codePage) {
-    switch (codePage) {
-    case 10000: return "MACINTOSH";
-    case 65001: return "UTF-8";
-    default: return "CP" + std::to_string(codePage);
-    }
+    static const std::map<int, const char*> names = {
+        {10000, "MACINTOSH"},   {10029, "MAC-CENTRALEUROPE"}, {20127, "US-ASCII"},   {20866, "KOI8-R"},
+        {21866, "KOI8-U"},      {28591, "ISO-8859-1"},        {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"},
+        {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"},        {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"},
+        {28598, "ISO-8859-8"},  {28599, "ISO-8859-9"},        {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+        {51932, "EUC-JP"},      {51936, "EUC-CN"},            {51949, "EUC-KR"},     {54936, "GB18030"},
+        {65001, "UTF-8"},
+    };
+    const auto found = names.find(codePage);
+    return found == names.end() ? "CP" + std::to_string(codePage) : found->second;
 }
 
 } // namespace

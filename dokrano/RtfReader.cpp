@@ -131,11 +131,15 @@ private:
         pendingBytes_ += static_cast<char>(c);
     }
 
-    // The code page of the group's font, or of the document.
+    // The code page of the group's font, or of the document. A font's name is in the font's
+    // own, a symbol font's in the document's.
     int CodePage() {
-        const int32_t font = State().font >= 0 ? State().font : defaultFont_;
+        const TGroupState& state = State();
+        const int32_t font = state.fontTable ? font_ : state.font >= 0 ? state.font : defaultFont_;
         const auto found = fontCodePages_.find(font);
-        return found == fontCodePages_.end() || found->second == 0 ? documentCodePage_ : found->second;
+        if (found == fontCodePages_.end() || found->second == 0 || (state.fontTable && found->second == kSymbolCodePage))
+            return documentCodePage_;
+        return found->second;
     }
 
     void DecodeBytes() {

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QMap>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -316,7 +315,11 @@ public:
             break;
         default: break;
         }
-        if (closed.field && !fieldResult_) ShowMacroButton(closed);
+        if (closed.field) {
+            const bool result = fieldsWithResult_.back();
+            fieldsWithResult_.pop_back();
+            if (!result) ShowMacroButton(closed);
+        }
     }
 
     bool WantsDestination(std::string_view word) override {
@@ -369,6 +372,9 @@ public:
             NoteControl(word, group);
             return;
         case TDestination::FieldInstruction:
+            // A field inside an instruction stands there for its result.
+            if (word == "fldinst") group.destination = TDestination::Ignored;
+            return;
         case TDestination::ShapeProperty:
         case TDestination::Ignored: return;
         case TDestination::Text: break;
@@ -416,10 +422,8 @@ private:
             if (destination == TDestination::Shape) shapePicture_ = false;
             return;
         }
-        if (const uint32_t leftOut = LeftOut(word)) {
-            problems_ |= leftOut;
-            group.destination = TDestination::Ignored;
-        } else if (word == "footnote") {
+        if (LeaveOut(word, group)) return;
+        if (word == "footnote") {
             BeginNote(group);
         } else if (word == "chftn") {
             noteMark_ = chars; // the note that follows gives the number
@@ -434,10 +438,10 @@ private:
             group.destination = TDestination::Text;
         } else if (word == "field") {
             instruction_.clear(); // a field without an instruction is no link
+            if (!group.field) fieldsWithResult_.push_back(false);
             group.field = true;
-            fieldResult_ = false;
         } else if (word == "fldrslt") {
-            fieldResult_ = true;
+            if (!fieldsWithResult_.empty()) fieldsWithResult_.back() = true;
             group.link = LinkOf(instruction_);
         } else if (word == "plain") {
             chars = QTextCharFormat();
@@ -557,6 +561,15 @@ private:
         return found == leftOut.end() ? 0 : found->second;
     }
 
+    // A destination left out is named in the problems, and its text is not read.
+    bool LeaveOut(std::string_view word, TGroup& group) {
+        const uint32_t leftOut = LeftOut(word);
+        if (!leftOut) return false;
+        problems_ |= leftOut;
+        group.destination = TDestination::Ignored;
+        return true;
+    }
+
     // The words that say how notes are numbered: whether they are about endnotes, and the style.
     static std::optional<std::pair<bool, QTextListFormat::Style>> NoteNumberingWord(std::string_view word) {
         static const std::map<std::string_view, QTextListFormat::Style> styles = {
@@ -580,13 +593,14 @@ private:
     }
 
     // Inside a note: \ftnalt makes it an endnote, \chftn stands for its number; only text is
-    // kept.
+    // kept, and what the body leaves out is left out here too.
     void NoteControl(std::string_view word, TGroup& group) {
         TNote& note = notes_.back();
+        if (LeaveOut(word, group)) return;
         if (DestinationOf(word) || word == "object") group.destination = TDestination::Ignored;
         else if (word == "ftnalt") note.endnote = true;
         else if (word == "chftn") note.text += NoteNumber(note);
-        else if (word == "par" || word == "line" || word == "cell") note.text += '\n';
+        else if (word == "par" || word == "line" || word == "cell" || word == "nestcell") note.text += '\n';
     }
 
     QString NoteNumber(TNote& note) {
@@ -646,7 +660,8 @@ private:
             !instruction[macroButton.size()].isSpace())
             return;
         const QString rest = instruction.mid(macroButton.size()).trimmed();
-        const qsizetype nameEnd = rest.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        static const QRegularExpression blank(QStringLiteral("\\s"));
+        const qsizetype nameEnd = rest.indexOf(blank);
         if (nameEnd < 0) return;
         const QString shown = rest.mid(nameEnd).trimmed();
         if (shown.isEmpty()) return;
@@ -965,9 +980,29 @@ private:
         format.setIndent(level + 1);
         cursor_.setBlockFormat(format);
         QTextCursor at(block);
-        at.insertText(ItemNumber(style, start + textNumbered_[key]++) + QStringLiteral(".\t"), block.begin().atEnd()
-                                                                                                 ? block.charFormat()
-                                                                                                 : block.begin().fragment().charFormat());
+        // In the format of the item's first text; a picture's without what makes it one.
+        const QTextCharFormat chars =
+            block.begin().atEnd() ? block.charFormat() : TextFormat(block.begin().fragment().charFormat());
+        at.insertText(ItemNumber(style, start + textNumbered_[key]++) + QStringLiteral(".\t"), chars);
+    }
+
+    // The empty box that stands for a picture that does not show. A few bytes of a file may ask
+    // for a large one, and a file for many: one bit a pixel, and one image for boxes of a size.
+    QImage EmptyBox(int width, int height) {
+        QImage& box = emptyBoxes_[{width, height}];
+        if (!box.isNull()) return box;
+        box = QImage(width, height, QImage::Format_Mono);
+        box.setColorTable({QColor(Qt::white).rgb(), QColor(Qt::gray).rgb()});
+        box.fill(0);
+        for (int x = 0; x < width; ++x) {
+            box.setPixel(x, 0, 1);
+            box.setPixel(x, height - 1, 1);
+        }
+        for (int y = 0; y < height; ++y) {
+            box.setPixel(0, y, 1);
+            box.setPixel(width - 1, y, 1);
+        }
+        return box;
     }
 
     void StartPicture() {
@@ -1019,11 +1054,7 @@ private:
         height = std::clamp<qreal>(height, 1, 4000);
         if (image.isNull()) {
             problems_ |= rpPicture;
-            image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setPen(Qt::gray);
-            painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
+            image = EmptyBox(static_cast<int>(width), static_cast<int>(height));
         }
         const QString name = QString("dkpict:%1").arg(++pictures_);
         document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -1068,7 +1099,7 @@ private:
     std::map<std::pair<int, int>, QTextList*> lists_;
 
     QString instruction_;
-    bool fieldResult_ = false; // the field read last has a \fldrslt
+    std::vector<bool> fieldsWithResult_; // of the open fields, innermost last: whether it has a \fldrslt
 
     QString shapeProperty_; // \sn
     bool shapePicture_ = false; // the shape read last has a picture
@@ -1091,6 +1122,7 @@ private:
     QByteArray pictureHex_;
     QByteArray pictureBinary_;
     int pictures_ = 0;
+    std::map<std::pair<int, int>, QImage> emptyBoxes_; // by width and height
 };
 
 } // namespace

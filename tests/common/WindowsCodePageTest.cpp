@@ -24,6 +24,15 @@ TEST(WindowsCodePage, DecodesSingleAndDoubleByteCodePages) {
         {932, "\x93\xfa\x96\x7b", U"日本"},
         {936, "\xd6\xd0", U"中"},
         {10000, "\x8e", U"é"},
+        // Code pages the C library knows by other names.
+        {20866, "\xf0\xd2\xc9", U"При"},
+        {21866, "\xa4", U"є"},
+        {28595, "\xbf\xe0\xd8", U"При"},
+        {28605, "\xa4", U"€"},
+        {10029, "\x84", U"Ą"},
+        {51932, "\xc6\xfc\xcb\xdc", U"日本"},
+        {51949, "\xc7\xd1", U"한"},
+        {54936, "\x81\x30\x81\x30", U"\u0080"},
         // A byte no character starts with stands for itself, and the text goes on.
         {1252, "a\x81z", U"a\u0081z"},
         {932, "a\x80z", U"a\u0080z"},

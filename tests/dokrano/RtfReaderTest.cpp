@@ -68,6 +68,9 @@ TEST(RtfReaderTest, DecodesTextByCodePageFontCharsetAndUnicode) {
          "{\\rtf1{\\fonttbl{\\f1\\fcharset0\\cpg1250 P;}}\\f1 \\'bf}", U"P;ż"},
         {"text in no font is in the default font's",
          "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\fcharset238 P;}}\\'bf{\\f1\\plain\\'b3}}", U"P;żł"},
+        {"a font's name is in its own code page, a symbol font's in the document's",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset2 Symbol;}{\\f1\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}}",
+         U"Symbol;ＭＳ 明朝;"},
         {"a font without charset is in the document's code page",
          "{\\rtf1\\ansi\\ansicpg1253{\\fonttbl{\\f1 N;}{\\f2\\fcharset0 W;}}\\f1\\'e1\\f2\\'e1}", U"N;W;αá"},
     };

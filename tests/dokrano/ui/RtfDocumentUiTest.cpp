@@ -1,6 +1,7 @@
 #include "dokrano/ui/RtfDocument.h"
 
 #include "dokrano/RtfReader.h"
+#include "dokrano/ui/Pictures.h"
 #include "DocumentShape.h"
 #include "ShownLines.h"
 #include "tests/support/TestFiles.h"
@@ -425,6 +426,17 @@ TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
          "{\\rtf1{\\header h}{\\headerf hf}{\\footerl f}x{\\*\\atnid A}{\\*\\atnauthor B}\\chatn{\\*\\annotation c}y}",
          {"xy"}, rpHeaders | rpFooters | rpComments},
         {"only headers", "{\\rtf1{\\headerr h}x}", {"x"}, rpHeaders},
+        {"a table inside a table in a note",
+         "{\\rtf1 x{\\chftn{\\footnote\\chftn\\intbl\\itap2 a\\nestcell b\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx900"
+         "\\nestrow}{\\nonesttables\\par}\\itap1 c\\cell\\row}}}",
+         {"x1", "1a", "b", "c"}, rpNotes},
+        {"a comment in a note", "{\\rtf1 x{\\chftn{\\footnote\\chftn a{\\*\\atnid A}\\chatn{\\*\\annotation c} b}}}",
+         {"x1", "1a b"}, rpNotes | rpComments},
+        {"a field inside a macro button's text shows its result",
+         "{\\rtf1 x{\\field{\\*\\fldinst MACROBUTTON m {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}} of {\\field{\\*\\fldinst NUMPAGES}}}} y}",
+         {"x3 of y"}, 0},
+        {"a macro button inside another field's result shows once",
+         "{\\rtf1 x{\\field{\\*\\fldinst MACROBUTTON m a}{\\fldrslt {\\field{\\*\\fldinst MACROBUTTON n b}}}} y}", {"xb y"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,6 +499,11 @@ TEST(RtfDocumentTest, AListKeepsTheNumberItStartsAt) {
     EXPECT_EQ(fifth.next().next().blockFormat().indent(), 2);
     ASSERT_NE(fifth.next().next().next().textList(), nullptr) << "a list from 1 is Qt's";
     EXPECT_EQ(fifth.next().begin().fragment().charFormat().fontWeight(), QFont::Bold) << "the number in the item's format";
+    QTextDocument pictured;
+    ReadRtfDocument("{\\rtf1" + listTable + "\\ls1 {\\pict\\wmetafile8 00} x\\par}", pictured);
+    const QTextFragment number = pictured.begin().begin().fragment();
+    EXPECT_EQ(number.text(), "5.\t");
+    EXPECT_FALSE(number.charFormat().isImageFormat()) << "the number of an item that starts with a picture is text";
 }
 
 // PNG, JPEG or bitmap data that does not decode: a stored body keeps the picture as an empty
@@ -522,6 +539,28 @@ TEST(RtfDocumentTest, APictureThatDoesNotDecodeIsKeptInABodyAndLeftOutOfContentB
             std::erase_if(written, [](char character) { return character == '\r' || character == '\n'; });
             EXPECT_EQ(written.find(c.group.substr(c.group.find(' ') + 1)) != std::string::npos, shown) << "the data as it came";
         }
+}
+
+// A picture that does not show is an empty box of its size. A few bytes ask for a large box and
+// a file for many: boxes take a bit a pixel, and those of a size share one image.
+TEST(RtfDocumentTest, EmptyBoxesOfASizeShareOneImage) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 3; ++i) rtf += "{\\pict\\wmetafile8\\picwgoal60000\\pichgoal30000 00}";
+    rtf += "{\\pict\\wmetafile8\\picwgoal45\\pichgoal30 00}}";
+    QTextDocument document;
+    EXPECT_EQ(ReadRtfDocument(rtf, document), uint32_t(rpPicture));
+    std::vector<QImage> images;
+    for (const TPicture& picture : Pictures(document)) images.push_back(PictureImage(document, picture.Format));
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(images[0].size(), QSize(4000, 2000));
+    EXPECT_EQ(images[0].depth(), 1);
+    for (size_t i = 1; i < 3; ++i) EXPECT_EQ(images[i].constBits(), images[0].constBits()) << i;
+    const QImage& small = images[3];
+    ASSERT_EQ(small.size(), QSize(3, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(small.pixelColor(x, y), QColor(Qt::gray)) << x << "," << y << ": the border";
+    EXPECT_EQ(images[0].pixelColor(2000, 1000), QColor(Qt::white));
+    EXPECT_EQ(images[0].pixelColor(3999, 1999), QColor(Qt::gray));
 }
 
 // The table inside a cell, and the text of that cell after it.
