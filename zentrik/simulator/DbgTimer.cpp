@@ -246,11 +246,32 @@ void TDbgTimer::CompareAction(int32_t c) {
     case B::ClearSetTop: channel.OCLevel = 0; break;
     case B::Set:
     case B::SetClearTop: channel.OCLevel = 1; break;
-    case B::ClearUpSetDown: channel.OCLevel = HeadingDown(); break;
-    case B::SetUpClearDown: channel.OCLevel = !HeadingDown(); break;
+    case B::ClearUpSetDown:
+    case B::SetUpClearDown: SetByDirection(c, HeadingDown()); break;
     default: break;
     }
     if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
+}
+
+void TDbgTimer::SetByDirection(int32_t c, bool down) {
+    TCompareChannel& channel = Channels[c];
+    const uint8_t before = channel.OCLevel;
+    if (COMCode(c) == COMBehaviourCode::ClearUpSetDown) channel.OCLevel = down;
+    if (COMCode(c) == COMBehaviourCode::SetUpClearDown) channel.OCLevel = !down;
+    if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
+}
+
+// Where a dual-slope count turns with a new compare value, the output takes the level that
+// value gives at this end, matched or not: a match counting down at TOP only for OCR at TOP
+// (the chip's transition without a match when OCR leaves TOP or a match was missed on the
+// way up), one counting up at BOTTOM only for OCR at BOTTOM, so that each period is
+// symmetrical.
+void TDbgTimer::TurnWithNewCompare() {
+    const bool atTop = TCNT >= TOP;
+    for (int32_t c = 0; c < 3; ++c) {
+        const int32_t compare = Channels[c].Compare;
+        if (compare <= TOP) SetByDirection(c, atTop ? compare == TOP : compare != 0);
+    }
 }
 
 void TDbgTimer::CompareMatch() {
@@ -287,6 +308,7 @@ void TDbgTimer::CountStep() {
         for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer;
         // A TOP of OCRA moves with it; the decoded steps after this one use it too.
         TOP = TopValue(topKind, Channels[0].Compare, ICR);
+        if (!SingleSlope(mode->Kind) && (TCNT == 0 || TCNT >= TOP)) TurnWithNewCompare();
     }
     const int32_t kind = mode ? mode->Kind : 0;
     if (SingleSlope(kind)) {

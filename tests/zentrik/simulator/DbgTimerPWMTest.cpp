@@ -69,13 +69,27 @@ int32_t Pair(const TBench& b, const TIORegisterRef& low, const TIORegisterRef& h
     return data[low.Address] | (high.Present() ? data[high.Address] << 8 : 0);
 }
 
+// One compare output of a dual-slope PWM mode that sets or clears by the direction.
+struct TPWMOutput {
+    std::string Chip;
+    const TCustomTimer* Timer;
+    int32_t WGM, Channel, COM, Top, Clock;
+    bool Inverted;
+
+    const TWaveformMode& Mode() const { return Timer->Modes[WGM]; }
+    std::string Name() const {
+        return Chip + " timer " + Timer->NumberText + " WGM " + std::to_string(WGM) + " channel " +
+               std::to_string(Channel) + " COM " + std::to_string(COM);
+    }
+};
+
 // Each timer, dual-slope mode, channel with a pin and COM value that sets or clears by the
-// direction, at OCR 0, 1, TOP / 2, TOP - 1 and TOP: over a period after the first, the
-// pin's level as the datasheet gives it, at one count a cycle.
-TEST_P(DualSlopePWM, OutputLevelsMatchTheDatasheetAtEveryCompareValue) {
+// direction, at one count a cycle.
+template <class TVisit>
+int ForEachPWMOutput(bool fast, TVisit visit) {
     int cases = 0;
     for (const std::string& chip : test::kChipNames) {
-        TBench probe(chip, GetParam());
+        TBench probe(chip, fast);
         const TCustomTimers& timers = probe.Loaded.Components.Timers;
         for (int32_t t = 0; t < timers.Count; ++t) {
             const TCustomTimer& d = timers.Timers[t];
@@ -84,54 +98,117 @@ TEST_P(DualSlopePWM, OutputLevelsMatchTheDatasheetAtEveryCompareValue) {
             for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
                 const TWaveformMode& mode = d.Modes[wgm];
                 if (mode.Kind != 1 && mode.Kind != 2) continue;
-                const int32_t top = TopOf(mode);
                 for (int32_t c = 0; c < 3; ++c) {
                     if (!d.OCRL[c].Present() || d.OCPins[c] < 0) continue;
                     for (int32_t com = 1; com < 4; ++com) {
                         const uint8_t code = d.COMBehaviour(wgm, com, c) & 0x7F;
                         if (code != COMBehaviourCode::ClearUpSetDown && code != COMBehaviourCode::SetUpClearDown) continue;
-                        for (const int32_t compare : {0, 1, top / 2, top - 1, top}) {
-                            if (mode.Top == 6 && c == 0 && compare != top) continue;   // OCRA is TOP itself
-                            const TDatasheetOutput expected{top, compare, code == COMBehaviourCode::SetUpClearDown};
-                            SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm) + " channel " +
-                                         std::to_string(c) + " COM " + std::to_string(com) + " OCR " +
-                                         std::to_string(compare));
-                            TBench b(chip, GetParam());
-                            TWComponents& model = b.Chip;
-                            SetPair(b, d.OCRL[c], d.OCRH[c], compare);
-                            if (mode.Top == 6) SetPair(b, d.OCRL[0], d.OCRH[0], top);
-                            if (mode.Top == 7) SetPair(b, d.ICRL, d.ICRH, top);
-                            b.Debug->Refresh();   // in normal mode: in force at once
-                            for (size_t bit = 0; bit < d.ModeBits.size(); ++bit)
-                                model.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
-                            model.SetIOBit(d.COM[c][0], com & 1);
-                            model.SetIOBit(d.COM[c][1], (com >> 1) & 1);
-                            const int32_t pin = d.OCPins[c];
-                            const int32_t ddr = probe.Loaded.Components.Ports.DDRBitOfPin(probe.Loaded.Components.Pins, pin);
-                            if (ddr >= 0) model.SetIOBit(ddr, true);
-                            for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (clock >> bit) & 1);
-                            b.Debug->Refresh();
-                            b.Debug->CycleLimit = 4 * top + 5;
-                            b.Debug->Run();
-                            int32_t highs = 0;
-                            TDbgCPU& cpu = b.Debug->CPU();
-                            for (int32_t step = 0; step < 2 * top; ++step) {
-                                if (cpu.PC >= 100) cpu.PC = 0;   // one cycle a step: NOPs only, no RJMP
-                                b.Debug->InstructionStep();
-                                const int32_t level = b.Models->Pins.PinLevel(pin);
-                                highs += level;
-                                const int32_t count = Pair(b, d.TCNTL, d.TCNTH);
-                                const int32_t want = expected.LevelAt(count);
-                                if (want >= 0) ASSERT_EQ(level, want) << "count " << count;
-                            }
-                            EXPECT_EQ(highs, expected.HighClocks());
-                            ++cases;
-                        }
+                        visit(TPWMOutput{chip, &d, wgm, c, com, TopOf(mode), clock,
+                                         code == COMBehaviourCode::SetUpClearDown});
+                        ++cases;
                     }
                 }
             }
         }
     }
+    return cases;
+}
+
+// The output's timer runs with OCR at compare until the count goes round twice.
+void StartPWM(TBench& b, const TPWMOutput& o, int32_t compare) {
+    const TCustomTimer& d = *o.Timer;
+    TWComponents& model = b.Chip;
+    SetPair(b, d.OCRL[o.Channel], d.OCRH[o.Channel], compare);
+    if (o.Mode().Top == 6) SetPair(b, d.OCRL[0], d.OCRH[0], o.Top);
+    if (o.Mode().Top == 7) SetPair(b, d.ICRL, d.ICRH, o.Top);
+    b.Debug->Refresh();   // in normal mode: in force at once
+    for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (o.WGM >> bit) & 1);
+    model.SetIOBit(d.COM[o.Channel][0], o.COM & 1);
+    model.SetIOBit(d.COM[o.Channel][1], (o.COM >> 1) & 1);
+    const int32_t ddr = b.Loaded.Components.Ports.DDRBitOfPin(b.Loaded.Components.Pins, d.OCPins[o.Channel]);
+    if (ddr >= 0) model.SetIOBit(ddr, true);
+    for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (o.Clock >> bit) & 1);
+    b.Debug->Refresh();
+    b.Debug->CycleLimit = 4 * o.Top + 5;
+    b.Debug->Run();
+}
+
+// One cycle, one count: NOPs only, no RJMP.
+void CountStep(TBench& b) {
+    TDbgCPU& cpu = b.Debug->CPU();
+    if (cpu.PC >= 100) cpu.PC = 0;
+    b.Debug->InstructionStep();
+}
+
+// At OCR 0, 1, TOP / 2, TOP - 1 and TOP: over a period after the first, the pin's level as
+// the datasheet gives it.
+TEST_P(DualSlopePWM, OutputLevelsMatchTheDatasheetAtEveryCompareValue) {
+    const int cases = ForEachPWMOutput(GetParam(), [&](const TPWMOutput& o) {
+        const TCustomTimer& d = *o.Timer;
+        for (const int32_t compare : {0, 1, o.Top / 2, o.Top - 1, o.Top}) {
+            if (o.Mode().Top == 6 && o.Channel == 0 && compare != o.Top) continue;   // OCRA is TOP itself
+            const TDatasheetOutput expected{o.Top, compare, o.Inverted};
+            SCOPED_TRACE(o.Name() + " OCR " + std::to_string(compare));
+            TBench b(o.Chip, GetParam());
+            StartPWM(b, o, compare);
+            int32_t highs = 0;
+            for (int32_t step = 0; step < 2 * o.Top; ++step) {
+                CountStep(b);
+                const int32_t level = b.Models->Pins.PinLevel(d.OCPins[o.Channel]);
+                highs += level;
+                const int32_t count = Pair(b, d.TCNTL, d.TCNTH);
+                const int32_t want = expected.LevelAt(count);
+                if (want >= 0) ASSERT_EQ(level, want) << "count " << count;
+            }
+            EXPECT_EQ(highs, expected.HighClocks());
+        }
+    });
+    EXPECT_GT(cases, 0);
+}
+
+// The double-buffered OCR takes a new value at TOP in phase correct PWM and at BOTTOM in
+// phase and frequency correct PWM; the output of the period that follows is the datasheet's
+// for the new value, also when it leaves or takes BOTTOM or TOP: phase correct sets the
+// level of an up-counting match at TOP when OCR leaves TOP (and after a missed match),
+// phase and frequency correct is symmetrical in every period. The compare values 0, 1,
+// TOP / 2, TOP - 1 and TOP, each to each.
+TEST_P(DualSlopePWM, OutputFollowsABufferedCompareChange) {
+    const int cases = ForEachPWMOutput(GetParam(), [&](const TPWMOutput& o) {
+        if (o.Mode().Top == 6 && o.Channel == 0) return;   // OCRA is TOP itself
+        const TCustomTimer& d = *o.Timer;
+        const int32_t updateAt = o.Mode().Update == 2 ? o.Top : 0;
+        const std::vector<int32_t> values{0, 1, o.Top / 2, o.Top - 1, o.Top};
+        for (const int32_t from : values)
+            for (const int32_t to : values) {
+                if (from == to) continue;
+                SCOPED_TRACE(o.Name() + " OCR " + std::to_string(from) + " to " + std::to_string(to));
+                TBench b(o.Chip, GetParam());
+                StartPWM(b, o, from);
+                // Written two counts before the update, the new value is in force a period on.
+                const int32_t toward = updateAt == 0 ? -1 : 1;
+                for (int32_t previous = -1, count = -1; count != updateAt - 2 * toward || previous != count - toward;) {
+                    CountStep(b);
+                    previous = count;
+                    count = Pair(b, d.TCNTL, d.TCNTH);
+                }
+                SetPair(b, d.OCRL[o.Channel], d.OCRH[o.Channel], to);
+                b.Debug->Refresh();
+                int32_t compare = from;
+                std::string wrong;
+                for (int32_t step = 0, previous = -1; step < 2 * o.Top + 4 && wrong.empty(); ++step) {
+                    CountStep(b);
+                    const int32_t count = Pair(b, d.TCNTL, d.TCNTH);
+                    if (previous == updateAt && count != updateAt) compare = to;
+                    previous = count;
+                    // The new value comes within the timer clock at the update.
+                    if (count == updateAt) continue;
+                    const int32_t want = TDatasheetOutput{o.Top, compare, o.Inverted}.LevelAt(count);
+                    if (want >= 0 && b.Models->Pins.PinLevel(d.OCPins[o.Channel]) != want)
+                        wrong = "count " + std::to_string(count) + " after " + std::to_string(step) + " cycles";
+                }
+                EXPECT_EQ(wrong, "");
+            }
+    });
     EXPECT_GT(cases, 0);
 }
 
