@@ -326,6 +326,8 @@ bool TDbgTimer::InputCapture() {
     if (d.ICPin < 0) return false;
     TWComponents& model = chip_.Model;
     if (pins_.PinLevel(d.ICPin)) ICPSamples |= 1;
+    // Where ICR is TOP the chip disconnects the capture pin.
+    if (const TWaveformMode* mode = Mode(); mode && mode->Top == 7) return false;
     const bool rising = model.GetIOBit(d.ICES);
     bool capture;
     if (model.GetIOBit(d.ICNC))

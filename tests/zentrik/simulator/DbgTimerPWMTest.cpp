@@ -251,5 +251,45 @@ TEST_P(TimerWrites, ICRInModesWithICRAsTopAndOCRWithinAFixedTop) {
     EXPECT_GT(timers, 0);
 }
 
+// The datasheet's "Input Capture Unit": where ICRn is TOP the capture pin is disconnected.
+// Every 16-bit timer of every chip with a capture pin, in each of its modes: an edge on the
+// pin captures the count into ICRn and sets ICFn, except in the modes with ICRn as TOP.
+TEST_P(TimerWrites, EdgeCapturesOnlyWhereICRIsNotTop) {
+    int timers = 0;
+    for (const std::string& chip : test::kChipNames) {
+        TBench probe(chip, GetParam());
+        const TCustomTimers& all = probe.Loaded.Components.Timers;
+        for (int32_t t = 0; t < all.Count; ++t) {
+            const TCustomTimer& d = all.Timers[t];
+            const int32_t clock = EveryCycle(d);
+            if (!d.TCNTL.Present() || d.Width != 2 || d.ICPin < 0 || clock < 0) continue;
+            ++timers;
+            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
+                const TWaveformMode& mode = d.Modes[wgm];
+                if (mode.Top == 0) continue;   // reserved
+                SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
+                TBench b(chip, GetParam());
+                TWComponents& model = b.Chip;
+                SetPair(b, d.ICRL, d.ICRH, 1000);
+                SetPair(b, d.OCRL[0], d.OCRH[0], 1000);
+                for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
+                model.SetIOBit(d.ICES, true);
+                for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (clock >> bit) & 1);
+                b.Debug->Refresh();
+                b.RunTo(30);
+                b.Models->Pins.SetPinLevel(d.ICPin, 1);
+                b.Debug->CycleLimit = 100;
+                b.Debug->Run();
+                const bool captures = mode.Top != 7;
+                EXPECT_EQ(model.GetIOBit(d.ICF), captures);
+                const int32_t icr = Pair(b, d.ICRL, d.ICRH);
+                if (captures) EXPECT_LT(icr, 100);
+                else EXPECT_EQ(icr, 1000);
+            }
+        }
+    }
+    EXPECT_GT(timers, 0);
+}
+
 } // namespace
 } // namespace zk
