@@ -210,6 +210,17 @@ TEST(EEPROMLockstep, EEARWrittenDuringAWriteOnEveryChip) {
     });
 }
 
+TEST(EEPROMLockstep, WriteEnableAtTheEdgeOfTheMasterWindowOnEveryChip) {
+    for (const char* flags : {"-DGAP=4", "-DGAP=5"}) {
+        SCOPED_TRACE(flags);
+        test::ForEachChip("eeprom_window.S", flags, [](const test::TChipProgram& c, const test::TAvrProgram& program) {
+            test::Lockstep(c, program, [](int step, TBench& b) {
+                if (step == 0) b.Models->EEPROM.SetCyclesForWrite(100);
+            });
+        });
+    }
+}
+
 TEST(EEPROMLockstep, LibcBlockRoutinesOnEveryChip) {
     test::ForEachChip("eeprom.c", [](const test::TChipProgram& c, const test::TAvrProgram& program) {
         test::Lockstep(c, program, [](int step, TBench& b) {
