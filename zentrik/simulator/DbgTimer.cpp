@@ -247,7 +247,7 @@ void TDbgTimer::CompareAction(int32_t c) {
     case B::Set:
     case B::SetClearTop: channel.OCLevel = 1; break;
     case B::ClearUpSetDown:
-    case B::SetUpClearDown: SetByDirection(c, HeadingDown()); break;
+    case B::SetUpClearDown: SetByDirection(c, HeadingDown()); return;
     default: break;
     }
     if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
