@@ -289,6 +289,7 @@ void TDbgTimer::CountStep() {
     const int32_t topKind = mode ? mode->Top : 0;
     Counted = true;
     if (const int32_t mask = TopMask(topKind); mask >= 0) TCNT &= mask;
+    const bool atTop = TCNT == TOP;   // of the period now ending, before a buffered TOP moves
     const int32_t overflow = mode ? mode->Overflow : 0;
     if ((overflow == 1 && TCNT == d.Max) || (overflow == 2 && TCNT == 0) || (overflow == 3 && TCNT == TOP))
         model.SetIOBit(d.TOV, true);
@@ -313,7 +314,8 @@ void TDbgTimer::CountStep() {
     const int32_t kind = mode ? mode->Kind : 0;
     if (SingleSlope(kind)) {
         CountingDown = false;
-        if (TCNT >= TOP) TCNT = -1;
+        // A count above TOP missed it: it runs on to MAX and wraps around there.
+        if (atTop || TCNT >= d.Max) TCNT = -1;
     } else {
         if (TCNT >= TOP) CountingDown = true;
         if (TCNT <= 0) CountingDown = false;
@@ -429,7 +431,7 @@ uint64_t TDbgTimer::StepsToEvent() const {
     const TWaveformMode* mode = Mode();
     if (!mode) return 1;
     const int32_t mask = TopMask(mode->Top);
-    if ((mask >= 0 && (TCNT & mask) != TCNT) || TCNT > TOP || TOP < 0) return 1;
+    if ((mask >= 0 && (TCNT & mask) != TCNT) || (TCNT > TOP && !SingleSlope(mode->Kind)) || TOP < 0) return 1;
     const TCustomTimer& d = Descriptor();
     const uint8_t* data = chip_.Model.SRAM.Values.data();
     std::array<int32_t, 12> marks{d.Max, TOP};

@@ -251,6 +251,54 @@ TEST_P(TimerWrites, ICRInModesWithICRAsTopAndOCRWithinAFixedTop) {
     EXPECT_GT(timers, 0);
 }
 
+// The datasheet's CTC and fast PWM: a TOP of ICRn, or of an OCRnA that is not double
+// buffered, written below the count is missed: the count runs on to MAX and wraps around
+// to 0 before it clears at TOP. Every timer of every chip in each such mode, at one count
+// a cycle, against the count that rule gives cycle by cycle.
+TEST_P(TimerWrites, CountAboveTopRunsToMaxFirst) {
+    int cases = 0;
+    for (const std::string& chip : test::kChipNames) {
+        TBench probe(chip, GetParam());
+        const TCustomTimers& all = probe.Loaded.Components.Timers;
+        for (int32_t t = 0; t < all.Count; ++t) {
+            const TCustomTimer& d = all.Timers[t];
+            const int32_t clock = EveryCycle(d);
+            if (!d.TCNTL.Present() || clock < 0) continue;
+            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
+                const TWaveformMode& mode = d.Modes[wgm];
+                const bool missable = mode.Top == 7 || (mode.Top == 6 && mode.Update == 1);
+                if ((mode.Kind != 3 && mode.Kind != 4) || !missable) continue;
+                SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
+                ++cases;
+                const int32_t top = 100, from = 200;
+                TBench b(chip, GetParam());
+                TWComponents& model = b.Chip;
+                SetPair(b, d.TCNTL, d.TCNTH, from);
+                if (mode.Top == 7) SetPair(b, d.ICRL, d.ICRH, top);
+                else SetPair(b, d.OCRL[0], d.OCRH[0], top);
+                for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
+                for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (clock >> bit) & 1);
+                b.Debug->Refresh();
+                const uint64_t start = b.Cycles();
+                int32_t count = Pair(b, d.TCNTL, d.TCNTH);
+                uint64_t cycle = start;
+                // Each mark: the last count before MAX, MAX, the wrap, TOP after it and the clear.
+                for (const int32_t mark : {d.Max - 1, d.Max, 0, top, 0}) {
+                    while (count != mark || cycle == start) {
+                        count = count == top || count == d.Max ? 0 : count + 1;
+                        ++cycle;
+                    }
+                    b.Debug->CycleLimit = cycle - start;
+                    b.Debug->Run();
+                    ASSERT_EQ(b.Cycles(), cycle);
+                    EXPECT_EQ(Pair(b, d.TCNTL, d.TCNTH), mark) << "cycle " << cycle;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cases, 0);
+}
+
 // The datasheet's "Input Capture Unit": where ICRn is TOP the capture pin is disconnected.
 // Every 16-bit timer of every chip with a capture pin, in each of its modes: an edge on the
 // pin captures the count into ICRn and sets ICFn, except in the modes with ICRn as TOP.
