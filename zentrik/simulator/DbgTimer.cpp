@@ -266,11 +266,11 @@ void TDbgTimer::SetByDirection(int32_t c, bool down) {
 // (the chip's transition without a match when OCR leaves TOP or a match was missed on the
 // way up), one counting up at BOTTOM only for OCR at BOTTOM, so that each period is
 // symmetrical.
-void TDbgTimer::TurnWithNewCompare() {
-    const bool atTop = TCNT >= TOP;
+void TDbgTimer::TurnWithNewCompare(bool atTop) {
     for (int32_t c = 0; c < 3; ++c) {
         const int32_t compare = Channels[c].Compare;
-        if (compare <= TOP) SetByDirection(c, atTop ? compare == TOP : compare != 0);
+        if (atTop && compare <= TCNT) SetByDirection(c, compare == TCNT);
+        if (!atTop && compare <= TOP) SetByDirection(c, compare != 0);
     }
 }
 
@@ -309,7 +309,7 @@ void TDbgTimer::CountStep() {
         for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer;
         // A TOP of OCRA moves with it; the decoded steps after this one use it too.
         TOP = TopValue(topKind, Channels[0].Compare, ICR);
-        if (!SingleSlope(mode->Kind) && (TCNT == 0 || TCNT >= TOP)) TurnWithNewCompare();
+        if (!SingleSlope(mode->Kind)) TurnWithNewCompare(atTop);
     }
     const int32_t kind = mode ? mode->Kind : 0;
     if (SingleSlope(kind)) {
@@ -317,7 +317,8 @@ void TDbgTimer::CountStep() {
         // A count above TOP missed it: it runs on to MAX and wraps around there.
         if (atTop || TCNT >= d.Max) TCNT = -1;
     } else {
-        if (TCNT >= TOP) CountingDown = true;
+        // The falling slope starts at the TOP reached, the rising one ends at the new TOP.
+        if (atTop || TCNT >= TOP) CountingDown = true;
         if (TCNT <= 0) CountingDown = false;
     }
     TCNT += CountingDown ? -1 : 1;

@@ -299,6 +299,64 @@ TEST_P(TimerWrites, CountAboveTopRunsToMaxFirst) {
     EXPECT_GT(cases, 0);
 }
 
+// The datasheet's double-buffered OCRnA as TOP: the count ends the period it began at the
+// TOP of its start, and a new OCRnA takes over at TOP (fast PWM and phase correct) or at
+// BOTTOM (phase and frequency correct). Every timer of every chip in each such mode, at one
+// count a cycle, a TOP of 100 changed to 200 and back, written at a count of 50 or 150,
+// against the count those rules give cycle by cycle.
+TEST_P(TimerWrites, BufferedTopEndsThePeriodItBegan) {
+    int cases = 0;
+    for (const std::string& chip : test::kChipNames) {
+        TBench probe(chip, GetParam());
+        const TCustomTimers& all = probe.Loaded.Components.Timers;
+        for (int32_t t = 0; t < all.Count; ++t) {
+            const TCustomTimer& d = all.Timers[t];
+            const int32_t clock = EveryCycle(d);
+            if (!d.TCNTL.Present() || clock < 0) continue;
+            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
+                const TWaveformMode& mode = d.Modes[wgm];
+                if (mode.Top != 6 || mode.Update == 1) continue;
+                const bool dual = mode.Kind == 1 || mode.Kind == 2;
+                for (const auto& [from, to, at] : {std::tuple{100, 200, 50}, std::tuple{200, 100, 50}, std::tuple{200, 100, 150}}) {
+                    SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm) + " TOP " +
+                                 std::to_string(from) + " to " + std::to_string(to) + " at " + std::to_string(at));
+                    ++cases;
+                    TBench b(chip, GetParam());
+                    TWComponents& model = b.Chip;
+                    SetPair(b, d.OCRL[0], d.OCRH[0], from);
+                    b.Debug->Refresh();   // in normal mode: in force at once
+                    for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
+                    for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (clock >> bit) & 1);
+                    b.Debug->Refresh();
+                    int32_t count = 0;
+                    while (count != at) {
+                        CountStep(b);
+                        count = Pair(b, d.TCNTL, d.TCNTH);
+                    }
+                    SetPair(b, d.OCRL[0], d.OCRH[0], to);
+                    b.Debug->Refresh();
+                    int32_t top = from, direction = 1;
+                    std::string wrong;
+                    for (int32_t cycle = 1; cycle <= 3 * (from + to) && wrong.empty(); ++cycle) {
+                        const int32_t reached = top;
+                        if (count == reached && mode.Update == 2) top = to;
+                        if (count == 0 && mode.Update == 3) top = to;
+                        if (dual && count == reached) direction = -1;
+                        if (dual && count == 0) direction = 1;
+                        count = !dual && count == reached ? 0 : count + direction;
+                        CountStep(b);
+                        if (Pair(b, d.TCNTL, d.TCNTH) != count)
+                            wrong = "count " + std::to_string(Pair(b, d.TCNTL, d.TCNTH)) + " for " +
+                                    std::to_string(count) + " after " + std::to_string(cycle) + " cycles";
+                    }
+                    EXPECT_EQ(wrong, "");
+                }
+            }
+        }
+    }
+    EXPECT_GT(cases, 0);
+}
+
 // The datasheet's "Input Capture Unit": where ICRn is TOP the capture pin is disconnected.
 // Every 16-bit timer of every chip with a capture pin, in each of its modes: an edge on the
 // pin captures the count into ICRn and sets ICFn, except in the modes with ICRn as TOP.
