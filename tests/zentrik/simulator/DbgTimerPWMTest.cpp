@@ -69,6 +69,12 @@ int32_t Pair(const TBench& b, const TIORegisterRef& low, const TIORegisterRef& h
     return data[low.Address] | (high.Present() ? data[high.Address] << 8 : 0);
 }
 
+// The window's edits of the mode and of the clock select (-1: left stopped).
+void SetMode(TBench& b, const TCustomTimer& d, int32_t wgm, int32_t clock = -1) {
+    for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) b.Chip.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
+    for (int32_t bit = 0; clock >= 0 && bit < d.CSCount; ++bit) b.Chip.SetIOBit(d.CS[bit], (clock >> bit) & 1);
+}
+
 // One compare output of a dual-slope PWM mode that sets or clears by the direction.
 struct TPWMOutput {
     std::string Chip;
@@ -122,12 +128,11 @@ void StartPWM(TBench& b, const TPWMOutput& o, int32_t compare) {
     if (o.Mode().Top == 6) SetPair(b, d.OCRL[0], d.OCRH[0], o.Top);
     if (o.Mode().Top == 7) SetPair(b, d.ICRL, d.ICRH, o.Top);
     b.Debug->Refresh();   // in normal mode: in force at once
-    for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (o.WGM >> bit) & 1);
     model.SetIOBit(d.COM[o.Channel][0], o.COM & 1);
     model.SetIOBit(d.COM[o.Channel][1], (o.COM >> 1) & 1);
     const int32_t ddr = b.Loaded.Components.Ports.DDRBitOfPin(b.Loaded.Components.Pins, d.OCPins[o.Channel]);
     if (ddr >= 0) model.SetIOBit(ddr, true);
-    for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (o.Clock >> bit) & 1);
+    SetMode(b, d, o.WGM, o.Clock);
     b.Debug->Refresh();
     b.Debug->CycleLimit = 4 * o.Top + 5;
     b.Debug->Run();
@@ -158,7 +163,9 @@ TEST_P(DualSlopePWM, OutputLevelsMatchTheDatasheetAtEveryCompareValue) {
                 highs += level;
                 const int32_t count = Pair(b, d.TCNTL, d.TCNTH);
                 const int32_t want = expected.LevelAt(count);
-                if (want >= 0) ASSERT_EQ(level, want) << "count " << count;
+                if (want >= 0) {
+                    ASSERT_EQ(level, want) << "count " << count;
+                }
             }
             EXPECT_EQ(highs, expected.HighClocks());
         }
@@ -232,7 +239,7 @@ TEST_P(TimerWrites, ICRInModesWithICRAsTopAndOCRWithinAFixedTop) {
                 const TWaveformMode& mode = d.Modes[wgm];
                 SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
                 TBench b(chip, GetParam());
-                for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) b.Chip.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
+                SetMode(b, d, wgm);
                 b.Debug->Refresh();
                 TDbgCPU& cpu = b.Debug->CPU();
                 const auto write = [&](const TIORegisterRef& low, const TIORegisterRef& high, int32_t value) {
@@ -241,10 +248,14 @@ TEST_P(TimerWrites, ICRInModesWithICRAsTopAndOCRWithinAFixedTop) {
                     b.Debug->InstructionStep();
                     return Pair(b, low, high);
                 };
-                if (d.ICRL.Present()) EXPECT_EQ(write(d.ICRL, d.ICRH, 0x1234), mode.Top == 7 ? 0x1234 : 0);
+                if (d.ICRL.Present()) {
+                    EXPECT_EQ(write(d.ICRL, d.ICRH, 0x1234), mode.Top == 7 ? 0x1234 : 0);
+                }
                 const int32_t fixedTop = mode.Top == 3 ? 0xFF : mode.Top == 4 ? 0x1FF : mode.Top == 5 ? 0x3FF : 0xFFFF;
                 for (int32_t c = 0; c < 3; ++c)
-                    if (d.OCRL[c].Present()) EXPECT_EQ(write(d.OCRL[c], d.OCRH[c], 0xFFFF), fixedTop) << "channel " << c;
+                    if (d.OCRL[c].Present()) {
+                        EXPECT_EQ(write(d.OCRL[c], d.OCRH[c], 0xFFFF), fixedTop) << "channel " << c;
+                    }
             }
         }
     }
@@ -272,12 +283,10 @@ TEST_P(TimerWrites, CountAboveTopRunsToMaxFirst) {
                 ++cases;
                 const int32_t top = 100, from = 200;
                 TBench b(chip, GetParam());
-                TWComponents& model = b.Chip;
                 SetPair(b, d.TCNTL, d.TCNTH, from);
                 if (mode.Top == 7) SetPair(b, d.ICRL, d.ICRH, top);
                 else SetPair(b, d.OCRL[0], d.OCRH[0], top);
-                for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
-                for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (clock >> bit) & 1);
+                SetMode(b, d, wgm, clock);
                 b.Debug->Refresh();
                 const uint64_t start = b.Cycles();
                 int32_t count = Pair(b, d.TCNTL, d.TCNTH);
@@ -322,11 +331,9 @@ TEST_P(TimerWrites, BufferedTopEndsThePeriodItBegan) {
                                  std::to_string(from) + " to " + std::to_string(to) + " at " + std::to_string(at));
                     ++cases;
                     TBench b(chip, GetParam());
-                    TWComponents& model = b.Chip;
                     SetPair(b, d.OCRL[0], d.OCRH[0], from);
                     b.Debug->Refresh();   // in normal mode: in force at once
-                    for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
-                    for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (clock >> bit) & 1);
+                    SetMode(b, d, wgm, clock);
                     b.Debug->Refresh();
                     int32_t count = 0;
                     while (count != at) {
@@ -378,9 +385,8 @@ TEST_P(TimerWrites, EdgeCapturesOnlyWhereICRIsNotTop) {
                 TWComponents& model = b.Chip;
                 SetPair(b, d.ICRL, d.ICRH, 1000);
                 SetPair(b, d.OCRL[0], d.OCRH[0], 1000);
-                for (size_t bit = 0; bit < d.ModeBits.size(); ++bit) model.SetIOBit(d.ModeBits[bit], (wgm >> bit) & 1);
                 model.SetIOBit(d.ICES, true);
-                for (int32_t bit = 0; bit < d.CSCount; ++bit) model.SetIOBit(d.CS[bit], (clock >> bit) & 1);
+                SetMode(b, d, wgm, clock);
                 b.Debug->Refresh();
                 b.RunTo(30);
                 b.Models->Pins.SetPinLevel(d.ICPin, 1);
@@ -389,8 +395,7 @@ TEST_P(TimerWrites, EdgeCapturesOnlyWhereICRIsNotTop) {
                 const bool captures = mode.Top != 7;
                 EXPECT_EQ(model.GetIOBit(d.ICF), captures);
                 const int32_t icr = Pair(b, d.ICRL, d.ICRH);
-                if (captures) EXPECT_LT(icr, 100);
-                else EXPECT_EQ(icr, 1000);
+                EXPECT_EQ(icr, captures ? icr % 100 : 1000);   // a capture's count lies below 100
             }
         }
     }
