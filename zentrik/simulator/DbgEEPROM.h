@@ -10,13 +10,14 @@ namespace zk {
 
 // The EEPROM control register: EERE reads the addressed byte and halts the CPU, EEMWE
 // opens a four-cycle window for EEWE, and a write lands CyclesForWrite cycles after EEWE,
-// at the EEAR of that start: the chip keeps EEAR while a write is under way.
+// at the EEAR of that start: the chip keeps EEAR and EEWE while a write is under way and
+// reads nothing then.
 class TDbgEEPROM : public TDbgModel {
 public:
     static constexpr int32_t kDefaultCyclesForWrite = 4000;
     // The CPU halts this long for a read.
     static constexpr uint32_t kReadStall = 2;
-    static constexpr int32_t kMWECycles = 4;
+    static constexpr int32_t kMWECycles = kTimedSequenceCycles;
 
     TDbgEEPROM(TChip& chip, TDbgCPU& cpu) : chip_(chip), cpu_(cpu), hooks_(chip.Model.SRAM, this) {}
 
@@ -49,6 +50,8 @@ private:
     bool Bit(int32_t bit) const { return chip_.Model.GetIOBit(bit); }
     template <bool High>
     void WriteEEAR(uint8_t value);
+    void WriteEECR(uint8_t value);
+    uint8_t Mask(int32_t bit) const;
 
     TChip& chip_;
     TDbgCPU& cpu_;

@@ -12,6 +12,10 @@ class TDbgModel;
 constexpr uint64_t kNoEvent = std::numeric_limits<uint64_t>::max();
 // In TDbgSchedule::Owners: a register that models read only when they tick an event.
 constexpr uint64_t kReadAtEvents = uint64_t{1} << 63;
+// The enable bit of a timed sequence (the watchdog's change enable, the EEPROM's master
+// write enable) stays set in the cycle of its write and the four after: the sequence's
+// second write counts in any of those four.
+constexpr int32_t kTimedSequenceCycles = 5;
 
 // What the controller and its models share on the fast path.
 struct TDbgSchedule {

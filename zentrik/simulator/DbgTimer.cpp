@@ -246,11 +246,32 @@ void TDbgTimer::CompareAction(int32_t c) {
     case B::ClearSetTop: channel.OCLevel = 0; break;
     case B::Set:
     case B::SetClearTop: channel.OCLevel = 1; break;
-    case B::ClearUpSetDown: channel.OCLevel = HeadingDown(); break;
-    case B::SetUpClearDown: channel.OCLevel = !HeadingDown(); break;
+    case B::ClearUpSetDown:
+    case B::SetUpClearDown: SetByDirection(c, HeadingDown()); return;
     default: break;
     }
     if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
+}
+
+void TDbgTimer::SetByDirection(int32_t c, bool down) {
+    TCompareChannel& channel = Channels[c];
+    const uint8_t before = channel.OCLevel;
+    if (COMCode(c) == COMBehaviourCode::ClearUpSetDown) channel.OCLevel = down;
+    if (COMCode(c) == COMBehaviourCode::SetUpClearDown) channel.OCLevel = !down;
+    if (channel.OCLevel != before) pins_.MarkPinChanged(channel.OCPin);
+}
+
+// Where a dual-slope count turns with a new compare value, the output takes the level that
+// value gives at this end, matched or not: a match counting down at TOP only for OCR at TOP
+// (the chip's transition without a match when OCR leaves TOP or a match was missed on the
+// way up), one counting up at BOTTOM only for OCR at BOTTOM, so that each period is
+// symmetrical.
+void TDbgTimer::TurnWithNewCompare(bool atTop) {
+    for (int32_t c = 0; c < 3; ++c) {
+        const int32_t compare = Channels[c].Compare;
+        if (atTop && compare <= TCNT) SetByDirection(c, compare == TCNT);
+        if (!atTop && compare <= TOP) SetByDirection(c, compare != 0);
+    }
 }
 
 void TDbgTimer::CompareMatch() {
@@ -268,6 +289,7 @@ void TDbgTimer::CountStep() {
     const int32_t topKind = mode ? mode->Top : 0;
     Counted = true;
     if (const int32_t mask = TopMask(topKind); mask >= 0) TCNT &= mask;
+    const bool atTop = TCNT == TOP;   // of the period now ending, before a buffered TOP moves
     const int32_t overflow = mode ? mode->Overflow : 0;
     if ((overflow == 1 && TCNT == d.Max) || (overflow == 2 && TCNT == 0) || (overflow == 3 && TCNT == TOP))
         model.SetIOBit(d.TOV, true);
@@ -287,13 +309,16 @@ void TDbgTimer::CountStep() {
         for (TCompareChannel& channel : Channels) channel.Compare = channel.Buffer;
         // A TOP of OCRA moves with it; the decoded steps after this one use it too.
         TOP = TopValue(topKind, Channels[0].Compare, ICR);
+        if (!SingleSlope(mode->Kind)) TurnWithNewCompare(atTop);
     }
     const int32_t kind = mode ? mode->Kind : 0;
     if (SingleSlope(kind)) {
         CountingDown = false;
-        if (TCNT >= TOP) TCNT = -1;
+        // A count above TOP missed it: it runs on to MAX and wraps around there.
+        if (atTop || TCNT >= d.Max) TCNT = -1;
     } else {
-        if (TCNT >= TOP) CountingDown = true;
+        // The falling slope starts at the TOP reached, the rising one ends at the new TOP.
+        if (atTop || TCNT >= TOP) CountingDown = true;
         if (TCNT <= 0) CountingDown = false;
     }
     TCNT += CountingDown ? -1 : 1;
@@ -304,6 +329,8 @@ bool TDbgTimer::InputCapture() {
     if (d.ICPin < 0) return false;
     TWComponents& model = chip_.Model;
     if (pins_.PinLevel(d.ICPin)) ICPSamples |= 1;
+    // Where ICR is TOP the chip disconnects the capture pin.
+    if (const TWaveformMode* mode = Mode(); mode && mode->Top == 7) return false;
     const bool rising = model.GetIOBit(d.ICES);
     bool capture;
     if (model.GetIOBit(d.ICNC))
@@ -405,7 +432,7 @@ uint64_t TDbgTimer::StepsToEvent() const {
     const TWaveformMode* mode = Mode();
     if (!mode) return 1;
     const int32_t mask = TopMask(mode->Top);
-    if ((mask >= 0 && (TCNT & mask) != TCNT) || TCNT > TOP || TOP < 0) return 1;
+    if ((mask >= 0 && (TCNT & mask) != TCNT) || (TCNT > TOP && !SingleSlope(mode->Kind)) || TOP < 0) return 1;
     const TCustomTimer& d = Descriptor();
     const uint8_t* data = chip_.Model.SRAM.Values.data();
     std::array<int32_t, 12> marks{d.Max, TOP};

@@ -127,6 +127,11 @@ private:
     void CompareAction(int32_t channel);
     // The direction the count takes from the value it holds.
     bool HeadingDown() const;
+    // A channel that clears or sets by the direction takes the level of a match in that one.
+    void SetByDirection(int32_t channel, bool down);
+    // At the TOP reached or at BOTTOM, where the count turns with the compare values just
+    // updated.
+    void TurnWithNewCompare(bool atTop);
     // The TOP kind of the mode the control registers select now.
     int32_t SelectedTop() const;
     // True when it captured.

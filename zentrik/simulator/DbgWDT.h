@@ -14,9 +14,8 @@ class TDebug;
 // only through the timed sequence of the change-enable bit (WDTOE or WDCE).
 class TDbgWDT : public TDbgModel {
 public:
-    // The sequence's own cycle and the four after it, in which the change-enable bit stays
-    // set and a write may change WDE and WDP.
-    static constexpr int32_t kChangeWindow = 5;
+    // The cycles in which the change-enable bit stays set and a write may change WDE and WDP.
+    static constexpr int32_t kChangeWindow = kTimedSequenceCycles;
     // The largest countdown the window takes.
     static constexpr int64_t kMaxCountdown = 268435455;
 

@@ -102,11 +102,13 @@ TEST_P(EEPROM, WriteEnableAfterTheMasterWindowIsIgnored) {
     TBench b("ATMega128", GetParam());
     b.RunTo(10);
     Write(b, "EEDR", 0x11);
-    Write(b, "EECR", 1 << 2);   // EEMWE
+    Write(b, "EECR", 1 << 2);   // EEMWE, set for four cycles
     b.RunTo(14);
+    EXPECT_TRUE(b.GetBit("EEMWE"));
+    b.RunTo(15);
     EXPECT_FALSE(b.GetBit("EEMWE"));
     Write(b, "EECR", 1 << 1);   // EEWE alone, too late
-    b.RunTo(15);
+    b.RunTo(16);
     EXPECT_FALSE(b.GetBit("EEWE"));
     b.RunTo(5000);
     EXPECT_EQ(b.Chip.EEPROM.Values[0], 0xFF);
@@ -168,8 +170,33 @@ TEST(EEPROMPrograms, EEARWrittenDuringAWriteStaysOnEveryChip) {
             EXPECT_EQ(result[1], 0x12);
             EXPECT_EQ(b.Chip.EEPROM.Values[0x12], 0xA5);
             EXPECT_EQ(b.Chip.EEPROM.Values[0x34], 0xFF);
+            // Nor does it read the EEPROM or let a program clear EEWE then.
+            const TIOBitRef eewe = b.Chip.IOBitRef(b.Loaded.Components.EEPROM.EEWE);
+            EXPECT_EQ(result[2], 0x5A);
+            EXPECT_EQ(result[3], 1 << eewe.Bit);
         }
     });
+}
+
+// EEWE starts a write in any of the four cycles after the write of EEMWE, as the
+// watchdog's timed sequence takes its second write: OUT, NOPs and OUT for each gap.
+TEST(EEPROMPrograms, WriteEnableCountsInTheFourCyclesAfterMasterEnable) {
+    for (const int gap : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE("gap " + std::to_string(gap));
+        test::ForEachChip("eeprom_window.S", "-DGAP=" + std::to_string(gap),
+                          [&](const test::TChipProgram& c, const test::TAvrProgram& program) {
+                              for (bool fast : {true, false}) {
+                                  SCOPED_TRACE(fast ? "fast" : "reference");
+                                  TBench b(c.Chip, fast, program.Hex);
+                                  b.Models->EEPROM.SetCyclesForWrite(100);
+                                  test::RunToEnd(b, program);
+                                  const TIOBitRef eewe = b.Chip.IOBitRef(b.Loaded.Components.EEPROM.EEWE);
+                                  const bool started = (b.Chip.SRAM.Values[program.Result] >> eewe.Bit) & 1;
+                                  EXPECT_EQ(started, gap <= 4);
+                                  EXPECT_EQ(b.Chip.EEPROM.Values[0x12], gap <= 4 ? 0x5A : 0xFF);
+                              }
+                          });
+    }
 }
 
 // The same with the window's edit of EEAR in the middle of the first write.
@@ -181,6 +208,17 @@ TEST(EEPROMLockstep, EEARWrittenDuringAWriteOnEveryChip) {
             b.Debug->Refresh();
         });
     });
+}
+
+TEST(EEPROMLockstep, WriteEnableAtTheEdgeOfTheMasterWindowOnEveryChip) {
+    for (const char* flags : {"-DGAP=4", "-DGAP=5"}) {
+        SCOPED_TRACE(flags);
+        test::ForEachChip("eeprom_window.S", flags, [](const test::TChipProgram& c, const test::TAvrProgram& program) {
+            test::Lockstep(c, program, [](int step, TBench& b) {
+                if (step == 0) b.Models->EEPROM.SetCyclesForWrite(100);
+            });
+        });
+    }
 }
 
 TEST(EEPROMLockstep, LibcBlockRoutinesOnEveryChip) {

@@ -331,8 +331,9 @@ TEST_P(Peripherals, ForceOutputCompareActsInCTC) {
     EXPECT_FALSE(b.GetBit("OCF1A"));   // forcing sets no flag
 }
 
-// The capture writes ICR1, the TOP of the running mode: the count turns there at once.
-TEST_P(Peripherals, CaptureMovesATopOfICR1) {
+// Where ICR1 is TOP the capture pin is disconnected: an edge neither moves TOP nor sets
+// ICF1, and the count runs on.
+TEST_P(Peripherals, EdgeOnICP1LeavesATopOfICR1) {
     TBench b("ATMega128", GetParam());
     const int32_t icp = b.Loaded.Components.Timers.Timers[1].ICPin;
     b.Set("ICR1H", 1000 >> 8);
@@ -341,13 +342,13 @@ TEST_P(Peripherals, CaptureMovesATopOfICR1) {
     b.RunTo(30);
     b.Models->Pins.SetPinLevel(icp, 1);
     b.Debug->CycleLimit = 500;
-    b.Debug->Run();   // the fast path passes the quiet cycles after the capture at once
+    b.Debug->Run();   // the fast path passes the quiet cycles after the edge at once
     ASSERT_EQ(b.Cycles(), 500u);
-    EXPECT_EQ(b.Get("ICR1L"), 33);   // the fourth sample, in cycle 34
-    EXPECT_EQ(b.Get("ICR1H"), 0);
-    // From 0 to 33 and again from 0 on: 34 counts a turn.
-    EXPECT_EQ(b.Get("TCNT1L"), 23);
-    EXPECT_EQ(b.Get("TCNT1H"), 0);
+    EXPECT_EQ(b.Get("ICR1L"), 1000 & 0xFF);
+    EXPECT_EQ(b.Get("ICR1H"), 1000 >> 8);
+    EXPECT_FALSE(b.GetBit("ICF1"));
+    EXPECT_EQ(b.Get("TCNT1L"), 500 & 0xFF);
+    EXPECT_EQ(b.Get("TCNT1H"), 500 >> 8);
 }
 
 TEST_P(Peripherals, PrescalerResetRestartsTheCount) {
