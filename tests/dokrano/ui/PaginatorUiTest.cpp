@@ -1,4 +1,5 @@
 #include "dokrano/ui/Paginator.h"
+#include "dokrano/ui/Pictures.h"
 #include "dokrano/ui/RtfDocument.h"
 #include "tests/support/Command.h"
 #include "tests/support/TestFiles.h"
@@ -151,38 +152,53 @@ TEST(PaginatorTest, ABoxIsPrintedOnlyOnThePagesOfItsLines) {
 }
 
 // A picture wider or taller than the text area is drawn whole, scaled down to fit it with its
-// proportions; the document keeps its size.
+// proportions, on one page also after text, where the descent of its line's text would make the
+// line taller than a page; the document keeps its size.
 TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
-    for (const QSize size : {QSize(800, 600), QSize(300, 2000)}) {
-        SCOPED_TRACE(size.width());
-        // Red, with a blue band along the right and the bottom edge.
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QPainter(&picture).fillRect(QRect(size.width() - 40, 0, 40, size.height()), Qt::blue);
-        QPainter(&picture).fillRect(QRect(0, size.height() - 40, size.width(), 40), Qt::blue);
-        QTextDocument document;
-        document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
-        QTextImageFormat format;
-        format.setName("p.png");
-        format.setWidth(size.width());
-        format.setHeight(size.height());
-        QTextCursor(&document).insertImage(format);
-        const QImage page = DrawnPage(TPaginator(document, QPageSize(QPageSize::A4)));
-        QRect drawn, blue;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor colour = page.pixelColor(x, y);
-                if (colour.red() > 200 && colour.green() < 60) drawn |= QRect(x, y, 1, 1);
-                if (colour.blue() > 200 && colour.green() < 60) blue |= QRect(x, y, 1, 1);
+    for (const QString& before : {QString(), QString("Text before the picture "), QString("A paragraph before\nand text before the picture ")})
+        for (const QSize size : {QSize(800, 600), QSize(300, 2000)}) {
+            SCOPED_TRACE(before.toStdString() + std::to_string(size.width()));
+            // Red, with a blue band along the right and the bottom edge.
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QPainter(&picture).fillRect(QRect(size.width() - 40, 0, 40, size.height()), Qt::blue);
+            QPainter(&picture).fillRect(QRect(0, size.height() - 40, size.width(), 40), Qt::blue);
+            QTextDocument document;
+            document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
+            QTextImageFormat format;
+            format.setName("p.png");
+            format.setWidth(size.width());
+            format.setHeight(size.height());
+            QTextCursor cursor(&document);
+            cursor.insertText(before);
+            cursor.insertImage(format);
+            const TPaginator pages(document, QPageSize(QPageSize::A4));
+            QRect drawn, blue;
+            int pagesDrawn = 0;
+            for (int number = 0; number < pages.PageCount(); ++number) {
+                const QImage page = DrawnPage(pages, number);
+                QRect onPage;
+                for (int y = 0; y < page.height(); ++y)
+                    for (int x = 0; x < page.width(); ++x) {
+                        const QColor colour = page.pixelColor(x, y);
+                        if (colour.red() > 200 && colour.green() < 60) onPage |= QRect(x, y, 1, 1);
+                        if (colour.blue() > 200 && colour.green() < 60) {
+                            onPage |= QRect(x, y, 1, 1);
+                            blue |= QRect(x, y, 1, 1);
+                        }
+                    }
+                if (onPage.isEmpty()) continue;
+                ++pagesDrawn;
+                drawn = onPage;
             }
-        drawn |= blue;
-        const QRectF area(20 / 25.4 * 96, 10 / 25.4 * 96, 180 / 25.4 * 96, 267 / 25.4 * 96);
-        EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
-        EXPECT_EQ(blue.bottomRight(), drawn.bottomRight()) << "the right and bottom edges are shown";
-        EXPECT_NEAR(qreal(drawn.width()) / drawn.height(), qreal(size.width()) / size.height(), 0.02);
-        EXPECT_GE(std::max(drawn.width() / area.width(), drawn.height() / area.height()), 0.98) << "as big as fits";
-        EXPECT_EQ(document.begin().begin().fragment().charFormat().toImageFormat().width(), size.width());
-    }
+            EXPECT_EQ(pagesDrawn, 1) << "one page shows the picture";
+            const QRectF area(20 / 25.4 * 96, 10 / 25.4 * 96, 180 / 25.4 * 96, 267 / 25.4 * 96);
+            EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+            EXPECT_EQ(blue.bottomRight(), drawn.bottomRight()) << "the right and bottom edges are shown";
+            EXPECT_NEAR(qreal(drawn.width()) / drawn.height(), qreal(size.width()) / size.height(), 0.02);
+            EXPECT_GE(std::max(drawn.width() / area.width(), drawn.height() / area.height()), 0.98) << "as big as fits";
+            EXPECT_EQ(Pictures(document).front().Format.width(), size.width());
+        }
 }
 
 // Every line is drawn on the page it shows on alone: a paragraph that a page ends goes on on
