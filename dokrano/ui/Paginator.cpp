@@ -61,8 +61,10 @@ void FitPictures(QTextDocument& document, const QSizeF& room) {
 
 // A line is taller than its pictures by the descent of its text: one a page tall would stay where
 // it starts, across two pages, as the layout moves only lines that fit a page. Its pictures
-// shrink by what the line lacks, their proportions kept. UnitsPerPixel: of the layout.
-void FitPictureLines(QTextDocument& document, qreal pageHeight, qreal unitsPerPixel) {
+// shrink by what the line lacks, their proportions kept. UnitsPerPixel: of the layout. Whether
+// any shrank.
+bool FitPictureLines(QTextDocument& document, qreal pageHeight, qreal unitsPerPixel) {
+    bool fitted = false;
     for (TPicture& picture : Pictures(document)) {
         const QTextBlock block = document.findBlock(picture.Position);
         document.documentLayout()->blockBoundingRect(block);
@@ -74,7 +76,9 @@ void FitPictureLines(QTextDocument& document, qreal pageHeight, qreal unitsPerPi
         picture.Format.setWidth(size.width() * height / size.height());
         picture.Format.setHeight(height);
         SetPictureFormat(document, picture.Position, picture.Format);
+        fitted = true;
     }
+    return fitted;
 }
 
 // An empty paragraph that draws nothing: no list mark, background, line or box.
@@ -149,7 +153,9 @@ TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
     root.setMargin(0);
     document_->rootFrame()->setFrameFormat(root);
     document_->setPageSize(area_.size());
-    FitPictureLines(*document_, area_.height(), qreal(PageUnitsPerInch) / 96);
+    // A change lays out again only part of a long document at once.
+    if (FitPictureLines(*document_, area_.height(), qreal(PageUnitsPerInch) / 96))
+        document_->markContentsDirty(0, document_->characterCount());
     pages_ = PrintedPages(*document_, area_.height());
     continued_.resize(size_t(pages_));
     for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {

@@ -203,7 +203,8 @@ TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
 
 // Every line is drawn on the page it shows on alone: a paragraph that a page ends goes on on
 // the next, and pdftotext (so search and copy) finds each of its words once, in the PDF and in
-// a print to a file. Paragraphs of the body, of a list and of a table cell cross pages.
+// a print to a file. Paragraphs of the body, of a list and of a table cell cross pages, after a
+// picture that had to shrink to its page.
 TEST(PaginatorTest, ALineIsWrittenOnlyOnThePageItShowsOn) {
     QTextDocument document;
     QTextCursor cursor(&document);
@@ -213,6 +214,16 @@ TEST(PaginatorTest, ALineIsWrittenOnlyOnThePageItShowsOn) {
         for (int i = 0; i < 120; ++i) text << QString("w%1x").arg(++words);
         cursor.insertText(text.join(' '));
     };
+    paragraph();
+    cursor.insertBlock();
+    cursor.insertText(QString("w%1x ").arg(++words));
+    QImage picture(300, 2000, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
+    QTextImageFormat format;
+    format.setName("p.png");
+    cursor.insertImage(format);
+    cursor.insertBlock();
     for (int i = 0; i < 12; ++i) {
         paragraph();
         cursor.insertBlock();
