@@ -1,3 +1,5 @@
+#include "dokrano/DocumentItem.h"
+#include "dokrano/ui/DocumentAssembly.h"
 #include "dokrano/ui/Paginator.h"
 #include "dokrano/ui/Pictures.h"
 #include "dokrano/ui/RtfDocument.h"
@@ -201,6 +203,18 @@ TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
         }
 }
 
+// Each of the words "w1x" to "w<Words>x" is in the text of Pdf once.
+void ExpectEachWordOnce(const std::filesystem::path& pdf, int words) {
+    const test::TCommandRun run = test::RunCommandStatus("pdftotext '" + pdf.string() + "' -");
+    ASSERT_EQ(run.Status, 0);
+    std::map<int, int> seen;
+    static const QRegularExpression word("w(\\d+)x");
+    for (auto match = word.globalMatch(QString::fromStdString(run.Output)); match.hasNext();)
+        ++seen[match.next().captured(1).toInt()];
+    EXPECT_EQ(int(seen.size()), words);
+    for (const auto& [number, times] : seen) EXPECT_EQ(times, 1) << "w" << number << "x";
+}
+
 // Every line is drawn on the page it shows on alone: a paragraph that a page ends goes on on
 // the next, and pdftotext (so search and copy) finds each of its words once, in the PDF and in
 // a print to a file. Paragraphs of the body, of a list and of a table cell cross pages, after a
@@ -258,14 +272,58 @@ TEST(PaginatorTest, ALineIsWrittenOnlyOnThePageItShowsOn) {
     }
     for (const std::filesystem::path& file : {pdf, printed}) {
         SCOPED_TRACE(file.filename().string());
-        const test::TCommandRun run = test::RunCommandStatus("pdftotext '" + file.string() + "' -");
-        ASSERT_EQ(run.Status, 0);
-        std::map<int, int> seen;
-        static const QRegularExpression word("w(\\d+)x");
-        for (auto match = word.globalMatch(QString::fromStdString(run.Output)); match.hasNext();)
-            ++seen[match.next().captured(1).toInt()];
-        EXPECT_EQ(int(seen.size()), words);
-        for (const auto& [number, times] : seen) EXPECT_EQ(times, 1) << "w" << number << "x";
+        ExpectEachWordOnce(file, words);
+    }
+}
+
+// Qt lays a long document out in steps; where a step resumed at a paragraph that a page ends,
+// its first line stayed across the page's end, half on each page and written on both. An
+// assembled document of paragraphs of many sizes, spacings, breaks and boxes holds every word
+// once.
+TEST(PaginatorTest, NoLineIsLeftAcrossAPageEnd) {
+    const std::filesystem::path folder = test::FreshTestFolder();
+    // Documents that Qt's steps laid out so.
+    for (const quint32 document : {74u, 88u, 160u}) {
+        SCOPED_TRACE(document);
+        quint32 seed = document;
+        const auto next = [&](int below) {
+            seed = seed * 1103515245 + 12345;
+            return int((seed >> 16) % quint32(below));
+        };
+        int words = 0;
+        const auto text = [&](int count) {
+            std::string line;
+            for (; count > 0; --count) line += "w" + std::to_string(++words) + "x ";
+            return line;
+        };
+        std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red230\\green230\\blue250;}";
+        for (int paragraph = 0; paragraph < 60; ++paragraph) {
+            const char* const sizes[] = {"14", "18", "20", "24", "28", "40", "56"};
+            const char* const spacings[] = {"", "\\sb120", "\\sa240", "\\sb480\\sa480"};
+            const std::string size = sizes[next(7)], spacing = spacings[next(4)];
+            switch (next(20)) {
+            case 0:
+            case 1:
+            case 2: rtf += "\\pard\\qj\\fi400" + spacing + "\\fs" + size + " " + text(20 + next(280)); break;
+            case 3:
+            case 4: rtf += "\\pard\\fs" + size + " " + text(5) + "\\line " + text(30) + "\\line " + text(7); break;
+            case 5:
+            case 6:
+            case 7: rtf += "\\pard\\box\\brdrs\\brdrw10\\brsp80\\cbpat1\\fs" + size + " " + text(30 + next(220)); break;
+            default: rtf += "\\pard" + spacing + "\\fs" + size + " " + text(1 + next(200));
+            }
+            rtf += "\\par ";
+        }
+        TDocumentTree tree;
+        TDocumentItem item;
+        item.Title = "x";
+        item.Body = rtf + "}";
+        tree.Items().push_back(item);
+        QTextDocument assembled;
+        ASSERT_TRUE(AssembleDocument(tree, "long", assembled).isEmpty());
+        const std::filesystem::path pdf = folder / ("long" + std::to_string(document) + ".pdf");
+        test::WriteFileBytes(pdf, TPaginator(assembled, QPageSize(QPageSize::A4)).Pdf("long").toStdString());
+        ExpectEachWordOnce(pdf, words);
     }
 }
 
