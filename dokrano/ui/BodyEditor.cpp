@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
+#include <algorithm>
 #include <system_error>
 
 namespace zk::dokrano {
@@ -123,12 +124,14 @@ void TBodyEditor::InsertMimeData(const QMimeData* source, TLeftOut& leftOut, QSt
             InsertRtf(textCursor(), source->data(type).toStdString(), leftOut);
             return;
         }
-    if (source->hasUrls()) {
-        for (const QUrl& url : source->urls()) {
-            if (!url.isLocalFile()) continue;
-            const QString path = url.toLocalFile();
-            if (const std::optional<QString> why = InsertFile(path, leftOut))
-                refused << QStringLiteral("Ошибка чтения файла ") + path + QStringLiteral("\n") + *why;
+    // A list naming no file (a link dragged from a browser) goes in as its text, the addresses
+    // themselves without one; with files, each address is refused, as it is never fetched.
+    const QList<QUrl> urls = source->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+        for (const QUrl& url : urls) {
+            const QString name = url.isLocalFile() ? url.toLocalFile() : url.toString();
+            if (const std::optional<QString> why = url.isLocalFile() ? InsertFile(name, leftOut) : RemoteUrlReason())
+                refused << QStringLiteral("Ошибка чтения файла ") + name + QStringLiteral("\n") + *why;
         }
         return;
     }

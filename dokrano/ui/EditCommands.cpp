@@ -254,6 +254,38 @@ void ClearTextProperty(QTextEdit& editor, int property) {
     cursor.endEditBlock();
 }
 
+namespace {
+
+// The ranges a selection's text format changes: the selection, or each cell of a selection of
+// cells.
+std::vector<std::pair<int, int>> SelectedRanges(const QTextCursor& cursor) {
+    if (!cursor.hasComplexSelection()) return {{cursor.selectionStart(), cursor.selectionEnd()}};
+    int firstRow = 0, rows = 0, firstColumn = 0, columns = 0;
+    cursor.selectedTableCells(&firstRow, &rows, &firstColumn, &columns);
+    std::vector<std::pair<int, int>> ranges;
+    for (int row = firstRow; row < firstRow + rows; ++row)
+        for (int column = firstColumn; column < firstColumn + columns; ++column) {
+            const QTextTableCell cell = cursor.currentTable()->cellAt(row, column);
+            ranges.emplace_back(cell.firstPosition(), cell.lastPosition());
+        }
+    return ranges;
+}
+
+} // namespace
+
+void MergeSelectedText(QTextEdit& editor, const QTextCharFormat& change) {
+    editor.mergeCurrentCharFormat(change);
+    const QTextCursor cursor = editor.textCursor();
+    if (!cursor.hasSelection()) return;
+    // Qt changes the paragraphs' own formats (an empty line's height, a list mark) but the first
+    // one's of each range.
+    for (const auto& [start, end] : SelectedRanges(cursor)) {
+        QTextCursor first(editor.document());
+        first.setPosition(start);
+        if (first.atBlockStart()) first.mergeBlockCharFormat(change);
+    }
+}
+
 bool TextHas(const QTextEdit& editor, const QTextCharFormat& change) {
     const QMap<int, QVariant> properties = change.properties();
     const auto has = [&](const QTextCharFormat& format) {
@@ -263,13 +295,16 @@ bool TextHas(const QTextEdit& editor, const QTextCharFormat& change) {
     };
     const QTextCursor cursor = editor.textCursor();
     if (!cursor.hasSelection()) return has(editor.currentCharFormat());
-    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
-    for (QTextBlock block = editor.document()->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next())
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.position() < end && fragment.position() + fragment.length() > start && !has(fragment.charFormat()))
-                return false;
+    for (const auto& [start, end] : SelectedRanges(cursor))
+        for (QTextBlock block = editor.document()->findBlock(start); block.isValid() && block.position() <= end;
+             block = block.next()) {
+            if (block.position() >= start && !has(block.charFormat())) return false;
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.position() < end && fragment.position() + fragment.length() > start &&
+                    !has(fragment.charFormat()))
+                    return false;
+            }
         }
     return true;
 }

@@ -49,8 +49,11 @@ void ClearParagraphProperty(QTextCursor cursor, int property);
 // Removes a character property from the selected text, or from the format typed next.
 void ClearTextProperty(QTextEdit& editor, int property);
 
-// Whether every part of the selected text (without a selection, the format typed next) has
-// each property of Change already.
+// Merges Change into the selected text, its paragraphs' own formats (an empty line's height, a
+// list mark) among it, or into the format typed next.
+void MergeSelectedText(QTextEdit& editor, const QTextCharFormat& change);
+// Whether every part of the selected text that MergeSelectedText changes (without a selection,
+// the format typed next) has each property of Change already.
 bool TextHas(const QTextEdit& editor, const QTextCharFormat& change);
 
 // The size box's text as a size: its number, else 10.

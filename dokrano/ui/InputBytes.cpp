@@ -34,6 +34,8 @@ std::optional<QByteArray> ReadNamedFile(const QString& path) {
     }
 }
 
+QString RemoteUrlReason() { return QStringLiteral("адрес в сети не загружается"); }
+
 bool IsLocalResource(const QString& name) {
     const QUrl url(name);
     return name.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive) || url.isLocalFile() || url.scheme().isEmpty();

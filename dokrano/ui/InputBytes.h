@@ -15,6 +15,9 @@ QByteArray ReadInputBytes(const QString& file);
 // it cannot be read.
 std::optional<QByteArray> ReadNamedFile(const QString& path);
 
+// Why what a URL on the net names is left out: it is never fetched.
+QString RemoteUrlReason();
+
 // Whether ResourceBytes reads what Name stands for: a data: URI or a local file, not a URL
 // that would be fetched.
 bool IsLocalResource(const QString& name);

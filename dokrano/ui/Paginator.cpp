@@ -59,6 +59,24 @@ void FitPictures(QTextDocument& document, const QSizeF& room) {
     }
 }
 
+// A line is taller than its pictures by the descent of its text: one a page tall would stay where
+// it starts, across two pages, as the layout moves only lines that fit a page. Its pictures
+// shrink by what the line lacks, their proportions kept. UnitsPerPixel: of the layout.
+void FitPictureLines(QTextDocument& document, qreal pageHeight, qreal unitsPerPixel) {
+    for (TPicture& picture : Pictures(document)) {
+        const QTextBlock block = document.findBlock(picture.Position);
+        document.documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineForTextPosition(picture.Position - block.position());
+        if (!line.isValid() || line.height() <= pageHeight) continue;
+        const QSizeF size = PictureSize(document, picture.Format);
+        const qreal height = std::floor(size.height() - (line.height() - pageHeight) / unitsPerPixel);
+        if (height < 1) continue;
+        picture.Format.setWidth(size.width() * height / size.height());
+        picture.Format.setHeight(height);
+        SetPictureFormat(document, picture.Position, picture.Format);
+    }
+}
+
 // An empty paragraph that draws nothing: no list mark, background, line or box.
 bool Blank(const QTextBlock& block) {
     const QTextBlockFormat format = block.blockFormat();
@@ -131,6 +149,12 @@ TPaginator::TPaginator(const QTextDocument& document, const QPageSize& paper)
     root.setMargin(0);
     document_->rootFrame()->setFrameFormat(root);
     document_->setPageSize(area_.size());
+    FitPictureLines(*document_, area_.height(), qreal(PageUnitsPerInch) / 96);
+    // Qt lays a long document out in steps, and a step that resumes at a paragraph a page ends
+    // may leave its first line across the page's end (a change, too, lays out only part at
+    // once). Once the steps are done, all is laid out again in one pass.
+    document_->documentLayout()->documentSize();
+    document_->markContentsDirty(0, document_->characterCount());
     pages_ = PrintedPages(*document_, area_.height());
     continued_.resize(size_t(pages_));
     for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {

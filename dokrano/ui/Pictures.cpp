@@ -130,7 +130,7 @@ QString LeftOutText(const TLeftOut& leftOut) {
     const int count = leftOut.Undecodable + leftOut.Remote;
     if (count == 0) return {};
     const QString undecodable = QStringLiteral("данные не читаются как картинка");
-    const QString remote = QStringLiteral("адрес в сети не загружается");
+    const QString remote = RemoteUrlReason();
     QString why;
     if (leftOut.Remote == 0) why = undecodable;
     else if (leftOut.Undecodable == 0) why = remote;

@@ -511,7 +511,7 @@ void TRichTextCommands::ParagraphBackground() {
 }
 
 void TRichTextCommands::MergeText(const QTextCharFormat& change) {
-    Edit(QStringLiteral("Формат текста"), [&] { editor_.mergeCurrentCharFormat(change); });
+    Edit(QStringLiteral("Формат текста"), [&] { MergeSelectedText(editor_, change); });
 }
 
 void TRichTextCommands::Bold(bool on) {

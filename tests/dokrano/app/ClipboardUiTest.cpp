@@ -304,6 +304,40 @@ TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
     EXPECT_EQ(editor->toPlainText(), "words");
     EXPECT_EQ(ui.Take(), QStringList{"error|Ошибка|Ошибка чтения файла " + data1 + notInserted + "\nОшибка чтения файла " +
                                      data2 + notInserted});
+
+    // An address on the net is never fetched: a list naming no file (a link dragged from a
+    // browser) goes in as its text, or the address itself; with files, the address is refused.
+    const QString link = "https://example.org/a.png", remote = "\nадрес в сети не загружается";
+    const struct {
+        const char* name;
+        QList<QUrl> urls;
+        QString text; // also offered as plain text, when not empty
+        QString inserted;
+        QStringList said;
+    } links[] = {
+        {"a link with its text", {QUrl(link)}, link, link, {}},
+        {"a link alone", {QUrl(link)}, "", link, {}},
+        {"a link and a file", {QUrl(link), QUrl::fromLocalFile(text)}, link, "words",
+         {"error|Ошибка|Ошибка чтения файла " + link + remote}},
+    };
+    for (const bool drop : {false, true}) {
+        for (const auto& c : links) {
+            SCOPED_TRACE(std::string(drop ? "dropped: " : "pasted: ") + c.name);
+            EditorAtEnd("");
+            auto* data = new QMimeData;
+            data->setUrls(c.urls);
+            if (!c.text.isEmpty()) data->setText(c.text);
+            if (drop) {
+                Drop(*data);
+                delete data;
+            } else {
+                Paste(data);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->toPlainText(), c.inserted);
+            EXPECT_EQ(ui.Take(), c.said);
+        }
+    }
 }
 
 // A file is read only when it is a regular one, however it is named: a pipe would wait for a

@@ -294,6 +294,74 @@ TEST_F(RichTextTest, TheSizeBoxSizesEveryPartOfTheSelection) {
     typeSize("16");
     editor->setFocus();
     EXPECT_EQ(editor->document()->availableUndoSteps(), steps);
+
+    // A paragraph's own size is a part too, first, last, in a table's cell or a list: the height
+    // of an empty line and of what is typed into it, the size of a list's mark.
+    const auto sizeAll = [&](const std::function<void(QTextCursor&)>& make) {
+        editor->clear();
+        QTextCursor cursor(editor->document());
+        make(cursor);
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat big;
+        big.setFontPointSize(20);
+        cursor.mergeCharFormat(big);
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            QTextCursor(block).setBlockCharFormat(big);
+        editor->document()->clearUndoRedoStacks();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        typeSize("16");
+    };
+    const struct {
+        const char* name;
+        std::function<void(QTextCursor&)> make;
+    } documents[] = {
+        {"between", [](QTextCursor& c) { c.insertText("alpha\n\nbeta"); }},
+        {"first", [](QTextCursor& c) { c.insertText("\nalpha"); }},
+        {"last", [](QTextCursor& c) { c.insertText("alpha\n"); }},
+        {"in a cell", [](QTextCursor& c) {
+             c.insertText("alpha");
+             c.insertTable(2, 2);
+         }},
+        {"a list", [](QTextCursor& c) {
+             c.insertList(QTextListFormat::ListDecimal);
+             c.insertText("one\ntwo");
+         }},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        sizeAll(d.make);
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+            EXPECT_EQ(block.charFormat().fontPointSize(), 16) << block.blockNumber();
+        const int sized = editor->document()->availableUndoSteps();
+        editor->setFocus();
+        typeSize("16");
+        EXPECT_EQ(editor->document()->availableUndoSteps(), sized) << "typed again";
+    }
+
+    // Of a table's cells, the size reaches the selected ones alone; typed again, it adds no step.
+    sizeAll([](QTextCursor& c) {
+        QTextTable* table = c.insertTable(2, 2);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column) table->cellAt(row, column).firstCursorPosition().insertText("x");
+    });
+    QTextTable* table = QTextCursor(editor->document()->findBlockByNumber(1)).currentTable();
+    ASSERT_NE(table, nullptr);
+    QTextCursor column = table->cellAt(0, 0).firstCursorPosition();
+    column.setPosition(table->cellAt(1, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    ASSERT_TRUE(column.hasComplexSelection());
+    editor->setTextCursor(column);
+    typeSize("12");
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(table->cellAt(row, 0).firstCursorPosition().block().charFormat().fontPointSize(), 12) << row;
+        EXPECT_EQ(table->cellAt(row, 1).firstCursorPosition().block().charFormat().fontPointSize(), 16) << row;
+        EXPECT_EQ(table->cellAt(row, 1).lastCursorPosition().charFormat().fontPointSize(), 16) << row;
+        EXPECT_EQ(table->cellAt(row, 0).lastCursorPosition().charFormat().fontPointSize(), 12) << row;
+    }
+    const int sized = editor->document()->availableUndoSteps();
+    editor->setTextCursor(column);
+    typeSize("12");
+    EXPECT_EQ(editor->document()->availableUndoSteps(), sized) << "typed again";
 }
 
 TEST_F(RichTextTest, BoldOverTwoFormatsAddsAtMostTwoAndFindsThemAgain) {

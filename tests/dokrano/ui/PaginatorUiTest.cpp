@@ -1,4 +1,7 @@
+#include "dokrano/DocumentItem.h"
+#include "dokrano/ui/DocumentAssembly.h"
 #include "dokrano/ui/Paginator.h"
+#include "dokrano/ui/Pictures.h"
 #include "dokrano/ui/RtfDocument.h"
 #include "tests/support/Command.h"
 #include "tests/support/TestFiles.h"
@@ -151,43 +154,71 @@ TEST(PaginatorTest, ABoxIsPrintedOnlyOnThePagesOfItsLines) {
 }
 
 // A picture wider or taller than the text area is drawn whole, scaled down to fit it with its
-// proportions; the document keeps its size.
+// proportions, on one page also after text, where the descent of its line's text would make the
+// line taller than a page; the document keeps its size.
 TEST(PaginatorTest, APictureBeyondTheTextAreaIsScaledDownToFitIt) {
-    for (const QSize size : {QSize(800, 600), QSize(300, 2000)}) {
-        SCOPED_TRACE(size.width());
-        // Red, with a blue band along the right and the bottom edge.
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QPainter(&picture).fillRect(QRect(size.width() - 40, 0, 40, size.height()), Qt::blue);
-        QPainter(&picture).fillRect(QRect(0, size.height() - 40, size.width(), 40), Qt::blue);
-        QTextDocument document;
-        document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
-        QTextImageFormat format;
-        format.setName("p.png");
-        format.setWidth(size.width());
-        format.setHeight(size.height());
-        QTextCursor(&document).insertImage(format);
-        const QImage page = DrawnPage(TPaginator(document, QPageSize(QPageSize::A4)));
-        QRect drawn, blue;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor colour = page.pixelColor(x, y);
-                if (colour.red() > 200 && colour.green() < 60) drawn |= QRect(x, y, 1, 1);
-                if (colour.blue() > 200 && colour.green() < 60) blue |= QRect(x, y, 1, 1);
+    for (const QString& before : {QString(), QString("Text before the picture "), QString("A paragraph before\nand text before the picture ")})
+        for (const QSize size : {QSize(800, 600), QSize(300, 2000)}) {
+            SCOPED_TRACE(before.toStdString() + std::to_string(size.width()));
+            // Red, with a blue band along the right and the bottom edge.
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QPainter(&picture).fillRect(QRect(size.width() - 40, 0, 40, size.height()), Qt::blue);
+            QPainter(&picture).fillRect(QRect(0, size.height() - 40, size.width(), 40), Qt::blue);
+            QTextDocument document;
+            document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
+            QTextImageFormat format;
+            format.setName("p.png");
+            format.setWidth(size.width());
+            format.setHeight(size.height());
+            QTextCursor cursor(&document);
+            cursor.insertText(before);
+            cursor.insertImage(format);
+            const TPaginator pages(document, QPageSize(QPageSize::A4));
+            QRect drawn, blue;
+            int pagesDrawn = 0;
+            for (int number = 0; number < pages.PageCount(); ++number) {
+                const QImage page = DrawnPage(pages, number);
+                QRect onPage;
+                for (int y = 0; y < page.height(); ++y)
+                    for (int x = 0; x < page.width(); ++x) {
+                        const QColor colour = page.pixelColor(x, y);
+                        if (colour.red() > 200 && colour.green() < 60) onPage |= QRect(x, y, 1, 1);
+                        if (colour.blue() > 200 && colour.green() < 60) {
+                            onPage |= QRect(x, y, 1, 1);
+                            blue |= QRect(x, y, 1, 1);
+                        }
+                    }
+                if (onPage.isEmpty()) continue;
+                ++pagesDrawn;
+                drawn = onPage;
             }
-        drawn |= blue;
-        const QRectF area(20 / 25.4 * 96, 10 / 25.4 * 96, 180 / 25.4 * 96, 267 / 25.4 * 96);
-        EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
-        EXPECT_EQ(blue.bottomRight(), drawn.bottomRight()) << "the right and bottom edges are shown";
-        EXPECT_NEAR(qreal(drawn.width()) / drawn.height(), qreal(size.width()) / size.height(), 0.02);
-        EXPECT_GE(std::max(drawn.width() / area.width(), drawn.height() / area.height()), 0.98) << "as big as fits";
-        EXPECT_EQ(document.begin().begin().fragment().charFormat().toImageFormat().width(), size.width());
-    }
+            EXPECT_EQ(pagesDrawn, 1) << "one page shows the picture";
+            const QRectF area(20 / 25.4 * 96, 10 / 25.4 * 96, 180 / 25.4 * 96, 267 / 25.4 * 96);
+            EXPECT_TRUE(area.adjusted(-1, -1, 1, 1).contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+            EXPECT_EQ(blue.bottomRight(), drawn.bottomRight()) << "the right and bottom edges are shown";
+            EXPECT_NEAR(qreal(drawn.width()) / drawn.height(), qreal(size.width()) / size.height(), 0.02);
+            EXPECT_GE(std::max(drawn.width() / area.width(), drawn.height() / area.height()), 0.98) << "as big as fits";
+            EXPECT_EQ(Pictures(document).front().Format.width(), size.width());
+        }
+}
+
+// Each of the words "w1x" to "w<Words>x" is in the text of Pdf once.
+void ExpectEachWordOnce(const std::filesystem::path& pdf, int words) {
+    const test::TCommandRun run = test::RunCommandStatus("pdftotext '" + pdf.string() + "' -");
+    ASSERT_EQ(run.Status, 0);
+    std::map<int, int> seen;
+    static const QRegularExpression word("w(\\d+)x");
+    for (auto match = word.globalMatch(QString::fromStdString(run.Output)); match.hasNext();)
+        ++seen[match.next().captured(1).toInt()];
+    EXPECT_EQ(int(seen.size()), words);
+    for (const auto& [number, times] : seen) EXPECT_EQ(times, 1) << "w" << number << "x";
 }
 
 // Every line is drawn on the page it shows on alone: a paragraph that a page ends goes on on
 // the next, and pdftotext (so search and copy) finds each of its words once, in the PDF and in
-// a print to a file. Paragraphs of the body, of a list and of a table cell cross pages.
+// a print to a file. Paragraphs of the body, of a list and of a table cell cross pages, after a
+// picture that had to shrink to its page.
 TEST(PaginatorTest, ALineIsWrittenOnlyOnThePageItShowsOn) {
     QTextDocument document;
     QTextCursor cursor(&document);
@@ -197,6 +228,16 @@ TEST(PaginatorTest, ALineIsWrittenOnlyOnThePageItShowsOn) {
         for (int i = 0; i < 120; ++i) text << QString("w%1x").arg(++words);
         cursor.insertText(text.join(' '));
     };
+    paragraph();
+    cursor.insertBlock();
+    cursor.insertText(QString("w%1x ").arg(++words));
+    QImage picture(300, 2000, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    document.addResource(QTextDocument::ImageResource, QUrl("p.png"), picture);
+    QTextImageFormat format;
+    format.setName("p.png");
+    cursor.insertImage(format);
+    cursor.insertBlock();
     for (int i = 0; i < 12; ++i) {
         paragraph();
         cursor.insertBlock();
@@ -231,14 +272,58 @@ TEST(PaginatorTest, ALineIsWrittenOnlyOnThePageItShowsOn) {
     }
     for (const std::filesystem::path& file : {pdf, printed}) {
         SCOPED_TRACE(file.filename().string());
-        const test::TCommandRun run = test::RunCommandStatus("pdftotext '" + file.string() + "' -");
-        ASSERT_EQ(run.Status, 0);
-        std::map<int, int> seen;
-        static const QRegularExpression word("w(\\d+)x");
-        for (auto match = word.globalMatch(QString::fromStdString(run.Output)); match.hasNext();)
-            ++seen[match.next().captured(1).toInt()];
-        EXPECT_EQ(int(seen.size()), words);
-        for (const auto& [number, times] : seen) EXPECT_EQ(times, 1) << "w" << number << "x";
+        ExpectEachWordOnce(file, words);
+    }
+}
+
+// Qt lays a long document out in steps; where a step resumed at a paragraph that a page ends,
+// its first line stayed across the page's end, half on each page and written on both. An
+// assembled document of paragraphs of many sizes, spacings, breaks and boxes holds every word
+// once.
+TEST(PaginatorTest, NoLineIsLeftAcrossAPageEnd) {
+    const std::filesystem::path folder = test::FreshTestFolder();
+    // Documents that Qt's steps laid out so.
+    for (const quint32 document : {74u, 88u, 160u}) {
+        SCOPED_TRACE(document);
+        quint32 seed = document;
+        const auto next = [&](int below) {
+            seed = seed * 1103515245 + 12345;
+            return int((seed >> 16) % quint32(below));
+        };
+        int words = 0;
+        const auto text = [&](int count) {
+            std::string line;
+            for (; count > 0; --count) line += "w" + std::to_string(++words) + "x ";
+            return line;
+        };
+        std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\colortbl;\\red230\\green230\\blue250;}";
+        for (int paragraph = 0; paragraph < 60; ++paragraph) {
+            const char* const sizes[] = {"14", "18", "20", "24", "28", "40", "56"};
+            const char* const spacings[] = {"", "\\sb120", "\\sa240", "\\sb480\\sa480"};
+            const std::string size = sizes[next(7)], spacing = spacings[next(4)];
+            switch (next(20)) {
+            case 0:
+            case 1:
+            case 2: rtf += "\\pard\\qj\\fi400" + spacing + "\\fs" + size + " " + text(20 + next(280)); break;
+            case 3:
+            case 4: rtf += "\\pard\\fs" + size + " " + text(5) + "\\line " + text(30) + "\\line " + text(7); break;
+            case 5:
+            case 6:
+            case 7: rtf += "\\pard\\box\\brdrs\\brdrw10\\brsp80\\cbpat1\\fs" + size + " " + text(30 + next(220)); break;
+            default: rtf += "\\pard" + spacing + "\\fs" + size + " " + text(1 + next(200));
+            }
+            rtf += "\\par ";
+        }
+        TDocumentTree tree;
+        TDocumentItem item;
+        item.Title = "x";
+        item.Body = rtf + "}";
+        tree.Items().push_back(item);
+        QTextDocument assembled;
+        ASSERT_TRUE(AssembleDocument(tree, "long", assembled).isEmpty());
+        const std::filesystem::path pdf = folder / ("long" + std::to_string(document) + ".pdf");
+        test::WriteFileBytes(pdf, TPaginator(assembled, QPageSize(QPageSize::A4)).Pdf("long").toStdString());
+        ExpectEachWordOnce(pdf, words);
     }
 }
 
