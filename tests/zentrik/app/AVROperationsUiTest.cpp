@@ -382,7 +382,8 @@ TEST_F(AVROperationsUi, FilesMadeFromAPageAreNoMoreOpenThanIt) {
     }
 }
 
-// A compile error on the second page brings that page up with the compiler's place.
+// A compile error on the second page brings that page up with the compiler's place and
+// names the error in the status line.
 TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
     struct TCase {
         const char* Name;
@@ -393,6 +394,8 @@ TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
     const TCase cases[] = {
         {"field", {Vertex("Two", 4, 0), Field("NOP"), Field("5->r5")}, 2, false},
         {"condition's link", {Vertex("Two", 4, 0), SkipTest("r16<r17", "")}, 1, true},
+        // The system's error, not one of the program's messages, names itself too.
+        {"an included page that is not there", {Vertex("Two", 4, 0), Field("NOP"), Field("Compile: nothere")}, 2, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -412,6 +415,7 @@ TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
             EXPECT_EQ(place.ObjectOffset, Offsets(page)[static_cast<size_t>(c.Object)]);
             EXPECT_EQ(place.LinkError, c.Link);
             EXPECT_EQ(editor_.Errors, (std::vector<TPlaceEditor::TError>{{place.ObjectOffset, place.Caret, c.Link}}));
+            EXPECT_NE(place.Message, "");
             EXPECT_EQ(CodePage::FromUtf8(window_->MessagePanel().Text().toStdString()), place.Message);
             EXPECT_TRUE(ui_.Informations.empty());
             EXPECT_TRUE(ui_.Errors.empty());
