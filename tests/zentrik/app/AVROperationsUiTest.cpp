@@ -286,6 +286,19 @@ TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectWritesBesideItsFirstPage) {
         EXPECT_EQ(fs::status(project_ / name).permissions() & fs::perms::mask, own) << name;
 }
 
+// Compile saves first; a desktop file that cannot be written is named in a box and the
+// compile goes on, as the help says.
+TEST_F(AVROperationsUi, ADesktopFileThatCannotBeWrittenLetsTheCompileGoOn) {
+    Open(kMain);
+    fs::remove(project_ / "main.ini");
+    fs::create_directory(project_ / "main.ini");
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_EQ(ui_.Errors.size(), 1u);
+    EXPECT_NE(ui_.Errors[0].find("main.ini"), std::string::npos);
+    EXPECT_EQ(ui_.Informations.size(), 1u);
+    EXPECT_FALSE(Images(project_).empty());
+}
+
 // Whatever the first compile of a new project changed, the chip it asked for or options set
 // before it, is saved with it: the page ends unchanged, the status bar says so in either
 // language, and a further compile leaves it so.
