@@ -163,9 +163,11 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     controller.BindEnvironmentOptions(options_);
     search_ = new TSearchForm(dialogs.Search, this);
     dialogs.Search.BindDialog(search_);
+    tableSearch_ = new TSearchInDataTableForm(this);
     family.FollowLanguage([this](char letter) {
         options_->SetLanguage(letter);
         search_->SetLanguage(letter);
+        tableSearch_->SetLanguage(letter);
     });
     templates_ = &dialogs.Templates;
     // The paint box comes with the controller whose views it shows.
@@ -184,7 +186,6 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     };
     paintBox_->Wheeled = [this](int rows) { yScroll_->setValue(yScroll_->value() + rows); };
     paintBox_->RightPressed = [this](const QPoint& at) { popup_->popup(at); };
-    tableSearch_ = new TSearchInDataTableForm(this);
     controller.BindPrinting(this);
     BuildMenus();
     BuildDebugMenus();
