@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace zk {
 
@@ -636,11 +638,13 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    const bool back = key->key() == Qt::Key_Backtab || modifiers == Qt::ShiftModifier;
     if (event->type() == QEvent::KeyRelease) {
         // Tab acts on release and never moves the focus.
         if (!tab || key->isAutoRepeat()) return false;
         Command([&] {
-            if (key->key() == Qt::Key_Backtab || modifiers == Qt::ShiftModifier)
+            // The direction the key went down with; a release alone says it itself.
+            if (std::exchange(tabBack_, std::nullopt).value_or(back))
                 controller_->ShiftTabKey();
             else
                 controller_->TabKey();
@@ -648,7 +652,10 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
         });
         return true;
     }
-    if (tab) return true;
+    if (tab) {
+        if (!key->isAutoRepeat()) tabBack_ = back;
+        return true;
+    }
     bool handled = false;
     Command([&] {
         handled = KeyDown(key->key(), modifiers, key->text());
