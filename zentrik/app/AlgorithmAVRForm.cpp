@@ -204,6 +204,9 @@ void TAlgorithmAVRForm::TCompilerHost::ShowErrorObject(const TCompileErrorPlace&
     if (form_.controller_ && place.Page)
         form_.controller_->ShowErrorObject(*place.Page, place.AlgorithmView ? 1 : 0, place.ObjectOffset, place.Caret,
                                            place.LinkError);
+    // Only the program's own messages name themselves when raised: a file the system could
+    // not read (an included page) would leave its object shown without a word.
+    if (IStatusSink* sink = CurrentMessages().Sink) sink->ShowStatusMessage(place.Message);
 }
 
 void TAlgorithmAVRForm::TDebugHost::SetDebugState(TDebugState state) {

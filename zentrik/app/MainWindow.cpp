@@ -43,6 +43,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace zk {
 
@@ -164,9 +166,11 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     controller.BindEnvironmentOptions(options_);
     search_ = new TSearchForm(dialogs.Search, this);
     dialogs.Search.BindDialog(search_);
+    tableSearch_ = new TSearchInDataTableForm(this);
     family.FollowLanguage([this](char letter) {
         options_->SetLanguage(letter);
         search_->SetLanguage(letter);
+        tableSearch_->SetLanguage(letter);
     });
     templates_ = &dialogs.Templates;
     // The paint box comes with the controller whose views it shows.
@@ -185,7 +189,6 @@ void TMainWindow::Bind(TController& controller, TAlgorithmAVRForm& family, IUi& 
     };
     paintBox_->Wheeled = [this](int rows) { yScroll_->setValue(yScroll_->value() + rows); };
     paintBox_->RightPressed = [this](const QPoint& at) { popup_->popup(at); };
-    tableSearch_ = new TSearchInDataTableForm(this);
     controller.BindPrinting(this);
     BuildMenus();
     BuildDebugMenus();
@@ -649,11 +652,13 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    const bool back = key->key() == Qt::Key_Backtab || modifiers == Qt::ShiftModifier;
     if (event->type() == QEvent::KeyRelease) {
         // Tab acts on release and never moves the focus.
         if (!tab || key->isAutoRepeat()) return false;
         Command([&] {
-            if (key->key() == Qt::Key_Backtab || modifiers == Qt::ShiftModifier)
+            // The direction the key went down with; a release alone says it itself.
+            if (std::exchange(tabBack_, std::nullopt).value_or(back))
                 controller_->ShiftTabKey();
             else
                 controller_->TabKey();
@@ -661,7 +666,10 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
         });
         return true;
     }
-    if (tab) return true;
+    if (tab) {
+        if (!key->isAutoRepeat()) tabBack_ = back;
+        return true;
+    }
     bool handled = false;
     Command([&] {
         handled = KeyDown(key->key(), modifiers, key->text());

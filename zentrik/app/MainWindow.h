@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -182,6 +183,9 @@ private:
     TClicheTemplates* templates_ = nullptr;
     TClicheForm* cliches_ = nullptr;
     bool debugLayout_ = false;
+    // Whether the Tab key held now went down with Shift: the release acts, and Shift may be
+    // let go before Tab.
+    std::optional<bool> tabBack_;
     // Shown before the window manager framed it.
     bool frameAwaited_ = false;
 };

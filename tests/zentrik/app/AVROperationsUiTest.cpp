@@ -286,6 +286,19 @@ TEST_F(AVROperationsUi, TheFirstCompileOfANewProjectWritesBesideItsFirstPage) {
         EXPECT_EQ(fs::status(project_ / name).permissions() & fs::perms::mask, own) << name;
 }
 
+// Compile saves first; a desktop file that cannot be written is named in a box and the
+// compile goes on, as the help says.
+TEST_F(AVROperationsUi, ADesktopFileThatCannotBeWrittenLetsTheCompileGoOn) {
+    Open(kMain);
+    fs::remove(project_ / "main.ini");
+    fs::create_directory(project_ / "main.ini");
+    QTest::keyClick(window_, Qt::Key_F9, Qt::ControlModifier);
+    ASSERT_EQ(ui_.Errors.size(), 1u);
+    EXPECT_NE(ui_.Errors[0].find("main.ini"), std::string::npos);
+    EXPECT_EQ(ui_.Informations.size(), 1u);
+    EXPECT_FALSE(Images(project_).empty());
+}
+
 // Whatever the first compile of a new project changed, the chip it asked for or options set
 // before it, is saved with it: the page ends unchanged, the status bar says so in either
 // language, and a further compile leaves it so.
@@ -382,7 +395,8 @@ TEST_F(AVROperationsUi, FilesMadeFromAPageAreNoMoreOpenThanIt) {
     }
 }
 
-// A compile error on the second page brings that page up with the compiler's place.
+// A compile error on the second page brings that page up with the compiler's place and
+// names the error in the status line.
 TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
     struct TCase {
         const char* Name;
@@ -393,6 +407,8 @@ TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
     const TCase cases[] = {
         {"field", {Vertex("Two", 4, 0), Field("NOP"), Field("5->r5")}, 2, false},
         {"condition's link", {Vertex("Two", 4, 0), SkipTest("r16<r17", "")}, 1, true},
+        // The system's error, not one of the program's messages, names itself too.
+        {"an included page that is not there", {Vertex("Two", 4, 0), Field("NOP"), Field("Compile: nothere")}, 2, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -412,6 +428,7 @@ TEST_F(AVROperationsUi, AnErrorShowsItsPlaceAndNoBox) {
             EXPECT_EQ(place.ObjectOffset, Offsets(page)[static_cast<size_t>(c.Object)]);
             EXPECT_EQ(place.LinkError, c.Link);
             EXPECT_EQ(editor_.Errors, (std::vector<TPlaceEditor::TError>{{place.ObjectOffset, place.Caret, c.Link}}));
+            EXPECT_NE(place.Message, "");
             EXPECT_EQ(CodePage::FromUtf8(window_->MessagePanel().Text().toStdString()), place.Message);
             EXPECT_TRUE(ui_.Informations.empty());
             EXPECT_TRUE(ui_.Errors.empty());

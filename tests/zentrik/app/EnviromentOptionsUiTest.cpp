@@ -165,6 +165,13 @@ TEST_F(EnviromentOptionsUi, OkWithRussianSwitchesEverythingAtOnce) {
     EXPECT_EQ(window.EnviromentOptions().windowTitle(), "Опции среды");
     EXPECT_EQ(window.EnviromentOptions().ColorList().item(4)->text(), "Иставляемый фрагмент");
     EXPECT_EQ(window.EnviromentOptions().Sheets().tabText(1), "Цвета");
+    EXPECT_EQ(window.EnviromentOptions().CancelButton().text(), "Отмена");
+    // The data table's search dialog too.
+    EXPECT_EQ(window.TableSearch().windowTitle(), "Поиск в таблице данных");
+    EXPECT_EQ(window.TableSearch().TextLabel().text(), "Текст для поиска:");
+    EXPECT_EQ(window.TableSearch().CaseBox().text(), "Учитывать регистр");
+    EXPECT_EQ(window.TableSearch().SearchButton().text(), "Найти");
+    EXPECT_EQ(window.TableSearch().CancelButton().text(), "Отмена");
     // The items of the output type are the same in both languages.
     EXPECT_EQ(window.EnviromentOptions().OutputTypeBox().itemText(1), "Intel HEX");
     ASSERT_NE(window.Help(), nullptr);

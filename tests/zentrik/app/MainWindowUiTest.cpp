@@ -653,6 +653,15 @@ TEST_F(MainWindowUi, TabActsOnReleaseAndEditorKeysOnlyInTheAlgorithmView) {
     QTest::keyRelease(window_, Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(window_, Qt::Key_PageUp);
     EXPECT_EQ(calls, std::vector<std::string>{"table.ShiftTabKey"});
+    // The key goes down with Shift and Shift is let go first: still backwards; the next Tab
+    // alone goes forwards again.
+    calls.clear();
+    QTest::keyPress(window_, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyRelease(window_, Qt::Key_Tab);
+    app_->Controller().View = 1;
+    QTest::keyPress(window_, Qt::Key_Tab);
+    QTest::keyRelease(window_, Qt::Key_Tab);
+    EXPECT_EQ(calls, (std::vector<std::string>{"table.ShiftTabKey", "editor.TabKey"}));
 }
 
 TEST_F(MainWindowUi, TheMessagePanelIsBoldRedThreePixelsIn) {

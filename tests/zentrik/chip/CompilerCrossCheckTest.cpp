@@ -194,6 +194,64 @@ ret
     EXPECT_EQ(eeprom, (std::vector<uint8_t>{1, 0, 2, 0, 3, 0}));
 }
 
+// What the help's page on the syntax says of conditions, by form: with an arrow, without one
+// (empty, Skip, a statement, a label), a long branch and the branch's reach. Each compiles to
+// what the assembler makes of the listing, or is refused with the message the help names.
+TEST(CompilerCrossCheckTest, ConditionsCompileAsTheHelpSays) {
+    const auto far = [](TTestObject condition) {
+        return TTestPage{Vertex(), std::move(condition), Field("NOP"), Label("Far"), Field("NOP")};
+    };
+    const auto then = [](TTestObject condition) { return TTestPage{Vertex(), std::move(condition), Field("r16++"), Field("NOP")}; };
+    const auto longBranch = [](const std::string& text) { return Condition(text, "Far", ObjFlag::Macro | ObjFlag::LongBranch); };
+    const std::string end = "nop\nFar: nop\n";
+    const struct {
+        const char* Name;
+        TTestPage Page;
+        std::string Listing;   // empty: refused
+        std::string Error;
+    } cases[] = {
+        {"arrow, flag test", far(Condition("=", "Far")), "breq Far\n" + end, ""},
+        {"arrow, I/O bit", far(Condition("PINB.2=0", "Far")), "sbis 0x16,2\nrjmp Far\n" + end, ""},
+        {"arrow, register bit", far(Condition("r16.7=1", "Far")), "sbrc r16,7\nrjmp Far\n" + end, ""},
+        {"arrow, registers unequal", far(Condition("r16-=r17", "Far")), "cpse r16,r17\nrjmp Far\n" + end, ""},
+        {"arrow, registers equal", far(Condition("r16=r17", "Far")), "", "Unknown condition"},
+        {"empty, I/O bit", then(SkipTest("PINB.2=0", "")), "sbic 0x16,2\ninc r16\nnop\n", ""},
+        {"Skip, I/O bit", then(SkipTest("PINB.2=0", "Skip")), "sbic 0x16,2\ninc r16\nnop\n", ""},
+        {"empty, registers equal", then(SkipTest("r16=r17", "")), "cpse r16,r17\ninc r16\nnop\n", ""},
+        {"empty, registers unequal", then(SkipTest("r16-=r17", "")), "", "\"SKIP\" - condition expected"},
+        {"empty, flag test", then(SkipTest("=", "")), "", "\"SKIP\" - condition expected"},
+        {"statement, I/O bit", {Vertex(), SkipTest("PINB.2=0", "r16++"), Field("NOP")}, "sbis 0x16,2\ninc r16\nnop\n", ""},
+        {"statement, registers unequal", {Vertex(), SkipTest("r16-=r17", "r16++"), Field("NOP")}, "cpse r16,r17\ninc r16\nnop\n", ""},
+        {"label, registers equal", far(SkipTest("r16=r17", "Far")), "", "Unknown condition"},
+        {"Skip, registers equal", then(SkipTest("r16=r17", "Skip")), "cpse r16,r17\ninc r16\nnop\n", ""},
+        {"macro, registers equal", far(Condition("r16=r17", "Far", ObjFlag::Macro)), "cp r16,r17\nbreq Far\n" + end, ""},
+        {"macro, registers unequal", far(Condition("r16-=r17", "Far", ObjFlag::Macro)), "cp r16,r17\nbrne Far\n" + end, ""},
+        {"statement, flag test", {Vertex(), SkipTest("=", "r16++"), Field("NOP")}, "", "Unknown condition"},
+        {"label, flag test", far(SkipTest("=", "Far")), "breq Far\n" + end, ""},
+        {"label, I/O bit", far(SkipTest("PINB.2=0", "Far")), "sbis 0x16,2\nrcall Far\n" + end, ""},
+        {"label, registers unequal", far(SkipTest("r16-=r17", "Far")), "cpse r16,r17\nrcall Far\n" + end, ""},
+        {"long, registers", far(longBranch("r16=r17")), "cp r16,r17\nbrne 1f\nrjmp Far\n1: " + end, ""},
+        {"long, pair and constant", far(longBranch("r18:Int16<1000")),
+         "cpi r18,0xE8\nldi r17,0x03\ncpc r19,r17\nbrsh 1f\nrjmp Far\n1: " + end, ""},
+        {"long, decrement", far(longBranch("r16--")), "dec r16\nbreq 1f\nrjmp Far\n1: " + end, ""},
+        {"long, variable and constant",
+         {TextHead("SRAM:", 0), TextLine("Counter"), Vertex("", 4, 3), longBranch("Counter>=5"), Field("NOP"), Label("Far"), Field("NOP")},
+         "lds r16,0x60\ncpi r16,5\nbrlo 1f\nrjmp Far\n1: " + end, ""},
+        {"long, flag test", far(longBranch("C=1")), "", "Unknown macrooperation"},
+        {"long, I/O bit", far(longBranch("PINB.2=0")), "", "Unknown macrooperation"},
+        {"a branch 63 words forward", {Vertex(), Condition("=", "Far"), Vertex("64", 20, 0), Label("Far"), Field("NOP")},
+         "breq Far\n.org 128\nFar: nop\n", ""},
+        {"a branch 64 words forward", {Vertex(), Condition("=", "Far"), Vertex("65", 20, 0), Label("Far"), Field("NOP")}, "",
+         "Vector too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TCompiled compiled = CompilePage(c.Page, "AT90S8515", "help_conditions");
+        EXPECT_EQ(compiled.Error, c.Error);
+        if (!c.Listing.empty()) EXPECT_EQ(compiled.Words, Assemble(WorkFolder("help_conditions_as"), "at90s8515", "avr2", c.Listing));
+    }
+}
+
 // The driver writes the same image the compiler makes, beside the project.
 TEST(CompilerCrossCheckTest, DriverWritesTheImageBesideTheProject) {
     const auto dir = WorkFolder("cross_driver");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -301,6 +303,82 @@ TEST(CompilerTest, TheHighestVariablesSizeImageStackLimitAndStatistics) {
               "Program size: 1 words.\r\nFree: 1023 words ( 99 % ).\r\n\r\n"
               "EEPROM Data Size: 102 bytes.\n\rFree: 26 bytes ( 20 % ).\r\n\r\n"
               "SRAM Data Size: 80 bytes.\n\rFree: 48 bytes ( 37 % ).");
+}
+
+// The lines of the worked example of the help's data-table page of Language ("en", "ru"):
+// each row whose first cell is a section's title and whose second holds the cells apart by "|".
+std::vector<TTableLine> HelpExampleLines(const std::string& language) {
+    std::ifstream file(std::filesystem::path(ZK_TEST_SOURCE_DIR) / "../../../data/help" / language / "datatable.html");
+    const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::string> titles = {"SRAM:", "Working registers:", "EEPROM:", "I/O registers:", "I/O bits:", "Constants:"};
+    std::vector<TTableLine> lines;
+    for (size_t at = html.find("<tr><td>"); at != std::string::npos; at = html.find("<tr><td>", at + 1)) {
+        const size_t title = at + 8, titleEnd = html.find("</td><td>", title);
+        const size_t cells = titleEnd + 9, cellsEnd = html.find("</td>", cells);
+        const auto section = std::find(titles.begin(), titles.end(), html.substr(title, titleEnd - title));
+        const std::string row = html.substr(cells, cellsEnd - cells);
+        if (section == titles.end() || row.find('|') == std::string::npos) continue;
+        TTableLine line{static_cast<int>(section - titles.begin()), {}};
+        for (size_t from = 0;;) {
+            const size_t to = row.find('|', from);
+            std::string cell = row.substr(from, to == std::string::npos ? std::string::npos : to - from);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            line.Cells.push_back(cell);
+            if (to == std::string::npos) break;
+            from = to + 1;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The help's worked example of the data table, entered as the help gives it on the AT90S8515,
+// compiles to every address, register and EEPROM byte the help states, with the fields it
+// says can then be written.
+TEST(CompilerTest, TheDataTableHelpExampleCompilesAsTheHelpStates) {
+    for (const std::string language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const std::vector<TTableLine> lines = HelpExampleLines(language);
+        ASSERT_EQ(lines.size(), 11u);
+        const auto dir = WorkFolder("helpexample_" + language);
+        TCompileRun run(WritePage(dir, "main.alp",
+                                  {Vertex(), Field("Half->Temp"), Field("Temp->Buffer"), Field("1->Led"), Macro("Limit->Acc")}),
+                        "AT90S8515");
+        test::FillBlock(run.db.CurrentPage()->DataTable, lines);
+        run.compiler.SetOutputType(TOutputType::Binary);
+        ASSERT_NO_THROW(run.compiler.Compile()) << run.compiler.LastError().Message;
+        const TWComponents& model = run.chip.Model;
+        const auto variable = [](const auto& names, const std::string& name) {
+            for (const auto& v : names)
+                if (v.Name == name) return std::vector<int32_t>{v.Address, v.Size, v.Count};
+            return std::vector<int32_t>{};
+        };
+        EXPECT_EQ(variable(model.SRAM.Names, "Buffer"), (std::vector<int32_t>{96, 1, 16}));
+        EXPECT_EQ(variable(model.SRAM.Names, "Total"), (std::vector<int32_t>{112, 2, 1}));
+        EXPECT_EQ(variable(model.SRAM.Names, "Stack"), (std::vector<int32_t>{512, 1, 32}));
+        EXPECT_EQ(variable(model.EEPROM.Names, "Table"), (std::vector<int32_t>{0, 1, 3}));
+        EXPECT_EQ(variable(model.EEPROM.Names, "Limit"), (std::vector<int32_t>{16, 2, 1}));
+        const auto number = [&](const std::string& name) {
+            for (const auto& a : model.WorkingRegisters.Aliases)
+                if (a.Name == name) return a.Number;
+            return -1;
+        };
+        EXPECT_EQ(number("Temp"), 16);
+        EXPECT_EQ(number("AccL"), 17);
+        EXPECT_EQ(number("AccH"), 18);
+        const auto constant = [&](const std::string& name) {
+            for (const auto& c : model.Constants)
+                if (c.Name == name) return c.Value;
+            return -1;
+        };
+        EXPECT_EQ(constant("Half"), 50);
+        std::ifstream file(dir / "EE_main.bin", std::ios::binary);
+        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> expected(18, 0xFF);
+        expected[0] = 1, expected[1] = 2, expected[2] = 3, expected[16] = 0xE8, expected[17] = 0x03;
+        EXPECT_EQ(image, expected);
+    }
 }
 
 // An arrow pushed onto another label's cell jumps there, whatever its link name says; the

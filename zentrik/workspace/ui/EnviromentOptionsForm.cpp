@@ -32,6 +32,7 @@ struct TCaptions {
     const char* Colors;
     std::array<const char*, kOptionColorCount> ColorNames;
     const char* OutputTypeLabel;
+    const char* Cancel;
 };
 
 const TCaptions kEnglish = {"Enviroment Options",
@@ -41,7 +42,8 @@ const TCaptions kEnglish = {"Enviroment Options",
                             "Colors",
                             {"Algorithm", "Editing object", "Disabled object", "Selected fragment", "Pasting fragment",
                              "Break point", "Exe point", "Error Exe point"},
-                            "Type of output file:"};
+                            "Type of output file:",
+                            "Cancel"};
 const TCaptions kRussian = {"Опции среды",
                             "Выберите язык:",
                             "Общие",
@@ -49,7 +51,8 @@ const TCaptions kRussian = {"Опции среды",
                             "Цвета",
                             {"Алгоритм", "Редактируемый объект", "Отключенный объект", "Выбранный фрагмент",
                              "Иставляемый фрагмент", "Точка останова", "Точка исполнения", "Точка ошибки исполнения"},
-                            "Тип выхдного файла:"};
+                            "Тип выхдного файла:",
+                            "Отмена"};
 
 } // namespace
 
@@ -97,7 +100,7 @@ TEnviromentOptionsForm::TEnviromentOptionsForm(TEnviromentOptions& options, QWid
     : QDialog(parent), model_(options), sheets_(new QTabWidget(this)), languageLabel_(new QLabel),
       language_(new QComboBox), outputTypeLabel_(new QLabel), outputType_(new QComboBox), colors_(new QListWidget),
       grid_(new TColorGrid), ok_(new QPushButton(QStringLiteral("Ok"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+      cancel_(new QPushButton(this)) {
     auto* general = new QWidget;
     auto* form = new QFormLayout(general);
     language_->addItems({QString(), QString()});
@@ -141,6 +144,7 @@ void TEnviromentOptionsForm::SetLanguage(char letter) {
     setWindowTitle(QString::fromUtf8(c.Form));
     languageLabel_->setText(QString::fromUtf8(c.LanguageLabel));
     outputTypeLabel_->setText(QString::fromUtf8(c.OutputTypeLabel));
+    cancel_->setText(QString::fromUtf8(c.Cancel));
     sheets_->setTabText(0, QString::fromUtf8(c.General));
     sheets_->setTabText(1, QString::fromUtf8(c.Colors));
     for (int i = 0; i < 2; ++i) language_->setItemText(i, QString::fromUtf8(c.Languages[static_cast<size_t>(i)]));

@@ -11,11 +11,25 @@
 
 namespace zk {
 
+namespace {
+
+struct TCaptions {
+    const char* Form;
+    const char* Label;
+    const char* Case;
+    const char* Search;
+    const char* Cancel;
+};
+
+const TCaptions kEnglish = {"Search in data table", "Text ti find:", "CaseSencetive", "Search", "Cancel"};
+const TCaptions kRussian = {"Поиск в таблице данных", "Текст для поиска:", "Учитывать регистр", "Найти", "Отмена"};
+
+} // namespace
+
 TSearchInDataTableForm::TSearchInDataTableForm(QWidget* parent)
-    : QDialog(parent), label_(new QLabel(QStringLiteral("Text ti find:"), this)), text_(new QLineEdit(this)),
-      case_(new QCheckBox(QStringLiteral("CaseSencetive"), this)), search_(new QPushButton(QStringLiteral("Search"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
-    setWindowTitle(QStringLiteral("Search in data table"));
+    : QDialog(parent), label_(new QLabel(this)), text_(new QLineEdit(this)), case_(new QCheckBox(this)),
+      search_(new QPushButton(this)), cancel_(new QPushButton(this)) {
+    SetLanguage('E');
     text_->setValidator(new TCodePageValidator(text_));
     label_->setBuddy(text_);
     search_->setDefault(true);
@@ -34,6 +48,16 @@ TSearchInDataTableForm::TSearchInDataTableForm(QWidget* parent)
     layout->addWidget(case_);
     layout->addLayout(buttons);
     setModal(true);
+}
+
+void TSearchInDataTableForm::SetLanguage(char letter) {
+    if (letter != 'E' && letter != 'R') return;
+    const TCaptions& c = letter == 'E' ? kEnglish : kRussian;
+    setWindowTitle(QString::fromUtf8(c.Form));
+    label_->setText(QString::fromUtf8(c.Label));
+    case_->setText(QString::fromUtf8(c.Case));
+    search_->setText(QString::fromUtf8(c.Search));
+    cancel_->setText(QString::fromUtf8(c.Cancel));
 }
 
 bool TSearchInDataTableForm::Execute(std::string& text, bool& caseSensitive) {

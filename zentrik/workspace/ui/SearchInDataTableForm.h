@@ -17,6 +17,9 @@ class TSearchInDataTableForm final : public QDialog, public ITableSearchDialog {
 public:
     explicit TSearchInDataTableForm(QWidget* parent = nullptr);
 
+    // 'E' or 'R'; any other letter leaves the captions as they are.
+    void SetLanguage(char letter);
+
     bool Execute(std::string& text, bool& caseSensitive) override;
     bool Cancelled() const { return cancelled_; }
 
