@@ -400,7 +400,7 @@ TEST_F(MainWindowUi, ARefusedPortSaysWhyInTheLanguage) {
         uint8_t ReadData() override { Claim(); return 0; }
         uint8_t ReadStatus() override { Claim(); return 0; }
     } port;
-    app_ = std::make_unique<TZentrikApplication>(&ui_, TChipHardware{.Port = &port});
+    app_ = std::make_unique<TZentrikApplication>(&ui_, TChipHardware{.Port = &port, .Clock = nullptr, .MonitorPort = {}});
     app_->Start();
     window_ = &app_->Window();
     for (const auto& [letter, why] :
@@ -417,7 +417,7 @@ TEST_F(MainWindowUi, ARefusedPortSaysWhyInTheLanguage) {
 TEST_F(MainWindowUi, AStatusTipGoesWhenThePointerLeavesItsButtonWithoutALeave) {
     Seed("E", WriteProject(""));
     TNullPort port("/dev/parport0: No such file or directory");
-    app_ = std::make_unique<TZentrikApplication>(&ui_, TChipHardware{.Port = &port});
+    app_ = std::make_unique<TZentrikApplication>(&ui_, TChipHardware{.Port = &port, .Clock = nullptr, .MonitorPort = {}});
     app_->Start();
     window_ = &app_->Window();
     QWidget* button = nullptr;

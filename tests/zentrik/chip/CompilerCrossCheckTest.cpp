@@ -248,7 +248,9 @@ TEST(CompilerCrossCheckTest, ConditionsCompileAsTheHelpSays) {
         SCOPED_TRACE(c.Name);
         const TCompiled compiled = CompilePage(c.Page, "AT90S8515", "help_conditions");
         EXPECT_EQ(compiled.Error, c.Error);
-        if (!c.Listing.empty()) EXPECT_EQ(compiled.Words, Assemble(WorkFolder("help_conditions_as"), "at90s8515", "avr2", c.Listing));
+        if (!c.Listing.empty()) {
+            EXPECT_EQ(compiled.Words, Assemble(WorkFolder("help_conditions_as"), "at90s8515", "avr2", c.Listing));
+        }
     }
 }
 

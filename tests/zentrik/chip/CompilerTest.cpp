@@ -629,9 +629,9 @@ TEST(CompilerTest, IncludeCyclesAreRefusedHoweverSpelt) {
     std::filesystem::create_directory_symlink(project, root / "link");
     std::filesystem::create_directory_symlink(project, project / "self");
     WritePage(project, "a.alg", {Vertex(), Field("Compile: ../link/main.alp")});
-    for (const std::string& include : {"../link/main.alp", "../proj/main.alp", "self/main.alp", "a", "MAIN.ALP"}) {
+    for (const char* include : {"../link/main.alp", "../proj/main.alp", "self/main.alp", "a", "MAIN.ALP"}) {
         SCOPED_TRACE(include);
-        TCompileRun run(WritePage(project, "main.alp", {Vertex(), Field("NOP"), Field("Compile: " + include)}),
+        TCompileRun run(WritePage(project, "main.alp", {Vertex(), Field("NOP"), Field(std::string("Compile: ") + include)}),
                         "AT90S2313");
         EXPECT_THROW(run.compiler.Compile(), EAbort);
         EXPECT_EQ(run.compiler.LastError().Message, "Bad file name");
