@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace zk {
 
@@ -12,6 +13,10 @@ std::string ToUtf8(const std::string& cp1251);
 
 // UTF-8 to 8-bit text; a character the code page lacks becomes '?'.
 std::string FromUtf8(const std::string& utf8);
+
+// Whether Text is UTF-8 as Qt decodes it without a replacement character: no overlong form,
+// no surrogate, nothing past U+10FFFF, no sequence cut short.
+bool IsUtf8(std::string_view text);
 
 // The Unicode code point of one 8-bit character.
 char32_t ToUnicode(unsigned char c);

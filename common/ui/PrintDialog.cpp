@@ -1,6 +1,7 @@
 #include "PrintDialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,8 +15,14 @@ bool ExecPrintDialog(QPrinter& printer, QWidget* parent, const std::function<boo
     auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     if (buttons && file && QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-            if (!file->isEnabled()) QMetaObject::invokeMethod(&dialog, "_q_checkFields");
-            else if (mayWrite(file->text())) dialog.accept();
+            if (!file->isEnabled()) {
+                QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+                return;
+            }
+            // The dialog prints a relative name into the home folder, not the working one:
+            // the name asked about is the one it prints to.
+            if (QDir::isRelativePath(file->text())) file->setText(QDir::homePath() + QLatin1Char('/') + file->text());
+            if (mayWrite(file->text())) dialog.accept();
         });
     return dialog.exec() == QDialog::Accepted;
 }

@@ -33,6 +33,30 @@ TEST(CodePage, UnknownAndBrokenInputBecomesQuestionMarks) {
     EXPECT_EQ(CodePage::FromUtf8("\xFF"), "?");
 }
 
+TEST(CodePage, IsUtf8AsQtDecodesIt) {
+    const struct {
+        std::string Text;
+        bool Utf8;
+    } cases[] = {
+        {"", true},
+        {"/opt/zk 4%", true},
+        {"/tmp/Зентрик ё", true},
+        {"\xEF\xBF\xBF \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},  // U+FFFF, U+1F600, U+10FFFF
+        {"/tmp/a\xFF", false},
+        {"\x80", false},                                           // a continuation byte alone
+        {"\xD0", false},                                           // cut short
+        {"\xE2\x82", false},
+        {"\xD0" "A", false},
+        {"\xC0\xAF", false},                                       // overlong '/'
+        {"\xE0\x80\xAF", false},
+        {"\xF0\x80\x80\xAF", false},
+        {"\xED\xA0\x80", false},                                   // a surrogate
+        {"\xF4\x90\x80\x80", false},                               // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CodePage::IsUtf8(c.Text), c.Utf8) << c.Text;
+}
+
 // The table agrees with iconv's idea of the code page.
 TEST(CodePage, AgreesWithIconv) {
     const std::string all = AllUpperHalf();

@@ -2,8 +2,13 @@
 # above them) exist already. A folder the install makes is one that did not exist, or that the
 # earlier installation made.
 set(zk_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-# The desktop entries name the programs by it, and the folders above it are counted up to "/".
-if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+# The desktop entries name the programs by the prefix, and the folders above it are counted up
+# to "/". "--prefix /" comes here empty: the root folder, which the uninstaller's rule below
+# refuses, staged or not.
+set(zk_checked "${zk_root}")
+if(CMAKE_INSTALL_PREFIX STREQUAL "")
+  set(zk_checked "/")
+elseif(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
   message(FATAL_ERROR "${CMAKE_INSTALL_PREFIX}: the prefix is not an absolute path: nothing was installed")
 endif()
 # CMake's list of the installed files would cut such a path in two, or read its brackets and
@@ -16,7 +21,7 @@ if(NOT EXISTS "${ZK_MERGE_MANIFEST}")
   message(FATAL_ERROR "${ZK_MERGE_MANIFEST} is not built, and without it the installation's marker cannot be written: nothing was installed")
 endif()
 # What is installed can always be uninstalled: the uninstaller's own rule says where it cannot.
-execute_process(COMMAND "${ZK_MERGE_MANIFEST}" --check-prefix "${zk_root}" ERROR_VARIABLE zk_refusal RESULT_VARIABLE zk_status)
+execute_process(COMMAND "${ZK_MERGE_MANIFEST}" --check-prefix "${zk_checked}" ERROR_VARIABLE zk_refusal RESULT_VARIABLE zk_status)
 if(NOT zk_status EQUAL 0)
   string(STRIP "${zk_refusal}" zk_refusal)
   message(FATAL_ERROR "${zk_refusal}: nothing was installed")

@@ -2,7 +2,10 @@
 // holding what this install made; says on the error output why nothing of the earlier one is
 // kept. Exits 1 when the uninstaller could not read NEW.
 // zk-merge-manifest --check-prefix PREFIX: exits 1, saying why, when the uninstaller would
-// refuse to remove an installation in PREFIX (the home folder is $HOME, as the uninstaller's).
+// refuse to remove an installation in PREFIX (the home folder is $HOME, as the uninstaller's),
+// or could never be told of it: the programs name their folder in Unicode, so a prefix that is
+// no UTF-8 is never registered.
+#include "common/CodePage.h"
 #include "common/FileRead.h"
 #include "uninstallzk/EarlierManifest.h"
 #include "uninstallzk/FolderTree.h"
@@ -17,6 +20,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     if (std::string_view(argv[1]) == "--check-prefix") {
+        if (!zk::CodePage::IsUtf8(argv[2])) {
+            std::cerr << "a prefix that is no UTF-8 cannot be registered for the uninstaller\n";
+            return 1;
+        }
         const char* home = std::getenv("HOME");
         if (!zk::IsRefusedPrefix(argv[2], home ? home : "")) return 0;
         std::cerr << argv[2] << ": the uninstaller removes nothing from /, /usr, /opt, the home folder or a folder "

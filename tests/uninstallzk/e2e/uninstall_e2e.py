@@ -46,7 +46,7 @@ class Sandbox:
         """Gives cmake's exit code and its messages; an install that does not end is a failure."""
         try:
             run = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], stdout=subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE, text=True, timeout=120, env=self.env)
+                                 stderr=subprocess.PIPE, text=True, errors="replace", timeout=120, env=self.env)
         except subprocess.TimeoutExpired:
             fail("the install into " + prefix + " did not end")
         if check and run.returncode != 0:
@@ -280,20 +280,33 @@ def prefix_spelt_with_a_dot(work):
 
 def prefixes_refused(work):
     """A prefix with ';', '[', ']' or '\\', which CMake's list of the installed files would cut
-    in two or read as its own, and a prefix the uninstaller would never remove anything from
-    (the home folder, a folder above it, either through a link): the install stops before it
-    installs anything, and says why."""
+    in two or read as its own, one that is no UTF-8, and a prefix the uninstaller would never
+    remove anything from (the home folder, a folder above it, either through a link, and "/"
+    itself): the install stops before it installs anything, and says why."""
     user = Sandbox(work)
     os.symlink(user.home, os.path.join(work, "to-home"))
     cases = [(os.path.join(work, name), os.path.join(work, name, "zk"), "'" + mark + "'")
              for name, mark in (("a;b", ";"), ("p[x", "["), ("p]x", "]"), ("p\\x", "\\"))]
+    # A byte no UTF-8 has: the programs name their folder in Unicode and never register it.
+    cases.append((os.path.join(work, "p\udcffx"), os.path.join(work, "p\udcffx", "zk"), "no UTF-8"))
     cases += [(os.path.join(user.home, "bin"), prefix, "the home folder")
               for prefix in (user.home, os.path.join(work, "to-home"), work, user.home + "/")]
     for made, prefix, why in cases:
         code, messages = user.install(prefix, check=False)
-        if code == 0 or why not in messages or "nothing was installed" not in " ".join(messages.split()):
+        # CMake breaks its message into lines anywhere.
+        said = " ".join(messages.split())
+        if code == 0 or why not in said or "nothing was installed" not in said:
             fail("the install into " + prefix + " went on:\n" + messages)
         expect_gone([made])
+    # "--prefix /" reaches the install as an empty prefix; staged, so that an install that went on
+    # would write nothing outside the test's folder.
+    stage = os.path.join(work, "stage")
+    user.env["DESTDIR"] = stage
+    code, messages = user.install("/", check=False)
+    del user.env["DESTDIR"]
+    if code == 0 or "/: the uninstaller removes nothing from /," not in " ".join(messages.split()):
+        fail("the install into / went on or did not say why:\n" + messages)
+    expect_gone([stage])
 
 
 def relative_prefix(work):

@@ -29,9 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <filesystem>
+#include <set>
 
 namespace zk {
 namespace {
@@ -495,6 +499,33 @@ TEST_F(AlgorithmViewUi, BothPrintCommandsPrintThePage) {
     }
     EXPECT_EQ(test::ReadFileBytes(pageFile), page);
     EXPECT_TRUE(fs::is_fifo(folder_ / "fifo"));
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The printer tells no failed write: a PDF it could not write whole (a full disk, here a file
+// size limit) is an error, and the file there stays as it was.
+TEST_F(AlgorithmViewUi, APrintThatCannotBeWrittenWholeLeavesTheFile) {
+    Open(ChainPage());
+    const fs::path pdf = folder_ / "page.pdf";
+    test::WriteFileBytes(pdf, "older");
+    ui_.PrintFile = pdf.string();
+    const auto names = Names(folder_);
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit small {2000, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    window_->Action(TComponent::ToPrinterMenu)->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(ui_.Errors.size(), 1u);
+    EXPECT_EQ(test::ReadFileBytes(pdf), "older");
+    EXPECT_EQ(Names(folder_), names) << "no temporary file is left";
 }
 
 } // namespace

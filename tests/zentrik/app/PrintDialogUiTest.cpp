@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -78,6 +79,20 @@ TEST_F(PrintDialogUi, TheFileIsCheckedBeforeTheDialogTouchesIt) {
     EXPECT_EQ(Asked, std::vector<std::string>{link.string()});
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_FALSE(fs::exists(folder_ / "nowhere.pdf"));
+}
+
+// The dialog prints a relative name into the home folder, whatever the working folder is: that
+// file is the one checked and asked about, never the working folder's.
+TEST_F(PrintDialogUi, ARelativeNameIsCheckedWhereTheDialogPrintsIt) {
+    const fs::path home = QDir::homePath().toStdString();
+    const fs::path name = "zk-print-dialog-relative.pdf";
+    EXPECT_EQ(Choose(name, {QDialogButtonBox::Ok}, true), (home / name).string());
+    EXPECT_EQ(Asked, std::vector<std::string>{(home / name).string()});
+
+    Asked.clear();
+    const fs::path climbing = fs::path("sub/..") / name;
+    EXPECT_EQ(Choose(climbing, {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}, false), std::nullopt);
+    EXPECT_EQ(Asked, std::vector<std::string>{(home / climbing).string()});
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "PrintView.h"
 
 #include "QtCanvas.h"
+#include "common/FileRead.h"
 #include "zentrik/workspace/WPage.h"
 
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace zk {
 
@@ -32,6 +37,24 @@ private:
     std::optional<TQtCanvas> canvas_;
 };
 
+// Whether Pdf ends in the trailer the printer writes last ("startxref", the place of the
+// cross-reference table, "%%EOF") and that place holds the table: the printer tells no failed
+// write (a full disk), and a file cut short or with a gap in it fails this.
+bool IsWholePdf(std::string_view pdf) {
+    constexpr std::string_view kStart = "startxref", kEnd = "%%EOF\n", kBlanks = " \r\n";
+    if (!pdf.ends_with(kEnd)) return false;
+    pdf.remove_suffix(kEnd.size());
+    const std::size_t start = pdf.rfind(kStart);
+    if (start == std::string_view::npos) return false;
+    std::string_view number = pdf.substr(start + kStart.size());
+    number.remove_prefix(std::min(number.find_first_not_of(kBlanks), number.size()));
+    number.remove_suffix(number.size() - std::min(number.find_last_not_of(kBlanks) + 1, number.size()));
+    std::size_t table = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), table);
+    return error == std::errc() && end == number.data() + number.size() && !number.empty() && table < start &&
+           pdf.substr(table).starts_with("xref");
+}
+
 } // namespace
 
 void PrintView(IPrintableView& view, QPrinter& printer, int viewDpi) {
@@ -41,6 +64,8 @@ void PrintView(IPrintableView& view, QPrinter& printer, int viewDpi) {
     PrintPage(view, sheets, ScaleCell(TWPage::kCellSize, printer.logicalDpiX(), viewDpi),
               ScaleCell(TWPage::kCellSize, printer.logicalDpiY(), viewDpi));
     painter.end();
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!file.isEmpty() && !IsWholePdf(ReadInputFile(file.toStdString()))) throw std::runtime_error("Can not print");
 }
 
 } // namespace zk
