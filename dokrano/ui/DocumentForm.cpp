@@ -560,30 +560,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     });
 }
 
-QString LoadProblemText(uint32_t problems) {
-    QString reasons;
-    if (problems & rpPicture) reasons += QStringLiteral("неизвестный формат изображения");
-    if (problems & rpObject) reasons += QStringLiteral("Неизвестный контрол");
-    if (problems & rpStructure) reasons += QStringLiteral("текст, параграф или стиль не описан");
-    if (problems & rpUnknownStyle) reasons += QStringLiteral("неизвестный стиль параграфа");
-    // What was read otherwise than meant or left out, each named apart.
-    static const std::pair<TRtfProblem, const char*> others[] = {
-        {rpCodePage, "неизвестная кодовая страница, текст прочитан как Windows-1252"},
-        {rpNotes, "сноски перенесены в конец текста"},
-        {rpHeaders, "верхние колонтитулы не загружены"},
-        {rpFooters, "нижние колонтитулы не загружены"},
-        {rpComments, "примечания не загружены"},
-    };
-    for (const auto& [problem, text] : others)
-        if (problems & problem) reasons += (reasons.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromUtf8(text);
-    return reasons.isEmpty() ? QString() : QStringLiteral("\r(") + reasons + QStringLiteral(")");
-}
-
-QString PartlyReadNotice(uint32_t problems) {
-    if (!(problems & rpPartlyRead)) return {};
-    return QStringLiteral("Загружено не всё") + LoadProblemText(problems & rpPartlyRead);
-}
-
 std::optional<std::string> TitleBytes(const QString& title) {
     const std::string utf8 = title.toStdString();
     std::string bytes = CodePage::FromUtf8(utf8);

@@ -160,10 +160,6 @@ private:
     bool loading_ = false;
 };
 
-// The text of the editor's load problems: "\r(" + reasons + ")", empty without any.
-QString LoadProblemText(uint32_t problems);
-// What to tell of RTF read with the problems that leave it partly read; empty without any.
-QString PartlyReadNotice(uint32_t problems);
 
 // Title bytes in Windows-1251, cut to 255; nothing when a character is not in the code page.
 std::optional<std::string> TitleBytes(const QString& title);

@@ -447,6 +447,7 @@ void InsertDocument(QTextCursor cursor, QTextDocument& source) {
 
 uint32_t ReadBroughtRtf(std::string_view rtf, QTextDocument& document, TLeftOut& leftOut) {
     const uint32_t problems = ReadRtfDocument(rtf, document, TBrokenPictures::LeftOut);
+    leftOut.PartlyRead |= problems & rpPartlyRead;
     if (problems & rpPicture) {
         // A picture the reader cannot show at all it keeps as a box; the others it left out.
         QTextDocument kept;

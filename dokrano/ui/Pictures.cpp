@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QPixmap>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -127,15 +128,19 @@ TDecodedPicture DecodePicture(const QByteArray& bytes) {
 }
 
 QString LeftOutText(const TLeftOut& leftOut) {
-    const int count = leftOut.Undecodable + leftOut.Remote;
-    if (count == 0) return {};
-    const QString undecodable = QStringLiteral("данные не читаются как картинка");
-    const QString remote = RemoteUrlReason();
-    QString why;
-    if (leftOut.Remote == 0) why = undecodable;
-    else if (leftOut.Undecodable == 0) why = remote;
-    else why = QStringLiteral("%1: %2; %3: %4").arg(undecodable).arg(leftOut.Undecodable).arg(remote).arg(leftOut.Remote);
-    return QStringLiteral("Не вставлено картинок: %1 (%2)").arg(count).arg(why);
+    QStringList parts;
+    if (const int count = leftOut.Undecodable + leftOut.Remote; count > 0) {
+        const QString undecodable = QStringLiteral("данные не читаются как картинка");
+        const QString remote = RemoteUrlReason();
+        QString why;
+        if (leftOut.Remote == 0) why = undecodable;
+        else if (leftOut.Undecodable == 0) why = remote;
+        else why = QStringLiteral("%1: %2; %3: %4").arg(undecodable).arg(leftOut.Undecodable).arg(remote).arg(leftOut.Remote);
+        parts << QStringLiteral("Не вставлено картинок: %1 (%2)").arg(count).arg(why);
+    }
+    // The status bar has one line.
+    if (QString notice = PartlyReadNotice(leftOut.PartlyRead); !notice.isEmpty()) parts << notice.replace('\r', ' ');
+    return parts.join(QStringLiteral("; "));
 }
 
 QSizeF PictureSize(const QTextDocument& document, const QTextImageFormat& format) {

@@ -49,15 +49,18 @@ TDecodedPicture DecodePicture(const QByteArray& bytes);
 
 // The pictures content brought into a body left out, by why.
 struct TLeftOut {
-    int Undecodable = 0; // data that does not decode whole as a picture
-    int Remote = 0;      // named by a URL that is never fetched
+    int Undecodable = 0;     // data that does not decode whole as a picture
+    int Remote = 0;          // named by a URL that is never fetched
+    uint32_t PartlyRead = 0; // the rpPartlyRead bits of RTF brought in: notes moved, parts left out
     TLeftOut& operator+=(const TLeftOut& other) {
         Undecodable += other.Undecodable;
         Remote += other.Remote;
+        PartlyRead |= other.PartlyRead;
         return *this;
     }
 };
-// What the status bar says of them: how many and why; empty for none.
+// What the status bar says of them: how many pictures and why, and what RTF left out; empty for
+// none.
 QString LeftOutText(const TLeftOut& leftOut);
 
 // The size the picture is shown at, in pixels: the format's, else the image's; a side the format

@@ -344,6 +344,8 @@ void TRichTextCommands::InsertFile() {
     });
     if (problems & rpStructure) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
     else if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
+    // The box has told what the file left out.
+    leftOut.PartlyRead = 0;
     editor_.ReportLeftOut(leftOut);
 }
 
@@ -451,6 +453,7 @@ void TRichTextCommands::Import() {
     ShowParagraph();
     emit Imported();
     if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
+    leftOut.PartlyRead = 0;
     editor_.ReportLeftOut(leftOut);
 }
 

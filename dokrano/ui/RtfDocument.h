@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QString>
 #include <QTextBlock>
 #include <QTextFormat>
 
@@ -71,6 +72,10 @@ enum class TBrokenPictures { Kept, LeftOut };
 
 // Replaces Document's content with the RTF; returns the TRtfProblem bits met.
 uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenPictures broken = TBrokenPictures::Kept);
+// The text of the editor's load problems: "\r(" + reasons + ")", empty without any.
+QString LoadProblemText(uint32_t problems);
+// What to tell of RTF read with the problems that leave it partly read; empty without any.
+QString PartlyReadNotice(uint32_t problems);
 
 // The document as ASCII RTF: Windows-1251 text, fonts with \fcharset204, style sheet, tables,
 // lists, links, page breaks and pictures (as hex), and no time stamps.

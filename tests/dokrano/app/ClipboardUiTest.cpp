@@ -242,6 +242,41 @@ TEST_F(ClipboardTest, APictureThatDoesNotDecodeIsNotInserted) {
     }
 }
 
+// RTF brought in by a paste or a drop that leaves parts out or moves its notes says so in the
+// status bar; the commands that read a file say it in their box, once.
+TEST_F(ClipboardTest, RtfBroughtInPartlySaysWhatItLeftOut) {
+    const QByteArray noted = "{\\rtf1 text{\\footnote note}{\\header head} more}";
+    const QString notedFile = Fixture("noted.rtf", noted);
+    const QString said = "Загружено не всё (сноски перенесены в конец текста; верхние колонтитулы не загружены)";
+    const struct {
+        const char* name;
+        std::function<void()> bring;
+        QStringList box;
+        QString status;
+    } cases[] = {
+        {"pasted RTF", Pasting([&](QMimeData& data) { data.setData("text/rtf", noted); }), {}, said},
+        {"a dropped RTF file", Pasting([&](QMimeData& data) { data.setUrls({QUrl::fromLocalFile(notedFile)}); }), {}, said},
+        {"an inserted RTF file",
+         [&] {
+             ui.TypedFiles.push_back(IDkUi::TChosenFile{notedFile, 1});
+             commands->InsertFile();
+         },
+         {"opentyped|Вставка файла|" + InsertFileTypes, "exclamation|Предупреждение|" + QString(said).replace(" (", "\r(")},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorAtEnd("alpha");
+        main->ShowStatus("");
+        c.bring();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor->toPlainText().contains("note")) << "the note comes at the end";
+        EXPECT_FALSE(editor->toPlainText().contains("head"));
+        EXPECT_EQ(ui.Take(), c.box);
+        EXPECT_EQ(Status(), c.status);
+    }
+}
+
 // A file pasted or dropped goes in when it is a picture that decodes, RTF or text; anything
 // else (a damaged picture, other binary data) is refused in a box naming it, and nothing of it
 // is inserted. Text is what the automatic file insertion reads, unless it holds a zero.
