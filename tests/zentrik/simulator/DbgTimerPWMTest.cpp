@@ -89,34 +89,39 @@ struct TPWMOutput {
     }
 };
 
-// Each timer, dual-slope mode, channel with a pin and COM value that sets or clears by the
-// direction, at one count a cycle.
+// Each mode of each timer with a counter, of every chip: Visit (chip, timer, WGM).
 template <class TVisit>
-int ForEachPWMOutput(bool fast, TVisit visit) {
-    int cases = 0;
+void ForEachTimerMode(bool fast, TVisit visit) {
     for (const std::string& chip : test::kChipNames) {
         TBench probe(chip, fast);
         const TCustomTimers& timers = probe.Loaded.Components.Timers;
         for (int32_t t = 0; t < timers.Count; ++t) {
             const TCustomTimer& d = timers.Timers[t];
-            const int32_t clock = EveryCycle(d);
-            if (!d.TCNTL.Present() || clock < 0) continue;
-            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
-                const TWaveformMode& mode = d.Modes[wgm];
-                if (mode.Kind != 1 && mode.Kind != 2) continue;
-                for (int32_t c = 0; c < 3; ++c) {
-                    if (!d.OCRL[c].Present() || d.OCPins[c] < 0) continue;
-                    for (int32_t com = 1; com < 4; ++com) {
-                        const uint8_t code = d.COMBehaviour(wgm, com, c) & 0x7F;
-                        if (code != COMBehaviourCode::ClearUpSetDown && code != COMBehaviourCode::SetUpClearDown) continue;
-                        visit(TPWMOutput{chip, &d, wgm, c, com, TopOf(mode), clock,
-                                         code == COMBehaviourCode::SetUpClearDown});
-                        ++cases;
-                    }
-                }
-            }
+            if (!d.TCNTL.Present()) continue;
+            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) visit(chip, d, wgm);
         }
     }
+}
+
+// Each timer, dual-slope mode, channel with a pin and COM value that sets or clears by the
+// direction, at one count a cycle.
+template <class TVisit>
+int ForEachPWMOutput(bool fast, TVisit visit) {
+    int cases = 0;
+    ForEachTimerMode(fast, [&](const std::string& chip, const TCustomTimer& d, int32_t wgm) {
+        const int32_t clock = EveryCycle(d);
+        const TWaveformMode& mode = d.Modes[wgm];
+        if (clock < 0 || (mode.Kind != 1 && mode.Kind != 2)) return;
+        for (int32_t c = 0; c < 3; ++c) {
+            if (!d.OCRL[c].Present() || d.OCPins[c] < 0) continue;
+            for (int32_t com = 1; com < 4; ++com) {
+                const uint8_t code = d.COMBehaviour(wgm, com, c) & 0x7F;
+                if (code != COMBehaviourCode::ClearUpSetDown && code != COMBehaviourCode::SetUpClearDown) continue;
+                visit(TPWMOutput{chip, &d, wgm, c, com, TopOf(mode), clock, code == COMBehaviourCode::SetUpClearDown});
+                ++cases;
+            }
+        }
+    });
     return cases;
 }
 
@@ -227,39 +232,32 @@ INSTANTIATE_TEST_SUITE_P(Paths, TimerWrites, ::testing::Values(true, false), tes
 // the bits above it drop from a write of OCRnx. Every 16-bit timer of every chip, in each
 // of its modes, with the timer stopped.
 TEST_P(TimerWrites, ICRInModesWithICRAsTopAndOCRWithinAFixedTop) {
-    int timers = 0;
-    for (const std::string& chip : test::kChipNames) {
-        TBench probe(chip, GetParam());
-        const TCustomTimers& all = probe.Loaded.Components.Timers;
-        for (int32_t t = 0; t < all.Count; ++t) {
-            const TCustomTimer& d = all.Timers[t];
-            if (!d.TCNTL.Present() || d.Width != 2) continue;
-            ++timers;
-            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
-                const TWaveformMode& mode = d.Modes[wgm];
-                SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
-                TBench b(chip, GetParam());
-                SetMode(b, d, wgm);
-                b.Debug->Refresh();
-                TDbgCPU& cpu = b.Debug->CPU();
-                const auto write = [&](const TIORegisterRef& low, const TIORegisterRef& high, int32_t value) {
-                    cpu.WriteData(high.Address, static_cast<uint8_t>(value >> 8));
-                    cpu.WriteData(low.Address, static_cast<uint8_t>(value));
-                    b.Debug->InstructionStep();
-                    return Pair(b, low, high);
-                };
-                if (d.ICRL.Present()) {
-                    EXPECT_EQ(write(d.ICRL, d.ICRH, 0x1234), mode.Top == 7 ? 0x1234 : 0);
-                }
-                const int32_t fixedTop = mode.Top == 3 ? 0xFF : mode.Top == 4 ? 0x1FF : mode.Top == 5 ? 0x3FF : 0xFFFF;
-                for (int32_t c = 0; c < 3; ++c)
-                    if (d.OCRL[c].Present()) {
-                        EXPECT_EQ(write(d.OCRL[c], d.OCRH[c], 0xFFFF), fixedTop) << "channel " << c;
-                    }
-            }
+    int cases = 0;
+    ForEachTimerMode(GetParam(), [&](const std::string& chip, const TCustomTimer& d, int32_t wgm) {
+        if (d.Width != 2) return;
+        ++cases;
+        const TWaveformMode& mode = d.Modes[wgm];
+        SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
+        TBench b(chip, GetParam());
+        SetMode(b, d, wgm);
+        b.Debug->Refresh();
+        TDbgCPU& cpu = b.Debug->CPU();
+        const auto write = [&](const TIORegisterRef& low, const TIORegisterRef& high, int32_t value) {
+            cpu.WriteData(high.Address, static_cast<uint8_t>(value >> 8));
+            cpu.WriteData(low.Address, static_cast<uint8_t>(value));
+            b.Debug->InstructionStep();
+            return Pair(b, low, high);
+        };
+        if (d.ICRL.Present()) {
+            EXPECT_EQ(write(d.ICRL, d.ICRH, 0x1234), mode.Top == 7 ? 0x1234 : 0);
         }
-    }
-    EXPECT_GT(timers, 0);
+        const int32_t fixedTop = mode.Top == 3 ? 0xFF : mode.Top == 4 ? 0x1FF : mode.Top == 5 ? 0x3FF : 0xFFFF;
+        for (int32_t c = 0; c < 3; ++c)
+            if (d.OCRL[c].Present()) {
+                EXPECT_EQ(write(d.OCRL[c], d.OCRH[c], 0xFFFF), fixedTop) << "channel " << c;
+            }
+    });
+    EXPECT_GT(cases, 0);
 }
 
 // The datasheet's CTC and fast PWM: a TOP of ICRn, or of an OCRnA that is not double
@@ -268,43 +266,36 @@ TEST_P(TimerWrites, ICRInModesWithICRAsTopAndOCRWithinAFixedTop) {
 // a cycle, against the count that rule gives cycle by cycle.
 TEST_P(TimerWrites, CountAboveTopRunsToMaxFirst) {
     int cases = 0;
-    for (const std::string& chip : test::kChipNames) {
-        TBench probe(chip, GetParam());
-        const TCustomTimers& all = probe.Loaded.Components.Timers;
-        for (int32_t t = 0; t < all.Count; ++t) {
-            const TCustomTimer& d = all.Timers[t];
-            const int32_t clock = EveryCycle(d);
-            if (!d.TCNTL.Present() || clock < 0) continue;
-            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
-                const TWaveformMode& mode = d.Modes[wgm];
-                const bool missable = mode.Top == 7 || (mode.Top == 6 && mode.Update == 1);
-                if ((mode.Kind != 3 && mode.Kind != 4) || !missable) continue;
-                SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
-                ++cases;
-                const int32_t top = 100, from = 200;
-                TBench b(chip, GetParam());
-                SetPair(b, d.TCNTL, d.TCNTH, from);
-                if (mode.Top == 7) SetPair(b, d.ICRL, d.ICRH, top);
-                else SetPair(b, d.OCRL[0], d.OCRH[0], top);
-                SetMode(b, d, wgm, clock);
-                b.Debug->Refresh();
-                const uint64_t start = b.Cycles();
-                int32_t count = Pair(b, d.TCNTL, d.TCNTH);
-                uint64_t cycle = start;
-                // Each mark: the last count before MAX, MAX, the wrap, TOP after it and the clear.
-                for (const int32_t mark : {d.Max - 1, d.Max, 0, top, 0}) {
-                    while (count != mark || cycle == start) {
-                        count = count == top || count == d.Max ? 0 : count + 1;
-                        ++cycle;
-                    }
-                    b.Debug->CycleLimit = cycle - start;
-                    b.Debug->Run();
-                    ASSERT_EQ(b.Cycles(), cycle);
-                    EXPECT_EQ(Pair(b, d.TCNTL, d.TCNTH), mark) << "cycle " << cycle;
-                }
+    ForEachTimerMode(GetParam(), [&](const std::string& chip, const TCustomTimer& d, int32_t wgm) {
+        const int32_t clock = EveryCycle(d);
+        if (clock < 0) return;
+        const TWaveformMode& mode = d.Modes[wgm];
+        const bool missable = mode.Top == 7 || (mode.Top == 6 && mode.Update == 1);
+        if ((mode.Kind != 3 && mode.Kind != 4) || !missable) return;
+        SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
+        ++cases;
+        const int32_t top = 100, from = 200;
+        TBench b(chip, GetParam());
+        SetPair(b, d.TCNTL, d.TCNTH, from);
+        if (mode.Top == 7) SetPair(b, d.ICRL, d.ICRH, top);
+        else SetPair(b, d.OCRL[0], d.OCRH[0], top);
+        SetMode(b, d, wgm, clock);
+        b.Debug->Refresh();
+        const uint64_t start = b.Cycles();
+        int32_t count = Pair(b, d.TCNTL, d.TCNTH);
+        uint64_t cycle = start;
+        // Each mark: the last count before MAX, MAX, the wrap, TOP after it and the clear.
+        for (const int32_t mark : {d.Max - 1, d.Max, 0, top, 0}) {
+            while (count != mark || cycle == start) {
+                count = count == top || count == d.Max ? 0 : count + 1;
+                ++cycle;
             }
+            b.Debug->CycleLimit = cycle - start;
+            b.Debug->Run();
+            ASSERT_EQ(b.Cycles(), cycle);
+            EXPECT_EQ(Pair(b, d.TCNTL, d.TCNTH), mark) << "cycle " << cycle;
         }
-    }
+    });
     EXPECT_GT(cases, 0);
 }
 
@@ -315,52 +306,45 @@ TEST_P(TimerWrites, CountAboveTopRunsToMaxFirst) {
 // against the count those rules give cycle by cycle.
 TEST_P(TimerWrites, BufferedTopEndsThePeriodItBegan) {
     int cases = 0;
-    for (const std::string& chip : test::kChipNames) {
-        TBench probe(chip, GetParam());
-        const TCustomTimers& all = probe.Loaded.Components.Timers;
-        for (int32_t t = 0; t < all.Count; ++t) {
-            const TCustomTimer& d = all.Timers[t];
-            const int32_t clock = EveryCycle(d);
-            if (!d.TCNTL.Present() || clock < 0) continue;
-            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
-                const TWaveformMode& mode = d.Modes[wgm];
-                if (mode.Top != 6 || mode.Update == 1) continue;
-                const bool dual = mode.Kind == 1 || mode.Kind == 2;
-                for (const auto& [from, to, at] : {std::tuple{100, 200, 50}, std::tuple{200, 100, 50}, std::tuple{200, 100, 150}}) {
-                    SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm) + " TOP " +
-                                 std::to_string(from) + " to " + std::to_string(to) + " at " + std::to_string(at));
-                    ++cases;
-                    TBench b(chip, GetParam());
-                    SetPair(b, d.OCRL[0], d.OCRH[0], from);
-                    b.Debug->Refresh();   // in normal mode: in force at once
-                    SetMode(b, d, wgm, clock);
-                    b.Debug->Refresh();
-                    int32_t count = 0;
-                    while (count != at) {
-                        CountStep(b);
-                        count = Pair(b, d.TCNTL, d.TCNTH);
-                    }
-                    SetPair(b, d.OCRL[0], d.OCRH[0], to);
-                    b.Debug->Refresh();
-                    int32_t top = from, direction = 1;
-                    std::string wrong;
-                    for (int32_t cycle = 1; cycle <= 3 * (from + to) && wrong.empty(); ++cycle) {
-                        const int32_t reached = top;
-                        if (count == reached && mode.Update == 2) top = to;
-                        if (count == 0 && mode.Update == 3) top = to;
-                        if (dual && count == reached) direction = -1;
-                        if (dual && count == 0) direction = 1;
-                        count = !dual && count == reached ? 0 : count + direction;
-                        CountStep(b);
-                        if (Pair(b, d.TCNTL, d.TCNTH) != count)
-                            wrong = "count " + std::to_string(Pair(b, d.TCNTL, d.TCNTH)) + " for " +
-                                    std::to_string(count) + " after " + std::to_string(cycle) + " cycles";
-                    }
-                    EXPECT_EQ(wrong, "");
-                }
+    ForEachTimerMode(GetParam(), [&](const std::string& chip, const TCustomTimer& d, int32_t wgm) {
+        const int32_t clock = EveryCycle(d);
+        if (clock < 0) return;
+        const TWaveformMode& mode = d.Modes[wgm];
+        if (mode.Top != 6 || mode.Update == 1) return;
+        const bool dual = mode.Kind == 1 || mode.Kind == 2;
+        for (const auto& [from, to, at] : {std::tuple{100, 200, 50}, std::tuple{200, 100, 50}, std::tuple{200, 100, 150}}) {
+            SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm) + " TOP " +
+                         std::to_string(from) + " to " + std::to_string(to) + " at " + std::to_string(at));
+            ++cases;
+            TBench b(chip, GetParam());
+            SetPair(b, d.OCRL[0], d.OCRH[0], from);
+            b.Debug->Refresh();   // in normal mode: in force at once
+            SetMode(b, d, wgm, clock);
+            b.Debug->Refresh();
+            int32_t count = 0;
+            while (count != at) {
+                CountStep(b);
+                count = Pair(b, d.TCNTL, d.TCNTH);
             }
+            SetPair(b, d.OCRL[0], d.OCRH[0], to);
+            b.Debug->Refresh();
+            int32_t top = from, direction = 1;
+            std::string wrong;
+            for (int32_t cycle = 1; cycle <= 3 * (from + to) && wrong.empty(); ++cycle) {
+                const int32_t reached = top;
+                if (count == reached && mode.Update == 2) top = to;
+                if (count == 0 && mode.Update == 3) top = to;
+                if (dual && count == reached) direction = -1;
+                if (dual && count == 0) direction = 1;
+                count = !dual && count == reached ? 0 : count + direction;
+                CountStep(b);
+                if (Pair(b, d.TCNTL, d.TCNTH) != count)
+                    wrong = "count " + std::to_string(Pair(b, d.TCNTL, d.TCNTH)) + " for " +
+                            std::to_string(count) + " after " + std::to_string(cycle) + " cycles";
+            }
+            EXPECT_EQ(wrong, "");
         }
-    }
+    });
     EXPECT_GT(cases, 0);
 }
 
@@ -368,38 +352,30 @@ TEST_P(TimerWrites, BufferedTopEndsThePeriodItBegan) {
 // Every 16-bit timer of every chip with a capture pin, in each of its modes: an edge on the
 // pin captures the count into ICRn and sets ICFn, except in the modes with ICRn as TOP.
 TEST_P(TimerWrites, EdgeCapturesOnlyWhereICRIsNotTop) {
-    int timers = 0;
-    for (const std::string& chip : test::kChipNames) {
-        TBench probe(chip, GetParam());
-        const TCustomTimers& all = probe.Loaded.Components.Timers;
-        for (int32_t t = 0; t < all.Count; ++t) {
-            const TCustomTimer& d = all.Timers[t];
-            const int32_t clock = EveryCycle(d);
-            if (!d.TCNTL.Present() || d.Width != 2 || d.ICPin < 0 || clock < 0) continue;
-            ++timers;
-            for (int32_t wgm = 0; wgm < static_cast<int32_t>(d.Modes.size()); ++wgm) {
-                const TWaveformMode& mode = d.Modes[wgm];
-                if (mode.Top == 0) continue;   // reserved
-                SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
-                TBench b(chip, GetParam());
-                TWComponents& model = b.Chip;
-                SetPair(b, d.ICRL, d.ICRH, 1000);
-                SetPair(b, d.OCRL[0], d.OCRH[0], 1000);
-                model.SetIOBit(d.ICES, true);
-                SetMode(b, d, wgm, clock);
-                b.Debug->Refresh();
-                b.RunTo(30);
-                b.Models->Pins.SetPinLevel(d.ICPin, 1);
-                b.Debug->CycleLimit = 100;
-                b.Debug->Run();
-                const bool captures = mode.Top != 7;
-                EXPECT_EQ(model.GetIOBit(d.ICF), captures);
-                const int32_t icr = Pair(b, d.ICRL, d.ICRH);
-                EXPECT_EQ(icr, captures ? icr % 100 : 1000);   // a capture's count lies below 100
-            }
-        }
-    }
-    EXPECT_GT(timers, 0);
+    int cases = 0;
+    ForEachTimerMode(GetParam(), [&](const std::string& chip, const TCustomTimer& d, int32_t wgm) {
+        const int32_t clock = EveryCycle(d);
+        const TWaveformMode& mode = d.Modes[wgm];
+        if (d.Width != 2 || d.ICPin < 0 || clock < 0 || mode.Top == 0) return;   // Top 0: reserved
+        ++cases;
+        SCOPED_TRACE(chip + " timer " + d.NumberText + " WGM " + std::to_string(wgm));
+        TBench b(chip, GetParam());
+        TWComponents& model = b.Chip;
+        SetPair(b, d.ICRL, d.ICRH, 1000);
+        SetPair(b, d.OCRL[0], d.OCRH[0], 1000);
+        model.SetIOBit(d.ICES, true);
+        SetMode(b, d, wgm, clock);
+        b.Debug->Refresh();
+        b.RunTo(30);
+        b.Models->Pins.SetPinLevel(d.ICPin, 1);
+        b.Debug->CycleLimit = 100;
+        b.Debug->Run();
+        const bool captures = mode.Top != 7;
+        EXPECT_EQ(model.GetIOBit(d.ICF), captures);
+        const int32_t icr = Pair(b, d.ICRL, d.ICRH);
+        EXPECT_EQ(icr, captures ? icr % 100 : 1000);   // a capture's count lies below 100
+    });
+    EXPECT_GT(cases, 0);
 }
 
 } // namespace
