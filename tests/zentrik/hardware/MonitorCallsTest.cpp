@@ -170,6 +170,19 @@ TEST_F(MonitorCallsTest, AMissingImageIsReported) {
     }
 }
 
+// A compile of Page on the AT90S8515 in Folder, with the chip's monitor bound to the compiler.
+struct TMonitorCompileRun {
+    TCompileRun run;
+    TMonitorChip monitor{run.chip.Model};
+
+    TMonitorCompileRun(const std::filesystem::path& folder, const TTestPage& page)
+        : run(WritePage(folder, "main.alp", page), "AT90S8515") {
+        monitor.ChipLoaded(run.chip);
+        monitor.Folder = ImageFolder();
+        run.compiler.SetMonitor(&monitor);
+    }
+};
+
 // The compiler calls the hooks only when it compiles for on-chip debugging.
 TEST(MonitorCompileTest, StopPointsGetCallsAndTheMonitorIsAppended) {
     const auto folder = WorkFolder("monitor-compile");
@@ -180,13 +193,10 @@ TEST(MonitorCompileTest, StopPointsGetCallsAndTheMonitorIsAppended) {
                             Label("1100"),
                             Field("RET"),
                             Field("NOP", ObjFlag::StopPoint)};
-    TCompileRun run(WritePage(folder, "main.alp", page), "AT90S8515");
-    TMonitorChip monitor(run.chip.Model);
-    monitor.ChipLoaded(run.chip);
-    monitor.Folder = ImageFolder();
+    TMonitorCompileRun compile(folder, page);
+    auto& [run, monitor] = compile;
     EXPECT_FALSE(monitor.LongCall);
     EXPECT_EQ(monitor.MonitorNumber, 1);
-    run.compiler.SetMonitor(&monitor);
 
     try {
         run.compiler.Compile(false);
@@ -221,11 +231,8 @@ TEST(MonitorCompileTest, StopPointsOnAnInterruptLabelOrASetterAreListed) {
                             Label("I: INT0", ObjFlag::StopPoint), Field("RETI"),
                             Label("Main"),    Field("NOP", ObjFlag::StopPoint),
                             setter,           Label("End"),       Jump("End")};
-    TCompileRun run(WritePage(WorkFolder("monitor-interrupt-stop"), "main.alp", page), "AT90S8515");
-    TMonitorChip monitor(run.chip.Model);
-    monitor.ChipLoaded(run.chip);
-    monitor.Folder = ImageFolder();
-    run.compiler.SetMonitor(&monitor);
+    TMonitorCompileRun compile(WorkFolder("monitor-interrupt-stop"), page);
+    auto& [run, monitor] = compile;
     run.compiler.SetSetterCompiler(&run.setters);
     ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
     EXPECT_EQ(monitor.BreakpointCalls.size(), 1u);
@@ -243,11 +250,8 @@ TEST(MonitorCompileTest, AStopPointNeverMovesAJump) {
     entry.Flags = ObjFlag::StopPoint;
     const TTestPage page = {Vertex(), Field("NOP", ObjFlag::StopPoint), Field("JMP"), entry, Jump("B"),
                             Label("A"),  Field("NOP"),                   Label("B"),     Field("RET")};
-    TCompileRun run(WritePage(WorkFolder("monitor-jump-table"), "main.alp", page), "AT90S8515");
-    TMonitorChip monitor(run.chip.Model);
-    monitor.ChipLoaded(run.chip);
-    monitor.Folder = ImageFolder();
-    run.compiler.SetMonitor(&monitor);
+    TMonitorCompileRun compile(WorkFolder("monitor-jump-table"), page);
+    auto& [run, monitor] = compile;
     ASSERT_NO_THROW(run.compiler.Compile(false)) << run.compiler.LastError().Message;
     const std::vector<uint16_t> plain = run.Words();
     ASSERT_EQ(plain.size(), 6u);
@@ -282,11 +286,8 @@ TEST(MonitorCompileTest, NoRelayTakesThePlaceOfATableEntry) {
     const TTestPage page = {Vertex(),   Field("NOP", ObjFlag::StopPoint), Label("1100"), Field("JMP"), Jump("E1"),
                             Label("Mid"), disabled, Jump("E2"), Vertex("Part2"), Jump("E3"), Label("E1"), Field("RET"),
                             Label("E2"), Field("RET"), Label("E3"), Field("RET")};
-    TCompileRun run(WritePage(WorkFolder("monitor-table-labels"), "main.alp", page), "AT90S8515");
-    TMonitorChip monitor(run.chip.Model);
-    monitor.ChipLoaded(run.chip);
-    monitor.Folder = ImageFolder();
-    run.compiler.SetMonitor(&monitor);
+    TMonitorCompileRun compile(WorkFolder("monitor-table-labels"), page);
+    auto& [run, monitor] = compile;
     ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
     const std::vector<uint16_t> words = run.Words();
     ASSERT_FALSE(monitor.RelayPoints.empty());
