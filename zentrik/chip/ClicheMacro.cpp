@@ -770,10 +770,8 @@ void TClicheMacro::ExpandEEPROMTransfer(const TMOp& op, int byteIndex, bool read
             Statement(Reg(low) + "->" + IOName("EEARL"));
             Statement(Reg(low + 1) + "->" + IOName("EEARH"));
         }
-        if (movePointer && (postIncrement || byteIndex < op.Size - 1))
-            Statement(letter + "+1");
-        else if (movePointer)
-            Statement(letter + "-" + Decimal(op.Size - 1));
+        if (movePointer)
+            Statement(postIncrement || byteIndex < op.Size - 1 ? letter + "+1" : letter + "-" + Decimal(op.Size - 1));
     }
 
     if (read) {

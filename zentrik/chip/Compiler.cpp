@@ -431,15 +431,15 @@ bool TCompiler::JumpComesNext() const {
 // then one that differs from it only in case, as pages written elsewhere spell it; in the
 // letters of the name first, then in its bytes. A name without extension gets Extension.
 std::filesystem::path TCompiler::ProjectFile(const std::string& name, const char* extension) const {
-    std::vector<std::filesystem::path> files;
+    std::filesystem::path first;
     for (std::string portable : FileNameSpellings(name)) {
         std::replace(portable.begin(), portable.end(), '\\', '/');
         std::filesystem::path file = std::filesystem::path(db_.PageFileName(0)).parent_path() / portable;
         if (file.extension().empty()) file += extension;
         if (auto found = FindFileNoCase(file.parent_path(), file.filename().string())) return *found;
-        files.push_back(file);
+        if (first.empty()) first = file;
     }
-    return files.front();
+    return first;
 }
 
 bool TCompiler::CompileInclude() {

@@ -44,9 +44,7 @@ void TCustomEI::Resolve(const TResolveContext& context, const TCustomPins& pins)
         record.INT = context.Bit("INT" + number);
         record.AnyChange = Type == 1 || (Type == 2 && n >= 4);
         record.INTF = context.Bit("INTF" + number);
-        const int32_t single = context.Bit("ISC" + number);
-        const int32_t zero = context.Bit("ISC" + number + "0");
-        record.ISC0 = zero >= 0 ? zero : single;
+        record.ISC0 = context.Bit({"ISC" + number + "0", "ISC" + number});
         record.ISC1 = context.Bit("ISC" + number + "1");
         record.ISCCount = (record.ISC0 >= 0) + (record.ISC1 >= 0);
         if (record.ISC1 >= 0 && record.ISC0 < 0)

@@ -144,9 +144,6 @@ TEST(CompilerTest, ErrorsNameTheirObjectAndColumn) {
     }
 }
 
-// The second pass takes the first pass's classification of a statement again: every
-// value in it must be the second pass's (the first pass reads every value as 0), and a
-// name whose address is a value must be looked up again.
 // The datasheet's name of a single compare register compiles.
 TEST(CompilerTest, SingleCompareRegisterCompilesUnderItsDatasheetName) {
     for (const char* chip : {"AT90S2333", "AT90S4433"})
@@ -156,6 +153,9 @@ TEST(CompilerTest, SingleCompareRegisterCompilesUnderItsDatasheetName) {
         }
 }
 
+// The second pass takes the first pass's classification of a statement again: every
+// value in it must be the second pass's (the first pass reads every value as 0), and a
+// name whose address is a value must be looked up again.
 TEST(CompilerTest, SecondPassStatementsGetTheirOwnValues) {
     struct TCase {
         std::string Name;

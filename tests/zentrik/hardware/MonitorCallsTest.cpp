@@ -32,6 +32,18 @@ std::filesystem::path ImageFolder() {
     return folder;
 }
 
+// Page, the only page of a project, to be compiled for the AT90S8515 with the monitor's
+// hooks on it.
+struct TMonitorRun : TCompileRun {
+    TMonitorChip monitor{chip.Model};
+    TMonitorRun(const std::string& folder, const TTestPage& page)
+        : TCompileRun(WritePage(WorkFolder(folder), "main.alp", page), "AT90S8515") {
+        monitor.ChipLoaded(chip);
+        monitor.Folder = ImageFolder();
+        compiler.SetMonitor(&monitor);
+    }
+};
+
 // A program memory the test fills word by word, with the monitor's hooks on it.
 class MonitorCallsTest : public ::testing::Test {
 protected:
@@ -170,22 +182,8 @@ TEST_F(MonitorCallsTest, AMissingImageIsReported) {
     }
 }
 
-// A compile of Page on the AT90S8515 in Folder, with the chip's monitor bound to the compiler.
-struct TMonitorCompileRun {
-    TCompileRun run;
-    TMonitorChip monitor{run.chip.Model};
-
-    TMonitorCompileRun(const std::filesystem::path& folder, const TTestPage& page)
-        : run(WritePage(folder, "main.alp", page), "AT90S8515") {
-        monitor.ChipLoaded(run.chip);
-        monitor.Folder = ImageFolder();
-        run.compiler.SetMonitor(&monitor);
-    }
-};
-
 // The compiler calls the hooks only when it compiles for on-chip debugging.
 TEST(MonitorCompileTest, StopPointsGetCallsAndTheMonitorIsAppended) {
-    const auto folder = WorkFolder("monitor-compile");
     const TTestPage page = {Vertex(),
                             Field("NOP", ObjFlag::StopPoint),
                             SkipTest("r16=r17", "Skip"),
@@ -193,8 +191,8 @@ TEST(MonitorCompileTest, StopPointsGetCallsAndTheMonitorIsAppended) {
                             Label("1100"),
                             Field("RET"),
                             Field("NOP", ObjFlag::StopPoint)};
-    TMonitorCompileRun compile(folder, page);
-    auto& [run, monitor] = compile;
+    TMonitorRun run("monitor-compile", page);
+    const TMonitorChip& monitor = run.monitor;
     EXPECT_FALSE(monitor.LongCall);
     EXPECT_EQ(monitor.MonitorNumber, 1);
 
@@ -231,8 +229,8 @@ TEST(MonitorCompileTest, StopPointsOnAnInterruptLabelOrASetterAreListed) {
                             Label("I: INT0", ObjFlag::StopPoint), Field("RETI"),
                             Label("Main"),    Field("NOP", ObjFlag::StopPoint),
                             setter,           Label("End"),       Jump("End")};
-    TMonitorCompileRun compile(WorkFolder("monitor-interrupt-stop"), page);
-    auto& [run, monitor] = compile;
+    TMonitorRun run("monitor-interrupt-stop", page);
+    const TMonitorChip& monitor = run.monitor;
     run.compiler.SetSetterCompiler(&run.setters);
     ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
     EXPECT_EQ(monitor.BreakpointCalls.size(), 1u);
@@ -250,8 +248,8 @@ TEST(MonitorCompileTest, AStopPointNeverMovesAJump) {
     entry.Flags = ObjFlag::StopPoint;
     const TTestPage page = {Vertex(), Field("NOP", ObjFlag::StopPoint), Field("JMP"), entry, Jump("B"),
                             Label("A"),  Field("NOP"),                   Label("B"),     Field("RET")};
-    TMonitorCompileRun compile(WorkFolder("monitor-jump-table"), page);
-    auto& [run, monitor] = compile;
+    TMonitorRun run("monitor-jump-table", page);
+    const TMonitorChip& monitor = run.monitor;
     ASSERT_NO_THROW(run.compiler.Compile(false)) << run.compiler.LastError().Message;
     const std::vector<uint16_t> plain = run.Words();
     ASSERT_EQ(plain.size(), 6u);
@@ -286,8 +284,8 @@ TEST(MonitorCompileTest, NoRelayTakesThePlaceOfATableEntry) {
     const TTestPage page = {Vertex(),   Field("NOP", ObjFlag::StopPoint), Label("1100"), Field("JMP"), Jump("E1"),
                             Label("Mid"), disabled, Jump("E2"), Vertex("Part2"), Jump("E3"), Label("E1"), Field("RET"),
                             Label("E2"), Field("RET"), Label("E3"), Field("RET")};
-    TMonitorCompileRun compile(WorkFolder("monitor-table-labels"), page);
-    auto& [run, monitor] = compile;
+    TMonitorRun run("monitor-table-labels", page);
+    const TMonitorChip& monitor = run.monitor;
     ASSERT_NO_THROW(run.compiler.Compile(true)) << run.compiler.LastError().Message;
     const std::vector<uint16_t> words = run.Words();
     ASSERT_FALSE(monitor.RelayPoints.empty());
