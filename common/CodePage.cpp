@@ -1,5 +1,8 @@
 #include "CodePage.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace zk::CodePage {
 
 namespace {
@@ -49,6 +52,22 @@ char FromUnicode(char32_t cp) {
     return '?';
 }
 
+// The code point of the UTF-8 sequence at Text[At] and its length in bytes; length 0 when
+// no whole sequence starts there (a stray byte, one cut short).
+std::pair<char32_t, std::size_t> SequenceAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
+                    : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || text.size() - at <= static_cast<std::size_t>(extra)) return {0, 0};
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto cont = static_cast<unsigned char>(text[at + k]);
+        if ((cont & 0xC0) != 0x80) return {0, 0};
+        cp = cp << 6 | (cont & 0x3F);
+    }
+    return {cp, static_cast<std::size_t>(extra) + 1};
+}
+
 } // namespace
 
 char32_t ToUnicode(unsigned char c) {
@@ -63,21 +82,11 @@ std::string ToUtf8(const std::string& cp1251) {
 }
 
 bool IsUtf8(std::string_view text) {
-    constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
-    constexpr char32_t kLowest[] = {0, 0x80, 0x800, 0x10000};
+    constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                        : (lead & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || text.size() - i <= static_cast<std::size_t>(extra)) return false;
-        char32_t cp = lead & kLeadBits[extra];
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (cont & 0x3F);
-        }
-        if (cp < kLowest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-        i += extra + 1;
+        const auto [cp, length] = SequenceAt(text, i);
+        if (length == 0 || cp < kLowest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        i += length;
     }
     return true;
 }
@@ -86,28 +95,9 @@ std::string FromUtf8(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
-                  : (lead & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + extra >= utf8.size()) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) { valid = false; break; }
-            cp = (cp << 6) | (cont & 0x3F);
-        }
-        if (!valid) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        out += FromUnicode(cp);
-        i += extra + 1;
+        const auto [cp, length] = SequenceAt(utf8, i);
+        out += length == 0 ? '?' : FromUnicode(cp);
+        i += std::max<std::size_t>(length, 1);
     }
     return out;
 }

@@ -89,7 +89,8 @@ private:
 // Files replaced together: each is written to a temporary file beside its target, and
 // only once every one is written does Commit rename them over their targets, and only once
 // every device and FIFO of the group has taken its content. A group destroyed before Commit
-// removes its temporary files, so a failed write changes no file. Write and Commit throw std::filesystem::filesystem_error naming the target.
+// removes its temporary files, so a failed write changes no file. Write and Commit throw
+// std::filesystem::filesystem_error naming the target.
 // No write replaces a kept file or a file read in a live TInputRun of the thread, nor a
 // file the group or such a run writes already, however either is spelt: one output would
 // be lost. Each file committed joins the live runs as their output. Every file of the

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -492,15 +493,9 @@ void TMainWindow::Print(IPrintableView& view, const std::string& file) {
     QPrinter& printer = printer_();
     if (file.empty()) return PrintView(view, printer, paintBox_->logicalDpiX());
     // The dialog offers the user's own name again next time.
-    const QString chosen = printer.outputFileName();
+    const auto restore = qScopeGuard([&printer, chosen = printer.outputFileName()] { printer.setOutputFileName(chosen); });
     printer.setOutputFileName(QString::fromStdString(file));
-    try {
-        PrintView(view, printer, paintBox_->logicalDpiX());
-    } catch (...) {
-        printer.setOutputFileName(chosen);
-        throw;
-    }
-    printer.setOutputFileName(chosen);
+    PrintView(view, printer, paintBox_->logicalDpiX());
 }
 
 void TMainWindow::ShowHelp(const QString& page) {

@@ -2,6 +2,7 @@
 
 #include "QtCanvas.h"
 #include "common/FileRead.h"
+#include "common/ui/PrintDialog.h"
 #include "zentrik/workspace/WPage.h"
 
 #include <QPainter>
@@ -64,7 +65,7 @@ void PrintView(IPrintableView& view, QPrinter& printer, int viewDpi) {
     PrintPage(view, sheets, ScaleCell(TWPage::kCellSize, printer.logicalDpiX(), viewDpi),
               ScaleCell(TWPage::kCellSize, printer.logicalDpiY(), viewDpi));
     painter.end();
-    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    const QString file = PrintFile(printer);
     if (!file.isEmpty() && !IsWholePdf(ReadInputFile(file.toStdString()))) throw std::runtime_error("Can not print");
 }
 
