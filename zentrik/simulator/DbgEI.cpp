@@ -37,9 +37,13 @@ int32_t TDbgEI::PINB() const {
     return model.SRAM.Values[ei.PINBIOAddress + model.IORegisters.PortsOrg];
 }
 
-bool TDbgEI::Condition(const TSensed& i, uint8_t previous, uint8_t level) const {
+int32_t TDbgEI::Sense(const TSensed& i) const {
     const uint8_t* data = chip_.Model.SRAM.Values.data();
-    const int32_t sense = i.ISC0.Get(data) | (i.ISC1.Get(data) << 1);
+    return i.ISC0.Get(data) | (i.ISC1.Get(data) << 1);
+}
+
+bool TDbgEI::Condition(const TSensed& i, uint8_t previous, uint8_t level) const {
+    const int32_t sense = Sense(i);
     if (i.OneBit) return sense == 0 ? previous && !level : !previous && level;
     switch (sense) {
     case 0: return !level;
@@ -49,10 +53,7 @@ bool TDbgEI::Condition(const TSensed& i, uint8_t previous, uint8_t level) const 
     }
 }
 
-bool TDbgEI::LowLevel(const TSensed& i) const {
-    const uint8_t* data = chip_.Model.SRAM.Values.data();
-    return !i.OneBit && !i.ISC0.Get(data) && !i.ISC1.Get(data);
-}
+bool TDbgEI::LowLevel(const TSensed& i) const { return !i.OneBit && Sense(i) == 0; }
 
 const TDbgEI::TSensed* TDbgEI::LatchOf(int32_t pin) const {
     for (const TSensed& i : sensed_)

@@ -43,6 +43,8 @@ private:
 
     // The byte at PINB, -1 when the chip has no pin-change interrupt.
     int32_t PINB() const;
+    // The value of the interrupt's sense bits.
+    int32_t Sense(const TSensed& i) const;
     // Whether the interrupt's condition holds for its pin level L after level P.
     bool Condition(const TSensed& i, uint8_t previous, uint8_t level) const;
     // Whether the sense bits select the low level.

@@ -200,10 +200,12 @@ const TClockSelectEntry* TDbgTimer::ClockSource() const {
     return CS >= 0 && CS < static_cast<int32_t>(table.size()) ? &table[CS] : nullptr;
 }
 
-const TWaveformMode* TDbgTimer::Mode() const {
+const TWaveformMode* TDbgTimer::ModeOf(int32_t wgm) const {
     const auto& modes = Descriptor().Modes;
-    return WGM >= 0 && WGM < static_cast<int32_t>(modes.size()) ? &modes[WGM] : nullptr;
+    return wgm >= 0 && wgm < static_cast<int32_t>(modes.size()) ? &modes[wgm] : nullptr;
 }
+
+const TWaveformMode* TDbgTimer::Mode() const { return ModeOf(WGM); }
 
 void TDbgTimer::ReadRegisters() {
     const TCustomTimer& d = Descriptor();
@@ -570,9 +572,8 @@ void TDbgTimer::BlockCompare() {
 }
 
 int32_t TDbgTimer::SelectedTop() const {
-    const auto wgm = static_cast<int32_t>(chip_.Model.ReadBitGroup(Descriptor().ModeBits));
-    const auto& modes = Descriptor().Modes;
-    return wgm >= 0 && wgm < static_cast<int32_t>(modes.size()) ? modes[wgm].Top : 0;
+    const TWaveformMode* mode = ModeOf(static_cast<int32_t>(chip_.Model.ReadBitGroup(Descriptor().ModeBits)));
+    return mode ? mode->Top : 0;
 }
 
 // The program writes ICR only in a mode whose TOP it is; else it holds the last capture.

@@ -121,6 +121,8 @@ private:
     void Step(bool decoded);
     bool Resting();
     const TClockSelectEntry* ClockSource() const;
+    // The mode of WGM value wgm, null past the chip's table.
+    const TWaveformMode* ModeOf(int32_t wgm) const;
     const TWaveformMode* Mode() const;
     void CountStep();
     void CompareMatch();

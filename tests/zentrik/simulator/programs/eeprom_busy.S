@@ -3,7 +3,7 @@
 ; well. result[0] is EEARL right after the change, result[1] after the second write. In the
 ; first write it also strobes EERE and writes EECR with EEWE clear: result[2] is EEDR after
 ; the strobe, result[3] EECR after that write.
-#include <avr/io.h>
+#include "eeprom_write.h"
 
     .section .bss
     .global result
@@ -12,13 +12,7 @@ result: .skip 4
     .text
     .global main
 main:
-#ifdef EEARH
-    out _SFR_IO_ADDR(EEARH), r1
-#endif
-    ldi r16, 0x12
-    out _SFR_IO_ADDR(EEARL), r16
-    ldi r16, 0x5A
-    out _SFR_IO_ADDR(EEDR), r16
+    first_byte
     rcall start
     ldi r16, 0x34
     out _SFR_IO_ADDR(EEARL), r16
@@ -30,11 +24,11 @@ main:
     out _SFR_IO_ADDR(EECR), r1
     in r16, _SFR_IO_ADDR(EECR)
     sts result + 3, r16
-    rcall wait
+    wait_written
     ldi r16, 0xA5
     out _SFR_IO_ADDR(EEDR), r16
     rcall start
-    rcall wait
+    wait_written
     in r16, _SFR_IO_ADDR(EEARL)
     sts result + 1, r16
     ret
@@ -42,9 +36,4 @@ main:
 start:
     sbi _SFR_IO_ADDR(EECR), EEMWE
     sbi _SFR_IO_ADDR(EECR), EEWE
-    ret
-
-wait:
-    sbic _SFR_IO_ADDR(EECR), EEWE
-    rjmp wait
     ret

@@ -1,6 +1,6 @@
 ; Writes 0x5A to EEPROM address 0x12 with GAP cycles between the write of EEMWE and that
 ; of EEWE (OUT, NOPs, OUT): result[0] is EECR right after the second write.
-#include <avr/io.h>
+#include "eeprom_write.h"
 
     .section .bss
     .global result
@@ -9,13 +9,7 @@ result: .skip 1
     .text
     .global main
 main:
-#ifdef EEARH
-    out _SFR_IO_ADDR(EEARH), r1
-#endif
-    ldi r16, 0x12
-    out _SFR_IO_ADDR(EEARL), r16
-    ldi r16, 0x5A
-    out _SFR_IO_ADDR(EEDR), r16
+    first_byte
     ldi r16, 1 << EEMWE
     ldi r17, 1 << EEMWE | 1 << EEWE
     out _SFR_IO_ADDR(EECR), r16
@@ -25,7 +19,5 @@ main:
     out _SFR_IO_ADDR(EECR), r17
     in r16, _SFR_IO_ADDR(EECR)
     sts result, r16
-wait:
-    sbic _SFR_IO_ADDR(EECR), EEWE
-    rjmp wait
+    wait_written
     ret
