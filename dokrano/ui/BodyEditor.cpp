@@ -37,8 +37,7 @@ std::optional<QString> TBodyEditor::InsertFile(const QString& path, TLeftOut& le
     } catch (const std::exception& e) {
         return ErrorText(e);
     }
-    const TDecodedPicture picture = DecodePicture(bytes);
-    if (InsertImage(textCursor(), picture.Image, picture.Jpeg)) return std::nullopt;
+    if (InsertPicture(textCursor(), bytes)) return std::nullopt;
     QBuffer buffer(&bytes);
     if (QImageReader(&buffer).canRead()) return QStringLiteral("картинка не читается целиком");
     if (bytes.startsWith("{\\rtf") || QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
