@@ -1195,7 +1195,7 @@ uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenP
     return problems;
 }
 
-QString LoadProblemText(uint32_t problems) {
+QString LoadProblemReasons(uint32_t problems) {
     QString reasons;
     if (problems & rpPicture) reasons += QStringLiteral("неизвестный формат изображения");
     if (problems & rpObject) reasons += QStringLiteral("Неизвестный контрол");
@@ -1211,6 +1211,11 @@ QString LoadProblemText(uint32_t problems) {
     };
     for (const auto& [problem, text] : others)
         if (problems & problem) reasons += (reasons.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromUtf8(text);
+    return reasons;
+}
+
+QString LoadProblemText(uint32_t problems) {
+    const QString reasons = LoadProblemReasons(problems);
     return reasons.isEmpty() ? QString() : QStringLiteral("\r(") + reasons + QStringLiteral(")");
 }
 

@@ -319,6 +319,7 @@ TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
         {"escape sequences", "\x1b[1mbold\x1b[0m", "[1mbold[0m", 0, ""},
         {"UTF-16 without its mark", QByteArray("a\0b\0", 4), "", 0, notInserted},
         {"RTF by its content", "{\\rtf1\\ansi rich\\par}", "rich", 0, ""},
+        {"RTF without its closing brace", "{\\rtf1\\ansi rich", "", 0, "\nтекст, параграф или стиль не описан"},
     };
     for (const bool drop : {false, true}) {
         for (const auto& c : cases) {
