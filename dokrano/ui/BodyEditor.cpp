@@ -37,13 +37,11 @@ std::optional<QString> TBodyEditor::InsertFile(const QString& path, TLeftOut& le
     } catch (const std::exception& e) {
         return ErrorText(e);
     }
-    const TDecodedPicture picture = DecodePicture(bytes);
-    if (InsertImage(textCursor(), picture.Image, picture.Jpeg)) return std::nullopt;
+    if (InsertPicture(textCursor(), bytes)) return std::nullopt;
     QBuffer buffer(&bytes);
     if (QImageReader(&buffer).canRead()) return QStringLiteral("картинка не читается целиком");
     if (bytes.startsWith("{\\rtf") || QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
-        if (InsertRtf(textCursor(), bytes.toStdString(), leftOut) & rpStructure)
-            return QStringLiteral("текст, параграф или стиль не описан");
+        if (InsertRtf(textCursor(), bytes.toStdString(), leftOut) & rpStructure) return LoadProblemReasons(rpStructure);
         return std::nullopt;
     }
     const std::optional<QString> text = FileText(bytes);

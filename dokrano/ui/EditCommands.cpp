@@ -446,14 +446,10 @@ void InsertDocument(QTextCursor cursor, QTextDocument& source) {
 } // namespace
 
 uint32_t ReadBroughtRtf(std::string_view rtf, QTextDocument& document, TLeftOut& leftOut) {
-    const uint32_t problems = ReadRtfDocument(rtf, document, TBrokenPictures::LeftOut);
+    int pictures = 0;
+    const uint32_t problems = ReadRtfDocument(rtf, document, TBrokenPictures::LeftOut, &pictures);
     leftOut.PartlyRead |= problems & rpPartlyRead;
-    if (problems & rpPicture) {
-        // A picture the reader cannot show at all it keeps as a box; the others it left out.
-        QTextDocument kept;
-        ReadRtfDocument(rtf, kept, TBrokenPictures::Kept);
-        leftOut.Undecodable += int(Pictures(kept).size() - Pictures(document).size());
-    }
+    leftOut.Undecodable += pictures;
     return problems;
 }
 

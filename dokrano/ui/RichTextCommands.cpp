@@ -343,10 +343,7 @@ void TRichTextCommands::InsertFile() {
         else editor_.textCursor().insertText(DecodeText(*bytes, TextFileEncoding(chosen->Type)));
     });
     if (problems & rpStructure) ui_.ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка чтения файла"));
-    else if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
-    // The box has told what the file left out.
-    leftOut.PartlyRead = 0;
-    editor_.ReportLeftOut(leftOut);
+    else ReportFileLeftOut(problems, leftOut);
 }
 
 void TRichTextCommands::InsertPicture() {
@@ -452,7 +449,12 @@ void TRichTextCommands::Import() {
     ShowCaretFormat(editor_.currentCharFormat());
     ShowParagraph();
     emit Imported();
+    ReportFileLeftOut(problems, leftOut);
+}
+
+void TRichTextCommands::ReportFileLeftOut(uint32_t problems, TLeftOut leftOut) {
     if (const QString notice = PartlyReadNotice(problems); !notice.isEmpty()) ui_.ShowExclamation(QStringLiteral("Предупреждение"), notice);
+    // The box has told what the file left out.
     leftOut.PartlyRead = 0;
     editor_.ReportLeftOut(leftOut);
 }

@@ -109,6 +109,9 @@ private:
     void UpdateSelection();
     void UpdateExport();
     void ReportTooManyCells();
+    // Tells what a file a command read left out: what Problems say of its RTF in a box, the
+    // pictures in the status bar.
+    void ReportFileLeftOut(uint32_t problems, TLeftOut leftOut);
 
     TBodyEditor& editor_;
     IDkUi& ui_;

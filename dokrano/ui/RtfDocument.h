@@ -70,8 +70,12 @@ inline constexpr int MaxTableDepth = 4;
 // out (its text comes in).
 enum class TBrokenPictures { Kept, LeftOut };
 
-// Replaces Document's content with the RTF; returns the TRtfProblem bits met.
-uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenPictures broken = TBrokenPictures::Kept);
+// Replaces Document's content with the RTF; returns the TRtfProblem bits met. LeftOut, when
+// given, is set to the number of pictures TBrokenPictures::LeftOut left out.
+uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenPictures broken = TBrokenPictures::Kept,
+                         int* leftOut = nullptr);
+// The reasons the TRtfProblem bits name, as the editor tells them; empty without any.
+QString LoadProblemReasons(uint32_t problems);
 // The text of the editor's load problems: "\r(" + reasons + ")", empty without any.
 QString LoadProblemText(uint32_t problems);
 // What to tell of RTF read with the problems that leave it partly read; empty without any.

@@ -267,6 +267,8 @@ public:
         groups_.emplace_back();
     }
 
+    int PicturesLeftOut() const { return picturesLeftOut_; }
+
     uint32_t Finish(uint32_t problems) {
         if (TableDepth(current_) > 0) current_ = TParagraph();
         while (!tables_.empty()) EndTable();
@@ -1038,6 +1040,7 @@ private:
         const TDecodedPicture decoded = decodable ? DecodePicture(kind == "dibitmap" ? BmpFile(data) : data) : TDecodedPicture();
         if (decodable && decoded.Image.isNull() && broken_ == TBrokenPictures::LeftOut) {
             problems_ |= rpPicture;
+            ++picturesLeftOut_;
             return PlaceParagraph(groups_.back().paragraph);
         }
         QImage image = decoded.Image;
@@ -1122,6 +1125,7 @@ private:
     QByteArray pictureHex_;
     QByteArray pictureBinary_;
     int pictures_ = 0;
+    int picturesLeftOut_ = 0;
     std::map<std::pair<int, int>, QImage> emptyBoxes_; // by width and height
 };
 
@@ -1170,7 +1174,7 @@ bool OpensCell(const QTextBlock& block) { return block.position() == CellOf(bloc
 
 bool EndsCell(const QTextBlock& block) { return block.position() + block.length() - 1 >= CellOf(block).second; }
 
-uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenPictures broken) {
+uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenPictures broken, int* leftOut) {
     // One edit without undo steps: Qt then finds frames and lays the text out once, not after
     // every insertion.
     const bool undo = document.isUndoRedoEnabled();
@@ -1182,6 +1186,7 @@ uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenP
     edit.beginEditBlock();
     TDocumentBuilder builder(document, broken, false, survey.Plans());
     uint32_t problems = builder.Finish(ReadRtf(rtf, builder));
+    if (leftOut) *leftOut = builder.PicturesLeftOut();
     edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
     // Text that is not RTF at all is read as best it can be, and said to be broken.
@@ -1190,7 +1195,7 @@ uint32_t ReadRtfDocument(std::string_view rtf, QTextDocument& document, TBrokenP
     return problems;
 }
 
-QString LoadProblemText(uint32_t problems) {
+QString LoadProblemReasons(uint32_t problems) {
     QString reasons;
     if (problems & rpPicture) reasons += QStringLiteral("неизвестный формат изображения");
     if (problems & rpObject) reasons += QStringLiteral("Неизвестный контрол");
@@ -1206,6 +1211,11 @@ QString LoadProblemText(uint32_t problems) {
     };
     for (const auto& [problem, text] : others)
         if (problems & problem) reasons += (reasons.isEmpty() ? QString() : QStringLiteral("; ")) + QString::fromUtf8(text);
+    return reasons;
+}
+
+QString LoadProblemText(uint32_t problems) {
+    const QString reasons = LoadProblemReasons(problems);
     return reasons.isEmpty() ? QString() : QStringLiteral("\r(") + reasons + QStringLiteral(")");
 }
 

@@ -66,6 +66,17 @@ protected:
         QApplication::sendEvent(editor->viewport(), &drop);
     }
 
+    // Drops Data (then deleted) or pastes it, and lets what either queues run.
+    void Bring(QMimeData* data, bool drop) {
+        if (drop) {
+            Drop(*data);
+            delete data;
+        } else {
+            Paste(data);
+        }
+        QCoreApplication::processEvents();
+    }
+
     QString Status() const { return main->AStatusPanel3->Text(); }
 
     // Pastes what Fill puts into the clipboard's data.
@@ -308,6 +319,7 @@ TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
         {"escape sequences", "\x1b[1mbold\x1b[0m", "[1mbold[0m", 0, ""},
         {"UTF-16 without its mark", QByteArray("a\0b\0", 4), "", 0, notInserted},
         {"RTF by its content", "{\\rtf1\\ansi rich\\par}", "rich", 0, ""},
+        {"RTF without its closing brace", "{\\rtf1\\ansi rich", "", 0, "\nтекст, параграф или стиль не описан"},
     };
     for (const bool drop : {false, true}) {
         for (const auto& c : cases) {
@@ -316,13 +328,7 @@ TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
             EditorAtEnd("");
             auto* data = new QMimeData;
             data->setUrls({QUrl::fromLocalFile(file)});
-            if (drop) {
-                Drop(*data);
-                delete data;
-            } else {
-                Paste(data);
-            }
-            QCoreApplication::processEvents();
+            Bring(data, drop);
             EXPECT_EQ(editor->toPlainText(), c.text);
             EXPECT_EQ(int(Pictures(*editor->document()).size()), c.pictures);
             EXPECT_EQ(ui.Take(), c.refusal.isEmpty() ? QStringList() : QStringList{"error|Ошибка|Ошибка чтения файла " + file + c.refusal});
@@ -362,13 +368,7 @@ TEST_F(ClipboardTest, APastedOrDroppedFileGoesInOnlyAsAPictureRtfOrText) {
             auto* data = new QMimeData;
             data->setUrls(c.urls);
             if (!c.text.isEmpty()) data->setText(c.text);
-            if (drop) {
-                Drop(*data);
-                delete data;
-            } else {
-                Paste(data);
-            }
-            QCoreApplication::processEvents();
+            Bring(data, drop);
             EXPECT_EQ(editor->toPlainText(), c.inserted);
             EXPECT_EQ(ui.Take(), c.said);
         }

@@ -44,14 +44,22 @@ std::ostream& operator<<(std::ostream& out, const TDocumentShape& shape) {
     return out;
 }
 
-QByteArray JpegFile(int width, int height, Qt::GlobalColor colour) {
+namespace {
+
+QByteArray PictureFile(int width, int height, Qt::GlobalColor colour, const char* format) {
     QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(colour);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG");
-    return jpeg;
+    picture.save(&buffer, format);
+    return bytes;
 }
+
+} // namespace
+
+QByteArray JpegFile(int width, int height, Qt::GlobalColor colour) { return PictureFile(width, height, colour, "JPEG"); }
+
+QByteArray PngFile(int width, int height, Qt::GlobalColor colour) { return PictureFile(width, height, colour, "PNG"); }
 
 } // namespace zk::test

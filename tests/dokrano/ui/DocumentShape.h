@@ -26,5 +26,7 @@ std::ostream& operator<<(std::ostream& out, const TDocumentShape& shape);
 
 // A JPEG file of a picture of one colour.
 QByteArray JpegFile(int width, int height, Qt::GlobalColor colour);
+// A PNG file of a picture of one colour.
+QByteArray PngFile(int width, int height, Qt::GlobalColor colour);
 
 } // namespace zk::test

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -344,14 +343,7 @@ std::pair<QImage, QSizeF> FirstPicture(const QTextDocument& document) {
 std::string HexOf(const QByteArray& bytes) { return bytes.toHex().toStdString(); }
 
 TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
-    QImage red(3, 2, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png, jpeg;
-    QBuffer pngBuffer(&png), jpegBuffer(&jpeg);
-    pngBuffer.open(QIODevice::WriteOnly);
-    red.save(&pngBuffer, "PNG");
-    jpegBuffer.open(QIODevice::WriteOnly);
-    red.save(&jpegBuffer, "JPEG");
+    const QByteArray png = test::PngFile(3, 2, Qt::red), jpeg = test::JpegFile(3, 2, Qt::red);
     // A 1 x 1 bitmap of 24 bits: its header, then one blue pixel padded to four bytes.
     const QByteArray dib = QByteArray::fromHex("28000000010000000100000001001800000000000400000000000000000000000000000000000000"
                                                "ff000000");
@@ -383,13 +375,7 @@ TEST(RtfDocumentTest, PngJpegAndDeviceIndependentBitmapsShow) {
 // a MACROBUTTON field shows its text, notes go to the end after their marks, and what is left
 // out is named.
 TEST(RtfDocumentTest, WhatOtherProgramsWriteAroundTheTextComesInOrIsNamed) {
-    QImage red(3, 2, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    const std::string pict = "{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + HexOf(png) + "}";
+    const std::string pict = "{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + HexOf(test::PngFile(3, 2, Qt::red)) + "}";
     const QString box(QChar::ObjectReplacementCharacter);
     const struct {
         const char* name;
@@ -510,12 +496,7 @@ TEST(RtfDocumentTest, AListKeepsTheNumberItStartsAt) {
 // box and writes its group back as it came; content brought in leaves it out and keeps its
 // text. A metafile, which is never decoded, comes in either way.
 TEST(RtfDocumentTest, APictureThatDoesNotDecodeIsKeptInABodyAndLeftOutOfContentBroughtIn) {
-    QImage picture(60, 40, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = test::PngFile(60, 40, Qt::red);
     const std::string garbage = HexOf(QByteArray("garbage, no picture at all, garbage, no picture at all"));
     const struct {
         const char* name;

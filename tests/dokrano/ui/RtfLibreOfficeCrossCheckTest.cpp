@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QPageLayout>
 #include <QRegularExpression>
@@ -223,12 +222,7 @@ QStringList Words(QString text) {
 // anchored to its paragraph, a placeholder (a MACROBUTTON field in RTF), a footnote, an
 // endnote, a comment, a header and a footer, a list that starts at 5, Greek and Polish text.
 std::string LetterDocument() {
-    QImage red(20, 10, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
+    const QByteArray png = test::PngFile(20, 10, Qt::red);
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
