@@ -141,7 +141,21 @@ private:
     bool waiting_ = false;
 };
 
+// The rename over a file needs only its folder's permission: the file's own is asked here.
+std::error_code WriteRefusal(const std::filesystem::path& file) {
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
 } // namespace
+
+std::error_code ReplaceRefusal(const std::filesystem::path& target) {
+    struct stat there {};
+    if (::stat(target.c_str(), &there) != 0) return {};
+    if (S_ISDIR(there.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+    if (!S_ISREG(there.st_mode)) return make_error_code(TInputFileError::NotRegular);
+    return WriteRefusal(target);
+}
 
 void WaitForFifoReaders(bool wait) { fifoWait = wait; }
 
@@ -167,9 +181,8 @@ TTemporaryFile::TTemporaryFile(const fs::path& target, const std::optional<TMode
     if (S_ISDIR(old.st_mode)) Fail(std::make_error_code(std::errc::is_a_directory));
     bool replacing = S_ISREG(old.st_mode);
     if (old.st_mode != 0 && !replacing && rule != TTargetRule::Own) Fail(make_error_code(TInputFileError::NotRegular));
-    // The rename over it needs only the folder's permission: the file's own is asked here.
-    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        Fail(std::error_code(errno, std::generic_category()));
+    if (replacing)
+        if (const std::error_code refusal = WriteRefusal(target)) Fail(refusal);
     if (rule == TTargetRule::Save) place_ = LinkChain(target).back();
     // A file being replaced keeps its mode, a copy takes its source's: either is private
     // before a byte is written.

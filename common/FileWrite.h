@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,13 @@ inline TModeSource ModeWithin(const std::filesystem::path& file) { return {TMode
 // there, links followed, must be a regular file; a device or FIFO is refused at once
 // (TInputFileError::NotRegular), never written or waited on.
 enum class TTargetRule { Output, Save, Own, Backup };
+
+// Why a write would not replace what stands at Target, asked before anything opens it (the
+// windows ask it before their question whether to replace a file): a folder
+// (errc::is_a_directory), anything else that is no regular file (TInputFileError::NotRegular),
+// a file its user may not write (the system's error); links followed. Empty where a write may
+// replace it or nothing is there.
+std::error_code ReplaceRefusal(const std::filesystem::path& target);
 
 // Whether a write to a FIFO waits for a reader to come, as the shell's does (the command
 // lines; so unless told), or refuses a FIFO that no program reads (TInputFileError::Unread):

@@ -5,6 +5,7 @@
 #include "TableSizeForm.h"
 #include "common/FileIdentity.h"
 #include "common/FileRead.h"
+#include "common/FileWrite.h"
 #include "common/ui/PrintDialog.h"
 
 #include <QColorDialog>
@@ -17,13 +18,8 @@
 #include <QMessageBox>
 #include <QPrinter>
 
-#include <cerrno>
 #include <system_error>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zk::dokrano {
 
@@ -205,13 +201,7 @@ std::optional<QString> SourceRefusal(const QString& source, const QString& file)
 
 std::optional<QString> PrintRefusal(const QString& source, const QString& file) {
     if (std::optional<QString> refusal = SourceRefusal(source, file)) return refusal;
-    struct stat target {};
-    if (::stat(file.toStdString().c_str(), &target) != 0) return std::nullopt;
-    if (!S_ISREG(target.st_mode))
-        return WriteFailure(file, std::system_error(S_ISDIR(target.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                                                            : make_error_code(TInputFileError::NotRegular)));
-    if (::faccessat(AT_FDCWD, file.toStdString().c_str(), W_OK, AT_EACCESS) != 0)
-        return WriteFailure(file, std::system_error(std::error_code(errno, std::generic_category())));
+    if (const std::error_code refusal = ReplaceRefusal(file.toStdString())) return WriteFailure(file, std::system_error(refusal));
     return std::nullopt;
 }
 

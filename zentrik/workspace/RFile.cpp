@@ -7,15 +7,13 @@
 #include "MessageIndex.h"
 #include "common/CodePage.h"
 #include "common/DataDir.h"
+#include "common/FileRead.h"
+#include "common/FileWrite.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zk {
 
@@ -39,12 +37,11 @@ std::string SaveFailure(const std::string& name) {
 std::optional<std::string> SaveRefusal(const TDB& db, const std::string& name, const TPg* except) {
     if (db.PageOfFile(name, except)) return AlgorithmText(AlgMsg::kFileOfAnOpenPage);
     if (db.IsOwnFile(name)) return AlgorithmText(AlgMsg::kOwnFileOfTheProject);
-    std::error_code error;
-    const std::filesystem::file_status target = std::filesystem::status(name, error);
-    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target))
-        return AlgorithmText(AlgMsg::kNotAFile);
-    if (std::filesystem::exists(target) && ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
-        return ReasonText(std::error_code(errno, std::generic_category()));
+    if (const std::error_code refusal = ReplaceRefusal(name)) {
+        if (refusal == std::errc::is_a_directory || refusal == TInputFileError::NotRegular)
+            return AlgorithmText(AlgMsg::kNotAFile);
+        return ReasonText(refusal);
+    }
     return std::nullopt;
 }
 
