@@ -484,7 +484,9 @@ TEST(DriverRuns, OutputsToDevicesAndFifosAreWrittenInPlace) {
         const TCommandRun run = RunCommandStatus(in + row.Command + " 2>/dev/null");
         EXPECT_EQ(run.Status, 0);
         const std::string got = row.Output == "stdout" ? run.Output : reader.Take();
-        if (!row.Plain.empty()) EXPECT_TRUE(got == ReadFileBytes(dir / row.Plain)) << got.size() << " bytes";
+        if (!row.Plain.empty()) {
+            EXPECT_TRUE(got == ReadFileBytes(dir / row.Plain)) << got.size() << " bytes";
+        }
         EXPECT_EQ(fs::symlink_status(dir / row.Output).type(), type);
     }
     // The plain user runs copies of the drivers with a data folder of their own: the build tree
