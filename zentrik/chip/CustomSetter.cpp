@@ -99,7 +99,7 @@ bool TCustomSetter::Has(int32_t bit) const {
 }
 
 uint8_t TCustomSetter::Mask(int32_t bit) const {
-    return Has(bit) ? static_cast<uint8_t>(1u << chip_.Model.IOBits[static_cast<std::size_t>(bit)].Bit) : 0;
+    return chip_.Model.IOBitMask(bit);
 }
 
 int TCustomSetter::Position(int32_t bit) const {

@@ -350,6 +350,8 @@ public:
     // lacks) means the chip has no such bit.
     void SetIOBit(int32_t bitIndex, bool value);
     bool GetIOBit(int32_t bitIndex) const;
+    // The bit's place in its register's byte; 0 for no bit.
+    uint8_t IOBitMask(int32_t bitIndex) const;
     TIOBitRef IOBitRef(int32_t bitIndex) const;
     int32_t ReadBitField(int32_t bitIndex, int width) const;         // -1 for no bit
     void WriteBitField(int32_t bitIndex, int width, uint32_t value);
@@ -404,6 +406,11 @@ inline const TIOBitRecord* TWComponents::BitAt(int32_t bitIndex) const {
     if (bitIndex < 0 || static_cast<std::size_t>(bitIndex) >= IOBits.size())
         return nullptr;
     return &IOBits[static_cast<std::size_t>(bitIndex)];
+}
+
+inline uint8_t TWComponents::IOBitMask(int32_t bitIndex) const {
+    const TIOBitRecord* bit = BitAt(bitIndex);
+    return bit ? static_cast<uint8_t>(1u << bit->Bit) : 0;
 }
 
 inline void TWComponents::SetIOBit(int32_t bitIndex, bool value) {

@@ -16,18 +16,14 @@ void TDbgEEPROM::Bind(std::vector<std::string>&) {
     hooks_.Write(chip_.Model.IOBitRef(d.EEWE).Address, MakeWriteAction<&TDbgEEPROM::WriteEECR>(this));
 }
 
-uint8_t TDbgEEPROM::Mask(int32_t bit) const {
-    return bit >= 0 ? static_cast<uint8_t>(1 << chip_.Model.IOBits[bit].Bit) : 0;
-}
-
 // A write under way keeps EEWE set and takes no read strobe; else EEWE starts a write only
 // where EEMWE was set before: the write that sets both at once starts none.
 void TDbgEEPROM::WriteEECR(uint8_t value) {
     const TCustomEEPROM& d = Descriptor();
     if (Writing())
-        value = static_cast<uint8_t>((value | Mask(d.EEWE)) & ~Mask(d.EERE));
+        value = static_cast<uint8_t>((value | chip_.Model.IOBitMask(d.EEWE)) & ~chip_.Model.IOBitMask(d.EERE));
     else if (d.EEMWE >= 0 && !Bit(d.EEMWE))
-        value = static_cast<uint8_t>(value & ~Mask(d.EEWE));
+        value = static_cast<uint8_t>(value & ~chip_.Model.IOBitMask(d.EEWE));
     const int32_t address = chip_.Model.IOBitRef(d.EEWE).Address;
     chip_.Model.SRAM.Values[address] = value & chip_.Model.SRAM.ImplementedBits[address];
 }

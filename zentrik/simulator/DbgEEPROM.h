@@ -51,7 +51,6 @@ private:
     template <bool High>
     void WriteEEAR(uint8_t value);
     void WriteEECR(uint8_t value);
-    uint8_t Mask(int32_t bit) const;
 
     TChip& chip_;
     TDbgCPU& cpu_;

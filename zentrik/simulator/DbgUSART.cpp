@@ -26,10 +26,6 @@ std::string FrameText(uint32_t frame, int32_t count, int32_t current) {
 
 } // namespace
 
-uint8_t TDbgUSART::Mask(int32_t bit) const {
-    return bit >= 0 ? static_cast<uint8_t>(1 << chip_.Model.IOBits[bit].Bit) : 0;
-}
-
 // ---- binding and reset ---------------------------------------------------------------
 
 void TDbgUSART::Hook(int32_t address, TReadAction read, TWriteAction write) {
@@ -64,7 +60,7 @@ void TDbgUSART::Bind() {
     Hook(d.UDR.Address, MakeReadAction<&TDbgUSART::ReadUDR>(this), MakeWriteAction<&TDbgUSART::WriteUDR>(this));
     if (d.UCSRA.Present()) {
         for (int32_t bit : {d.RXC, d.UDRE, d.FE, d.Overrun, d.UPE})
-            if (model.BitInRegister(bit, d.UCSRA.Index)) statusBits_ |= Mask(bit);
+            if (model.BitInRegister(bit, d.UCSRA.Index)) statusBits_ |= model.IOBitMask(bit);
         Hook(d.UCSRA.Address, {}, MakeWriteAction<&TDbgUSART::WriteUCSRA>(this));
     }
     if (d.URSEL >= 0 && d.UCSRC.Present()) {
@@ -172,13 +168,13 @@ uint8_t TDbgUSART::ReadUCSRC() {
     const TCustomUSART& d = Descriptor();
     const bool second = ReadPending;
     ReadPending = ReadInCycle = true;
-    if (second) return static_cast<uint8_t>(chip_.Model.SRAM.Values[d.UCSRC.Address] | Mask(d.URSEL));
+    if (second) return static_cast<uint8_t>(chip_.Model.SRAM.Values[d.UCSRC.Address] | chip_.Model.IOBitMask(d.URSEL));
     return static_cast<uint8_t>((UBRR >> 8) & 0x0F);
 }
 
 void TDbgUSART::WriteUBRRH(uint8_t value) {
     const TCustomUSART& d = Descriptor();
-    if (value & Mask(d.URSEL)) chip_.Model.SRAM.Values[d.UCSRC.Address] = value;
+    if (value & chip_.Model.IOBitMask(d.URSEL)) chip_.Model.SRAM.Values[d.UCSRC.Address] = value;
     else UBRR = (UBRR & 0xFF) | ((value & 0x0F) << 8);
 }
 

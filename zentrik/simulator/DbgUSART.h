@@ -102,7 +102,6 @@ private:
     void WriteUBRRH(uint8_t value);
     void Hook(int32_t address, TReadAction read, TWriteAction write);
     void RemoveHooks();
-    uint8_t Mask(int32_t bit) const;
 
     // Where UBRR's high bits are: nowhere, kept in UBRR (UBRRH shares UCSRC's address), or
     // in their own register.

@@ -80,7 +80,7 @@ void TDbgWDT::WDTCRWrite(uint8_t value) {
     TWComponents& model = chip_.Model;
     const TIOBitRecord& wde = model.IOBits[d.WDE];
     const uint8_t wdeMask = static_cast<uint8_t>(1 << wde.Bit);
-    const uint8_t changeMask = d.ChangeEnable >= 0 ? static_cast<uint8_t>(1 << model.IOBits[d.ChangeEnable].Bit) : 0;
+    const uint8_t changeMask = model.IOBitMask(d.ChangeEnable);
     uint8_t& stored = model.SRAM.Values[d.WDTCR.Address];
     if (ChangeWindow == 0) {
         if (changeMask && (value & wdeMask) && (value & changeMask)) ChangeWindow = kChangeWindow;
