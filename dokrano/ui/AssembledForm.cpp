@@ -7,6 +7,7 @@
 #include "ParagraphMarks.h"
 #include "PreviewForm.h"
 #include "common/FileWrite.h"
+#include "common/ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -130,9 +131,8 @@ void TFrmRtf::PrintClick() {
     if (pages->PageCount() == 0) return;
     TWaitCursor wait;
     // A PDF file is made whole and then put in its place, as every file written here is.
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (const QString file = PrintFile(printer); !file.isEmpty()) {
         const QByteArray pdf = pages->Pdf(windowTitle());
-        const QString file = printer.outputFileName();
         WriteFromDocument(ui_, source_, file, [&] {
             WriteFileReplacing(file.toStdString(), std::string_view(pdf.constData(), size_t(pdf.size())));
         });
