@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PeripheralBench.h"
+#include "SimavrMachine.h"
 #include "zentrik/chip/Cliche.h"
 #include "zentrik/chip/ClicheMacro.h"
 #include "zentrik/simulator/DbgEEPROM.h"
@@ -540,12 +541,8 @@ TEST_P(MacroModelCrossCheck, StatementsDoWhatTheModelSays) {
     const bool waitBefore = GetParam();
     TMacroProgram program({waitBefore, false, true});
     TBench bench("ATMega128", true);
-    avr_t* avr = avr_make_mcu_by_name("atmega128");
+    avr_t* avr = MakeSimavrPart("atmega128");
     ASSERT_NE(avr, nullptr);
-    avr->log = LOG_NONE;
-    avr_init(avr);
-    avr->frequency = 4000000;
-    avr->sleep = [](avr_t*, avr_cycle_count_t) {};
     std::mt19937_64 random(waitBefore ? 2 : 1);
     int failures = 0;
     for (const TCase& c : Table()) {
